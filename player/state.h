@@ -1,0 +1,122 @@
+#pragma once
+// Program-wide state of the main program, one struct with the names the
+// program's procedures use. A single instance is reached through state();
+// tests call resetState() to start from the start values.
+
+#include <QString>
+#include <array>
+
+namespace snv {
+
+// The player slot table: parallel arrays indexed by slot 1..15 (element 0 unused).
+// Slots 1..6 are the set on air, 7..12 the next set, 13 a song waiting behind its
+// chart intro, 14 the seventh player, 15 the CD.
+struct SlotTable {
+    static constexpr int kSlots = 15;
+    std::array<QString, kSlots + 1> Sl_File;
+    std::array<QString, kSlots + 1> Sl_Title;
+    std::array<int, kSlots + 1> Sl_Done{};
+    std::array<int, kSlots + 1> Sl_State{};  // 0 empty, 1 chosen, 2 cued, 3 playing
+    std::array<long long, kSlots + 1> Sl_RecId{};
+    std::array<int, kSlots + 1> Sl_Special{};
+    std::array<int, kSlots + 1> Sl_Vol{};
+    std::array<double, kSlots + 1> Sl_Start{};
+    std::array<double, kSlots + 1> Sl_End{};  // -1 or 0: to the end of the file
+    std::array<double, kSlots + 1> Sl_MixIn{};
+    std::array<double, kSlots + 1> Sl_MixOut{};
+    std::array<bool, kSlots + 1> Sl_FadeIn{};
+    std::array<bool, kSlots + 1> Sl_FadeOut{};
+    std::array<double, kSlots + 1> Sl_Len{};  // play length as a date-time duration
+
+    // Empties one slot to its start values.
+    void clear(int slot);
+    void clearAll();
+};
+
+struct Snv1State {
+    Snv1State();
+
+    SlotTable Sl_Table;
+    int Ply_Ld = 0;
+    int Ply_Now = 6;
+
+    // Playout
+    int Viewer_On = 0, Ld_Pend = 0, Ld_End = 0, Ld_Busy = 0, Skip_Quiet = 0, Tick10_Cnt = 0;
+    int Ply7_Was = 0, Ply7_Busy = 0, Rec_Busy = 0;
+    int Ply7_On = 0, Air_State = 0;
+    int Anti_Skip = 0;
+    int Ply7_MixIni = 7;
+    double Ply7_Mix = 7;
+    bool Video_On = false, CD_Shown = false;
+    bool Ply7_Mode = true, Mq_Show = true;
+    int CD_Mix = 0;
+    int Cue_Wait = 0;
+
+    // Scheduled breaks
+    double Sm_BrkStart = 0;
+    int Sm_Loaded = 0, Brk_Phase = 0, Tick_Cnt = 0, Ply_Pause = 0;
+
+    // Log
+    int Log_Mode = 2;
+    QString Log_Path;
+    QString Log_Line;
+
+    // Main window placement (twips) and state
+    double Win_Left = 210, Win_Top = 525, Win_Width = 11565, Win_Height = 7950;
+    int Win_State = 2;
+
+    // Block party and selection settings
+    bool TwoFor_On = false, TwoFor_Tue = false;
+    int Blk_Songs = 2, Blk_Chars = 5;
+    int Snip_Max = 1;
+    int LP_Every = 15;
+
+    // Selection engine
+    int Snip_Cnt = 0, Req_Skip = 0, Blk_Cnt = 0, Blk_Done = 0, LP_Alt = 0, LP_Cnt = 0;
+    bool Wt_Reset = false;
+    int Sel_Retry = 0, MFilter_On = 0, Chart_Sched = 0;
+    std::array<QString, 5> Blk_Titles, Blk_Prev;
+    QString Blk_Artist;
+    int TwoX_On = 0, Chart_Every = 0, Chart_Cnt = 0;
+    QString Sel_File;
+
+    // Scheduling
+    std::array<QString, 101> Act_Cat;  // 1..100
+    double Ovr_Delay = 0, Ovr_Until = 0;
+    int Ovr_On = 0;
+    double Q_Len = 0, Q_Ahead = 0, Q_End = 0, Sched_Time = 0;
+
+    // Requests and jukebox page
+    int Req_Cnt = 0, Req_Pend = 0, Req_Hold = 0, Pl_Mode = 0, Pl_Rand = 0, Pl_Found = 0;
+    int List_Busy = 0, Pg_Hit = 0;
+    int Daily_Job = 1, First_Run = 1;
+    int Pg_Idle = 10;
+    QString Mq_Path;
+    int Mq_Page = 1;
+    std::array<QString, 12> Hist_Lines;  // 1..11
+
+    // Request intake
+    bool Dir_On = false, Dir_AutoLoad = false;
+    int Dir_Hot = 0, Dir_Line = 0, Dir_LineSaved = 0;
+    int Dir_Tick = 10;
+    std::array<QString, 6> Dir_Recent;  // 1..5
+    double Dir_LastTime = 0;
+    QString Dir_Name;
+
+    // Library editor
+    int Max_PreDay = 1, Max_PreWk = 2, Max_PreMo = 4;
+    int Clone_On = 0, Auto_Mode = 0, NetF_Flag = 0;
+    QString Auto_File;
+
+    // Settings row and database
+    QString DB_Path;
+    QString DB_Copy;
+    int Run_Mode = 1;
+};
+
+// The program's state.
+Snv1State& state();
+// Gives every value its start value (the dated ones from the current clock).
+void resetState();
+
+}  // namespace snv

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+snv_install_deps
+
+BUILD_DIR=${SNV_TEST_BUILD_DIR:-build-test}
+WERROR=OFF
+[ "${CI:-}" = "true" ] && WERROR=ON
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DSNV_SANITIZE=ON -DSNV_WERROR="$WERROR" -DSNV_BENCHMARKS=OFF
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 600
