@@ -75,8 +75,8 @@ QString InstallDir() {
     return QDir::homePath() + QStringLiteral("/ktrvsnv");
 }
 
-QString MapPath(const QString& specPath) {
-    const QString p = specPath;
+QString MapPath(const QString& programPath) {
+    const QString p = programPath;
     if (isUnc(p)) return kNowhere + QStringLiteral("/unc/") + parts(p).join(QLatin1Char('/'));
     QChar drive;
     QString rest;

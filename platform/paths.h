@@ -26,7 +26,7 @@ namespace snv {
 // The install folder: environment SNV_HOME, else ~/ktrvsnv.
 QString InstallDir();
 
-QString MapPath(const QString& specPath);
+QString MapPath(const QString& programPath);
 
 // True for "c:..." in any case and for native absolute paths; false for other
 // drive letters, network paths and relative paths. Start-up uses it to tell a
