@@ -405,7 +405,10 @@ void ListBox::AddItem(const QString& item, int index) {
 void ListBox::RemoveItem(int index) {
     check(index);
     QSignalBlocker block(list_);
+    const bool wasChosen = ListIndex() == index;
     delete list_->takeItem(index);
+    // Removing the chosen item leaves nothing chosen (the view would choose a neighbour).
+    if (wasChosen) list_->clearSelection();
     lastIndex_ = ListIndex();
 }
 
@@ -529,6 +532,8 @@ void ProgressBar::setValue(int v) {
 }
 
 // ---- StatusBar
+
+StatusPanel::StatusPanel(QLabel* label) : label_(label) {}
 
 void StatusPanel::setText(const QString& text) {
     text_ = text;

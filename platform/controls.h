@@ -328,7 +328,7 @@ private:
 
 class StatusPanel {
 public:
-    explicit StatusPanel(QLabel* label) : label_(label) {}
+    explicit StatusPanel(QLabel* label);
     QString Text() const { return text_; }
     void setText(const QString& text);
     QString ToolTipText() const { return toolTip_; }
