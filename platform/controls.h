@@ -94,6 +94,8 @@ public:
     void Move(double left, double top, double width = -1, double height = -1);
 
     void SetFocus();
+    // Repaints at once.
+    void Refresh();
 
     std::function<void()> GotFocus;
     std::function<void()> LostFocus;
@@ -232,6 +234,8 @@ public:
     std::function<void()> Click;
     // Change: the edit field's text changes (typed, or set by code).
     std::function<void()> Change;
+    // Scroll: the open list is scrolled.
+    std::function<void()> Scroll;
 
 private:
     void check(int index) const;

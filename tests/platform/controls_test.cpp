@@ -293,5 +293,13 @@ TEST_F(ControlsTest, MenuClickAndCheckedState) {
     EXPECT_EQ(p.menuBar()->actions().size(), 1);
 }
 
+TEST_F(ControlsTest, ClientAreaLiesBetweenMenuBarAndStatusBar) {
+    setScreenDpiForTests(96);
+    p.Move(0, 0, 9000, 6000);
+    const int bars = p.menuBar()->sizeHint().height() + p.StatusBar1.widget()->sizeHint().height();
+    EXPECT_DOUBLE_EQ(p.ScaleWidth(), 9000);
+    EXPECT_DOUBLE_EQ(p.ScaleHeight(), 6000 - bars * 15.0);
+}
+
 }  // namespace
 }  // namespace snv

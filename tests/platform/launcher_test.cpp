@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include "platform/end.h"
 #include "platform/launcher.h"
@@ -63,6 +64,19 @@ TEST(ProgramEndTest, EndIsRecordedAndReturnsToTheCaller) {
     EndProgram(3);
     EXPECT_EQ(end.calls, 1);
     EXPECT_EQ(end.lastExitCode, 3);
+    EXPECT_TRUE(programEnded());
+}
+
+TEST(ProgramEndTest, RealEndFromAHandlerMakesTheEventLoopReturnTheCode) {
+    TestProgramEnd scope;  // puts the guard back afterwards
+    QtProgramEnd real;
+    setProgramEnd(&real);
+    QTimer watchdog;  // turns a missing end into a failure instead of a hang
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    watchdog.start(10000);
+    QTimer::singleShot(0, [] { EndProgram(5); });
+    EXPECT_EQ(QCoreApplication::exec(), 5);
     EXPECT_TRUE(programEnded());
 }
 
