@@ -25,6 +25,8 @@
 //
 // Placing and reading, in a window's constructor and handlers:
 //     CommandButton Cmd7th{this};                      // member of the window
+//     Frame Frame1{this};                              // declared before what it holds
+//     OptionButton Option1{&Frame1};
 //     ControlArray<Label> Label1{this, 0, 21};         // elements 0..21
 //     Cmd7th.Move(120, 3600, 1095, 375);               // twips
 //     Cmd7th.setCaption("Ply7 On");
