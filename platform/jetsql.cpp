@@ -14,25 +14,29 @@ enum class Tok { Space, Word, Bracket, String, Number, Date, Punct };
 struct Token {
     Tok kind;
     QString text;  // Word/Punct/Space/Number: as written; Bracket/String/Date: the content
+    int start = 0; // offset in the text
 };
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
-std::vector<Token> tokenize(const QString& s) {
+// Jet texts quote names in brackets and strings in either quote; SQLite
+// texts (sqliteDialect) quote names in double quotes.
+std::vector<Token> tokenize(const QString& s, bool sqliteDialect = false) {
     std::vector<Token> out;
     const int n = static_cast<int>(s.size());
     int i = 0;
+    auto push = [&](Tok kind, const QString& text, int start) { out.push_back({kind, text, start}); };
     while (i < n) {
         const QChar c = s[i];
         if (c.isSpace()) {
             int j = i;
             while (j < n && s[j].isSpace()) ++j;
-            out.push_back({Tok::Space, s.mid(i, j - i)});
+            push(Tok::Space, s.mid(i, j - i), i);
             i = j;
         } else if (c == u'[') {
             int j = s.indexOf(u']', i + 1);
             if (j < 0) j = n;
-            out.push_back({Tok::Bracket, s.mid(i + 1, j - i - 1)});
+            push(Tok::Bracket, s.mid(i + 1, j - i - 1), i);
             i = j + 1;
         } else if (c == u'\'' || c == u'"') {
             QString content;
@@ -48,15 +52,15 @@ std::vector<Token> tokenize(const QString& s) {
                 }
                 content += s[j++];
             }
-            out.push_back({Tok::String, content});
+            push(sqliteDialect && c == u'"' ? Tok::Bracket : Tok::String, content, i);
             i = j + 1;
         } else if (c == u'#') {
             const int j = s.indexOf(u'#', i + 1);
-            if (j > i && parseDateTimeText(s.mid(i + 1, j - i - 1))) {
-                out.push_back({Tok::Date, s.mid(i + 1, j - i - 1)});
+            if (!sqliteDialect && j > i && parseDateTimeText(s.mid(i + 1, j - i - 1))) {
+                push(Tok::Date, s.mid(i + 1, j - i - 1), i);
                 i = j + 1;
             } else {
-                out.push_back({Tok::Punct, QString(c)});
+                push(Tok::Punct, QString(c), i);
                 ++i;
             }
         } else if (c.isDigit()) {
@@ -65,18 +69,18 @@ std::vector<Token> tokenize(const QString& s) {
             // A word that starts with digits ("1st") stays one word.
             if (j < n && isWordChar(s[j])) {
                 while (j < n && isWordChar(s[j])) ++j;
-                out.push_back({Tok::Word, s.mid(i, j - i)});
+                push(Tok::Word, s.mid(i, j - i), i);
             } else {
-                out.push_back({Tok::Number, s.mid(i, j - i)});
+                push(Tok::Number, s.mid(i, j - i), i);
             }
             i = j;
         } else if (isWordChar(c)) {
             int j = i;
             while (j < n && isWordChar(s[j])) ++j;
-            out.push_back({Tok::Word, s.mid(i, j - i)});
+            push(Tok::Word, s.mid(i, j - i), i);
             i = j;
         } else {
-            out.push_back({Tok::Punct, QString(c)});
+            push(Tok::Punct, QString(c), i);
             ++i;
         }
     }
@@ -231,6 +235,26 @@ QString translateJetSql(const QString& jet, const std::function<bool(const QStri
         if (!table.isEmpty() && isRowidTable(table)) out += hasOrderBy ? QStringLiteral(", rowid") : QStringLiteral(" ORDER BY rowid");
     }
     return out;
+}
+
+QString keyOnlySelect(const QString& sqliteSelect, const std::function<bool(const QString&)>& isRowidTable) {
+    const std::vector<Token> all = tokenize(sqliteSelect, true);
+    std::vector<const Token*> t;
+    for (const auto& tok : all)
+        if (tok.kind != Tok::Space) t.push_back(&tok);
+    while (!t.empty() && t.back()->kind == Tok::Punct && t.back()->text == QLatin1String(";")) t.pop_back();
+    if (t.size() < 4 || !wordIs(*t[0], "SELECT") || t[1]->kind != Tok::Punct || t[1]->text != QLatin1String("*") ||
+        !wordIs(*t[2], "FROM"))
+        return {};
+    bool hasOrderBy = false;
+    const QString table = singleTableOf(all, &hasOrderBy);
+    if (table.isEmpty() || !hasOrderBy || !isRowidTable || !isRowidTable(table)) return {};
+    // The order must end in the key, so that it is total and any plan gives the same sequence.
+    const Token& last = *t.back();
+    const Token& beforeLast = *t[t.size() - 2];
+    if (!wordIs(last, "rowid") || !((beforeLast.kind == Tok::Punct && beforeLast.text == QLatin1String(",")) || wordIs(beforeLast, "BY")))
+        return {};
+    return QStringLiteral("SELECT rowid ") + sqliteSelect.mid(t[2]->start);
 }
 
 }  // namespace snv

@@ -29,6 +29,12 @@ namespace snv {
 // rows have a rowid; without it no order term is added.
 QString translateJetSql(const QString& jet, const std::function<bool(const QString&)>& isRowidTable = {});
 
+// For a SQLite "SELECT * FROM <one table> ... ORDER BY ..., rowid" (as the
+// translation makes them), the same query selecting only the rowid, which
+// gives the same rows in the same order at a fraction of the cost; empty for
+// any other statement.
+QString keyOnlySelect(const QString& sqliteSelect, const std::function<bool(const QString&)>& isRowidTable);
+
 // The Jet pattern of a Like as the pattern for SQLite's LIKE with '\' as
 // escape character; escaped tells whether the pattern needs ESCAPE '\'.
 QString translateLikePattern(const QString& jetPattern, bool* escaped);

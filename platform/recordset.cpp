@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/jetsql.h"
 #include "platform/sqlitestmt.h"
 
 namespace snv {
@@ -32,6 +33,8 @@ struct Recordset::Impl {
     QString source;
     QList<Value> params;
     QString sql;
+    QString tableName;  // the source is this table ...
+    QString viewName;   // ... or this stored query
     bool open = false;
     std::vector<Column> cols;
 
@@ -145,8 +148,23 @@ bool Recordset::Impl::run() {
     keys.clear();
     rows.clear();
     if (keyed) {
+        // The ordered keys, from a query that selects only them when the
+        // order is total (it ends in the key), else from the query itself.
+        auto isTable = [this](const QString& n) { return db.isTable(n); };
+        QString keysSql;
+        if (!tableName.isEmpty()) keysSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteIdentifier(tableName));
+        else if (!viewName.isEmpty()) keysSql = keyOnlySelect(db.queryDef(viewName).sql(), isTable);
+        else keysSql = keyOnlySelect(sql, isTable);
+        Stmt keysOnly;
+        int keyAt = 0;
+        if (!keysSql.isEmpty() && keysOnly.prepare(h, keysSql)) {
+            for (int i = 0; i < params.size(); ++i) bindValue(keysOnly.get(), i + 1, params[i]);
+        } else {
+            keysOnly = std::move(st);
+            keyAt = keyCol;
+        }
         int rc;
-        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st.get(), keyCol));
+        while ((rc = sqlite3_step(keysOnly.get())) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(keysOnly.get(), keyAt));
         if (rc != SQLITE_DONE) return fail(errorText(h));
         QStringList names;
         for (const auto& c : cols) names << quoteIdentifier(c.baseColumn);
@@ -193,9 +211,16 @@ bool Recordset::open(const Database& db, const QString& source, const QList<Valu
     d->source = source;
     d->params = params;
     const QString name = db.tableOrQueryName(source.trimmed());
+    d->tableName.clear();
+    d->viewName.clear();
     if (!name.isEmpty()) {
         d->sql = QStringLiteral("SELECT * FROM ") + quoteIdentifier(name);
-        if (db.isTable(name)) d->sql += QStringLiteral(" ORDER BY rowid");
+        if (db.isTable(name)) {
+            d->sql += QStringLiteral(" ORDER BY rowid");
+            d->tableName = name;
+        } else {
+            d->viewName = name;
+        }
     } else {
         d->sql = db.translate(source);
     }

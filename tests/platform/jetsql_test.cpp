@@ -74,3 +74,23 @@ TEST(JetSql, LikePatterns) {
 }
 
 }  // namespace snv
+
+namespace snv {
+
+TEST(JetSql, KeyOnlySelectKeepsWhereAndOrder) {
+    const TranslationCase cases[] = {
+        {"SELECT * from Recordings1 Where (Recordings1.\"Schedule Select\" >0) ORDER BY rowid",
+         "SELECT rowid from Recordings1 Where (Recordings1.\"Schedule Select\" >0) ORDER BY rowid"},
+        {"SELECT * FROM \"Recordings1\" WHERE \"Title\" = ? ORDER BY \"Title\" DESC, rowid",
+         "SELECT rowid FROM \"Recordings1\" WHERE \"Title\" = ? ORDER BY \"Title\" DESC, rowid"},
+        // Orders that do not end in the key, other select lists, other tables: no key-only form.
+        {"SELECT * FROM Recordings1 ORDER BY Title", ""},
+        {"SELECT Title FROM Recordings1 ORDER BY rowid", ""},
+        {"SELECT * FROM \"Title Sort\" ORDER BY rowid", ""},
+        {"SELECT * FROM Recordings1, Playlist ORDER BY rowid", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyOnlySelect(QString::fromUtf8(c.jet), onlyRecordings).toStdString(), c.sqlite) << c.jet;
+}
+
+}  // namespace snv
