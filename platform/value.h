@@ -32,8 +32,10 @@ public:
     bool isNull() const { return kind_ == Kind::Null; }
     bool isNumeric() const { return kind_ == Kind::Int || kind_ == Kind::Double || kind_ == Kind::Date || kind_ == Kind::Bool; }
 
-    // Conversions used where a Part reads a field into a variable; null reads as 0 / "" / false.
-    // Text converts by its leading number (see text.h Val).
+    // Conversions used where a procedure reads a field into a variable; null reads as 0 / "" / false.
+    // Text converts by its leading number (see text.h Val). A yes/no value counts as
+    // -1 (yes) or 0 (no) in numeric conversions, comparisons and arithmetic, as the
+    // database's yes/no fields do.
     long long toInt() const;   // rounds half to even like the original conversions
     double toDouble() const;
     QString toText() const;    // numbers in their plain form, dates in the fixed date-time text form
@@ -56,7 +58,10 @@ std::optional<bool> equals(const Value& a, const Value& b);
 // True only when the comparison is known and holds; unknown counts as not met.
 inline bool met(const std::optional<bool>& t) { return t.value_or(false); }
 
-// Arithmetic and concatenation that propagate null.
+// Arithmetic and concatenation that propagate null. Text + text joins the
+// texts; otherwise text takes part by its leading number. A date plus or
+// minus a number is a date, a date less a date a number of days. Whole
+// numbers stay whole unless the result overflows.
 Value add(const Value& a, const Value& b);
 Value sub(const Value& a, const Value& b);
 Value concat(const Value& a, const Value& b);
