@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/datetime.h"
+
 namespace snv {
 
 ColumnType columnTypeFromDeclared(const char* declaredType) {
@@ -61,56 +63,27 @@ std::optional<bool> boolFromText(const QString& text) {
     return std::nullopt;
 }
 
-// Time of day "h:mm", "h:mm:ss" with optional AM/PM, as a fraction of a day.
-std::optional<double> timeFromText(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    int h = m.captured(1).toInt();
-    const int mi = m.captured(2).toInt();
-    const int s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-    const QString ampm = m.captured(4).toUpper();
-    if (mi > 59 || s > 59) return std::nullopt;
-    if (!ampm.isEmpty()) {
-        if (h < 1 || h > 12) return std::nullopt;
-        if (ampm == QLatin1String("AM")) h = h == 12 ? 0 : h;
-        else h = h == 12 ? 12 : h + 12;
-    } else if (h > 23) {
-        return std::nullopt;
-    }
-    return (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-}
-
 }  // namespace
 
 std::optional<double> parseDateTimeText(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     if (auto d = numberFromText(t)) return d;
-    if (auto tm = timeFromText(t)) return tm;
-
-    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(.+))?$"));
+    bool ok = false;
+    const double v = ParseDateText(t, &ok);
+    if (ok) return v;
+    // Also the ISO form "yyyy-mm-dd" with an optional time.
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T\\s]+(.+))?$"));
-    QDate date;
-    QString rest;
-    if (const auto m = us.match(t); m.hasMatch()) {
-        date = QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-        rest = m.captured(4);
-    } else if (const auto m2 = iso.match(t); m2.hasMatch()) {
-        date = QDate(m2.captured(1).toInt(), m2.captured(2).toInt(), m2.captured(3).toInt());
-        rest = m2.captured(4);
-    }
+    const auto m = iso.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     if (!date.isValid()) return std::nullopt;
-    double days = static_cast<double>(QDate(1899, 12, 30).daysTo(date));
-    if (!rest.isEmpty()) {
-        const auto tm = timeFromText(rest.trimmed());
-        if (!tm) return std::nullopt;
-        // Day numbers before day 0 carry their time as a positive fraction
-        // away from zero, as the date-time values of the platform do.
-        days = days < 0 ? days - *tm : days + *tm;
+    double timeOfDay = 0;
+    if (!m.captured(4).isEmpty()) {
+        timeOfDay = ParseDateText(m.captured(4), &ok);
+        if (!ok || timeOfDay >= 1) return std::nullopt;
     }
-    return days;
+    return MakeDateTime(static_cast<double>(QDate(1899, 12, 30).daysTo(date)), timeOfDay);
 }
 
 Value readColumn(sqlite3_stmt* stmt, int col, ColumnType type) {

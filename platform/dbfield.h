@@ -32,9 +32,10 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v);
 // an empty text assigned to a number, date or yes/no column is null.
 std::optional<Value> convertForColumn(ColumnType type, const Value& v);
 
-// Reads a date, a time of day or both from text as day numbers: "m/d/yyyy",
-// "yyyy-mm-dd", each optionally followed by a time; a time alone as "h:mm",
-// "h:mm:ss", optionally followed by AM or PM. A plain number is a day number.
+// Reads a date, a time of day or both from text as a day number: the
+// platform's date-time text form (datetime.h ParseDateText: "m/d/yyyy",
+// "h:mm[:ss] AM", "h:mm[:ss]" or a date and a time), "yyyy-mm-dd" with an
+// optional time, or a plain number of days.
 std::optional<double> parseDateTimeText(const QString& text);
 
 }  // namespace snv
