@@ -1,47 +1,30 @@
 #include "platform/databinding.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
+#include <QAction>
+#include <QWidget>
+
+#include "platform/controls.h"
 
 namespace snv {
 
-LineEditBinding::LineEditBinding(QLineEdit* edit, QString field) : QObject(edit), edit_(edit), field_(std::move(field)) {
-    connect(edit, &QLineEdit::textEdited, this, [this] { changed_ = true; });
+void TextContentBinding::setDataChanged(bool changed) {
+    marked_ = changed;
+    if (!changed) shown_ = content();
 }
 
-void LineEditBinding::showFieldValue(const Value& v) {
-    if (edit_) edit_->setText(v.toText());
+void TextBoxBinding::showFieldValue(const Value& v) { box_.setText(v.toText()); }
+Value TextBoxBinding::enteredValue() const { return Value(box_.Text()); }
+QString TextBoxBinding::content() const { return box_.Text(); }
+
+void CheckBoxBinding::showFieldValue(const Value& v) { box_.setValue(!v.isNull() && v.toBool() ? 1 : 0); }
+Value CheckBoxBinding::enteredValue() const {
+    const int v = box_.Value();
+    return v == 2 ? Value() : Value(v == 1);
 }
+QString CheckBoxBinding::content() const { return QString::number(box_.Value()); }
 
-Value LineEditBinding::enteredValue() const { return edit_ ? Value(edit_->text()) : Value(); }
-
-CheckBoxBinding::CheckBoxBinding(QCheckBox* box, QString field) : QObject(box), box_(box), field_(std::move(field)) {
-    connect(box, &QCheckBox::clicked, this, [this] { changed_ = true; });
-}
-
-void CheckBoxBinding::showFieldValue(const Value& v) {
-    if (box_) box_->setChecked(!v.isNull() && v.toBool());
-}
-
-Value CheckBoxBinding::enteredValue() const { return box_ ? Value(box_->isChecked()) : Value(); }
-
-ComboBoxBinding::ComboBoxBinding(QComboBox* combo, QString field) : QObject(combo), combo_(combo), field_(std::move(field)) {
-    connect(combo, &QComboBox::currentTextChanged, this, [this] {
-        if (!showing_) changed_ = true;
-    });
-}
-
-void ComboBoxBinding::showFieldValue(const Value& v) {
-    if (!combo_) return;
-    showing_ = true;
-    const QString text = v.toText();
-    const int index = combo_->findText(text);
-    if (combo_->isEditable()) combo_->setEditText(text);
-    else combo_->setCurrentIndex(index);
-    showing_ = false;
-}
-
-Value ComboBoxBinding::enteredValue() const { return combo_ ? Value(combo_->currentText()) : Value(); }
+void ComboBoxBinding::showFieldValue(const Value& v) { combo_.setText(v.toText()); }
+Value ComboBoxBinding::enteredValue() const { return Value(combo_.Text()); }
+QString ComboBoxBinding::content() const { return combo_.Text(); }
 
 }  // namespace snv

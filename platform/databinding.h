@@ -1,22 +1,23 @@
 #pragma once
 // Controls bound to a field of a data control's current row (datacontrol.h).
 // A bound control names its field, shows the value the data control gives
-// it, and reports what the operator entered; the data control writes changed
-// controls into the row before its cursor leaves the row or its window closes.
+// it, and reports what it holds; the data control writes changed controls
+// into the row before its cursor leaves the row or its window unloads.
 //
-// Adapters bind the plain Qt text boxes, check boxes and combo boxes.
+// A control counts as changed when what it holds differs from what the data
+// control last showed in it, whether the operator or code changed it.
+// Showing a row sets the control's value as code does, so its Change or
+// Click handler runs as it would for any change.
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "platform/value.h"
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-
 namespace snv {
+
+class CheckBox;
+class ComboBox;
+class TextBox;
 
 class BoundControl {
 public:
@@ -28,62 +29,71 @@ public:
     virtual void showFieldValue(const Value& v) = 0;
     // The value to store from what the control holds.
     virtual Value enteredValue() const = 0;
-    // True once the operator changed the control since the row was shown.
     virtual bool DataChanged() const = 0;
+    // False takes what the control holds now as unchanged; true marks it changed.
     virtual void setDataChanged(bool changed) = 0;
+};
+
+// Binding that compares the control's content (as text) with what was shown.
+class TextContentBinding : public BoundControl {
+public:
+    explicit TextContentBinding(QString field) : field_(std::move(field)) {}
+    QString DataField() const override { return field_; }
+    bool DataChanged() const override { return marked_ || content() != shown_; }
+    void setDataChanged(bool changed) override;
+
+protected:
+    virtual QString content() const = 0;
+
+private:
+    QString field_;
+    QString shown_;
+    bool marked_ = false;
 };
 
 // A text box: shows the value as text; stores its text (an empty text
 // stores null in a number, date or yes/no field).
-class LineEditBinding : public QObject, public BoundControl {
-    Q_OBJECT
+class TextBoxBinding : public TextContentBinding {
 public:
-    LineEditBinding(QLineEdit* edit, QString field);
-    QString DataField() const override { return field_; }
+    TextBoxBinding(TextBox& box, QString field) : TextContentBinding(std::move(field)), box_(box) {}
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
-    bool DataChanged() const override { return changed_; }
-    void setDataChanged(bool changed) override { changed_ = changed; }
+
+protected:
+    QString content() const override;
 
 private:
-    QPointer<QLineEdit> edit_;
-    QString field_;
-    bool changed_ = false;
+    TextBox& box_;
 };
 
-// A check box: ticked for a true value; an empty value shows unticked.
-class CheckBoxBinding : public QObject, public BoundControl {
-    Q_OBJECT
+// A check box: ticked for a true value, unticked for false or empty; a
+// greyed box stores null.
+class CheckBoxBinding : public TextContentBinding {
 public:
-    CheckBoxBinding(QCheckBox* box, QString field);
-    QString DataField() const override { return field_; }
+    CheckBoxBinding(CheckBox& box, QString field) : TextContentBinding(std::move(field)), box_(box) {}
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
-    bool DataChanged() const override { return changed_; }
-    void setDataChanged(bool changed) override { changed_ = changed; }
+
+protected:
+    QString content() const override;
 
 private:
-    QPointer<QCheckBox> box_;
-    QString field_;
-    bool changed_ = false;
+    CheckBox& box_;
 };
 
-// A combo box: shows the value as its text; stores its text.
-class ComboBoxBinding : public QObject, public BoundControl {
-    Q_OBJECT
+// A combo box: shows the value as its text (a list-only box chooses the item
+// of that text); stores its text.
+class ComboBoxBinding : public TextContentBinding {
 public:
-    ComboBoxBinding(QComboBox* combo, QString field);
-    QString DataField() const override { return field_; }
+    ComboBoxBinding(ComboBox& combo, QString field) : TextContentBinding(std::move(field)), combo_(combo) {}
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
-    bool DataChanged() const override { return changed_; }
-    void setDataChanged(bool changed) override { changed_ = changed; }
+
+protected:
+    QString content() const override;
 
 private:
-    QPointer<QComboBox> combo_;
-    QString field_;
-    bool changed_ = false;
-    bool showing_ = false;
+    ComboBox& combo_;
 };
 
 }  // namespace snv

@@ -3,11 +3,22 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "platform/form.h"
+
 namespace snv {
 
 DataControl::DataControl(QObject* parent) : QObject(parent) { rs_.setObserver(this); }
 
-DataControl::~DataControl() { rs_.setObserver(nullptr); }
+DataControl::DataControl(Form* window) : QObject(nullptr), window_(window) {
+    rs_.setObserver(this);
+    // An unloading window is no longer loaded when it is hidden for the last time.
+    if (window && window->widget()) window->widget()->installEventFilter(this);
+}
+
+DataControl::~DataControl() {
+    if (window_ && window_->widget()) window_->widget()->removeEventFilter(this);
+    rs_.setObserver(nullptr);
+}
 
 void DataControl::setDatabaseName(const QString& path) {
     if (path == databaseName_) return;
@@ -140,12 +151,8 @@ bool DataControl::closing() {
     return aboutToLeaveRow(Action::Unload);
 }
 
-void DataControl::watchWindow(QWidget* window) {
-    if (window) window->installEventFilter(this);
-}
-
 bool DataControl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close) closing();
+    if (event->type() == QEvent::Hide && window_ && !window_->Loaded()) closing();
     return QObject::eventFilter(watched, event);
 }
 

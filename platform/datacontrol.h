@@ -11,6 +11,11 @@
 // controls were changed the row is then written (Edit / Update, or the
 // pending AddNew), unless the handler cleared *save or set *action to 0
 // (which also cancels the move).
+//
+// On a window, declare it after the controls bound to it:
+//     TextBox txtFields{this};
+//     DataControl Data1{this};
+// It then writes the bound controls' changes when the window unloads.
 
 #include <QList>
 #include <QObject>
@@ -25,10 +30,15 @@ class QWidget;
 
 namespace snv {
 
+class Form;
+
 class DataControl : public QObject, private RecordsetObserver {
     Q_OBJECT
 public:
+    // A data control without a window.
     explicit DataControl(QObject* parent = nullptr);
+    // A data control of a window.
+    explicit DataControl(Form* window);
     ~DataControl() override;
 
     QString DatabaseName() const { return databaseName_; }
@@ -55,10 +65,8 @@ public:
     bool UpdateRecord();
     // Shows the current row in the bound controls again, dropping their changes.
     void UpdateControls();
-    // The window closes: Validate with the Unload action, then the changes are written.
+    // The window unloads: Validate with the Unload action, then the changes are written.
     bool closing();
-    // Calls closing() when the window receives its close event.
-    void watchWindow(QWidget* window);
 
 signals:
     void Reposition();
@@ -85,6 +93,7 @@ private:
     Database db_;
     snv::Recordset rs_;
     QList<BoundControl*> bound_;
+    QPointer<Form> window_;
     bool saving_ = false;
     bool repositionPending_ = false;
 };

@@ -1,17 +1,39 @@
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
+#include <QAction>
 #include <QWidget>
 
+#include "platform/controls.h"
 #include "platform/datacontrol.h"
+#include "platform/form.h"
 #include "platform/recordsetmodel.h"
 #include "tests/platform/dbtestutil.h"
 
 namespace snv {
 
 using testing::DbTest;
+
+namespace {
+// A window with controls bound to the songs of a data control.
+class SongWindow : public FormOf<SongWindow> {
+public:
+    TextBox txtTitle{this};
+    CheckBox chkFine{this};
+    ComboBox cboPlays{this};
+    DataControl Data1{this};
+    TextBoxBinding bTitle{txtTitle, "title"};
+    CheckBoxBinding bFine{chkFine, "Fine"};
+    ComboBoxBinding bPlays{cboPlays, "Plays"};
+    int titleChanges = 0;
+    SongWindow() {
+        txtTitle.Change = [this] { ++titleChanges; };
+        Data1.bind(&bTitle);
+        Data1.bind(&bFine);
+        Data1.bind(&bPlays);
+        Data1.setRecordSource("Songs");
+    }
+};
+}  // namespace
 
 class DataControlTest : public DbTest {
 protected:
@@ -25,6 +47,11 @@ protected:
     }
     int plays(const char* title) {
         return db.scalar("SELECT Plays FROM Songs WHERE Title = ?1", {Value(title)})->toInt();
+    }
+
+    void TearDown() override {
+        resetAllForms();
+        DbTest::TearDown();
     }
 
     DataControl data;
@@ -52,105 +79,93 @@ TEST_F(DataControlTest, RefreshOpensEveryKindOfSourceOnItsFirstRow) {
 }
 
 TEST_F(DataControlTest, BoundControlsShowTheRowAndAreSavedWhenTheCursorMoves) {
-    QWidget window;
-    auto* title = new QLineEdit(&window);
-    auto* fine = new QCheckBox(&window);
-    auto* plays = new QComboBox(&window);
-    plays->setEditable(true);
-    LineEditBinding bTitle(title, "title");
-    CheckBoxBinding bFine(fine, "Fine");
-    ComboBoxBinding bPlays(plays, "Plays");
-    data.bind(&bTitle);
-    data.bind(&bFine);
-    data.bind(&bPlays);
-    data.setRecordSource("Songs");
-    ASSERT_TRUE(data.Refresh());
-    EXPECT_EQ(title->text(), "One");
-    EXPECT_TRUE(fine->isChecked());
-    EXPECT_EQ(plays->currentText(), "1");
-    EXPECT_FALSE(bPlays.DataChanged());
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    EXPECT_EQ(w.txtTitle.Text(), "One");
+    EXPECT_EQ(w.chkFine.Value(), 1);
+    EXPECT_EQ(w.cboPlays.Text(), "1");
+    EXPECT_EQ(w.titleChanges, 1);  // showing the row changes the box like code does
+    EXPECT_FALSE(w.bTitle.DataChanged());
 
-    title->setText("Uno");
-    emit title->textEdited("Uno");
-    plays->setEditText("8");
-    ASSERT_TRUE(data.Recordset().MoveNext());
-    EXPECT_EQ(title->text(), "Two");
+    w.txtTitle.setText("Uno");
+    w.chkFine.setValue(0);
+    w.cboPlays.setText("8");
+    ASSERT_TRUE(w.Data1.Recordset().MoveNext());
+    EXPECT_EQ(w.txtTitle.Text(), "Two");
     EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "Uno");
-    EXPECT_EQ(this->plays("Uno"), 8);
+    EXPECT_EQ(db.scalar("SELECT Fine FROM Songs WHERE ID = 1")->toInt(), 0);
+    EXPECT_EQ(plays("Uno"), 8);
 
-    // Unchanged controls write nothing; a value that does not fit is not stored.
-    plays->setEditText("many");
-    ASSERT_TRUE(data.Recordset().MoveNext());
-    EXPECT_EQ(this->plays("Two"), 0);
-    EXPECT_FALSE(data.lastError().isEmpty());
+    // A value that does not fit its field is not stored; the move still happens.
+    w.cboPlays.setText("many");
+    ASSERT_TRUE(w.Data1.Recordset().MoveNext());
+    EXPECT_EQ(plays("Two"), 0);
+    EXPECT_FALSE(w.Data1.lastError().isEmpty());
+    EXPECT_EQ(w.txtTitle.Text(), "Three");
 }
 
 TEST_F(DataControlTest, ValidateMayKeepTheRowOrCancelTheMove) {
-    QLineEdit title;
-    LineEditBinding bTitle(&title, "Title");
-    data.bind(&bTitle);
-    data.setRecordSource("Songs");
-    ASSERT_TRUE(data.Refresh());
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
     int lastAction = -1;
     bool cancel = true;
-    QObject::connect(&data, &DataControl::Validate, [&](int* action, bool* save) {
+    QObject::connect(&w.Data1, &DataControl::Validate, [&](int* action, bool* save) {
         lastAction = *action;
         if (cancel) *action = 0;
         else *save = false;
     });
-    title.setText("Changed");
-    emit title.textEdited("Changed");
-    EXPECT_FALSE(data.Recordset().MoveNext());
+    w.txtTitle.setText("Changed");
+    EXPECT_FALSE(w.Data1.Recordset().MoveNext());
     EXPECT_EQ(lastAction, 3);  // MoveNext
-    EXPECT_EQ(data.Recordset().AbsolutePosition(), 0);
-    EXPECT_EQ(title.text(), "Changed");
+    EXPECT_EQ(w.Data1.Recordset().AbsolutePosition(), 0);
+    EXPECT_EQ(w.txtTitle.Text(), "Changed");
     cancel = false;
-    EXPECT_TRUE(data.Recordset().MoveLast());
+    EXPECT_TRUE(w.Data1.Recordset().MoveLast());
     EXPECT_EQ(lastAction, 4);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs WHERE Title = 'Changed'")->toInt(), 0);
-    EXPECT_EQ(title.text(), "Three");
+    EXPECT_EQ(w.txtTitle.Text(), "Three");
 }
 
-TEST_F(DataControlTest, ClosingTheWindowSavesAndAddNewIsStoredOnTheNextMove) {
-    QWidget window;
-    auto* title = new QLineEdit(&window);
-    LineEditBinding bTitle(title, "Title");
-    data.bind(&bTitle);
-    data.watchWindow(&window);
-    data.setRecordSource("Songs");
-    ASSERT_TRUE(data.Refresh());
-    ASSERT_TRUE(data.Recordset().AddNew());
-    EXPECT_EQ(title->text(), "");  // the default of the new row
-    title->setText("Four");
-    emit title->textEdited("Four");
-    ASSERT_TRUE(data.Recordset().MoveFirst());
+TEST_F(DataControlTest, AddNewIsStoredOnTheNextMoveAndChangesWhenTheWindowUnloads) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    ASSERT_TRUE(w.Data1.Recordset().AddNew());
+    EXPECT_EQ(w.txtTitle.Text(), "");  // the defaults of the new row
+    EXPECT_EQ(w.chkFine.Value(), 1);
+    w.txtTitle.setText("Four");
+    ASSERT_TRUE(w.Data1.Recordset().MoveFirst());
     EXPECT_EQ(plays("Four"), 0);
-    EXPECT_EQ(data.Recordset().RecordCount(), 4);
+    EXPECT_EQ(w.Data1.Recordset().RecordCount(), 4);
 
-    title->setText("First");
-    emit title->textEdited("First");
-    window.show();
-    window.close();
+    // An AddNew left without a change stores nothing.
+    ASSERT_TRUE(w.Data1.Recordset().AddNew());
+    ASSERT_TRUE(w.Data1.Recordset().MoveLast());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs")->toInt(), 4);
+
+    ASSERT_TRUE(w.Data1.Recordset().MoveFirst());
+    w.txtTitle.setText("First");
+    w.Show();
+    ASSERT_TRUE(w.Unload());
     EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "First");
 }
 
 TEST_F(DataControlTest, UpdateRecordWritesWithoutMovingAndUpdateControlsDropsChanges) {
-    QLineEdit title;
-    LineEditBinding bTitle(&title, "Title");
-    data.bind(&bTitle);
-    data.setRecordSource("Songs");
-    ASSERT_TRUE(data.Refresh());
-    ASSERT_TRUE(data.Recordset().Move(2));
-    title.setText("Drei");
-    emit title.textEdited("Drei");
-    ASSERT_TRUE(data.UpdateRecord());
-    EXPECT_EQ(data.Recordset().LastModified(), data.Recordset().bookmark());
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    ASSERT_TRUE(w.Data1.Recordset().Move(2));
+    w.txtTitle.setText("Drei");
+    ASSERT_TRUE(w.Data1.UpdateRecord());
+    EXPECT_EQ(w.Data1.Recordset().LastModified(), w.Data1.Recordset().bookmark());
     EXPECT_EQ(plays("Drei"), 3);
-    title.setText("Dropped");
-    emit title.textEdited("Dropped");
-    data.UpdateControls();
-    EXPECT_EQ(title.text(), "Drei");
-    EXPECT_FALSE(bTitle.DataChanged());
+    w.txtTitle.setText("Dropped");
+    EXPECT_TRUE(w.bTitle.DataChanged());
+    w.Data1.UpdateControls();
+    EXPECT_EQ(w.txtTitle.Text(), "Drei");
+    EXPECT_FALSE(w.bTitle.DataChanged());
 }
 
 TEST_F(DataControlTest, GridModelShowsTheRowsAndFollowsRefresh) {
