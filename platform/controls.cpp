@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -140,6 +142,8 @@ void Control::Move(double left, double top, double width, double height) {
 }
 
 void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+void Control::Refresh() { widget_->repaint(); }
 
 // ---- Label
 
@@ -282,6 +286,9 @@ ComboBox::ComboBox(Container* on, int style)
         QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this] { runEvent(Change); });
     }
     QObject::connect(combo_, &QComboBox::activated, [this] { runEvent(Click); });
+    QObject::connect(combo_->view()->verticalScrollBar(), &QScrollBar::valueChanged, [this] {
+        if (combo_->view()->isVisible()) runEvent(Scroll);
+    });
 }
 
 void ComboBox::check(int index) const { checkIndex(index, combo_->count()); }
@@ -405,7 +412,10 @@ void ListBox::AddItem(const QString& item, int index) {
 void ListBox::RemoveItem(int index) {
     check(index);
     QSignalBlocker block(list_);
+    const bool wasChosen = ListIndex() == index;
     delete list_->takeItem(index);
+    // Removing the chosen item leaves nothing chosen (the view would choose a neighbour).
+    if (wasChosen) list_->clearSelection();
     lastIndex_ = ListIndex();
 }
 
@@ -530,6 +540,8 @@ void ProgressBar::setValue(int v) {
 
 // ---- StatusBar
 
+StatusPanel::StatusPanel(QLabel* label) : label_(label) {}
+
 void StatusPanel::setText(const QString& text) {
     text_ = text;
     if (label_) label_->setText(text);
@@ -540,10 +552,10 @@ void StatusPanel::setToolTipText(const QString& text) {
     if (label_) label_->setToolTip(plainToolTip(text));
 }
 
-double StatusPanel::Width() const { return label_ ? pixelsToTwipsX(label_->minimumWidth()) : 0.0; }
+double StatusPanel::Width() const { return label_ ? pixelsToTwipsX(label_->width()) : 0.0; }
 
 void StatusPanel::setWidth(double twips) {
-    if (label_) label_->setMinimumWidth(twipsToPixelsX(twips));
+    if (label_) label_->setFixedWidth(twipsToPixelsX(twips));
 }
 
 StatusBar::StatusBar(Form* on, int panelCount)

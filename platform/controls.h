@@ -25,6 +25,8 @@
 //
 // Placing and reading, in a window's constructor and handlers:
 //     CommandButton Cmd7th{this};                      // member of the window
+//     Frame Frame1{this};                              // declared before what it holds
+//     OptionButton Option1{&Frame1};
 //     ControlArray<Label> Label1{this, 0, 21};         // elements 0..21
 //     Cmd7th.Move(120, 3600, 1095, 375);               // twips
 //     Cmd7th.setCaption("Ply7 On");
@@ -94,6 +96,8 @@ public:
     void Move(double left, double top, double width = -1, double height = -1);
 
     void SetFocus();
+    // Repaints at once.
+    void Refresh();
 
     std::function<void()> GotFocus;
     std::function<void()> LostFocus;
@@ -232,6 +236,8 @@ public:
     std::function<void()> Click;
     // Change: the edit field's text changes (typed, or set by code).
     std::function<void()> Change;
+    // Scroll: the open list is scrolled.
+    std::function<void()> Scroll;
 
 private:
     void check(int index) const;
@@ -328,7 +334,7 @@ private:
 
 class StatusPanel {
 public:
-    explicit StatusPanel(QLabel* label) : label_(label) {}
+    explicit StatusPanel(QLabel* label);
     QString Text() const { return text_; }
     void setText(const QString& text);
     QString ToolTipText() const { return toolTip_; }

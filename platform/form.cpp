@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -29,6 +30,13 @@ protected:
         QWidget::resizeEvent(e);
         if (form_) form_->windowResized();
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (form_ && !e->text().isEmpty()) {
+            form_->keyPressed(e->text().at(0).unicode());
+        } else {
+            QWidget::keyPressEvent(e);
+        }
+    }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (e->type() == QEvent::WindowStateChange && form_) form_->windowResized();
@@ -56,6 +64,8 @@ Form::Form() {
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The code sets the window's size; what is on it never holds it larger.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     client_ = new QWidget(window_);
     layout->addWidget(client_, 1);
 }
@@ -87,8 +97,9 @@ void Form::finishUnload() {
     loaded_ = false;
     eraseFrom(loadedList(), this);
     dyingList().push_back(this);
-    // Timers that are members of this window stop with it.
-    const auto begin = reinterpret_cast<std::uintptr_t>(this);
+    // Timers that are members of this window (anywhere inside the window
+    // object) stop with it.
+    const auto begin = reinterpret_cast<std::uintptr_t>(dynamic_cast<void*>(this));
     const auto end = begin + size_;
     for (Timer* t : Timer::enabledTimers()) {
         const auto at = reinterpret_cast<std::uintptr_t>(t);
@@ -103,6 +114,13 @@ void Form::closeRequested() {
     runEvent([this] { Unload(vbFormControlMenu); });
 }
 
+void Form::keyPressed(int key) {
+    runEvent([this, key] {
+        int KeyAscii = key;
+        Form_KeyPress(KeyAscii);
+    });
+}
+
 void Form::windowResized() {
     if (loaded_) runEvent([this] { Form_Resize(); });
 }
@@ -113,6 +131,8 @@ void Form::Show() {
         return;
     }
     window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 void Form::Hide() { window_->hide(); }
@@ -173,8 +193,15 @@ void Form::Move(double left, double top, double width, double height) {
     if (height >= 0) setHeight(height);
 }
 
-double Form::ScaleWidth() const { return pixelsToTwipsX(client_->width()); }
-double Form::ScaleHeight() const { return pixelsToTwipsY(client_->height()); }
+double Form::ScaleWidth() const {
+    window_->layout()->activate();  // lays out a hidden window too
+    return pixelsToTwipsX(client_->width());
+}
+
+double Form::ScaleHeight() const {
+    window_->layout()->activate();
+    return pixelsToTwipsY(client_->height());
+}
 
 QWidget* Form::widget() const { return window_; }
 QWidget* Form::containerWidget() const { return client_; }

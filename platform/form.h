@@ -69,6 +69,8 @@ public:
     virtual void QueryUnload(int& Cancel, int UnloadMode) {}
     virtual void Form_Unload(int& Cancel) {}
     virtual void Form_Resize() {}
+    // A character key pressed in the window and not taken by a control.
+    virtual void Form_KeyPress(int& KeyAscii) {}
 
     // Unloads the window (QueryUnload, then Form_Unload). True when it is unloaded
     // now or was not loaded; false when a handler cancelled or the window is already
@@ -76,6 +78,7 @@ public:
     bool Unload(int mode = vbFormCode);
     bool Loaded() const { return loaded_; }
 
+    // Shows the window and brings it to the front.
     void Show();
     void Hide();
     bool Visible() const;
@@ -124,6 +127,7 @@ private:
     void finishUnload();
     void windowResized();
     void closeRequested();
+    void keyPressed(int key);
 
     FormWindow* window_ = nullptr;
     QWidget* client_ = nullptr;
