@@ -28,6 +28,10 @@
 #include <QString>
 #include <functional>
 
+// controls.h needs these complete for its QPointer members.
+#include <QAction>
+#include <QWidget>
+
 #include "platform/controls.h"
 
 class QUrl;

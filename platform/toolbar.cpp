@@ -57,8 +57,6 @@ ToolbarButton& Toolbar::Buttons(const QString& key) const {
     throw std::out_of_range("toolbar button \"" + key.toStdString() + "\" does not exist");
 }
 
-void Toolbar::Refresh() { bar_->repaint(); }
-
 void Toolbar::press(const QString& key) { Buttons(key).action()->trigger(); }
 
 }  // namespace snv

@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+// controls.h needs these complete for its QPointer members.
+#include <QAction>
+#include <QWidget>
+
 #include "platform/controls.h"
 
 class QToolBar;
@@ -52,8 +56,6 @@ public:
     ToolbarButton& Buttons(int index) const;
     // The button with that key; throws std::out_of_range when there is none.
     ToolbarButton& Buttons(const QString& key) const;
-    // Redraws the bar at once.
-    void Refresh();
     // Presses the button with that key as the operator would (runs ButtonClick).
     void press(const QString& key);
 

@@ -4,13 +4,13 @@
 #include <QUrl>
 
 #include "platform/browser.h"
+#include "tests/support/env_guard.h"
 
 namespace snv {
 
 TEST(BrowserAddressTest, AddressesAsTheEngineOpensThem) {
     QTemporaryDir tmp;
-    const QByteArray oldHome = qgetenv("SNV_HOME");
-    qputenv("SNV_HOME", tmp.path().toUtf8());
+    EnvGuard home("SNV_HOME", tmp.path().toUtf8());
     struct Case {
         QString in, out;
     };
@@ -27,11 +27,6 @@ TEST(BrowserAddressTest, AddressesAsTheEngineOpensThem) {
     }
     EXPECT_FALSE(browserAddress("").isValid());
     EXPECT_FALSE(browserAddress("   ").isValid());
-    if (oldHome.isNull()) {
-        qunsetenv("SNV_HOME");
-    } else {
-        qputenv("SNV_HOME", oldHome);
-    }
 }
 
 }  // namespace snv
