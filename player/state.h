@@ -64,6 +64,8 @@ struct Snv1State {
     // Main window placement (twips) and state
     double Win_Left = 210, Win_Top = 525, Win_Width = 11565, Win_Height = 7950;
     int Win_State = 2;
+    // The address the built-in browser opens next (auto_nav).
+    QString Web_Url;
 
     // Block party and selection settings
     bool TwoFor_On = false, TwoFor_Tue = false;
