@@ -21,6 +21,7 @@ std::unique_ptr<MediaPlayer> CreateMediaPlayer(QWidget* videoHost) {
     if (qEnvironmentVariable("SNV_SIMULATED_MEDIA") == QLatin1String("1")) {
         // Demonstrations without sound: items are read from disk for their length only.
         SimMediaPlayer::catalogue().setProbeFiles(true);
+        SimMediaPlayer::setRecording(false);
         return std::make_unique<SimMediaPlayer>();
     }
     return std::make_unique<MpvMediaPlayer>(videoHost, qEnvironmentVariable("SNV_AUDIO_OUTPUT"));

@@ -24,6 +24,12 @@ std::atomic<bool> g_videoNoticeShown{false};
 // counting as pending after this long.
 constexpr long long kSeekPendingLimitMs = 2000;
 
+// The desktop's outputs, tried in this order. mpv's own probing would go on
+// to SDL and OpenAL, whose process-wide state deadlocks when several mpv
+// instances of one process open and close them; the null output follows
+// through "audio-fallback-to-null".
+constexpr const char* kDefaultAudioOutputs = "pulse,pipewire,alsa,jack";
+
 long long steadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -54,12 +60,15 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget* videoHost, const QString& audioOutput)
     opt("input-vo-keyboard", "no");
     opt("osc", "no");
     opt("load-scripts", "no");
+    opt("load-stats-overlay", "no");
+    opt("load-osd-console", "no");
+    opt("load-auto-profiles", "no");
     opt("ytdl", "no");
     opt("audio-display", "no");
     opt("force-window", "no");
     opt("hr-seek", "yes");
     opt("audio-fallback-to-null", "yes");
-    if (!audioOutput_.isEmpty()) opt("ao", audioOutput_.toUtf8());
+    opt("ao", audioOutput_.isEmpty() ? QByteArray(kDefaultAudioOutputs) : audioOutput_.toUtf8());
 
     bool embedded = false;
     if (host_) {

@@ -3,7 +3,8 @@
 //
 // - Video goes into the widget given as video host (embedded by its window id
 //   on X11); without a host, or on another display platform, the video
-//   output is null. Sound goes to the desktop's default output; when none
+//   output is null. Sound goes to the desktop's default output (PulseAudio,
+//   PipeWire, ALSA or JACK, the first that opens); when none
 //   can be opened mpv plays on the null output, which keeps time like a
 //   sound card, and the first player that finds so says it once on stderr.
 // - The item is loaded paused and kept open at its end, so a player that

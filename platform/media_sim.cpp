@@ -30,6 +30,7 @@ long long nowMs() { return clock().monotonicMs(); }
 QString num(double v) { return QString::number(v, 'g', 12); }
 
 int g_serial = 0;
+bool g_recording = true;
 
 }  // namespace
 
@@ -87,6 +88,10 @@ const std::vector<SimMediaCall>& SimMediaPlayer::callLog() { return callRecords(
 
 void SimMediaPlayer::clearCallLog() { callRecords().clear(); }
 
+void SimMediaPlayer::setRecording(bool on) { g_recording = on; }
+
+bool SimMediaPlayer::recording() { return g_recording; }
+
 QStringList SimMediaPlayer::calls() const {
     QStringList out;
     for (const auto& c : callRecords()) {
@@ -96,6 +101,7 @@ QStringList SimMediaPlayer::calls() const {
 }
 
 void SimMediaPlayer::log(const QString& call, bool refused) {
+    if (!g_recording) return;
     callRecords().push_back({nowMs(), this, name_, call, refused});
 }
 
@@ -241,6 +247,7 @@ void SimMediaPlayer::reanchor(long long ms) {
 }
 
 void SimMediaPlayer::record(long long ms) {
+    if (!g_recording) return;
     const Span s{ms, playState_ == media::kPlaying, mute_, volume_};
     if (!spans_.empty()) {
         const Span& last = spans_.back();

@@ -41,7 +41,7 @@ class SimMediaCatalogue {
 public:
     void add(const QString& path, const SimMediaItem& item);
     void remove(const QString& path);
-    void clear();
+    void clear();  // also switches probing off
     std::optional<SimMediaItem> find(const QString& path) const;
     void setProbeFiles(bool on) { probe_ = on; }
 
@@ -104,6 +104,12 @@ public:
 
     // --- the catalogue shared by all simulated players ---
     static SimMediaCatalogue& catalogue();
+
+    // --- records for tests: the call log and the audibility record ---
+    // On by default; demonstrations switch them off, as they would grow
+    // without bound over a long run.
+    static void setRecording(bool on);
+    static bool recording();
 
     // --- the call log of all simulated players ---
     static const std::vector<SimMediaCall>& callLog();

@@ -335,6 +335,8 @@ TEST(MediaFactory, SimulatedMediaSettingAndTestFactory) {
     auto demo = CreateMediaPlayer(nullptr);
     qunsetenv("SNV_SIMULATED_MEDIA");
     EXPECT_NE(dynamic_cast<SimMediaPlayer*>(demo.get()), nullptr);
+    EXPECT_FALSE(SimMediaPlayer::recording()) << "a long demonstration keeps no test records";
+    SimMediaPlayer::setRecording(true);
     SimMediaPlayer::catalogue().clear();
 
     setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>("from test"); });
