@@ -1,0 +1,37 @@
+#include "player/startup/selection_call.h"
+
+#include "player/state.h"
+
+namespace snv {
+
+namespace {
+AutoRunFunction& installed() {
+    static AutoRunFunction f;
+    return f;
+}
+
+// The program's engine.
+void programEngine() {}
+}  // namespace
+
+void setAutoRun(AutoRunFunction engine) { installed() = std::move(engine); }
+
+void auto_run() {
+    if (installed()) {
+        installed()();
+    } else {
+        programEngine();
+    }
+}
+
+void FillSlot() {
+    Snv1State& st = state();
+    auto_run();
+    for (int retry = 0; retry < kSelRetries && st.Sel_Retry == 1; ++retry) {
+        st.Sel_Retry = 0;
+        auto_run();
+    }
+    st.Sel_Retry = 0;
+}
+
+}  // namespace snv
