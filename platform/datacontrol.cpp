@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "platform/paths.h"
+
 namespace snv {
 
 DataControl::DataControl(QObject* parent) : QObject(parent) { rs_.setObserver(this); }
@@ -26,7 +28,8 @@ void DataControl::setCaption(const QString& caption) {
 bool DataControl::Refresh() {
     error_.clear();
     if (!db_.isOpen()) {
-        db_ = Database::open(databaseName_, &error_);
+        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb).
+        db_ = Database::open(MapPath(databaseName_), &error_);
         if (!db_.isOpen()) {
             rs_.close();
             return false;
