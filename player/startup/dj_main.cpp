@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/color.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
@@ -58,10 +57,10 @@ DJMain::DJMain() {
     setCaption(QStringLiteral("Sonvare"));
     Move(210, 525, 11565, 7950);
 
-    // The empty frame behind the other windows, in the workspace colour.
+    // The empty frame behind the other windows, dark as a document workspace.
     QWidget* area = containerWidget();
     QPalette p = area->palette();
-    p.setColor(QPalette::Window, toQColor(vbApplicationWorkspace, p));
+    p.setColor(QPalette::Window, p.color(QPalette::Dark));
     area->setPalette(p);
     area->setAutoFillBackground(true);
 

@@ -34,7 +34,7 @@ using testing::crlf;
 std::vector<QString> menuItems(QMenu* menu) {
     std::vector<QString> items;
     for (QAction* a : menu->actions())
-        items.push_back(a->isSeparator() ? QStringLiteral("-")
+        items.push_back(a->isSeparator() ? QStringLiteral("-") + a->text()  // a separator shows no text
                                          : a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText));
     return items;
 }
