@@ -1,0 +1,28 @@
+#include "platform/errors.h"
+
+#include <cstdio>
+
+namespace snv {
+
+namespace {
+SkipLog* g_log = nullptr;
+}
+
+SkipLog::SkipLog() : previous_(g_log) { g_log = this; }
+
+SkipLog::~SkipLog() { g_log = previous_; }
+
+namespace detail {
+
+void reportSkip(const char* where, const char* what) {
+    const QString line = QString::fromUtf8(where ? where : "?") + QStringLiteral(": ") + QString::fromUtf8(what ? what : "?");
+    if (g_log) {
+        g_log->entries_ << line;
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+}  // namespace detail
+
+}  // namespace snv

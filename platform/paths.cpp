@@ -1,0 +1,143 @@
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace snv {
+
+namespace {
+
+// Root below which no path can exist: /dev/null is a file, not a folder.
+const QString kNowhere = QStringLiteral("/dev/null/snv-unmapped");
+
+bool hasDrive(const QString& p) {
+    return p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter() && p[0].unicode() < 128;
+}
+
+bool isUnc(const QString& p) {
+    return p.startsWith(QLatin1String("\\\\")) || p.startsWith(QLatin1String("//")) ||
+           p.startsWith(QLatin1String("\\/")) || p.startsWith(QLatin1String("/\\"));
+}
+
+QStringList parts(const QString& rest) {
+    QString r = rest;
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return r.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// Appends the parts below base, each matched without regard to case when it
+// does not exist as written.
+QString joinBelow(const QString& base, const QStringList& ps) {
+    QString path = base;
+    bool exists = QFileInfo(path).isDir();
+    for (const QString& part : ps) {
+        QString next = path.endsWith(QLatin1Char('/')) ? path + part : path + QLatin1Char('/') + part;
+        if (exists && part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
+            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QString match;
+            int count = 0;
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = e;
+                    ++count;
+                }
+            }
+            if (count == 1) next = path.endsWith(QLatin1Char('/')) ? path + match : path + QLatin1Char('/') + match;
+        }
+        path = next;
+        exists = exists && QFileInfo(path).isDir();
+    }
+    return path;
+}
+
+QString driveMount(QChar letter) {
+    const QString table = qEnvironmentVariable("SNV_DRIVES");
+    for (const QString& entry : table.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        QString key = entry.left(eq).trimmed().toLower();
+        if (key.endsWith(QLatin1Char(':'))) key.chop(1);
+        if (key.size() == 1 && key[0] == letter) return entry.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString InstallDir() {
+    const QString home = qEnvironmentVariable("SNV_HOME");
+    if (!home.isEmpty()) return QDir::cleanPath(home);
+    return QDir::homePath() + QStringLiteral("/ktrvsnv");
+}
+
+QString MapPath(const QString& programPath) {
+    const QString p = programPath;
+    if (isUnc(p)) return kNowhere + QStringLiteral("/unc/") + parts(p).join(QLatin1Char('/'));
+    QChar drive;
+    QString rest;
+    if (hasDrive(p)) {
+        drive = p[0].toLower();
+        rest = p.mid(2);
+    } else if (p.startsWith(QLatin1Char('\\'))) {
+        // Root of the current drive, which is c:.
+        drive = QLatin1Char('c');
+        rest = p;
+    } else {
+        return p;  // native absolute or relative
+    }
+    QStringList ps = parts(rest);
+    if (drive == QLatin1Char('c')) {
+        if (!ps.isEmpty() && ps.first().compare(QLatin1String("ktrvsnv"), Qt::CaseInsensitive) == 0) {
+            ps.removeFirst();
+            return joinBelow(InstallDir(), ps);
+        }
+        return joinBelow(QStringLiteral("/"), ps);
+    }
+    const QString mount = driveMount(drive);
+    if (mount.isEmpty()) return kNowhere + QLatin1Char('/') + drive + QLatin1Char('/') + ps.join(QLatin1Char('/'));
+    return joinBelow(QDir::cleanPath(mount), ps);
+}
+
+bool IsOnDriveC(const QString& path) {
+    if (hasDrive(path)) return path[0].toLower() == QLatin1Char('c');
+    if (isUnc(path)) return false;
+    return path.startsWith(QLatin1Char('/'));
+}
+
+bool EnsureInstallFolder() {
+    const QString dir = InstallDir();
+    bool ok = QDir().mkpath(dir);
+    for (const char* sub : {"web", "station", "manual", "whlp"}) ok = QDir().mkpath(dir + QLatin1Char('/') + QLatin1String(sub)) && ok;
+    return ok;
+}
+
+InstanceLock::InstanceLock(const QString& name, const QString& dir) : path_(dir + QStringLiteral("/.") + name + QStringLiteral(".lock")) {}
+
+InstanceLock::~InstanceLock() { unlock(); }
+
+bool InstanceLock::tryLock() {
+    if (fd_ >= 0) return true;
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void InstanceLock::unlock() {
+    if (fd_ < 0) return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace snv

@@ -1,0 +1,65 @@
+#pragma once
+// Where the program's Windows-style paths live on this machine.
+//
+// The program names its files as they were named on the original machine:
+// "c:\ktrvsnv\djbp.ini", a database on "d:\music\dj1.mdb". MapPath turns such
+// a name into a path here:
+//   - "c:\ktrvsnv\..." (any case, either slash) -> the install folder
+//     (InstallDir()) followed by the rest;
+//   - any other "c:\..." -> the rest below the local root "/";
+//   - another drive letter "x:\..." -> the rest below the mount point that the
+//     drive table gives for x (environment SNV_DRIVES, "d=/mnt/d;e=/media/e",
+//     empty by default);
+//   - a drive letter missing from the table, and a network path
+//     "\\host\share\...", -> a path below /dev/null, which can neither exist
+//     nor be created, so opening, testing or creating such a file fails
+//     cleanly as it would for a drive that is not there;
+//   - a native absolute path ("/home/...") and a relative path -> unchanged.
+// Windows file names ignore case; where a part of the mapped path does not
+// exist as written but one folder entry matches it without regard to case,
+// that entry is used.
+
+#include <QString>
+
+namespace snv {
+
+// The install folder: environment SNV_HOME, else ~/ktrvsnv.
+QString InstallDir();
+
+QString MapPath(const QString& programPath);
+
+// True for "c:..." in any case and for native absolute paths; false for other
+// drive letters, network paths and relative paths. Start-up uses it to tell a
+// database on this machine from one on another computer.
+bool IsOnDriveC(const QString& path);
+
+// Creates the install folder and the subfolders the programs' fixed paths
+// use (web, station, manual, whlp) when missing. False when one cannot be
+// created.
+bool EnsureInstallFolder();
+
+// An exclusive lock held for the life of the object, one per install folder
+// and program name: tells start-up whether another copy of the program runs.
+// The lock is an flock() on a lock file in the install folder, so the
+// operating system drops it when the process ends, also after a crash. It is
+// held by the process through this object: a second InstanceLock for the
+// same name, also in the same process, does not get it.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& name, const QString& dir = InstallDir());
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Takes the lock without waiting; true when this object holds it now.
+    // False when another holder has it or the lock file cannot be opened.
+    bool tryLock();
+    bool held() const { return fd_ >= 0; }
+    void unlock();
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+}  // namespace snv

@@ -1,0 +1,67 @@
+#include "player/state.h"
+
+#include "platform/datetime.h"
+#include "platform/text.h"
+
+namespace snv {
+
+void SlotTable::clear(int slot) {
+    if (slot < 1 || slot > kSlots) return;
+    Sl_File[slot].clear();
+    Sl_Title[slot].clear();
+    Sl_Done[slot] = 1;
+    Sl_State[slot] = 0;
+    Sl_RecId[slot] = 0;
+    Sl_Special[slot] = 0;
+    Sl_Vol[slot] = 0;
+    Sl_Start[slot] = 0;
+    Sl_End[slot] = -1;
+    Sl_MixIn[slot] = 0;
+    Sl_MixOut[slot] = 0;
+    Sl_FadeIn[slot] = false;
+    Sl_FadeOut[slot] = false;
+    Sl_Len[slot] = 0;
+}
+
+void SlotTable::clearAll() {
+    for (int slot = 1; slot <= kSlots; ++slot) clear(slot);
+}
+
+// The members not set here take their start values from the declarations.
+Snv1State::Snv1State() {
+    Sl_Table.clearAll();
+
+    const double now = Now();
+    const double today = Date();
+
+    // The daily log's name keeps the program's Windows form; it is mapped
+    // when the file is opened.
+    Log_Path = QStringLiteral("C:\\ktrvsnv\\djl") + Str(Month(today)) + Str(Day(today)) + QStringLiteral(".log");
+
+    Blk_Titles.fill(QStringLiteral("a"));
+    Blk_Prev.fill(QStringLiteral("a"));
+    Blk_Artist = QStringLiteral("a");
+
+    for (int i = 1; i <= 100; ++i) Act_Cat[i] = QStringLiteral("NONE");
+    Ovr_Delay = TimeSerial(0, 5, 0);
+    Ovr_Until = now;
+    Q_Len = now;
+    Q_Ahead = now;
+    Q_End = today;
+    Sched_Time = today;
+
+    Mq_Path = QStringLiteral("c:\\ktrvsnv\\manual\\snvhead1.htm");
+    for (int i = 1; i <= 11; ++i) Hist_Lines[i] = QStringLiteral("None");
+
+    for (int i = 1; i <= 5; ++i) Dir_Recent[i] = QStringLiteral("None");
+    Dir_LastTime = now;
+}
+
+Snv1State& state() {
+    static Snv1State s;
+    return s;
+}
+
+void resetState() { state() = Snv1State(); }
+
+}  // namespace snv

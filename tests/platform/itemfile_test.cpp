@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/itemfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace snv {
+
+namespace {
+QStringList allItems(ItemReader r) {
+    QStringList items;
+    QString item;
+    while (r.read(item)) items << item;
+    EXPECT_FALSE(r.read(item));  // stays past the end
+    EXPECT_TRUE(item.isEmpty());
+    return items;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+}  // namespace
+
+TEST(ItemFileTest, ReaderSplitsItems) {
+    struct Case {
+        QByteArray bytes;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a,b\r\nc", {"a", "b", "c"}},
+        {"\"x, y\"\r\nz", {"x, y", "z"}},
+        {"  \"q\"junk,next\r\n", {"q", "next"}},
+        {"\"open, to the end", {"open, to the end"}},
+        {"  lead\r\n\ttab \r\n", {"lead", "tab "}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a,\r\nb", {"a", "", "b"}},
+        {"a\nb\rc", {"a", "b", "c"}},
+        {" 7950\r\n True\r\n", {"7950", "True"}},
+        {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\n", {QString::fromUtf8("\xC3\xA9t\xC3\xA9")}},
+        {"caf\xE9\r\n", {QString::fromUtf8("caf\xC3\xA9")}},  // not UTF-8: taken as Latin-1
+    };
+    for (const Case& c : cases) EXPECT_EQ(allItems(ItemReader::fromBytes(c.bytes)), c.items) << c.bytes.toStdString();
+}
+
+TEST(ItemFileTest, WriterWritesCrLfUtf8Lines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.ini");
+    {
+        ItemWriter w(path);
+        ASSERT_TRUE(w.isOpen());
+        w.writeText(QString::fromUtf8("caf\xC3\xA9"));
+        w.writeNumber(2);
+        w.writeNumber(-2.5);
+        w.writeBool(true);
+        w.writeQuoted("a, b");
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(fileBytes(path), QByteArray("caf\xC3\xA9\r\n 2\r\n-2.5\r\nTrue\r\n\"a, b\"\r\n"));
+    EXPECT_EQ(allItems(ItemReader(path)), (QStringList{QString::fromUtf8("caf\xC3\xA9"), "2", "-2.5", "True", "a, b"}));
+
+    EXPECT_TRUE(WriteLines(path, {"more"}, ItemWriter::Mode::Append));
+    EXPECT_TRUE(WriteLines(path, {"last"}, ItemWriter::Mode::Append, true));
+    EXPECT_EQ(ReadLines(path), (QStringList{QString::fromUtf8("caf\xC3\xA9"), " 2", "-2.5", "True", "\"a, b\"", "more", "last"}));
+
+    EXPECT_TRUE(WriteLines(path, {"new"}));
+    EXPECT_EQ(fileBytes(path), QByteArray("new\r\n"));
+}
+
+TEST(ItemFileTest, AtomicWriterReplacesOnlyAtClose) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.txt");
+    ASSERT_TRUE(WriteLines(path, {"old"}));
+    {
+        ItemWriter w(path, ItemWriter::Mode::Replace, true);
+        w.writeText("half");
+        EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));  // a reader still sees the whole old file
+    }  // dropped without close()
+    EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));
+    {
+        ItemWriter w(path, ItemWriter::Mode::Replace, true);
+        w.writeText("whole");
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(fileBytes(path), QByteArray("whole\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.txt"});  // no temporary left behind
+}
+
+TEST(ItemFileTest, UnreadableAndUnwritableFilesFailCleanly) {
+    QTemporaryDir dir;
+    ItemReader r(dir.filePath("missing.ini"));
+    EXPECT_FALSE(r.isOpen());
+    QString item;
+    EXPECT_FALSE(r.read(item));
+    bool ok = true;
+    EXPECT_TRUE(ReadLines(dir.filePath("missing.ini"), &ok).isEmpty());
+    EXPECT_FALSE(ok);
+
+    for (bool atomic : {false, true}) {
+        ItemWriter w(dir.filePath("no/such/folder.ini"), ItemWriter::Mode::Replace, atomic);
+        EXPECT_FALSE(w.isOpen());
+        w.writeText("x");
+        EXPECT_FALSE(w.close());
+    }
+}
+
+}  // namespace snv

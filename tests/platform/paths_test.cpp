@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace snv {
+
+namespace {
+// Points SNV_HOME and SNV_DRIVES somewhere for one test and restores them.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvGuard() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+}  // namespace
+
+TEST(PathsTest, MapPathCases) {
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath("home");
+    EnvGuard h("SNV_HOME", home.toUtf8());
+    EnvGuard d("SNV_DRIVES", "d=/mnt/dd; E:=/media/e/");
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        {"c:\\ktrvsnv\\djbp.ini", home + "/djbp.ini"},
+        {"C:/KTRVSNV/web\\djstat.txt", home + "/web/djstat.txt"},
+        {"C:\\ktrvsnv\\djl 6 15.log", home + "/djl 6 15.log"},
+        {"c:\\ktrvsnv", home},
+        {"c:\\ktrvsnvx\\a.txt", "/ktrvsnvx/a.txt"},
+        {"c:\\snvrec1.asf", "/snvrec1.asf"},
+        {"d:\\Music\\a.mp3", "/mnt/dd/Music/a.mp3"},
+        {"e:\\x", "/media/e/x"},
+        {"/srv/music/a.mp3", "/srv/music/a.mp3"},
+        {"dj1.mdb", "dj1.mdb"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MapPath(c.in), c.out) << c.in.toStdString();
+
+    // Letters missing from the drive table and network paths lead nowhere.
+    for (const QString& p : {QStringLiteral("f:\\music\\a.mp3"), QStringLiteral("\\\\server\\share\\a.mp3")}) {
+        const QString mapped = MapPath(p);
+        EXPECT_TRUE(mapped.startsWith("/dev/null/")) << mapped.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(mapped));
+        EXPECT_FALSE(QDir().mkpath(QFileInfo(mapped).path()));
+    }
+}
+
+TEST(PathsTest, MapPathFindsFilesWithoutRegardToCase) {
+    QTemporaryDir tmp;
+    EnvGuard h("SNV_HOME", tmp.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("Web")));
+    QFile f(tmp.filePath("Web/DJStat.TXT"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(MapPath("c:\\ktrvsnv\\web\\djstat.txt"), tmp.filePath("Web/DJStat.TXT"));
+    // A file not there yet keeps the name as written (in the folder found).
+    EXPECT_EQ(MapPath("c:\\ktrvsnv\\WEB\\new.htm"), tmp.filePath("Web/new.htm"));
+}
+
+TEST(PathsTest, DriveCTest) {
+    struct Case {
+        const char* path;
+        bool onC;
+    };
+    const Case cases[] = {{"c:\\ktrvsnv\\dj1.mdb", true}, {"C:\\x.mdb", true},      {"c:", true},
+                          {"/home/u/dj1.mdb", true},      {"d:\\dj1.mdb", false},    {"\\\\server\\share\\dj1.mdb", false},
+                          {"//server/share", false},      {"dj1.mdb", false},        {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsOnDriveC(QString::fromLatin1(c.path)), c.onC) << c.path;
+}
+
+TEST(PathsTest, InstallFolderIsCreatedWithItsSubfolders) {
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath("a/ktrvsnv");
+    EnvGuard h("SNV_HOME", home.toUtf8());
+    EXPECT_EQ(InstallDir(), home);
+    EXPECT_TRUE(EnsureInstallFolder());
+    for (const char* sub : {"web", "station", "manual", "whlp"}) EXPECT_TRUE(QFileInfo(home + "/" + sub).isDir()) << sub;
+    EXPECT_TRUE(EnsureInstallFolder());  // a second start finds them
+}
+
+TEST(PathsTest, InstanceLockAdmitsOneHolder) {
+    QTemporaryDir tmp;
+    InstanceLock first("snv1", tmp.path());
+    InstanceLock second("snv1", tmp.path());
+    InstanceLock other("snvst", tmp.path());
+    EXPECT_TRUE(first.tryLock());
+    EXPECT_FALSE(second.tryLock());
+    EXPECT_TRUE(other.tryLock());
+    first.unlock();
+    EXPECT_TRUE(second.tryLock());
+    {
+        InstanceLock third("snv1", tmp.path());
+        EXPECT_FALSE(third.tryLock());
+    }
+    EXPECT_TRUE(second.held());
+}
+
+}  // namespace snv
