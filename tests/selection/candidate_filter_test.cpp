@@ -4,37 +4,18 @@
 
 #include "platform/datetime.h"
 #include "player/selection/candidate_filter.h"
+#include "tests/selection/song_fixtures.h"
 
 #include <functional>
 
 namespace snv::selection {
 namespace {
 
-// Wednesday 12 June 2024, 10:00.
-const double kNow = DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
+const double kNow = fixtures::baseNow();
 
 double hm(int h, int m) { return TimeSerial(h, m, 0); }
 
-// A song that every stage of the normal rules takes: played a day ago, one
-// hour gap, windows always open, every weekday, active, no limits.
-SongRow playableSong() {
-    SongRow r;
-    r[fld::RecID] = Value(1);
-    r[fld::Title] = Value("Song");
-    r[fld::Artist] = Value("Band");
-    r[fld::LongTitle] = Value("C:\\music\\song.mp3");
-    r[fld::Sel] = Value(0);
-    r[fld::MinTimeBetween] = Value::date(hm(1, 0));
-    r[fld::LastPlayed] = Value::date(kNow - 1);
-    for (int o : {fld::MaxPlayDay, fld::HowManyToday, fld::MaxPlayWeek, fld::HowManyWeek, fld::MaxMonth, fld::HowManyMonth})
-        r[o] = Value(0);
-    for (int o : {fld::ValidStart1, fld::ValidEnd1, fld::ValidStart2, fld::ValidEnd2}) r[o] = Value::date(0);
-    for (int o = fld::ValidMonday; o <= fld::ValidSunday; ++o) r[o] = Value(true);
-    r[fld::ScheduleSelect] = Value(1);
-    for (int o : {fld::DailyReset, fld::WeeklyReset, fld::MonthlyReset}) r[o] = Value::date(kNow + 1);
-    for (int o : {fld::T40, fld::C40, fld::D40, fld::AM40}) r[o] = Value(0);
-    return r;
-}
+SongRow playableSong() { return fixtures::playableSong(kNow); }
 
 Snv1State stateFor(int stage, int slot = 8) {
     Snv1State s;
