@@ -7,6 +7,7 @@
 #include "tests/selection/song_fixtures.h"
 
 #include <functional>
+#include <ostream>
 
 namespace snv::selection {
 namespace {
@@ -47,6 +48,7 @@ struct RequestCase {
     int newSel;      // -1: Sel not written
     int reqCnt;      // Req_Cnt afterwards (starts at 7)
 };
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestRule : public ::testing::TestWithParam<RequestCase> {};
 
@@ -165,6 +167,7 @@ struct NormalCase {
     std::function<void(SongRow&, Snv1State&)> setup;
     bool taken;
 };
+void PrintTo(const NormalCase& c, std::ostream* os) { *os << c.name; }
 
 class NormalRules : public ::testing::TestWithParam<NormalCase> {};
 
@@ -349,6 +352,7 @@ struct FileTypeCase {
     bool taken;
     const char* lastExtAfter;
 };
+void PrintTo(const FileTypeCase& c, std::ostream* os) { *os << c.name; }
 
 class FileType : public ::testing::TestWithParam<FileTypeCase> {};
 

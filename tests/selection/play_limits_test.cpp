@@ -5,6 +5,7 @@
 #include "player/selection/play_limits.h"
 
 #include <functional>
+#include <ostream>
 
 namespace snv::selection {
 namespace {
@@ -29,6 +30,7 @@ struct LimitCase {
     // Restart expected for the day period: counter and restart date written.
     bool dayRestart;
 };
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayLimits : public ::testing::TestWithParam<LimitCase> {};
 
