@@ -108,6 +108,7 @@ ItemReader ItemReader::fromBytes(const QByteArray& bytes) {
 
 bool ItemReader::read(QString& item) {
     item.clear();
+    lineEnded_ = false;
     const qsizetype n = text_.size();
     if (pos_ >= n) return false;
     qsizetype i = pos_;
@@ -129,6 +130,7 @@ bool ItemReader::read(QString& item) {
     }
     // Step over the delimiter: a comma, CR LF, CR or LF.
     if (i < n) {
+        lineEnded_ = text_[i] != QLatin1Char(',');
         if (text_[i] == QLatin1Char('\r') && i + 1 < n && text_[i + 1] == QLatin1Char('\n')) {
             i += 2;
         } else {

@@ -68,12 +68,17 @@ public:
     // The next item; false (and item left empty) past the end of the file.
     bool read(QString& item);
     bool atEnd() const { return pos_ >= text_.size(); }
+    // True when the item read last was ended by a line end; false when a
+    // comma or the end of the file ended it (or nothing was read). A file
+    // cut short while being written ends without a line end.
+    bool lineEnded() const { return lineEnded_; }
 
 private:
     ItemReader() = default;
     QString text_;
     qsizetype pos_ = 0;
     bool open_ = false;
+    bool lineEnded_ = false;
 };
 
 // The text of a file's bytes: UTF-8 (a byte order mark dropped); bytes that

@@ -48,6 +48,29 @@ TEST(ItemFileTest, ReaderSplitsItems) {
     for (const Case& c : cases) EXPECT_EQ(allItems(ItemReader::fromBytes(c.bytes)), c.items) << c.bytes.toStdString();
 }
 
+TEST(ItemFileTest, ReaderTellsWhetherALineEndEndedTheItem) {
+    struct Case {
+        QByteArray bytes;
+        QList<bool> ended;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", {true, true}},
+        {"a\r\nb", {true, false}},
+        {"a,b\n", {false, true}},
+        {"a\rb\r", {true, true}},
+        {"\"x\"y,z", {false, false}},
+    };
+    for (const Case& c : cases) {
+        ItemReader r = ItemReader::fromBytes(c.bytes);
+        EXPECT_FALSE(r.lineEnded());
+        QList<bool> ended;
+        QString item;
+        while (r.read(item)) ended << r.lineEnded();
+        EXPECT_FALSE(r.lineEnded());  // after a failed read
+        EXPECT_EQ(ended, c.ended) << c.bytes.toStdString();
+    }
+}
+
 TEST(ItemFileTest, WriterWritesCrLfUtf8Lines) {
     QTemporaryDir dir;
     const QString path = dir.filePath("x.ini");

@@ -1,0 +1,425 @@
+#include "platform/database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
+#include "platform/dbfield.h"
+#include "platform/dbfunctions.h"
+#include "platform/jetsql.h"
+#include "platform/sqlitestmt.h"
+
+namespace snv {
+
+namespace detail {
+
+struct Connection {
+    sqlite3* db = nullptr;
+    QString path;
+    QString shareKey;
+    quint64 serial = 0;
+    QString lastError;
+    ~Connection();
+};
+
+namespace {
+// Open shared connections by canonical file path. Used on the user-interface thread only.
+std::map<QString, std::weak_ptr<Connection>>& sharedConnections() {
+    static std::map<QString, std::weak_ptr<Connection>> m;
+    return m;
+}
+}  // namespace
+
+Connection::~Connection() {
+    if (!shareKey.isEmpty()) {
+        auto& m = sharedConnections();
+        auto it = m.find(shareKey);
+        if (it != m.end() && it->second.expired()) m.erase(it);
+    }
+    if (db) sqlite3_close_v2(db);
+}
+
+}  // namespace detail
+
+using detail::Connection;
+using detail::errorText;
+using detail::quoteIdentifier;
+using detail::Stmt;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+const char* const kEmptyQuery = "SELECT NULL AS \"Expr1000\" WHERE 0";
+
+bool runPragma(sqlite3* db, const char* sql, QString* error, QByteArray* firstValue = nullptr) {
+    Stmt st(db, QString::fromUtf8(sql));
+    if (!st) {
+        if (error) *error = errorText(db);
+        return false;
+    }
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        if (error) *error = errorText(db);
+        return false;
+    }
+    if (firstValue && rc == SQLITE_ROW) *firstValue = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    return true;
+}
+
+// Opens the SQLite file and sets up a connection the way the program needs it.
+std::shared_ptr<Connection> openConnection(const QString& path, bool create, QString* error) {
+    auto conn = std::make_shared<Connection>();
+    conn->path = path;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const QByteArray native = QFile::encodeName(path);
+    if (sqlite3_open_v2(native.constData(), &conn->db, flags, nullptr) != SQLITE_OK) {
+        if (error) *error = conn->db ? errorText(conn->db) : QStringLiteral("out of memory");
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(conn->db, 1);
+    // "Name" is always a column or table, never a string that happens to
+    // match no column: a misspelt name fails instead of comparing with text.
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
+    if (!installJetFunctions(conn->db, error)) return nullptr;
+    QByteArray mode;
+    QString why;
+    // The first read of the file tells whether it is a database at all.
+    if (!runPragma(conn->db, "SELECT count(*) FROM sqlite_master", &why) ||
+        !runPragma(conn->db, "PRAGMA journal_mode=WAL", &why, &mode)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
+        return nullptr;
+    }
+    runPragma(conn->db, "PRAGMA synchronous=NORMAL", nullptr);
+    return conn;
+}
+
+QString fromStmtText(sqlite3_stmt* st, int col) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+}
+
+bool syncFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Renames without ever replacing an existing target.
+bool renameNoReplace(const QString& from, const QString& to, QString* error) {
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // File systems without the no-replace rename: a hard link fails on an existing target.
+        if (::link(f.constData(), t.constData()) == 0) {
+            ::unlink(f.constData());
+            return true;
+        }
+    }
+    if (error) *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+    return false;
+}
+
+}  // namespace
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(const Database&) = default;
+Database& Database::operator=(const Database&) = default;
+Database::Database(std::shared_ptr<Connection> c) : conn_(std::move(c)) {}
+
+Database Database::open(const QString& path, QString* error, Sharing sharing) {
+    if (path.isEmpty()) {
+        if (error) *error = QStringLiteral("no database file named");
+        return {};
+    }
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+        if (error) *error = QStringLiteral("database file not found: %1").arg(path);
+        return {};
+    }
+    const QString key = fi.canonicalFilePath();
+    auto& shared = detail::sharedConnections();
+    if (sharing == Sharing::Shared) {
+        auto it = shared.find(key);
+        if (it != shared.end())
+            if (auto live = it->second.lock()) return Database(live);
+    }
+    auto conn = openConnection(path, false, error);
+    if (!conn) return {};
+    if (sharing == Sharing::Shared) {
+        conn->shareKey = key;
+        shared[key] = conn;
+    }
+    return Database(conn);
+}
+
+Database Database::create(const QString& path, QString* error) {
+    if (path.isEmpty() || QFileInfo::exists(path)) {
+        if (error) *error = path.isEmpty() ? QStringLiteral("no database file named") : QStringLiteral("file exists: %1").arg(path);
+        return {};
+    }
+    auto conn = openConnection(path, true, error);
+    if (!conn) {
+        QFile::remove(path);
+        return {};
+    }
+    return Database(conn);
+}
+
+bool Database::isOpen() const { return conn_ && conn_->db; }
+void Database::close() { conn_.reset(); }
+QString Database::path() const { return conn_ ? conn_->path : QString(); }
+QString Database::lastError() const { return conn_ ? conn_->lastError : QStringLiteral("database not open"); }
+sqlite3* Database::handle() const { return conn_ ? conn_->db : nullptr; }
+quint64 Database::writeSerial() const { return conn_ ? conn_->serial : 0; }
+void Database::noteWrite() {
+    if (conn_) ++conn_->serial;
+}
+
+bool Database::setError(const QString& e) const {
+    if (conn_) conn_->lastError = e;
+    return false;
+}
+
+bool Database::execute(const QString& jetSql, const QList<Value>& params) { return executeNative(translate(jetSql), params); }
+
+bool Database::executeNative(const QString& sql, const QList<Value>& params) {
+    if (!isOpen()) return false;
+    noteWrite();
+    if (params.isEmpty()) {
+        char* msg = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_exec(conn_->db, utf8.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            setError(QString::fromUtf8(msg ? msg : "error"));
+            sqlite3_free(msg);
+            return false;
+        }
+        return true;
+    }
+    Stmt st(conn_->db, sql);
+    if (!st) return setError(errorText(conn_->db));
+    for (int i = 0; i < params.size(); ++i) bindValue(st.get(), i + 1, params[i]);
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) return setError(errorText(conn_->db));
+    return true;
+}
+
+std::optional<Value> Database::scalar(const QString& sql, const QList<Value>& params) {
+    if (!isOpen()) return std::nullopt;
+    Stmt st(conn_->db, sql);
+    if (!st) {
+        setError(errorText(conn_->db));
+        return std::nullopt;
+    }
+    for (int i = 0; i < params.size(); ++i) bindValue(st.get(), i + 1, params[i]);
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE) return Value();
+    if (rc != SQLITE_ROW) {
+        setError(errorText(conn_->db));
+        return std::nullopt;
+    }
+    return readColumn(st.get(), 0, columnTypeFromDeclared(sqlite3_column_decltype(st.get(), 0)));
+}
+
+QString Database::tableOrQueryName(const QString& name) const {
+    if (!isOpen() || name.isEmpty()) return {};
+    Stmt st(conn_->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') "
+                                      "AND name = ?1 COLLATE NOCASE AND substr(name, 1, 7) <> 'sqlite_'"));
+    bindValue(st.get(), 1, Value(name));
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
+    return fromStmtText(st.get(), 0);
+}
+
+namespace {
+QStringList namesOfType(sqlite3* db, const char* type) {
+    QStringList out;
+    Stmt st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?1 AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    sqlite3_bind_text(st.get(), 1, type, -1, SQLITE_STATIC);
+    while (sqlite3_step(st.get()) == SQLITE_ROW) out << fromStmtText(st.get(), 0);
+    return out;
+}
+}  // namespace
+
+QStringList Database::queryDefNames() const { return isOpen() ? namesOfType(conn_->db, "view") : QStringList(); }
+QStringList Database::tableNames() const { return isOpen() ? namesOfType(conn_->db, "table") : QStringList(); }
+
+bool Database::isTable(const QString& name) const {
+    if (!isOpen()) return false;
+    Stmt st(conn_->db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    bindValue(st.get(), 1, Value(name));
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+QString Database::translate(const QString& jetSql) const {
+    return translateJetSql(jetSql, [this](const QString& n) { return isTable(n); });
+}
+
+namespace {
+
+// Replaces (or makes) the view `name` with the SELECT `sql`, all or nothing.
+bool writeView(Database& db, const QString& name, const QString& sql, bool replace, QString* error) {
+    sqlite3* h = db.handle();
+    auto exec = [&](const QString& s) {
+        const QByteArray utf8 = s.toUtf8();
+        char* msg = nullptr;
+        if (sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            if (error) *error = QString::fromUtf8(msg ? msg : "error");
+            sqlite3_free(msg);
+            return false;
+        }
+        return true;
+    };
+    if (!exec(QStringLiteral("SAVEPOINT snv_querydef"))) return false;
+    bool ok = (!replace || exec(QStringLiteral("DROP VIEW ") + quoteIdentifier(name))) &&
+              exec(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteIdentifier(name), sql));
+    if (ok) {
+        // A text naming a column or table that does not exist fails here.
+        Stmt probe(h, QStringLiteral("SELECT * FROM ") + quoteIdentifier(name));
+        if (!probe) {
+            if (error) *error = errorText(h);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        exec(QStringLiteral("ROLLBACK TO snv_querydef"));
+        exec(QStringLiteral("RELEASE snv_querydef"));
+        return false;
+    }
+    db.noteWrite();
+    return exec(QStringLiteral("RELEASE snv_querydef"));
+}
+
+}  // namespace
+
+bool Database::createQueryDef(const QString& name, const QString& jetSql) {
+    if (!isOpen()) return false;
+    if (name.trimmed().isEmpty()) return setError(QStringLiteral("a query needs a name"));
+    if (!tableOrQueryName(name).isEmpty()) return setError(QStringLiteral("Object '%1' already exists.").arg(name));
+    const QString sql = jetSql.trimmed().isEmpty() ? QString::fromLatin1(kEmptyQuery) : translate(jetSql);
+    QString why;
+    if (!writeView(*this, name, sql, false, &why)) return setError(why);
+    return true;
+}
+
+QueryDef Database::queryDef(const QString& name) {
+    if (!isOpen()) return {};
+    Stmt st(conn_->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"));
+    bindValue(st.get(), 1, Value(name));
+    if (sqlite3_step(st.get()) != SQLITE_ROW) {
+        setError(QStringLiteral("Item not found in this collection: %1").arg(name));
+        return {};
+    }
+    return QueryDef(*this, fromStmtText(st.get(), 0));
+}
+
+QString QueryDef::sql() const {
+    if (!isValid()) return {};
+    Stmt st(db_.handle(), QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1"));
+    bindValue(st.get(), 1, Value(name_));
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
+    const QString full = fromStmtText(st.get(), 0);
+    const QString head = QStringLiteral("CREATE VIEW ") + quoteIdentifier(name_) + QStringLiteral(" AS ");
+    return full.startsWith(head, Qt::CaseInsensitive) ? full.mid(head.size()) : full;
+}
+
+bool QueryDef::setSQL(const QString& jetSql) {
+    if (!isValid()) return false;
+    const QString sql = jetSql.trimmed().isEmpty() ? QString::fromLatin1(kEmptyQuery) : db_.translate(jetSql);
+    QString why;
+    if (!writeView(db_, name_, sql, true, &why)) {
+        db_.connection()->lastError = why;
+        return false;
+    }
+    return true;
+}
+
+Transaction::Transaction(Database& db) : db_(db) { active_ = db_.executeNative(QStringLiteral("BEGIN IMMEDIATE")); }
+
+Transaction::~Transaction() {
+    if (active_) db_.executeNative(QStringLiteral("ROLLBACK"));
+}
+
+bool Transaction::commit() {
+    if (!active_) return false;
+    active_ = false;
+    return db_.executeNative(QStringLiteral("COMMIT"));
+}
+
+bool CompactDatabase(const QString& src, const QString& dst, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (dst.isEmpty() || QFileInfo::exists(dst)) return fail(QStringLiteral("target exists: %1").arg(dst));
+    QString why;
+    Database source = Database::open(src, &why, Database::Sharing::Separate);
+    if (!source.isOpen()) return fail(why);
+
+    const QFileInfo target(dst);
+    QString tmp;
+    do {
+        tmp = target.absoluteDir().filePath(QStringLiteral(".%1.compact-%2")
+                                                .arg(target.fileName())
+                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    } while (QFileInfo::exists(tmp));
+
+    auto removeTmp = [&] {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+        QFile::remove(tmp + QStringLiteral("-wal"));
+        QFile::remove(tmp + QStringLiteral("-shm"));
+    };
+    {
+        Stmt vac(source.handle(), QStringLiteral("VACUUM INTO ?1"));
+        if (!vac) return fail(errorText(source.handle()));
+        bindValue(vac.get(), 1, Value(tmp));
+        if (sqlite3_step(vac.get()) != SQLITE_DONE) {
+            const QString e = errorText(source.handle());
+            vac = Stmt();
+            removeTmp();
+            return fail(QStringLiteral("%1: %2").arg(src, e));
+        }
+    }
+    source.close();
+
+    {
+        // The copy must read back as a sound database before it takes the target's name.
+        Database check = Database::open(tmp, &why, Database::Sharing::Separate);
+        QByteArray result;
+        const bool sound = check.isOpen() && runPragma(check.handle(), "PRAGMA quick_check", &why, &result) && result == "ok";
+        check.close();
+        if (!sound) {
+            removeTmp();
+            return fail(QStringLiteral("%1: the compacted copy is not sound (%2)").arg(src, why.isEmpty() ? QString::fromUtf8(result) : why));
+        }
+    }
+    QFile::remove(tmp + QStringLiteral("-wal"));
+    QFile::remove(tmp + QStringLiteral("-shm"));
+    if (!syncFile(tmp)) {
+        removeTmp();
+        return fail(QStringLiteral("cannot write %1").arg(tmp));
+    }
+    if (!renameNoReplace(tmp, dst, &why)) {
+        removeTmp();
+        return fail(why);
+    }
+    syncFile(target.absolutePath());
+    return true;
+}
+
+}  // namespace snv

@@ -1,0 +1,140 @@
+#pragma once
+// The database engine: database files (named *.mdb, holding SQLite
+// databases) opened for shared reading and writing, stored queries kept as
+// views, and compaction into a new file.
+//
+// Every file is opened in WAL mode with a busy timeout, so several
+// connections (other windows' data controls, a second program) share it, and
+// a change written through one is seen by any query run afterwards.
+// Connections install the text meanings of dbfunctions.h: text columns
+// compare and sort without regard to case, LIKE ignores case, empty values
+// sort first in ascending order, and a comparison with an empty value is
+// unknown.
+//
+// Query texts handed to createQueryDef, QueryDef::setSQL, execute and
+// Recordset sources are the program's own, in the Jet dialect (jetsql.h).
+// Values from outside go through the parameter lists only.
+//
+// Failing calls return false (or an invalid object) and leave the reason in
+// lastError(); nothing throws.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "platform/value.h"
+
+struct sqlite3;
+
+namespace snv {
+
+namespace detail {
+struct Connection;
+}
+
+class QueryDef;
+
+class Database {
+public:
+    enum class Sharing {
+        Shared,    // one connection per file for the whole program (data controls)
+        Separate,  // a connection of its own
+    };
+
+    Database();
+    ~Database();
+    Database(const Database&);
+    Database& operator=(const Database&);
+
+    // Opens an existing database file (native path) for reading and writing.
+    // Fails for a missing file, an empty path, or a file that is not a database.
+    static Database open(const QString& path, QString* error = nullptr, Sharing sharing = Sharing::Shared);
+    // Makes a new, empty database file; fails when the file exists.
+    static Database create(const QString& path, QString* error = nullptr);
+
+    bool isOpen() const;
+    // Releases this handle; the file closes when no handle or recordset uses it.
+    void close();
+    QString path() const;
+    QString lastError() const;
+
+    // Runs a statement in the Jet dialect (translated) or native SQLite SQL,
+    // with '?' parameters bound from params in order.
+    bool execute(const QString& jetSql, const QList<Value>& params = {});
+    bool executeNative(const QString& sql, const QList<Value>& params = {});
+    // The first column of the first row of a native query (null when no row),
+    // or nothing when the query fails.
+    std::optional<Value> scalar(const QString& sql, const QList<Value>& params = {});
+
+    // Stored queries (views). createQueryDef fails when any table or query of
+    // that name exists (names compared without regard to case); an empty text
+    // makes a query that returns no rows until its SQL is set.
+    bool createQueryDef(const QString& name, const QString& jetSql = QString());
+    // The stored query of that name (case ignored); invalid when there is none.
+    QueryDef queryDef(const QString& name);
+    QStringList queryDefNames() const;
+    QStringList tableNames() const;
+    // The stored spelling of a table or query name given in any case; empty when none.
+    QString tableOrQueryName(const QString& name) const;
+    bool isTable(const QString& name) const;
+
+    // The translation of a Jet text with this database's tables known (stable row order).
+    QString translate(const QString& jetSql) const;
+
+    // A counter raised by every write through this connection; recordsets use
+    // it to know when their current row must be read again.
+    quint64 writeSerial() const;
+    void noteWrite();
+
+    sqlite3* handle() const;
+    std::shared_ptr<detail::Connection> connection() const { return conn_; }
+
+private:
+    explicit Database(std::shared_ptr<detail::Connection> c);
+    bool setError(const QString& e) const;
+    std::shared_ptr<detail::Connection> conn_;
+};
+
+// A stored query of a database, found by name.
+class QueryDef {
+public:
+    QueryDef() = default;
+    bool isValid() const { return db_.isOpen() && !name_.isEmpty(); }
+    QString name() const { return name_; }
+    // The query's text as the engine keeps it (SQLite dialect).
+    QString sql() const;
+    // Replaces the query's text at once; the old text stays when the new one
+    // fails (for example a column that does not exist).
+    bool setSQL(const QString& jetSql);
+    QString lastError() const { return db_.lastError(); }
+
+private:
+    friend class Database;
+    QueryDef(Database db, QString name) : db_(std::move(db)), name_(std::move(name)) {}
+    Database db_;
+    QString name_;
+};
+
+// Writes inside one transaction; rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    bool active() const { return active_; }
+    bool commit();
+
+private:
+    Database& db_;
+    bool active_ = false;
+};
+
+// Compacts the database file src into the new file dst (native paths). The
+// copy is made under a temporary name in dst's folder, checked, and renamed
+// to dst, so dst exists afterwards only when the compaction succeeded. src is
+// not changed. Fails when dst exists already (as the classic engine did),
+// when src is missing or not a sound database, or when writing fails.
+bool CompactDatabase(const QString& src, const QString& dst, QString* error = nullptr);
+
+}  // namespace snv

@@ -1,0 +1,30 @@
+#include "platform/databinding.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include "platform/controls.h"
+
+namespace snv {
+
+void TextContentBinding::setDataChanged(bool changed) {
+    marked_ = changed;
+    if (!changed) shown_ = content();
+}
+
+void TextBoxBinding::showFieldValue(const Value& v) { box_.setText(v.toText()); }
+Value TextBoxBinding::enteredValue() const { return Value(box_.Text()); }
+QString TextBoxBinding::content() const { return box_.Text(); }
+
+void CheckBoxBinding::showFieldValue(const Value& v) { box_.setValue(!v.isNull() && v.toBool() ? 1 : 0); }
+Value CheckBoxBinding::enteredValue() const {
+    const int v = box_.Value();
+    return v == 2 ? Value() : Value(v == 1);
+}
+QString CheckBoxBinding::content() const { return QString::number(box_.Value()); }
+
+void ComboBoxBinding::showFieldValue(const Value& v) { combo_.setText(v.toText()); }
+Value ComboBoxBinding::enteredValue() const { return Value(combo_.Text()); }
+QString ComboBoxBinding::content() const { return combo_.Text(); }
+
+}  // namespace snv

@@ -1,0 +1,99 @@
+#pragma once
+// Controls bound to a field of a data control's current row (datacontrol.h).
+// A bound control names its field, shows the value the data control gives
+// it, and reports what it holds; the data control writes changed controls
+// into the row before its cursor leaves the row or its window unloads.
+//
+// A control counts as changed when what it holds differs from what the data
+// control last showed in it, whether the operator or code changed it.
+// Showing a row sets the control's value as code does, so its Change or
+// Click handler runs as it would for any change.
+
+#include <QString>
+
+#include "platform/value.h"
+
+namespace snv {
+
+class CheckBox;
+class ComboBox;
+class TextBox;
+
+class BoundControl {
+public:
+    virtual ~BoundControl() = default;
+    // The field by name (case ignored), used when DataOrdinal() is below 0.
+    virtual QString DataField() const = 0;
+    virtual int DataOrdinal() const { return -1; }
+    // Shows the field's value of the new current row.
+    virtual void showFieldValue(const Value& v) = 0;
+    // The value to store from what the control holds.
+    virtual Value enteredValue() const = 0;
+    virtual bool DataChanged() const = 0;
+    // False takes what the control holds now as unchanged; true marks it changed.
+    virtual void setDataChanged(bool changed) = 0;
+};
+
+// Binding that compares the control's content (as text) with what was shown.
+class TextContentBinding : public BoundControl {
+public:
+    explicit TextContentBinding(QString field) : field_(std::move(field)) {}
+    QString DataField() const override { return field_; }
+    bool DataChanged() const override { return marked_ || content() != shown_; }
+    void setDataChanged(bool changed) override;
+
+protected:
+    virtual QString content() const = 0;
+
+private:
+    QString field_;
+    QString shown_;
+    bool marked_ = false;
+};
+
+// A text box: shows the value as text; stores its text (an empty text
+// stores null in a number, date or yes/no field).
+class TextBoxBinding : public TextContentBinding {
+public:
+    TextBoxBinding(TextBox& box, QString field) : TextContentBinding(std::move(field)), box_(box) {}
+    void showFieldValue(const Value& v) override;
+    Value enteredValue() const override;
+
+protected:
+    QString content() const override;
+
+private:
+    TextBox& box_;
+};
+
+// A check box: ticked for a true value, unticked for false or empty; a
+// greyed box stores null.
+class CheckBoxBinding : public TextContentBinding {
+public:
+    CheckBoxBinding(CheckBox& box, QString field) : TextContentBinding(std::move(field)), box_(box) {}
+    void showFieldValue(const Value& v) override;
+    Value enteredValue() const override;
+
+protected:
+    QString content() const override;
+
+private:
+    CheckBox& box_;
+};
+
+// A combo box: shows the value as its text (a list-only box chooses the item
+// of that text); stores its text.
+class ComboBoxBinding : public TextContentBinding {
+public:
+    ComboBoxBinding(ComboBox& combo, QString field) : TextContentBinding(std::move(field)), combo_(combo) {}
+    void showFieldValue(const Value& v) override;
+    Value enteredValue() const override;
+
+protected:
+    QString content() const override;
+
+private:
+    ComboBox& combo_;
+};
+
+}  // namespace snv

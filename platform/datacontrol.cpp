@@ -1,0 +1,159 @@
+#include "platform/datacontrol.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "platform/form.h"
+
+namespace snv {
+
+DataControl::DataControl(QObject* parent) : QObject(parent) { rs_.setObserver(this); }
+
+DataControl::DataControl(Form* window) : QObject(nullptr), window_(window) {
+    rs_.setObserver(this);
+    // An unloading window is no longer loaded when it is hidden for the last time.
+    if (window && window->widget()) window->widget()->installEventFilter(this);
+}
+
+DataControl::~DataControl() {
+    if (window_ && window_->widget()) window_->widget()->removeEventFilter(this);
+    rs_.setObserver(nullptr);
+}
+
+void DataControl::setDatabaseName(const QString& path) {
+    if (path == databaseName_) return;
+    databaseName_ = path;
+    // The new file is opened at the next Refresh.
+    rs_.close();
+    db_.close();
+}
+
+void DataControl::setCaption(const QString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    emit captionChanged(caption_);
+}
+
+bool DataControl::Refresh() {
+    error_.clear();
+    if (!db_.isOpen()) {
+        db_ = Database::open(databaseName_, &error_);
+        if (!db_.isOpen()) {
+            rs_.close();
+            return false;
+        }
+    }
+    const bool ok = rs_.open(db_, recordSource_);
+    if (!ok) error_ = rs_.lastError();
+    emit refreshed();
+    return ok;
+}
+
+void DataControl::bind(BoundControl* control) {
+    if (!control || bound_.contains(control)) return;
+    bound_.append(control);
+    if (rs_.isOpen()) {
+        control->showFieldValue(rs_.value(ordinalOf(control)));
+        control->setDataChanged(false);
+    }
+}
+
+void DataControl::unbind(BoundControl* control) { bound_.removeAll(control); }
+
+int DataControl::ordinalOf(const BoundControl* c) const {
+    return c->DataOrdinal() >= 0 ? c->DataOrdinal() : rs_.fieldOrdinal(c->DataField());
+}
+
+bool DataControl::anyChanged() const {
+    for (const BoundControl* c : bound_)
+        if (c->DataChanged()) return true;
+    return false;
+}
+
+// Writes the changed bound controls into the current row (or the new row of
+// a pending AddNew). A value that does not fit its field fails the write and
+// leaves the row as it was.
+bool DataControl::writeChanges() {
+    saving_ = true;
+    bool ok = true;
+    if (rs_.editMode() == snv::Recordset::EditMode::None) ok = rs_.Edit();
+    if (ok)
+        for (BoundControl* c : bound_)
+            if (c->DataChanged() && !rs_.setValue(ordinalOf(c), c->enteredValue())) {
+                ok = false;
+                break;
+            }
+    if (ok) ok = rs_.Update();
+    if (!ok) {
+        error_ = rs_.lastError();
+        rs_.CancelUpdate();
+    }
+    for (BoundControl* c : bound_) c->setDataChanged(false);
+    saving_ = false;
+    return ok;
+}
+
+bool DataControl::aboutToLeaveRow(Action action) {
+    if (saving_) return true;
+    const bool adding = rs_.editMode() == snv::Recordset::EditMode::AddNew;
+    if (!rs_.hasCurrentRow() && !adding) return true;
+    int act = static_cast<int>(action);
+    bool save = anyChanged();
+    emit Validate(&act, &save);
+    if (act == static_cast<int>(Action::Cancel)) return false;
+    if (save && (anyChanged() || adding)) {
+        writeChanges();
+    } else {
+        if (adding) {
+            saving_ = true;
+            rs_.CancelUpdate();
+            saving_ = false;
+        }
+        for (BoundControl* c : bound_) c->setDataChanged(false);
+    }
+    repositionPending_ = false;
+    return true;
+}
+
+void DataControl::rowChanged() {
+    if (saving_) {
+        repositionPending_ = true;
+        return;
+    }
+    for (BoundControl* c : bound_) {
+        c->showFieldValue(rs_.value(ordinalOf(c)));
+        c->setDataChanged(false);
+    }
+    emit Reposition();
+}
+
+bool DataControl::UpdateRecord() {
+    const bool adding = rs_.editMode() == snv::Recordset::EditMode::AddNew;
+    if (!anyChanged() && !adding) return true;
+    repositionPending_ = false;
+    const bool ok = writeChanges();
+    if (repositionPending_) {
+        repositionPending_ = false;
+        rowChanged();
+    }
+    return ok;
+}
+
+void DataControl::UpdateControls() {
+    for (BoundControl* c : bound_) {
+        c->showFieldValue(rs_.value(ordinalOf(c)));
+        c->setDataChanged(false);
+    }
+}
+
+bool DataControl::closing() {
+    if (!rs_.isOpen()) return true;
+    return aboutToLeaveRow(Action::Unload);
+}
+
+bool DataControl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && window_ && !window_->Loaded()) closing();
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace snv

@@ -1,0 +1,101 @@
+#pragma once
+// The data control of a window: a database file, a record source (a table,
+// a stored query - names in any case - or a query text such as
+// "select * from [Setup]") and the recordset over it, with the controls of
+// the window bound to fields of its current row. It needs no visible window.
+//
+// Refresh opens (or re-runs) the source and puts the cursor on the first row.
+// Every change of the current row raises Reposition and shows the new row in
+// the bound controls. Before the cursor leaves a row (a move, AddNew, Delete)
+// or the window closes, Validate is raised with the action; when bound
+// controls were changed the row is then written (Edit / Update, or the
+// pending AddNew), unless the handler cleared *save or set *action to 0
+// (which also cancels the move).
+//
+// On a window, declare it after the controls bound to it:
+//     TextBox txtFields{this};
+//     DataControl Data1{this};
+// It then writes the bound controls' changes when the window unloads.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/database.h"
+#include "platform/databinding.h"
+#include "platform/recordset.h"
+
+class QWidget;
+
+namespace snv {
+
+class Form;
+
+class DataControl : public QObject, private RecordsetObserver {
+    Q_OBJECT
+public:
+    // A data control without a window.
+    explicit DataControl(QObject* parent = nullptr);
+    // A data control of a window.
+    explicit DataControl(Form* window);
+    ~DataControl() override;
+
+    QString DatabaseName() const { return databaseName_; }
+    void setDatabaseName(const QString& path);
+    QString RecordSource() const { return recordSource_; }
+    void setRecordSource(const QString& source) { recordSource_ = source; }
+    QString Caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    QString Tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
+
+    // Opens the database when needed and opens or re-runs the record source.
+    bool Refresh();
+    // The current result (closed until the first successful Refresh).
+    snv::Recordset& Recordset() { return rs_; }
+    const snv::Recordset& Recordset() const { return rs_; }
+    Database database() const { return db_; }
+    QString lastError() const { return error_; }
+
+    // Bound controls; the data control does not own them.
+    void bind(BoundControl* control);
+    void unbind(BoundControl* control);
+    // Writes the bound controls' changes into the current row now.
+    bool UpdateRecord();
+    // Shows the current row in the bound controls again, dropping their changes.
+    void UpdateControls();
+    // The window unloads: Validate with the Unload action, then the changes are written.
+    bool closing();
+
+signals:
+    void Reposition();
+    void Validate(int* action, bool* save);
+    void captionChanged(const QString& caption);
+    // After every Refresh (grids reload here).
+    void refreshed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool aboutToLeaveRow(Action action) override;
+    void rowChanged() override;
+    bool anyChanged() const;
+    bool writeChanges();
+    int ordinalOf(const BoundControl* c) const;
+
+    QString databaseName_;
+    QString recordSource_;
+    QString caption_;
+    QString tag_;
+    QString error_;
+    Database db_;
+    snv::Recordset rs_;
+    QList<BoundControl*> bound_;
+    QPointer<Form> window_;
+    bool saving_ = false;
+    bool repositionPending_ = false;
+};
+
+}  // namespace snv

@@ -1,0 +1,182 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "platform/end.h"
+
+namespace snv {
+
+namespace {
+QtDialogs g_qt;
+Dialogs* g_dialogs = &g_qt;
+QString g_title = QStringLiteral("Sonvare Music System");
+
+QMessageBox::StandardButton standardButton(MsgBoxResult r) {
+    switch (r) {
+    case vbOK: return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon icon(int style) {
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString qtFileBox(const FileBox& box, bool save) {
+    if (programEnded()) return {};
+    QFileDialog dlg(QApplication::activeWindow(), box.DialogTitle, box.InitDir);
+    QStringList filters;
+    for (const NameFilter& f : parseFilter(box.Filter)) {
+        QStringList caseless;
+        for (const QString& p : f.patterns) caseless << caselessPattern(p);
+        // The description is shown as given; the patterns after it are hidden.
+        filters << QStringLiteral("%1 (%2)").arg(f.description, caseless.join(QLatin1Char(' ')));
+    }
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.setOption(QFileDialog::HideNameFilterDetails);
+        const int i = box.FilterIndex - 1;
+        dlg.selectNameFilter(filters.value(i >= 0 && i < filters.size() ? i : 0));
+    }
+    if (save) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        if (!(box.Flags & cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode((box.Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    if (!box.FileName.isEmpty()) dlg.selectFile(box.FileName);
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return dlg.selectedFiles().value(0);
+}
+}  // namespace
+
+std::vector<MsgBoxResult> msgBoxButtons(int style) {
+    switch (style & 0x7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+MsgBoxResult msgBoxDefault(int style) {
+    const std::vector<MsgBoxResult> buttons = msgBoxButtons(style);
+    const std::size_t i = static_cast<std::size_t>((style & 0x300) >> 8);
+    return i < buttons.size() ? buttons[i] : buttons.front();
+}
+
+MsgBoxResult msgBoxEscape(int style) {
+    const std::vector<MsgBoxResult> buttons = msgBoxButtons(style);
+    for (MsgBoxResult preferred : {vbCancel, vbNo}) {
+        for (MsgBoxResult b : buttons) {
+            if (b == preferred) return b;
+        }
+    }
+    return buttons.back();
+}
+
+std::vector<NameFilter> parseFilter(const QString& filter) {
+    std::vector<NameFilter> out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        NameFilter f;
+        f.description = parts[i].trimmed();
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!p.trimmed().isEmpty()) f.patterns << p.trimmed();
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+QString caselessPattern(const QString& pattern) {
+    QString out;
+    for (const QChar c : pattern) {
+        const QChar lower = c.toLower(), upper = c.toUpper();
+        if (lower != upper) {
+            out += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool matchesFilter(const QString& fileName, const QStringList& patterns) {
+    for (const QString& p : patterns) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(caselessPattern(p)));
+        if (re.match(fileName).hasMatch()) return true;
+    }
+    return false;
+}
+
+MsgBoxResult QtDialogs::msgBox(const QString& text, int style, const QString& title) {
+    if (programEnded()) return msgBoxEscape(style);
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box.setIcon(icon(style));
+    for (MsgBoxResult b : msgBoxButtons(style)) box.addButton(standardButton(b));
+    box.setDefaultButton(standardButton(msgBoxDefault(style)));
+    box.setEscapeButton(box.button(standardButton(msgBoxEscape(style))));
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    for (MsgBoxResult b : msgBoxButtons(style)) {
+        if (clicked && clicked == box.button(standardButton(b))) return b;
+    }
+    return msgBoxEscape(style);
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    if (programEnded()) return {};
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(title);
+    dlg.setLabelText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    dlg.setTextValue(defaultText);
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return dlg.textValue();
+}
+
+QString QtDialogs::openFile(const FileBox& box) { return qtFileBox(box, false); }
+QString QtDialogs::saveFile(const FileBox& box) { return qtFileBox(box, true); }
+
+Dialogs& dialogs() { return *g_dialogs; }
+void setDialogs(Dialogs* d) { g_dialogs = d ? d : &g_qt; }
+
+QString programTitle() { return g_title; }
+void setProgramTitle(const QString& title) { g_title = title; }
+
+MsgBoxResult MsgBox(const QString& text, int style, const QString& title) {
+    return dialogs().msgBox(text, style, title.isEmpty() ? programTitle() : title);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    return dialogs().inputBox(prompt, title.isEmpty() ? programTitle() : title, defaultText);
+}
+
+QString ShowOpen(const FileBox& box) { return dialogs().openFile(box); }
+QString ShowSave(const FileBox& box) { return dialogs().saveFile(box); }
+
+}  // namespace snv

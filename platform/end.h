@@ -1,0 +1,51 @@
+#pragma once
+// Ending the program at once (the classic End): no window's unload handler
+// runs, timers and players stop with the process.
+//
+// EndProgram() returns to its caller: in tests the recording double only
+// counts the call, and in the program the end takes effect when control is
+// back in the event loop. So a caller returns straight after EndProgram() and
+// does nothing more; code up the call chain that could go on working checks
+// programEnded() first. After the end no message, input or file box is shown.
+//
+// The real end flushes the standard streams; then, when it is called from a
+// handler of the main event loop, it makes that loop return (the program's
+// main destroys its windows and returns the exit code); called before the
+// event loop runs or from inside a nested loop (a modal box), it ends the
+// process at once.
+
+namespace snv {
+
+class ProgramEnd {
+public:
+    virtual ~ProgramEnd() = default;
+    virtual void end(int exitCode) = 0;
+};
+
+class QtProgramEnd : public ProgramEnd {
+public:
+    void end(int exitCode) override;
+};
+
+// Records the call; ends nothing.
+class RecordingProgramEnd : public ProgramEnd {
+public:
+    void end(int exitCode) override {
+        ++calls;
+        lastExitCode = exitCode;
+    }
+    int calls = 0;
+    int lastExitCode = -1;
+};
+
+// The service in use (the real one unless a test installed another).
+ProgramEnd& programEnd();
+// Installs a service; nullptr restores the real one and clears programEnded().
+// The caller keeps ownership.
+void setProgramEnd(ProgramEnd* e);
+
+void EndProgram(int exitCode = 0);
+// True once EndProgram() has been called.
+bool programEnded();
+
+}  // namespace snv

@@ -1,0 +1,254 @@
+#include "platform/form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtDebug>
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/event.h"
+#include "platform/timer.h"
+
+namespace snv {
+
+// The top-level widget of a window; hands its close box and resizes to the Form.
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(Form* form) : form_(form) {}
+    void detach() { form_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // The window goes only through Unload (or hides there); Qt never closes it itself.
+        e->ignore();
+        if (form_) form_->closeRequested();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (form_) form_->windowResized();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (form_ && !e->text().isEmpty()) {
+            form_->keyPressed(e->text().at(0).unicode());
+        } else {
+            QWidget::keyPressEvent(e);
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange && form_) form_->windowResized();
+    }
+
+private:
+    Form* form_;
+};
+
+namespace {
+std::vector<Form*>& loadedList() {
+    static std::vector<Form*> list;
+    return list;
+}
+// Unloaded windows waiting for their deferred destruction.
+std::vector<Form*>& dyingList() {
+    static std::vector<Form*> list;
+    return list;
+}
+void eraseFrom(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
+}  // namespace
+
+Form::Form() {
+    window_ = new FormWindow(this);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The code sets the window's size; what is on it never holds it larger.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    client_ = new QWidget(window_);
+    layout->addWidget(client_, 1);
+}
+
+Form::~Form() {
+    eraseFrom(loadedList(), this);
+    eraseFrom(dyingList(), this);
+    window_->detach();
+    delete window_;
+}
+
+bool Form::Unload(int mode) {
+    if (!loaded_) return true;
+    if (unloading_) return false;
+    unloading_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{unloading_};
+    int cancel = 0;
+    QueryUnload(cancel, mode);
+    if (cancel == 0) Form_Unload(cancel);
+    if (cancel != 0) return false;
+    finishUnload();
+    return true;
+}
+
+void Form::finishUnload() {
+    loaded_ = false;
+    eraseFrom(loadedList(), this);
+    dyingList().push_back(this);
+    // Timers that are members of this window (anywhere inside the window
+    // object) stop with it.
+    const auto begin = reinterpret_cast<std::uintptr_t>(dynamic_cast<void*>(this));
+    const auto end = begin + size_;
+    for (Timer* t : Timer::enabledTimers()) {
+        const auto at = reinterpret_cast<std::uintptr_t>(t);
+        if (at >= begin && at < end) t->setEnabled(false);
+    }
+    window_->detach();
+    window_->hide();
+    deleteLater();
+}
+
+void Form::closeRequested() {
+    runEvent([this] { Unload(vbFormControlMenu); });
+}
+
+void Form::keyPressed(int key) {
+    runEvent([this, key] {
+        int KeyAscii = key;
+        Form_KeyPress(KeyAscii);
+    });
+}
+
+void Form::windowResized() {
+    if (loaded_) runEvent([this] { Form_Resize(); });
+}
+
+void Form::Show() {
+    if (!loaded_) {
+        qWarning("Show on an unloaded window");
+        return;
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void Form::Hide() { window_->hide(); }
+
+bool Form::Visible() const { return window_->isVisible(); }
+
+void Form::setVisible(bool on) {
+    if (on) {
+        Show();
+    } else {
+        Hide();
+    }
+}
+
+int Form::WindowState() const {
+    const Qt::WindowStates s = window_->windowState();
+    if (s & Qt::WindowMinimized) return vbMinimized;
+    if (s & Qt::WindowMaximized) return vbMaximized;
+    return vbNormal;
+}
+
+void Form::setWindowState(int state) {
+    Qt::WindowStates s = window_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (state == vbMinimized) s |= Qt::WindowMinimized;
+    if (state == vbMaximized) s |= Qt::WindowMaximized;
+    window_->setWindowState(s);
+}
+
+void Form::Refresh() { window_->repaint(); }
+
+void Form::SetFocus() {
+    window_->activateWindow();
+    window_->setFocus();
+}
+
+void Form::setCaption(const QString& caption) {
+    caption_ = caption;
+    window_->setWindowTitle(caption);
+}
+
+bool Form::Enabled() const { return window_->isEnabled(); }
+void Form::setEnabled(bool on) { window_->setEnabled(on); }
+
+double Form::Left() const { return left_.read(window_->x(), true); }
+double Form::Top() const { return top_.read(window_->y(), false); }
+double Form::Width() const { return width_.read(window_->width(), true); }
+double Form::Height() const { return height_.read(window_->height(), false); }
+
+void Form::setLeft(double twips) { window_->move(left_.write(twips, true), window_->y()); }
+void Form::setTop(double twips) { window_->move(window_->x(), top_.write(twips, false)); }
+void Form::setWidth(double twips) { window_->resize(width_.write(twips, true), window_->height()); }
+void Form::setHeight(double twips) { window_->resize(window_->width(), height_.write(twips, false)); }
+
+void Form::Move(double left, double top, double width, double height) {
+    setLeft(left);
+    setTop(top);
+    if (width >= 0) setWidth(width);
+    if (height >= 0) setHeight(height);
+}
+
+double Form::ScaleWidth() const {
+    window_->layout()->activate();  // lays out a hidden window too
+    return pixelsToTwipsX(client_->width());
+}
+
+double Form::ScaleHeight() const {
+    window_->layout()->activate();
+    return pixelsToTwipsY(client_->height());
+}
+
+QWidget* Form::widget() const { return window_; }
+QWidget* Form::containerWidget() const { return client_; }
+
+QMenuBar* Form::menuBar() {
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(window_);
+        window_->layout()->setMenuBar(menuBar_);
+    }
+    return menuBar_;
+}
+
+void Form::addBottomBar(QWidget* bar) { window_->layout()->addWidget(bar); }
+
+std::vector<Form*> Forms::loaded() { return loadedList(); }
+
+void Forms::flushUnloaded() {
+    // Deleting a window also drops its pending deferred delete.
+    while (!dyingList().empty()) destroy(dyingList().back());
+}
+
+void Forms::destroy(Form* f) {
+    f->loaded_ = false;
+    f->window_->detach();
+    delete f;
+}
+
+void Forms::resetAll() {
+    flushUnloaded();
+    while (!loadedList().empty()) destroy(loadedList().back());
+}
+
+Form* Forms::find(const std::type_info& type) {
+    for (Form* f : loadedList()) {
+        if (*f->type_ == type) return f;
+    }
+    return nullptr;
+}
+
+void Forms::adopt(const std::type_info& type, std::size_t size, Form* f) {
+    f->type_ = &type;
+    f->size_ = size;
+    f->loaded_ = true;
+    loadedList().push_back(f);
+    f->Form_Load();
+}
+
+void resetAllForms() { Forms::resetAll(); }
+
+}  // namespace snv

@@ -1,0 +1,193 @@
+#include "player/library/schema.h"
+
+#include <QFile>
+
+#include "platform/database.h"
+
+namespace snv {
+
+namespace {
+// Defaults that make a new song row playable in rotation at once: never
+// played, no gap, both time windows always open, every weekday, no play
+// limits, counters at 0, reset dates due now, played to the end of the file.
+constexpr const char* kNow = "(snv_now())";
+}  // namespace
+
+const TableDef& songTableDef() {
+    static const TableDef t{"Recordings1",
+                            {
+                                {"RecID", "KEY", nullptr},
+                                {"Title", "TEXT", "''"},
+                                {"Artist", "TEXT", "''"},
+                                {"Field1", "TEXT", "''"},
+                                {"Category", "TEXT", "''"},
+                                {"Type", "TEXT", "''"},
+                                {"Speed", "TEXT", "''"},
+                                {"Long title", "TEXT", "''"},
+                                {"Sel", "INTEGER", "0"},
+                                {"Total Request", "INTEGER", "0"},
+                                {"Reserved 10", "", nullptr},
+                                {"Min Time Between Plays", "DATETIME", "0"},
+                                {"Last Played", "DATETIME", "0"},
+                                {"Max Play Day", "INTEGER", "0"},
+                                {"How Many Today", "INTEGER", "0"},
+                                {"Max Play Week", "INTEGER", "0"},
+                                {"How Many This Week", "INTEGER", "0"},
+                                {"Max Month", "INTEGER", "0"},
+                                {"How Many This Month", "INTEGER", "0"},
+                                {"Valid Start time", "DATETIME", "0"},
+                                {"Valid End Time", "DATETIME", "0"},
+                                {"Valid Start Time2", "DATETIME", "0"},
+                                {"Valid End Time2", "DATETIME", "0"},
+                                {"Valid Monday", "BOOLEAN", "1"},
+                                {"Valid Tuesday", "BOOLEAN", "1"},
+                                {"Valid Wednesday", "BOOLEAN", "1"},
+                                {"Valid Thursday", "BOOLEAN", "1"},
+                                {"Valid Friday", "BOOLEAN", "1"},
+                                {"Valid Saturday", "BOOLEAN", "1"},
+                                {"Valid Sunday", "BOOLEAN", "1"},
+                                {"Drive", "TEXT", "''"},
+                                {"AliasDrive", "TEXT", "''"},
+                                {"Reserved 32", "", nullptr},
+                                {"AccessDate", "DATETIME", nullptr},
+                                {"CreationDate", "DATETIME", nullptr},
+                                {"Reserved 35", "", nullptr},
+                                {"Reserved 36", "", nullptr},
+                                {"Size", "REAL", "0"},
+                                {"Format", "TEXT", "''"},
+                                {"Source", "TEXT", "''"},
+                                {"Mix Out", "REAL", "0"},
+                                {"T40", "INTEGER", "0"},
+                                {"C40", "INTEGER", "0"},
+                                {"D40", "INTEGER", "0"},
+                                {"AM40", "INTEGER", "0"},
+                                {"RTW", "INTEGER", "0"},
+                                {"Request This Month", "INTEGER", "0"},
+                                {"Request AllTime", "INTEGER", "0"},
+                                {"StartVol", "REAL", "0"},
+                                {"Start Pos", "REAL", "0"},
+                                {"End Pos", "REAL", "-1"},
+                                {"FadeIn", "BOOLEAN", "0"},
+                                {"FadeOut", "BOOLEAN", "0"},
+                                {"Reserved 53", "", nullptr},
+                                {"Schedule Select", "INTEGER", "0"},
+                                {"Daily Reset", "DATETIME", kNow},
+                                {"Weekly Reset", "DATETIME", kNow},
+                                {"Monthly Reset", "DATETIME", kNow},
+                                {"Length", "DATETIME", "0"},
+                                {"Request Week1", "INTEGER", "0"},
+                                {"Request Week2", "INTEGER", "0"},
+                                {"Request Week3", "INTEGER", "0"},
+                                {"Request Week4", "INTEGER", "0"},
+                            }};
+    return t;
+}
+
+const TableDef& typeLookupTableDef() {
+    static const TableDef t{"Type Lookup", {{"TypeID", "KEY", nullptr}, {"Type", "TEXT", nullptr}}};
+    return t;
+}
+
+const TableDef& categoryWeightsTableDef() {
+    static const TableDef t{"Category Weights",
+                            {{"WeightID", "KEY", nullptr},
+                             {"Type", "TEXT", "''"},
+                             {"ValidFiles", "TEXT", "'15'"},
+                             {"ExcludeFiles", "TEXT", "'99'"}}};
+    return t;
+}
+
+const TableDef& scheduleTableDef() {
+    static const TableDef t{"Schedule",
+                            {
+                                {"ID", "KEY", nullptr},
+                                {"Name", "TEXT", "''"},
+                                {"Power", "BOOLEAN", "0"},
+                                {"Use PL", "BOOLEAN", "0"},
+                                {"DOMALL", "BOOLEAN", "1"},
+                                {"DOM1", "INTEGER", "1"},
+                                {"OvrSel", "INTEGER", "0"},
+                                {"DOWALL", "BOOLEAN", "0"},
+                                {"Mo", "BOOLEAN", "1"},
+                                {"Tu", "BOOLEAN", "1"},
+                                {"We", "BOOLEAN", "1"},
+                                {"Th", "BOOLEAN", "1"},
+                                {"Fr", "BOOLEAN", "1"},
+                                {"Sa", "BOOLEAN", "1"},
+                                {"Su", "BOOLEAN", "1"},
+                                {"Type1", "TEXT", "''"},
+                                {"STime", "DATETIME", "0"},
+                                {"ETime", "DATETIME", "0"},
+                                {"Run Now", "BOOLEAN", "0"},
+                            }};
+    return t;
+}
+
+const TableDef& playlistTableDef() {
+    static const TableDef t{"Playlist",
+                            {{"ID", "KEY", nullptr},
+                             {"Song RecID", "INTEGER", "0"},
+                             {"Playlist RecID", "INTEGER", "0"},
+                             {"Entry Title", "TEXT", "''"},
+                             {"Playlist Name", "TEXT", "''"},
+                             {"Reserved 5", "", nullptr},
+                             {"Play Order", "INTEGER", "0"}}};
+    return t;
+}
+
+QStringList builtInCategories() {
+    return {QStringLiteral("Always"), QStringLiteral("AM"),   QStringLiteral("Country"), QStringLiteral("Dance"),
+            QStringLiteral("Holiday"), QStringLiteral("Pop"), QStringLiteral("Rock"),    QStringLiteral("Xmas")};
+}
+
+QString weightsPlaceholderType() { return QStringLiteral("(none)"); }
+
+QString dsearchQueryText() { return QStringLiteral("SELECT * FROM [Category Weights]"); }
+
+bool CreateMusicDatabase(const QString& path, QString* error) {
+    QString why;
+    bool ok = false;
+    {
+        Database db = Database::create(path, &why);
+        if (!db.isOpen()) {
+            if (error) *error = why;
+            return false;
+        }
+        Transaction tx(db);
+        ok = tx.active();
+        for (const TableDef* t : {&songTableDef(), &typeLookupTableDef(), &categoryWeightsTableDef(), &scheduleTableDef(),
+                                  &playlistTableDef()})
+            ok = ok && createTable(db, *t);
+        ok = ok &&
+             db.executeNative(QStringLiteral(
+                 "CREATE INDEX \"Recordings1 Title\" ON \"Recordings1\" (\"Title\");"
+                 "CREATE INDEX \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\");"
+                 "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\");"
+                 "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));
+        ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
+                                                   "VALUES (?1, '15', '99')"),
+                                    {Value(weightsPlaceholderType())});
+        for (const QString& c : builtInCategories()) {
+            ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (\"Type\") VALUES (?1)"), {Value(c)});
+            ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
+                                                       "VALUES (?1, '15', '99')"),
+                                        {Value(c)});
+        }
+        // Keys below 20 mark the built-in categories; the ones the operator adds start at 20.
+        ok = ok && db.executeNative(QStringLiteral("UPDATE sqlite_sequence SET seq = 19 WHERE name = 'Type Lookup'"));
+        ok = ok && db.executeNative(QStringLiteral(
+                       "INSERT INTO \"Schedule\" (\"Name\", \"Power\", \"Use PL\", \"DOMALL\", \"DOM1\", \"OvrSel\", \"DOWALL\", "
+                       "\"Mo\", \"Tu\", \"We\", \"Th\", \"Fr\", \"Sa\", \"Su\", \"Type1\", \"STime\", \"ETime\", \"Run Now\") "
+                       "VALUES ('Always', 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 'Always', 0, 0, 0)"));
+        ok = ok && db.createQueryDef(QStringLiteral("DSearch"), dsearchQueryText());
+        ok = ok && tx.commit();
+        if (!ok) why = db.lastError();
+    }
+    if (!ok) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+        if (error) *error = why;
+    }
+    return ok;
+}
+
+}  // namespace snv

@@ -1,0 +1,251 @@
+#include "shared/break_order.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "platform/datetime.h"
+#include "platform/itemfile.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace snv {
+
+namespace {
+
+// The marker texts of lines 1 to 24 (empty where the line holds a value).
+const char* const kMarkers[24] = {
+    "[SysBoot]",
+    "",
+    "[Pgm Restart]",
+    "",
+    "[Load NewDB]",
+    "",
+    "",
+    "[Break Start]",
+    "",
+    "[Break End]",
+    "",
+    "",
+    "",
+    "[BlockPty]",
+    "",
+    "",
+    "[CD]",
+    "",
+    "[Fade]",
+    "",
+    "[Selection End]",
+    "",
+    "[Set End]",
+    "",
+};
+
+// Seconds from the earliest moment a station manager's order may come ahead
+// of its start.
+constexpr double kOrderLead = 2400.0 / kDaySeconds;
+
+QString timeText(double v) {
+    long long s = std::llround(TimePart(v) * kDaySeconds) % 86400;
+    return CDateText(
+        TimeSerial(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)));
+}
+
+QString dateText(double v) {
+    const DateParts p = SplitDate(DatePart(v));
+    return QStringLiteral("%1/%2/%3").arg(p.month).arg(p.day).arg(p.year);
+}
+
+QString pairText(QString s) {
+    s.remove(QLatin1Char('"'));
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    if (s.contains(QLatin1Char(',')) || s.startsWith(QLatin1Char(' ')) || s.startsWith(QLatin1Char('\t'))) {
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    }
+    return s;
+}
+
+bool parseSwitch(const QString& item, bool* value) {
+    const QString t = item.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        *value = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        *value = false;
+        return true;
+    }
+    return false;
+}
+
+bool parseCount(const QString& item, int* value) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,9}$"));
+    const QString t = item.trimmed();
+    if (!whole.match(t).hasMatch()) return false;
+    *value = t.toInt();
+    return true;
+}
+
+// A bracketed time of day (wantDate false) or date (wantDate true).
+bool parseBracketed(const QString& item, bool wantDate, double* value) {
+    const QString t = item.trimmed();
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
+    const QString inner = t.mid(1, t.size() - 2);
+    const bool hasDate = inner.contains(QLatin1Char('/'));
+    const bool hasTime = inner.contains(QLatin1Char(':'));
+    if (hasDate != wantDate || hasTime == wantDate) return false;
+    bool ok = false;
+    const double v = ParseDateText(inner, &ok);
+    if (!ok) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+QStringList BreakOrderLines(const BreakOrder& o) {
+    const auto sw = [](bool b) { return BoolText(b); };
+    const auto br = [](const QString& s) { return QLatin1Char('[') + s + QLatin1Char(']'); };
+    return {
+        QStringLiteral("[SysBoot]"),
+        sw(o.Sm_Boot),
+        QStringLiteral("[Pgm Restart]"),
+        sw(o.Sm_Restart),
+        QStringLiteral("[Load NewDB]"),
+        pairText(o.Sm_NewDb),
+        pairText(o.NewDB2),
+        QStringLiteral("[Break Start]"),
+        br(timeText(o.Sm_BrkStart)),
+        QStringLiteral("[Break End]"),
+        br(timeText(o.Sm_BrkEnd)),
+        sw(o.UseEndDate),
+        br(dateText(o.Sm_BrkDate)),
+        QStringLiteral("[BlockPty]"),
+        sw(o.Sm_BlkPty),
+        Str(o.Sm_BlkSongs) + QLatin1Char(' '),
+        QStringLiteral("[CD]"),
+        sw(o.Sm_CD),
+        QStringLiteral("[Fade]"),
+        sw(o.Sm_Fade),
+        QStringLiteral("[Selection End]"),
+        sw(o.Sm_SelEnd),
+        QStringLiteral("[Set End]"),
+        sw(o.Sm_SetEnd),
+        QString(),
+        QString(),
+    };
+}
+
+bool WriteBreakOrder(const BreakOrder& order, const QString& path) {
+    return WriteLines(path, BreakOrderLines(order), ItemWriter::Mode::Replace, /*atomic=*/true);
+}
+
+std::optional<BreakOrder> ParseBreakOrder(const QByteArray& bytes, QString* problem) {
+    const auto fault = [&](int line, const QString& what) {
+        if (problem) *problem = QStringLiteral("line %1: %2").arg(line).arg(what);
+        return std::nullopt;
+    };
+    ItemReader reader = ItemReader::fromBytes(bytes);
+    QString items[24];
+    for (int i = 0; i < 24; ++i) {
+        if (!reader.read(items[i])) return fault(i + 1, QStringLiteral("missing"));
+    }
+    if (!reader.lineEnded()) return fault(24, QStringLiteral("not ended by a line end"));
+    for (int i = 0; i < 24; ++i) {
+        const QLatin1String marker(kMarkers[i]);
+        if (marker.size() > 0 && items[i].trimmed().compare(marker, Qt::CaseInsensitive) != 0) {
+            return fault(i + 1, QStringLiteral("expected %1").arg(marker));
+        }
+    }
+
+    BreakOrder o;
+    struct SwitchLine {
+        int line;
+        bool* value;
+    };
+    const SwitchLine switches[] = {{2, &o.Sm_Boot},    {4, &o.Sm_Restart}, {12, &o.UseEndDate},
+                                   {15, &o.Sm_BlkPty}, {18, &o.Sm_CD},     {20, &o.Sm_Fade},
+                                   {22, &o.Sm_SelEnd}, {24, &o.Sm_SetEnd}};
+    for (const SwitchLine& s : switches) {
+        if (!parseSwitch(items[s.line - 1], s.value))
+            return fault(s.line, QStringLiteral("not True or False"));
+    }
+    o.Sm_NewDb = items[5];
+    o.NewDB2 = items[6];
+    if (!parseBracketed(items[8], false, &o.Sm_BrkStart))
+        return fault(9, QStringLiteral("not a bracketed time"));
+    if (!parseBracketed(items[10], false, &o.Sm_BrkEnd))
+        return fault(11, QStringLiteral("not a bracketed time"));
+    if (!parseBracketed(items[12], true, &o.Sm_BrkDate))
+        return fault(13, QStringLiteral("not a bracketed date"));
+    if (!parseCount(items[15], &o.Sm_BlkSongs)) return fault(16, QStringLiteral("not a whole number"));
+    return o;
+}
+
+BreakOrderRead ReadBreakOrder(const QString& path) {
+    BreakOrderRead r;
+    QFile f(MapPath(path));
+    if (!f.exists()) return r;
+    r.status = BreakOrderStatus::NotReady;
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.problem = QStringLiteral("cannot be opened");
+        return r;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        r.problem = QStringLiteral("cannot be read");
+        return r;
+    }
+    if (std::optional<BreakOrder> o = ParseBreakOrder(bytes, &r.problem)) {
+        r.status = BreakOrderStatus::Ready;
+        r.order = *o;
+    }
+    return r;
+}
+
+bool RemoveBreakOrder(const QString& path) {
+    const QString native = MapPath(path);
+    QFile::remove(native);
+    return !QFile::exists(native);
+}
+
+BreakWindow BreakTimes(const BreakOrder& o, double takenAt) {
+    const double startTime = TimePart(o.Sm_BrkStart);
+    const double endTime = TimePart(o.Sm_BrkEnd);
+    const double dateLine = std::floor(DateToLinear(DatePart(o.Sm_BrkDate)));
+
+    double start;
+    if (!o.UseEndDate) {
+        start = dateLine + startTime;
+    } else {
+        const double limit = DateToLinear(takenAt) + kOrderLead;
+        start = std::floor(limit) + startTime;
+        if (start > limit) start -= 1.0;
+    }
+
+    double end = dateLine + endTime;
+    if (end < start) {
+        end = std::floor(start) + endTime;
+        if (end < start) end += 1.0;
+    }
+    return {LinearToDate(start), LinearToDate(end)};
+}
+
+namespace {
+// Moments compared in whole milliseconds, so that a clock standing exactly
+// on a start or end compares the same however the two values were reached.
+long long ms(double v) {
+    return std::llround(DateToLinear(v) * kDaySeconds * 1000.0);
+}
+}  // namespace
+
+bool BreakStartDue(const BreakWindow& w, double now) {
+    return ms(now) > ms(w.start);
+}
+
+bool BreakEndDue(const BreakWindow& w, double now) {
+    return ms(now) > ms(w.end) + 1000;
+}
+
+}  // namespace snv

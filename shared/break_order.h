@@ -1,0 +1,125 @@
+#pragma once
+// djsm.ini: the break order that the station manager's break scheduler
+// writes and the main program takes. 26 lines, one item each, CR LF:
+//
+//   1 [SysBoot]          10 [Break End]        19 [Fade]
+//   2 Sm_Boot            11 [end time]         20 Sm_Fade
+//   3 [Pgm Restart]      12 UseEndDate         21 [Selection End]
+//   4 Sm_Restart         13 [date line]        22 Sm_SelEnd
+//   5 [Load NewDB]       14 [BlockPty]         23 [Set End]
+//   6 Sm_NewDb           15 Sm_BlkPty          24 Sm_SetEnd
+//   7 NewDB2             16 Sm_BlkSongs        25 empty
+//   8 [Break Start]      17 [CD]               26 empty
+//   9 [start time]       18 Sm_CD
+//
+// Switches are the words True / False; the song count is in number form
+// with a blank before and after it (" 2 "); times and dates are in the
+// default date-time text form ("9:15:00 PM", "12/24/2001") inside square
+// brackets. The date line holds the schedule's end date when UseEndDate is
+// True, else the day the order was written.
+//
+// The file is a one-shot message between two processes. The writer puts the
+// whole file under a temporary name and renames it, so a reader never sees
+// a half-written order from it; the reader still checks every item and takes
+// an order only when it is complete, so a file cut short (or written by
+// other means) is never taken half.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace snv {
+
+// The file's name in the program's form (mapped through MapPath when used).
+inline QString BreakOrderPath() {
+    return QStringLiteral("c:\\ktrvsnv\\djsm.ini");
+}
+
+struct BreakOrder {
+    bool Sm_Boot = false;     // reboot the computer at the break (the main program ends itself)
+    bool Sm_Restart = false;  // restart the main program at the break (it ends itself)
+    QString Sm_NewDb;         // first value of the "[Load NewDB]" pair; carried, not used
+    QString NewDB2;           // second value of the pair; carried, not used
+    double Sm_BrkStart = 0;   // break start, time of day
+    double Sm_BrkEnd = 0;     // break end, time of day
+    bool UseEndDate = false;  // the date line is the schedule's end date
+    double Sm_BrkDate = 0;    // the date line: the day on or after which the break may end
+    bool Sm_BlkPty = false;   // block party on during the break
+    int Sm_BlkSongs = 2;      // songs per artist block during the break
+    bool Sm_CD = false;       // show (true) or close (false) the CD panel at the start
+    bool Sm_Fade = false;     // fade out and skip the item on air at the start
+    bool Sm_SelEnd = false;   // "[Selection End]"; carried, not used
+    bool Sm_SetEnd = false;   // the chain still goes on to the next player during the break
+
+    bool operator==(const BreakOrder&) const = default;
+};
+
+// The 26 lines of the file, without line ends. Times are cut to their time
+// of day and rounded to the second, the date line to its day. A text of the
+// new-database pair loses double quotes and line breaks (the file cannot
+// carry them) and is put in double quotes when it holds a comma or starts
+// with a blank, so that it reads back as one item.
+QStringList BreakOrderLines(const BreakOrder& order);
+
+// Writes the order, replacing the file: the lines go to a temporary file
+// beside it that is renamed over it when complete. False when it could not
+// be written; an existing file is then left as it was.
+bool WriteBreakOrder(const BreakOrder& order, const QString& path = BreakOrderPath());
+
+// Checks the bytes of an order file and gives the order only when all of
+// lines 1 to 24 are there and valid: the marker lines carry their texts
+// (case and surrounding blanks ignored), the switches are the words True or
+// False, the song count is a whole number, lines 9 and 11 are a bracketed
+// time of day, line 13 a bracketed date, and line 24 is ended by a line end.
+// Otherwise nothing, with the first fault in *problem.
+std::optional<BreakOrder> ParseBreakOrder(const QByteArray& bytes, QString* problem = nullptr);
+
+enum class BreakOrderStatus {
+    Missing,   // no file
+    NotReady,  // a file that is incomplete or invalid (perhaps still being written); leave it
+    Ready,     // a complete, valid order
+};
+
+struct BreakOrderRead {
+    BreakOrderStatus status = BreakOrderStatus::Missing;
+    BreakOrder order;  // the order when Ready, else the defaults
+    QString problem;   // why it is NotReady
+};
+
+// Reads and checks the file; never changes or deletes it.
+BreakOrderRead ReadBreakOrder(const QString& path = BreakOrderPath());
+
+// Deletes the file; true when it is gone afterwards (also when it was never there).
+bool RemoveBreakOrder(const QString& path = BreakOrderPath());
+
+// The moments a break is held against the clock, as full date-times.
+//
+// The file gives two times of day and one date line; they are placed so:
+//  - Start. With UseEndDate False the date line is the day the order was
+//    written, and the station manager writes an order on the day of its
+//    start (at most 2400 s ahead of it, or after it when it fires late), so
+//    start = the date line at Sm_BrkStart. With UseEndDate True the date line
+//    is the end date and says nothing about the start; start is then the
+//    latest Sm_BrkStart that is not more than 2400 s after takenAt (the
+//    moment the order was taken): the coming start when the order came
+//    ahead of it, else the start just passed.
+//  - End = Sm_BrkEnd on the first day that is on or after the date line and
+//    gives a moment not before start. A break from 23:00 to 01:00 written on
+//    the 5th ends at 01:00 on the 6th; 22:00 to 06:00 with the end date the
+//    8th ends at 06:00 on the 8th; an end date already past lets the break
+//    end at its end time after the start; 10:00 to 23:59:59 ends at
+//    23:59:59; a break whose end equals its start is over at once.
+// An order taken long after it was written thus starts and ends at once
+// instead of breaking on a later day.
+struct BreakWindow {
+    double start = 0;
+    double end = 0;
+};
+BreakWindow BreakTimes(const BreakOrder& order, double takenAt);
+
+// The break starts once the clock is past its start; it is over once the
+// clock is more than one second past its end.
+bool BreakStartDue(const BreakWindow& window, double now);
+bool BreakEndDue(const BreakWindow& window, double now);
+
+}  // namespace snv

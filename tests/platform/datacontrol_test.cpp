@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QWidget>
+
+#include "platform/controls.h"
+#include "platform/datacontrol.h"
+#include "platform/form.h"
+#include "platform/recordsetmodel.h"
+#include "tests/platform/dbtestutil.h"
+
+namespace snv {
+
+using testing::DbTest;
+
+namespace {
+// A window with controls bound to the songs of a data control.
+class SongWindow : public FormOf<SongWindow> {
+public:
+    TextBox txtTitle{this};
+    CheckBox chkFine{this};
+    ComboBox cboPlays{this};
+    DataControl Data1{this};
+    TextBoxBinding bTitle{txtTitle, "title"};
+    CheckBoxBinding bFine{chkFine, "Fine"};
+    ComboBoxBinding bPlays{cboPlays, "Plays"};
+    int titleChanges = 0;
+    SongWindow() {
+        txtTitle.Change = [this] { ++titleChanges; };
+        Data1.bind(&bTitle);
+        Data1.bind(&bFine);
+        Data1.bind(&bPlays);
+        Data1.setRecordSource("Songs");
+    }
+};
+}  // namespace
+
+class DataControlTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        add("One", "X", 1);
+        add("Two", "Y", 0);
+        add("Three", "X", 3);
+        data.setDatabaseName(path);
+        QObject::connect(&data, &DataControl::Reposition, [this] { ++repositions; });
+    }
+    int plays(const char* title) {
+        return db.scalar("SELECT Plays FROM Songs WHERE Title = ?1", {Value(title)})->toInt();
+    }
+
+    void TearDown() override {
+        resetAllForms();
+        DbTest::TearDown();
+    }
+
+    DataControl data;
+    int repositions = 0;
+};
+
+TEST_F(DataControlTest, RefreshOpensEveryKindOfSourceOnItsFirstRow) {
+    ASSERT_TRUE(db.createQueryDef("Title Sort", "SELECT * FROM Songs ORDER BY [Title]"));
+    const struct {
+        const char* source;
+        const char* firstTitle;
+    } cases[] = {{"SONGS", "One"}, {"title sort", "One"}, {"select * from [Songs] where [Plays] = 0", "Two"}};
+    for (const auto& c : cases) {
+        data.setRecordSource(c.source);
+        repositions = 0;
+        ASSERT_TRUE(data.Refresh()) << c.source << ": " << data.lastError().toStdString();
+        EXPECT_EQ(data.Recordset().AbsolutePosition(), 0) << c.source;
+        EXPECT_EQ(data.Recordset().value("Title").toText().toStdString(), c.firstTitle);
+        EXPECT_EQ(repositions, 1) << c.source;
+    }
+    data.setDatabaseName(dir.filePath("missing.mdb"));
+    EXPECT_FALSE(data.Refresh());
+    EXPECT_FALSE(data.lastError().isEmpty());
+    EXPECT_FALSE(data.Recordset().isOpen());
+}
+
+TEST_F(DataControlTest, BoundControlsShowTheRowAndAreSavedWhenTheCursorMoves) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    EXPECT_EQ(w.txtTitle.Text(), "One");
+    EXPECT_EQ(w.chkFine.Value(), 1);
+    EXPECT_EQ(w.cboPlays.Text(), "1");
+    EXPECT_EQ(w.titleChanges, 1);  // showing the row changes the box like code does
+    EXPECT_FALSE(w.bTitle.DataChanged());
+
+    w.txtTitle.setText("Uno");
+    w.chkFine.setValue(0);
+    w.cboPlays.setText("8");
+    ASSERT_TRUE(w.Data1.Recordset().MoveNext());
+    EXPECT_EQ(w.txtTitle.Text(), "Two");
+    EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "Uno");
+    EXPECT_EQ(db.scalar("SELECT Fine FROM Songs WHERE ID = 1")->toInt(), 0);
+    EXPECT_EQ(plays("Uno"), 8);
+
+    // A value that does not fit its field is not stored; the move still happens.
+    w.cboPlays.setText("many");
+    ASSERT_TRUE(w.Data1.Recordset().MoveNext());
+    EXPECT_EQ(plays("Two"), 0);
+    EXPECT_FALSE(w.Data1.lastError().isEmpty());
+    EXPECT_EQ(w.txtTitle.Text(), "Three");
+}
+
+TEST_F(DataControlTest, ValidateMayKeepTheRowOrCancelTheMove) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    int lastAction = -1;
+    bool cancel = true;
+    QObject::connect(&w.Data1, &DataControl::Validate, [&](int* action, bool* save) {
+        lastAction = *action;
+        if (cancel) *action = 0;
+        else *save = false;
+    });
+    w.txtTitle.setText("Changed");
+    EXPECT_FALSE(w.Data1.Recordset().MoveNext());
+    EXPECT_EQ(lastAction, 3);  // MoveNext
+    EXPECT_EQ(w.Data1.Recordset().AbsolutePosition(), 0);
+    EXPECT_EQ(w.txtTitle.Text(), "Changed");
+    cancel = false;
+    EXPECT_TRUE(w.Data1.Recordset().MoveLast());
+    EXPECT_EQ(lastAction, 4);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs WHERE Title = 'Changed'")->toInt(), 0);
+    EXPECT_EQ(w.txtTitle.Text(), "Three");
+}
+
+TEST_F(DataControlTest, AddNewIsStoredOnTheNextMoveAndChangesWhenTheWindowUnloads) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    ASSERT_TRUE(w.Data1.Recordset().AddNew());
+    EXPECT_EQ(w.txtTitle.Text(), "");  // the defaults of the new row
+    EXPECT_EQ(w.chkFine.Value(), 1);
+    w.txtTitle.setText("Four");
+    ASSERT_TRUE(w.Data1.Recordset().MoveFirst());
+    EXPECT_EQ(plays("Four"), 0);
+    EXPECT_EQ(w.Data1.Recordset().RecordCount(), 4);
+
+    // An AddNew left without a change stores nothing.
+    ASSERT_TRUE(w.Data1.Recordset().AddNew());
+    ASSERT_TRUE(w.Data1.Recordset().MoveLast());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs")->toInt(), 4);
+
+    ASSERT_TRUE(w.Data1.Recordset().MoveFirst());
+    w.txtTitle.setText("First");
+    w.Show();
+    ASSERT_TRUE(w.Unload());
+    EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "First");
+}
+
+TEST_F(DataControlTest, UpdateRecordWritesWithoutMovingAndUpdateControlsDropsChanges) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    ASSERT_TRUE(w.Data1.Recordset().Move(2));
+    w.txtTitle.setText("Drei");
+    ASSERT_TRUE(w.Data1.UpdateRecord());
+    EXPECT_EQ(w.Data1.Recordset().LastModified(), w.Data1.Recordset().bookmark());
+    EXPECT_EQ(plays("Drei"), 3);
+    w.txtTitle.setText("Dropped");
+    EXPECT_TRUE(w.bTitle.DataChanged());
+    w.Data1.UpdateControls();
+    EXPECT_EQ(w.txtTitle.Text(), "Drei");
+    EXPECT_FALSE(w.bTitle.DataChanged());
+}
+
+TEST_F(DataControlTest, GridModelShowsTheRowsAndFollowsRefresh) {
+    data.setRecordSource("SELECT [Title], [Plays], [Artist] FROM Songs ORDER BY [Plays] DESC");
+    ASSERT_TRUE(data.Refresh());
+    RecordsetModel model;
+    model.follow(&data);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Plays");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Three");
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "0");
+    EXPECT_EQ(data.Recordset().AbsolutePosition(), 0);  // reading the grid does not move the cursor
+
+    ASSERT_TRUE(db.executeNative("INSERT INTO Songs (Title, Plays) VALUES ('Four', 9)"));
+    ASSERT_TRUE(data.Refresh());
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Four");
+    EXPECT_FALSE(model.data(model.index(0, 2)).isValid());  // no artist
+}
+
+}  // namespace snv

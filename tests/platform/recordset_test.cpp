@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "platform/recordset.h"
+#include "tests/platform/dbtestutil.h"
+
+namespace snv {
+
+using testing::DbTest;
+
+namespace {
+// The titles of all rows in order, joined by commas.
+std::string titles(Recordset& rs) {
+    QStringList out;
+    if (rs.MoveFirst()) {
+        while (!rs.Eof()) {
+            out << (rs.value("Title").isNull() ? QStringLiteral("<null>") : rs.value("Title").toText());
+            rs.MoveNext();
+        }
+    }
+    return out.join(u',').toStdString();
+}
+}  // namespace
+
+class RecordsetTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        add("delta", "Y", 3);
+        add("Alpha", "X", 0);
+        add("charlie", "X", 5);
+        add("Bravo", "Y", 1);
+        add("echo", "X", 2);
+    }
+};
+
+TEST_F(RecordsetTest, RowsComeInKeyOrderAndTiesKeepKeyOrderOnEveryRun) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "songs"));  // table name in another case
+    EXPECT_EQ(titles(rs), "delta,Alpha,charlie,Bravo,echo");
+    // Artist ties: X rows then Y rows, each group in key order, also after the rows changed.
+    ASSERT_TRUE(db.executeNative("UPDATE Songs SET Plays = Plays + 1"));
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs ORDER BY [Artist]"));
+    const std::string first = titles(rs);
+    EXPECT_EQ(first, "Alpha,charlie,echo,delta,Bravo");
+    ASSERT_TRUE(rs.Requery());
+    EXPECT_EQ(titles(rs), first);
+}
+
+TEST_F(RecordsetTest, TextOrderAndComparisonIgnoreCase) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs ORDER BY [Title]"));
+    EXPECT_EQ(titles(rs), "Alpha,Bravo,charlie,delta,echo");
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Title] = 'ALPHA' OR [Title] Like '*HAR*' OR [Title] > 'Dz'"));
+    EXPECT_EQ(titles(rs), "Alpha,charlie,echo");
+    add(QString::fromUtf8("Éclair"), "X", 0);
+    ASSERT_TRUE(rs.open(db, QString::fromUtf8("SELECT * FROM Songs WHERE [Title] = 'éclair' AND [Title] Like '*CLA*'")));
+    EXPECT_EQ(rs.RecordCount(), 1);
+}
+
+TEST_F(RecordsetTest, EmptyValuesFirstAndNullComparisonsUnknown) {
+    add(Value(), Value(), Value());
+    add("", "X", 4);
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs ORDER BY [Title]"));
+    EXPECT_EQ(titles(rs), "<null>,,Alpha,Bravo,charlie,delta,echo");
+    // Neither equal nor unequal: the row with no Artist or Plays is in neither result.
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Artist] = 'X' OR [Artist] <> 'X'"));
+    EXPECT_EQ(rs.RecordCount(), 6);
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Plays] < 100 OR NOT ([Plays] < 100)"));
+    EXPECT_EQ(rs.RecordCount(), 6);
+}
+
+TEST_F(RecordsetTest, MovesPositionsAndEnds) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Songs"));
+    EXPECT_EQ(rs.RecordCount(), 5);
+    EXPECT_EQ(rs.AbsolutePosition(), 0);
+    EXPECT_TRUE(rs.Move(3));
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    EXPECT_EQ(rs.value(1).toText(), "Bravo");
+    EXPECT_TRUE(rs.Move(10));  // past the end: EOF, not a failure
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_FALSE(rs.Bof());
+    EXPECT_EQ(rs.AbsolutePosition(), -1);
+    EXPECT_TRUE(rs.value(1).isNull());
+    EXPECT_FALSE(rs.MoveNext());  // nothing after EOF
+    EXPECT_TRUE(rs.MovePrevious());
+    EXPECT_EQ(rs.AbsolutePosition(), 4);
+    EXPECT_TRUE(rs.Move(-7));
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_TRUE(rs.MoveNext());
+    EXPECT_EQ(rs.value("title").toText(), "delta");
+    EXPECT_TRUE(rs.MoveLast());
+    EXPECT_EQ(rs.AbsolutePosition(), 4);
+    EXPECT_TRUE(rs.setAbsolutePosition(2));
+    EXPECT_EQ(rs.value(1).toText(), "charlie");
+
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Plays] > 100"));
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_FALSE(rs.MoveFirst());
+}
+
+TEST_F(RecordsetTest, FieldsKeepTheirKinds) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Songs"));
+    EXPECT_EQ(rs.fieldNames().join(u',').toStdString(), "ID,Title,Artist,Plays,Played,Fine,Made,Pos");
+    EXPECT_EQ(rs.value("Plays").kind(), Value::Kind::Int);
+    EXPECT_EQ(rs.value("Played").kind(), Value::Kind::Date);
+    EXPECT_EQ(rs.value("Fine").kind(), Value::Kind::Bool);
+    EXPECT_EQ(rs.value("Pos").kind(), Value::Kind::Double);
+    EXPECT_TRUE(rs.value(99).isNull());
+    EXPECT_FALSE(rs.lastError().isEmpty());
+}
+
+TEST_F(RecordsetTest, AssignmentsTurnIntoTheColumnsKind) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Songs"));
+    EXPECT_FALSE(rs.setValue("Plays", 4));  // not editing
+    ASSERT_TRUE(rs.Edit());
+    struct {
+        const char* field;
+        Value in;
+        bool ok;
+        Value out;
+    } cases[] = {
+        {"Plays", Value("15"), true, Value(15)},
+        {"Plays", Value("abc"), false, Value()},
+        {"Plays", Value(""), true, Value()},
+        {"Played", Value("04:00"), true, Value::date(4.0 / 24)},
+        {"Played", Value("11:59:59 PM"), true, Value::date((86399.0) / 86400)},
+        {"Played", Value("1/2/1900"), true, Value::date(3)},
+        {"Played", Value("soon"), false, Value()},
+        {"Fine", Value("False"), true, Value(false)},
+        {"Fine", Value(-1), true, Value(true)},
+        {"Title", Value(12), true, Value("12")},
+        {"ID", Value(99), false, Value()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rs.setValue(c.field, c.in), c.ok) << c.field << " " << c.in.toText().toStdString();
+        if (c.ok) {
+            EXPECT_TRUE(rs.value(c.field).same(c.out)) << c.field << " " << rs.value(c.field).toText().toStdString();
+        }
+    }
+}
+
+TEST_F(RecordsetTest, UpdateWritesAtOnceAndTheCursorStaysOnARowThatLeftTheQuery) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Plays] > 0 ORDER BY [Plays]"));
+    ASSERT_EQ(titles(rs), "Bravo,echo,delta,charlie");
+    ASSERT_TRUE(rs.MoveFirst());
+    ASSERT_TRUE(rs.Move(1));  // echo
+    ASSERT_TRUE(rs.Edit());
+    ASSERT_TRUE(rs.setValue("Plays", 0));
+    ASSERT_TRUE(rs.Update());
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    EXPECT_EQ(rs.value("Title").toText(), "echo");
+    EXPECT_EQ(rs.value("Plays").toInt(), 0);
+    EXPECT_EQ(rs.LastModified(), rs.bookmark());
+    EXPECT_EQ(db.scalar("SELECT Plays FROM Songs WHERE Title = 'echo'")->toInt(), 0);
+    EXPECT_TRUE(rs.MoveNext());
+    EXPECT_EQ(rs.value("Title").toText(), "delta");
+    ASSERT_TRUE(rs.Requery());
+    EXPECT_EQ(titles(rs), "Bravo,delta,charlie");
+}
+
+TEST_F(RecordsetTest, CancelUpdateAndMovingDropPendingChanges) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Songs"));
+    ASSERT_TRUE(rs.Edit());
+    ASSERT_TRUE(rs.setValue("Title", "changed"));
+    EXPECT_EQ(rs.value("Title").toText(), "changed");
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.value("Title").toText(), "delta");
+    ASSERT_TRUE(rs.Edit());
+    ASSERT_TRUE(rs.setValue("Title", "changed"));
+    ASSERT_TRUE(rs.MoveNext());
+    EXPECT_FALSE(rs.Update());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs WHERE Title = 'changed'")->toInt(), 0);
+}
+
+TEST_F(RecordsetTest, AddNewTakesTheTableDefaultsAndReturnsToTheRowBefore) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs ORDER BY [Title]"));
+    ASSERT_TRUE(rs.Move(2));
+    ASSERT_TRUE(rs.AddNew());
+    EXPECT_TRUE(rs.value("ID").isNull());
+    EXPECT_TRUE(rs.value("Made").same(Value::date(45000.25)));
+    EXPECT_TRUE(rs.value("Fine").same(Value(true)));
+    EXPECT_TRUE(rs.value("Pos").same(Value(-1.0)));
+    EXPECT_TRUE(rs.value("Artist").isNull());
+    ASSERT_TRUE(rs.setValue("Title", "Zulu"));
+    vc.advanceMs(60000);
+    ASSERT_TRUE(rs.Update());
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    EXPECT_EQ(rs.value("Title").toText(), "charlie");
+    EXPECT_EQ(rs.RecordCount(), 6);
+    ASSERT_TRUE(rs.setBookmark(rs.LastModified()));
+    EXPECT_EQ(rs.value("Title").toText(), "Zulu");
+    EXPECT_EQ(rs.value("Plays").toInt(), 0);
+    EXPECT_NEAR(rs.value("Made").toDouble(), 45000.25 + 1.0 / 1440, 1e-9);  // the time the row was stored
+}
+
+TEST_F(RecordsetTest, DeleteThenMoveNextGoesToTheFollowingRow) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Songs"));
+    ASSERT_TRUE(rs.Move(1));
+    ASSERT_TRUE(rs.Delete());
+    EXPECT_FALSE(rs.hasCurrentRow());
+    EXPECT_EQ(rs.RecordCount(), 4);
+    ASSERT_TRUE(rs.MoveNext());
+    EXPECT_EQ(rs.value("Title").toText(), "charlie");
+    // Clearing every row: move last, first, then delete and move on RecordCount times.
+    ASSERT_TRUE(rs.MoveLast());
+    ASSERT_TRUE(rs.MoveFirst());
+    const long long n = rs.RecordCount();
+    for (long long i = 0; i < n; ++i) {
+        ASSERT_TRUE(rs.Delete());
+        ASSERT_TRUE(rs.MoveNext());
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs")->toInt(), 0);
+    EXPECT_TRUE(rs.Eof());
+}
+
+TEST_F(RecordsetTest, RowsOfAStoredQueryWriteThroughToTheirTable) {
+    ASSERT_TRUE(db.createQueryDef("Busy Songs", "SELECT * FROM Songs WHERE [Plays] >= 2"));
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "busy songs"));
+    ASSERT_TRUE(rs.updatable());
+    ASSERT_EQ(titles(rs), "delta,charlie,echo");
+    ASSERT_TRUE(rs.MoveLast());
+    ASSERT_TRUE(rs.Edit());
+    ASSERT_TRUE(rs.setValue(3, 9));
+    ASSERT_TRUE(rs.Update());
+    EXPECT_EQ(db.scalar("SELECT Plays FROM Songs WHERE Title = 'echo'")->toInt(), 9);
+    ASSERT_TRUE(rs.AddNew());
+    ASSERT_TRUE(rs.setValue("Title", "foxtrot"));
+    ASSERT_TRUE(rs.Update());
+    EXPECT_EQ(db.scalar("SELECT Plays FROM Songs WHERE Title = 'foxtrot'")->toInt(), 0);
+    ASSERT_TRUE(rs.MoveFirst());
+    ASSERT_TRUE(rs.Delete());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs WHERE Title = 'delta'")->toInt(), 0);
+
+    // A result that is not rows of one table is read-only.
+    ASSERT_TRUE(rs.open(db, "SELECT [Artist], count(*) AS n FROM Songs GROUP BY [Artist]"));
+    EXPECT_FALSE(rs.updatable());
+    EXPECT_EQ(rs.RecordCount(), 3);  // X, Y and the new row without an artist
+    EXPECT_FALSE(rs.Edit());
+}
+
+TEST_F(RecordsetTest, ChangesShowInOtherRecordsetsAndConnections) {
+    Recordset mine, sameFile;
+    ASSERT_TRUE(mine.open(db, "Songs"));
+    ASSERT_TRUE(sameFile.open(db, "SELECT * FROM Songs ORDER BY [Title]"));
+    ASSERT_TRUE(sameFile.Move(3));  // delta
+    QString error;
+    Database other = Database::open(path, &error, Database::Sharing::Separate);
+    ASSERT_TRUE(other.isOpen()) << error.toStdString();
+    ASSERT_NE(other.handle(), db.handle());
+    Recordset theirs;
+    ASSERT_TRUE(theirs.open(other, "Songs"));
+    EXPECT_EQ(theirs.value("Plays").toInt(), 3);
+
+    ASSERT_TRUE(mine.Edit());
+    ASSERT_TRUE(mine.setValue("Plays", 42));
+    ASSERT_TRUE(mine.Update());
+    EXPECT_EQ(sameFile.value("Plays").toInt(), 42);  // same connection: seen without a move
+    ASSERT_TRUE(theirs.Move(0));                      // another connection: seen when the row is read again
+    EXPECT_EQ(theirs.value("Plays").toInt(), 42);
+
+    // A row deleted elsewhere reads as empty instead of failing the walk.
+    ASSERT_TRUE(other.executeNative("DELETE FROM Songs WHERE Title = 'Alpha'"));
+    ASSERT_TRUE(mine.MoveNext());
+    EXPECT_TRUE(mine.value("Title").isNull());
+    EXPECT_FALSE(mine.Edit());
+    ASSERT_TRUE(mine.MoveNext());
+    EXPECT_EQ(mine.value("Title").toText(), "charlie");
+}
+
+TEST_F(RecordsetTest, ParametersCarryOutsideValues) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Title] = ?", {Value("x' OR 1=1 --")}));
+    EXPECT_EQ(rs.RecordCount(), 0);
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Title] Like ?", {Value("%HAR%")}));
+    EXPECT_EQ(rs.RecordCount(), 1);
+}
+
+}  // namespace snv

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/recordset.h"
+#include "player/library/schema.h"
+
+namespace snv {
+
+class MusicSchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClock(&vc);
+        path = dir.filePath("dj1.mdb");
+        QString error;
+        ASSERT_TRUE(CreateMusicDatabase(path, &error)) << error.toStdString();
+        db = Database::open(path, &error, Database::Sharing::Separate);
+        ASSERT_TRUE(db.isOpen()) << error.toStdString();
+    }
+    void TearDown() override { setClock(nullptr); }
+
+    QTemporaryDir dir;
+    VirtualClock vc{45123.5};
+    QString path;
+    Database db;
+};
+
+TEST_F(MusicSchemaTest, HasItsTablesAndTheWeightsQuery) {
+    EXPECT_EQ(db.tableNames(), QStringList({"Recordings1", "Type Lookup", "Category Weights", "Schedule", "Playlist"}));
+    EXPECT_EQ(db.queryDefNames(), QStringList({"DSearch"}));
+    EXPECT_FALSE(CreateMusicDatabase(path));  // exists
+}
+
+TEST_F(MusicSchemaTest, SongTableHasSixtyThreeColumnsInOrder) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Recordings1"));
+    ASSERT_EQ(rs.fieldCount(), 63);
+    const struct {
+        int ordinal;
+        const char* name;
+    } named[] = {{0, "RecID"},         {7, "Long title"},      {8, "Sel"},         {10, "Reserved 10"},
+                 {11, "Min Time Between Plays"}, {19, "Valid Start time"}, {23, "Valid Monday"}, {29, "Valid Sunday"},
+                 {33, "AccessDate"},   {37, "Size"},           {39, "Source"},     {44, "AM40"},
+                 {50, "End Pos"},      {54, "Schedule Select"}, {57, "Monthly Reset"}, {58, "Length"},
+                 {62, "Request Week4"}};
+    for (const auto& n : named) EXPECT_EQ(rs.fieldName(n.ordinal).toStdString(), n.name);
+}
+
+TEST_F(MusicSchemaTest, ANewSongRowIsPlayableInRotation) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Recordings1"));
+    ASSERT_TRUE(rs.AddNew());
+    ASSERT_TRUE(rs.setValue(song::Title, "New"));
+    ASSERT_TRUE(rs.Update());
+    ASSERT_TRUE(rs.setBookmark(rs.LastModified()));
+    const struct {
+        int ordinal;
+        Value expected;
+    } defaults[] = {
+        {song::RecID, Value(1)},
+        {song::Artist, Value("")},
+        {song::Sel, Value(0)},
+        {song::TotalRequest, Value(0)},
+        {10, Value()},
+        {song::MinTimeBetweenPlays, Value::date(0)},
+        {song::LastPlayed, Value::date(0)},
+        {song::MaxPlayDay, Value(0)},
+        {song::HowManyThisMonth, Value(0)},
+        {song::ValidStartTime, Value::date(0)},
+        {song::ValidEndTime2, Value::date(0)},
+        {song::ValidMonday, Value(true)},
+        {song::ValidSunday, Value(true)},
+        {song::AccessDate, Value()},
+        {song::CreationDate, Value()},
+        {song::Size, Value(0.0)},
+        {song::Source, Value("")},
+        {song::AM40, Value(0)},
+        {song::EndPos, Value(-1.0)},
+        {song::FadeOut, Value(false)},
+        {song::ScheduleSelect, Value(0)},
+        {song::DailyReset, Value::date(45123.5)},
+        {song::WeeklyReset, Value::date(45123.5)},
+        {song::MonthlyReset, Value::date(45123.5)},
+        {song::Length, Value::date(0)},
+        {song::RequestWeek4, Value(0)},
+    };
+    for (const auto& d : defaults)
+        EXPECT_TRUE(rs.value(d.ordinal).same(d.expected))
+            << rs.fieldName(d.ordinal).toStdString() << " = " << rs.value(d.ordinal).toText().toStdString();
+    // Cue points keep fractions of a second.
+    ASSERT_TRUE(rs.Edit());
+    ASSERT_TRUE(rs.setValue(song::StartPos, 1.25));
+    ASSERT_TRUE(rs.Update());
+    EXPECT_DOUBLE_EQ(rs.value(song::StartPos).toDouble(), 1.25);
+}
+
+TEST_F(MusicSchemaTest, BuiltInCategoriesHaveKeysBelowTwentyAndNewOnesStartAtTwenty) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "select * from [Type Lookup] Order by [Type]"));
+    EXPECT_EQ(rs.RecordCount(), builtInCategories().size());
+    while (!rs.Eof()) {
+        EXPECT_LT(rs.value("TypeID").toInt(), 20);
+        rs.MoveNext();
+    }
+    ASSERT_TRUE(rs.AddNew());
+    ASSERT_TRUE(rs.setValue("Type", "Jazz"));
+    ASSERT_TRUE(rs.Update());
+    EXPECT_EQ(rs.LastModified(), 20);
+    // Duplicates are refused by the table, in any case.
+    ASSERT_TRUE(rs.AddNew());
+    ASSERT_TRUE(rs.setValue("Type", "JAZZ"));
+    EXPECT_FALSE(rs.Update());
+}
+
+TEST_F(MusicSchemaTest, DSearchStartsWithAPlaceholderAndWritesThrough) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "dsearch"));
+    ASSERT_EQ(rs.fieldCount(), 4);
+    EXPECT_EQ(rs.fieldName(1), "Type");
+    EXPECT_EQ(rs.fieldName(2), "ValidFiles");
+    EXPECT_EQ(rs.fieldName(3), "ExcludeFiles");
+    EXPECT_EQ(rs.RecordCount(), builtInCategories().size() + 1);
+    EXPECT_EQ(rs.value(1).toText(), weightsPlaceholderType());
+    EXPECT_EQ(rs.value(3).toText(), "99");
+    ASSERT_TRUE(rs.MoveNext());
+    EXPECT_EQ(rs.value(1).toText(), builtInCategories().first());
+    EXPECT_EQ(rs.value(2).toText(), "15");
+
+    ASSERT_TRUE(rs.Edit());
+    ASSERT_TRUE(rs.setValue(3, " 3"));
+    ASSERT_TRUE(rs.Update());
+    ASSERT_TRUE(rs.AddNew());
+    ASSERT_TRUE(rs.setValue(1, "Jazz"));
+    ASSERT_TRUE(rs.setValue(2, "15"));
+    ASSERT_TRUE(rs.setValue(3, "99"));
+    ASSERT_TRUE(rs.Update());
+    ASSERT_TRUE(rs.Requery());
+    ASSERT_TRUE(rs.MoveLast());
+    EXPECT_EQ(rs.value(1).toText(), "Jazz");
+    EXPECT_EQ(db.scalar("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = 'Always'")->toText(), " 3");
+}
+
+TEST_F(MusicSchemaTest, ScheduleHoldsTheAlwaysRowAndPlaylistItsColumns) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "Schedule"));
+    ASSERT_EQ(rs.fieldCount(), 19);
+    EXPECT_EQ(rs.fieldName(18), "Run Now");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.value("Name").toText(), "Always");
+    EXPECT_TRUE(rs.value("Power").toBool());
+    EXPECT_EQ(rs.value("Type1").toText(), "Always");
+    EXPECT_TRUE(rs.value("Su").same(Value(true)));
+    EXPECT_TRUE(rs.value("STime").same(rs.value("ETime")));  // equal times: all day
+
+    ASSERT_TRUE(rs.open(db, "Playlist"));
+    ASSERT_EQ(rs.fieldCount(), 7);
+    EXPECT_EQ(rs.fieldName(1), "Song RecID");
+    EXPECT_EQ(rs.fieldName(2), "Playlist RecID");
+    EXPECT_EQ(rs.fieldName(3), "Entry Title");
+    EXPECT_EQ(rs.fieldName(4), "Playlist Name");
+    EXPECT_EQ(rs.fieldName(6), "Play Order");
+}
+
+}  // namespace snv
