@@ -23,6 +23,8 @@ namespace snv::selection {
 class SelectionEngine {
 public:
     SelectionEngine(Snv1State& state, const SelectionServices& services);
+    // Hands the engine other services (a window that takes over a seam).
+    void setServices(const SelectionServices& services);
 
     // Fills slot Ply_Ld, or queues a playlist's songs and sets Sel_Retry.
     // When nothing can be found the slot is emptied and counted as not found.

@@ -23,7 +23,12 @@ const QString kWholeTable = QStringLiteral("recordings1");
 }  // namespace
 
 SelectionEngine::SelectionEngine(Snv1State& state, const SelectionServices& services)
-    : s_(state), svc_(services), fallbackRandom_(0x5eedULL) {
+    : s_(state), fallbackRandom_(0x5eedULL) {
+    setServices(services);
+}
+
+void SelectionEngine::setServices(const SelectionServices& services) {
+    svc_ = services;
     if (!svc_.display) svc_.display = &fallbackDisplay_;
     if (!svc_.random) svc_.random = &fallbackRandom_;
 }

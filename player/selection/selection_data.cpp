@@ -1,0 +1,113 @@
+#include "player/selection/selection_data.h"
+
+namespace snv::selection {
+
+namespace {
+
+class RecordsetRows : public StageRows {
+public:
+    explicit RecordsetRows(std::unique_ptr<Recordset> rs) : rs_(std::move(rs)) {}
+    int count() override { return static_cast<int>(rs_->RecordCount()); }
+    std::optional<long long> keyAt(int pos) override {
+        if (pos < 0 || pos >= count() || !rs_->setAbsolutePosition(pos)) return std::nullopt;
+        const long long key = rs_->bookmark();
+        if (key < 0) return std::nullopt;
+        return key;
+    }
+
+private:
+    std::unique_ptr<Recordset> rs_;
+};
+
+const QString kByKey = QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?");
+
+}  // namespace
+
+Database RecordsetSongStore::database() {
+    const QString path = data3_.DatabaseName();
+    if (!db_.isOpen() || path != dbPath_) {
+        db_ = Database::open(path);
+        dbPath_ = path;
+        row_.close();
+    }
+    return db_;
+}
+
+std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
+    data3_.setRecordSource(recordSource);
+    Database db = database();
+    if (!db.isOpen()) return nullptr;
+    auto rs = std::make_unique<Recordset>();
+    if (!rs->open(db, recordSource)) return nullptr;
+    return std::make_unique<RecordsetRows>(std::move(rs));
+}
+
+bool RecordsetSongStore::openRow(long long recId) {
+    Database db = database();
+    if (!db.isOpen()) return false;
+    if (!row_.open(db, kByKey, {Value(recId)})) return false;
+    return row_.hasCurrentRow();
+}
+
+std::optional<SongRow> RecordsetSongStore::readRow(long long recId) {
+    if (!openRow(recId)) return std::nullopt;
+    SongRow row;
+    const int n = std::min(row_.fieldCount(), fld::kCount);
+    for (int i = 0; i < n; ++i) row[i] = row_.value(i);
+    return row;
+}
+
+bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdit>& edits) {
+    if (!openRow(recId) || !row_.Edit()) return false;
+    for (const auto& e : edits) {
+        if (!row_.setValue(e.ordinal, e.value)) {
+            row_.CancelUpdate();
+            return false;
+        }
+    }
+    return row_.Update();
+}
+
+bool DataControlWeights::refresh() {
+    return dsearch_.Refresh();
+}
+
+int DataControlWeights::rowCount() {
+    Recordset& rs = dsearch_.Recordset();
+    return rs.isOpen() ? static_cast<int>(rs.RecordCount()) : 0;
+}
+
+bool DataControlWeights::at(int row) {
+    Recordset& rs = dsearch_.Recordset();
+    return rs.isOpen() && rs.setAbsolutePosition(row);
+}
+
+Value DataControlWeights::type(int row) {
+    return at(row) ? dsearch_.Recordset().value(1) : Value();
+}
+
+Value DataControlWeights::count(int row) {
+    return at(row) ? dsearch_.Recordset().value(3) : Value();
+}
+
+bool DataControlWeights::setCount(int row, const QString& text) {
+    if (!at(row)) return false;
+    Recordset& rs = dsearch_.Recordset();
+    if (!rs.Edit()) return false;
+    if (!rs.setValue(3, Value(text))) {
+        rs.CancelUpdate();
+        return false;
+    }
+    return rs.Update();
+}
+
+std::vector<PlaylistEntry> DataControlPlaylist::entries() {
+    std::vector<PlaylistEntry> out;
+    if (!dataPL_.Refresh()) return out;
+    Recordset& rs = dataPL_.Recordset();
+    if (rs.RecordCount() == 0) return out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back({rs.value(1), rs.value(2), rs.value(6)});
+    return out;
+}
+
+}  // namespace snv::selection
