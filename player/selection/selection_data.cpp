@@ -14,12 +14,33 @@ public:
         if (key < 0) return std::nullopt;
         return key;
     }
+    std::optional<SongRow> readAt(int pos) override {
+        const std::vector<Value> values = rs_->rowAt(pos);
+        if (values.empty()) return std::nullopt;
+        SongRow row;
+        const size_t n = std::min(values.size(), static_cast<size_t>(fld::kCount));
+        for (size_t i = 0; i < n; ++i) row.f[i] = values[i];
+        return row;
+    }
 
 private:
     std::unique_ptr<Recordset> rs_;
 };
 
 const QString kByKey = QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?");
+
+// Indexes for the stage queries: the timed-promo, request and special-record
+// queries find their few rows without reading the song table, and normal
+// rotation, the block query and the chart list read their row keys, in their
+// order, from an index much smaller than the table.
+const char* const kStageIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Source\" ON \"Recordings1\" (\"Source\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Sel\" ON \"Recordings1\" (\"Sel\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Rotation\" ON \"Recordings1\" (\"RecID\", \"Schedule Select\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Block\" ON \"Recordings1\" (\"Artist\", \"Last Played\", \"RecID\", "
+    "\"Schedule Select\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Charts\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", \"D40\", \"AM40\")",
+};
 
 }  // namespace
 
@@ -29,6 +50,8 @@ Database RecordsetSongStore::database() {
         db_ = Database::open(path);
         dbPath_ = path;
         row_.close();
+        if (db_.isOpen() && db_.isTable(QStringLiteral("Recordings1")))
+            for (const char* sql : kStageIndexes) db_.executeNative(QString::fromLatin1(sql));
     }
     return db_;
 }

@@ -23,6 +23,9 @@ public:
     virtual int count() = 0;
     // RecID of the row at a 0-based position; nullopt past the end.
     virtual std::optional<long long> keyAt(int pos) = 0;
+    // The current values of the row at a position (read afresh, so with the
+    // edits made since the run); nullopt past the end or for a deleted row.
+    virtual std::optional<SongRow> readAt(int pos) = 0;
 };
 
 // The song table `Recordings1` and its stored queries.

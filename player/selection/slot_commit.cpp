@@ -124,10 +124,9 @@ void SelectionEngine::Check_Lead() {
 
     const int n = intros->count();
     for (int i = 0; i < n; ++i) {
-        const auto key = intros->keyAt(i);
-        if (!key) break;
-        const auto intro = svc_.songs->readRow(*key);
+        const auto intro = intros->readAt(i);
         if (!intro) continue;
+        const long long key = (*intro)[fld::RecID].toInt();
         const Value& source = (*intro)[fld::Source];
         if (source.isNull() || source.toText() != s_.Lead_Chart) continue;
         if (!met(equal(numOf((*intro)[s_.Lead_Fld]), static_cast<double>(s_.Lead_Pos)))) continue;
@@ -157,7 +156,7 @@ void SelectionEngine::Check_Lead() {
         t.Sl_Special[slot] = 1;
 
         // The intro's play: its previous start is kept in AccessDate.
-        svc_.songs->writeFields(*key, {{fld::AccessDate, (*intro)[fld::LastPlayed]}, {fld::LastPlayed, Value::date(Now())}});
+        svc_.songs->writeFields(key, {{fld::AccessDate, (*intro)[fld::LastPlayed]}, {fld::LastPlayed, Value::date(Now())}});
         return;
     }
 }

@@ -196,10 +196,8 @@ void SelectionEngine::GetQry() {
 }
 
 std::optional<SongRow> SelectionEngine::rowAt(int pos) {
-    if (!data3Rows_ || !svc_.songs || pos < 0) return std::nullopt;
-    const auto key = data3Rows_->keyAt(pos);
-    if (!key) return std::nullopt;
-    return svc_.songs->readRow(*key);
+    if (!data3Rows_ || pos < 0) return std::nullopt;
+    return data3Rows_->readAt(pos);
 }
 
 void SelectionEngine::rowScan() {
@@ -262,24 +260,25 @@ void SelectionEngine::BP_Search() {
     while (s_.Sel_Found == 0 && s_.Qry_Pos < s_.Qry_Cnt) {
         const auto row = rowAt(s_.Qry_Pos);
         if (row) {
+            // Rows without an artist or title match nothing.
             const Value& artist = (*row)[fld::Artist];
-            const std::optional<QString> a =
-                artist.isNull() ? std::nullopt : std::optional<QString>(Left(artist.toText(), s_.Blk_Chars));
-            if (s_.Blk_State == 1 && a && *a != s_.Blk_Artist) {
+            const bool hasArtist = !artist.isNull();
+            const QString a = hasArtist ? Left(artist.toText(), s_.Blk_Chars) : QString();
+            if (s_.Blk_State == 1 && hasArtist && a != s_.Blk_Artist) {
                 s_.Blk_State = 2;  // the block artist's rows are over
                 break;
             }
-            if (a && *a == s_.Blk_Artist) {
+            if (hasArtist && a == s_.Blk_Artist) {
                 if (s_.Blk_State == 0) s_.Blk_State = 1;
                 const Value& title = (*row)[fld::Title];
-                const std::optional<QString> t =
-                    title.isNull() ? std::nullopt : std::optional<QString>(Left(title.toText(), s_.Blk_Chars));
+                const bool hasTitle = !title.isNull();
+                const QString t = hasTitle ? Left(title.toText(), s_.Blk_Chars) : QString();
                 for (s_.Blk_Idx = 0; s_.Blk_Idx <= 4; ++s_.Blk_Idx) {
-                    if (s_.Blk_Prev[s_.Blk_Idx] == *a) {
+                    if (s_.Blk_Prev[s_.Blk_Idx] == a) {
                         s_.Blk_State = 2;  // the artist had one of the previous five blocks
                         break;
                     }
-                    if (t && s_.Blk_Titles[s_.Blk_Idx] == *t) s_.Blk_State = 3;
+                    if (hasTitle && s_.Blk_Titles[s_.Blk_Idx] == t) s_.Blk_State = 3;
                 }
                 if (s_.Blk_State == 2) break;
                 if (s_.Blk_State == 3) {

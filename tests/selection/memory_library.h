@@ -37,12 +37,11 @@ public:
             }
             return false;
         });
-        auto result = std::make_unique<Rows>();
+        auto result = std::make_unique<Rows>(rows_);
         for (const SongRow* r : out) result->keys.push_back((*r)[fld::RecID].toInt());
         return result;
     }
     std::optional<SongRow> readRow(long long id) override {
-        ++reads;
         const auto it = rows_.find(id);
         if (it == rows_.end()) return std::nullopt;
         return it->second;
@@ -74,12 +73,20 @@ public:
     std::vector<PlaylistEntry> entries() override { return playlist; }
 
     std::vector<QString> sources;  // every record source run, in order
-    int reads = 0;
     bool failing = false;
 
 private:
     struct Rows : StageRows {
+        explicit Rows(const std::map<long long, SongRow>& table) : table(table) {}
+        const std::map<long long, SongRow>& table;
         std::vector<long long> keys;
+        std::optional<SongRow> readAt(int pos) override {
+            const auto key = keyAt(pos);
+            if (!key) return std::nullopt;
+            const auto it = table.find(*key);
+            if (it == table.end()) return std::nullopt;
+            return it->second;
+        }
         int count() override { return static_cast<int>(keys.size()); }
         std::optional<long long> keyAt(int pos) override {
             if (pos < 0 || pos >= count()) return std::nullopt;

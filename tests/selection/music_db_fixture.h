@@ -2,10 +2,6 @@
 // A music database file for the engine's tests: a new install's tables, the
 // stored queries the engine opens, and songs added through a recordset.
 
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"

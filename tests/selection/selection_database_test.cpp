@@ -3,6 +3,8 @@
 // through DSearch and playlists through the Playlist table.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "player/selection/selection_host.h"
