@@ -3,6 +3,7 @@
 
 #include "platform/end.h"
 #include "platform/form.h"
+#include "platform/paths.h"
 
 namespace {
 // Stands in for the main window until it is built: closing it ends the program.
@@ -18,6 +19,7 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    snv::EnsureInstallFolder();
     // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     StartWindow::instance().Show();

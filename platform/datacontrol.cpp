@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "platform/datanavigator.h"
 #include "platform/form.h"
 
 namespace snv {
@@ -11,6 +12,7 @@ DataControl::DataControl(QObject* parent) : QObject(parent) { rs_.setObserver(th
 
 DataControl::DataControl(Form* window) : QObject(nullptr), window_(window) {
     rs_.setObserver(this);
+    if (window) nav_ = std::make_unique<DataNavigator>(window, *this);
     // An unloading window is no longer loaded when it is hidden for the last time.
     if (window && window->widget()) window->widget()->installEventFilter(this);
 }
@@ -31,7 +33,18 @@ void DataControl::setDatabaseName(const QString& path) {
 void DataControl::setCaption(const QString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
+    if (nav_) nav_->showCaption(caption_);
     emit captionChanged(caption_);
+}
+
+bool DataControl::Visible() const { return nav_ && nav_->Visible(); }
+
+void DataControl::setVisible(bool on) {
+    if (nav_) nav_->setVisible(on);
+}
+
+void DataControl::Move(double left, double top, double width, double height) {
+    if (nav_) nav_->Move(left, top, width, height);
 }
 
 bool DataControl::Refresh() {

@@ -15,12 +15,14 @@
 // On a window, declare it after the controls bound to it:
 //     TextBox txtFields{this};
 //     DataControl Data1{this};
-// It then writes the bound controls' changes when the window unloads.
+// It then writes the bound controls' changes when the window unloads, and
+// shows its caption between the operator's arrow buttons (datanavigator.h).
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "platform/database.h"
 #include "platform/databinding.h"
@@ -30,6 +32,7 @@ class QWidget;
 
 namespace snv {
 
+class DataNavigator;
 class Form;
 
 class DataControl : public QObject, private RecordsetObserver {
@@ -68,6 +71,12 @@ public:
     // The window unloads: Validate with the Unload action, then the changes are written.
     bool closing();
 
+    // The arrows and caption on the window (null without a window).
+    DataNavigator* navigator() const { return nav_.get(); }
+    bool Visible() const;
+    void setVisible(bool on);
+    void Move(double left, double top, double width = -1, double height = -1);
+
 signals:
     void Reposition();
     void Validate(int* action, bool* save);
@@ -94,6 +103,7 @@ private:
     snv::Recordset rs_;
     QList<BoundControl*> bound_;
     QPointer<Form> window_;
+    std::unique_ptr<DataNavigator> nav_;
     bool saving_ = false;
     bool repositionPending_ = false;
 };

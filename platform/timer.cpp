@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/event.h"
 
 namespace snv {
 
@@ -61,7 +62,7 @@ void Timer::restart() {
         QObject::connect(qt_, &QTimer::timeout, [this] {
             // The handler may switch this timer off, change its interval or destroy windows;
             // a fresh countdown is started before the handler runs, as a periodic timer does.
-            fire();
+            runEvent([this] { fire(); });
         });
     }
     qt_->start(interval_);

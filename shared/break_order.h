@@ -109,8 +109,8 @@ bool RemoveBreakOrder(const QString& path = BreakOrderPath());
 //    8th ends at 06:00 on the 8th; an end date already past lets the break
 //    end at its end time after the start; 10:00 to 23:59:59 ends at
 //    23:59:59; a break whose end equals its start is over at once.
-// An order taken long after it was written thus starts and ends at once
-// instead of breaking on a later day.
+// An order taken long after it was written (and without an end date still
+// ahead) thus starts and ends at once instead of breaking on a later day.
 struct BreakWindow {
     double start = 0;
     double end = 0;

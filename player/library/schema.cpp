@@ -162,7 +162,8 @@ bool CreateMusicDatabase(const QString& path, QString* error) {
              db.executeNative(QStringLiteral(
                  "CREATE INDEX \"Recordings1 Title\" ON \"Recordings1\" (\"Title\");"
                  "CREATE INDEX \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\");"
-                 "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\");"
+                 // The same name twice is refused; names differing in case are two categories.
+                 "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\" COLLATE BINARY);"
                  "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));
         ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
                                                    "VALUES (?1, '15', '99')"),

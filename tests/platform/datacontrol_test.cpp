@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/datacontrol.h"
+#include "platform/datanavigator.h"
 #include "platform/form.h"
 #include "platform/recordsetmodel.h"
 #include "tests/platform/dbtestutil.h"
@@ -150,6 +151,25 @@ TEST_F(DataControlTest, AddNewIsStoredOnTheNextMoveAndChangesWhenTheWindowUnload
     w.Show();
     ASSERT_TRUE(w.Unload());
     EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "First");
+}
+
+TEST_F(DataControlTest, ArrowsStayOnTheFirstAndLastRowAndTheCaptionShows) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    DataNavigator* nav = w.Data1.navigator();
+    ASSERT_NE(nav, nullptr);
+    nav->previous();
+    EXPECT_EQ(w.Data1.Recordset().AbsolutePosition(), 0);
+    nav->last();
+    nav->next();
+    EXPECT_EQ(w.Data1.Recordset().AbsolutePosition(), 2);
+    EXPECT_EQ(w.txtTitle.Text(), "Three");
+    w.Data1.setCaption("Record: 3");
+    EXPECT_EQ(w.Data1.Caption(), "Record: 3");
+    w.Data1.setVisible(false);
+    EXPECT_FALSE(w.Data1.Visible());
+    EXPECT_EQ(data.navigator(), nullptr);  // no window, no arrows
 }
 
 TEST_F(DataControlTest, UpdateRecordWritesWithoutMovingAndUpdateControlsDropsChanges) {

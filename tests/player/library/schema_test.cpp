@@ -108,10 +108,14 @@ TEST_F(MusicSchemaTest, BuiltInCategoriesHaveKeysBelowTwentyAndNewOnesStartAtTwe
     ASSERT_TRUE(rs.setValue("Type", "Jazz"));
     ASSERT_TRUE(rs.Update());
     EXPECT_EQ(rs.LastModified(), 20);
-    // Duplicates are refused by the table, in any case.
+    // The table refuses the same name twice; a name in other letter case is another category.
+    ASSERT_TRUE(rs.AddNew());
+    ASSERT_TRUE(rs.setValue("Type", "Jazz"));
+    EXPECT_FALSE(rs.Update());
+    rs.CancelUpdate();
     ASSERT_TRUE(rs.AddNew());
     ASSERT_TRUE(rs.setValue("Type", "JAZZ"));
-    EXPECT_FALSE(rs.Update());
+    EXPECT_TRUE(rs.Update());
 }
 
 TEST_F(MusicSchemaTest, DSearchStartsWithAPlaceholderAndWritesThrough) {
