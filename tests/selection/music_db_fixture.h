@@ -1,39 +1,22 @@
 #pragma once
 // A music database file for the engine's tests: a new install's tables, the
-// stored queries the engine opens, and songs added through a recordset.
+// stored query catalogue, and songs added through a recordset.
 
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"
+#include "player/startup/query_catalogue.h"
 #include "player/selection/song_row.h"
 
 namespace snv::selection::fixtures {
 
-// The engine's stored queries as the catalogue writes them.
-inline const std::pair<const char*, const char*> kEngineQueries[] = {
-    {"BPSort", "SELECT * from Recordings1 Where (Recordings1.[Schedule Select] >0) ORDER BY Recordings1.[Artist], "
-               "Recordings1.[Last Played];"},
-    {"Title Sort", "SELECT * from Recordings1 ORDER BY Recordings1.[Title];"},
-    {"Timed Promo", "SELECT * from Recordings1 Where (Recordings1.[Source] = 'Timed Promo');"},
-    {"SRequest", "SELECT * from Recordings1 Where (Recordings1.[Sel] >0) ORDER BY Recordings1.[Sel]DESC, "
-                 "Recordings1.[Last Played];"},
-    {"HotList", "SELECT * from Recordings1 where (Recordings1.[T40] >0)or (Recordings1.[C40]>0) or (Recordings1.[D40] >0) "
-                "or (Recordings1.[AM40] >0);"},
-    {"LeastPlayed", "SELECT * from Recordings1 Where (Recordings1.[Schedule Select] >0) ORDER BY Recordings1.[Total Request];"},
-    {"LastPlay", "SELECT * from Recordings1 Where (Recordings1.[Schedule Select] >0) ORDER BY Recordings1.[Last Played];"},
-    {"NormSel", "SELECT * from Recordings1 Where (Recordings1.[Schedule Select] >0);"},
-    {"Special Sort", "SELECT * from Recordings1 Where (Recordings1.[Source] <>'')ORDER BY Recordings1.[Source],Recordings1.[Title];"},
-    {"CDNow", "SELECT * from Recordings1 Where (Recordings1.[Format] Like 'CD*') ORDER BY Recordings1.[Format], "
-              "Recordings1.[RecID];"},
-};
-
-// Makes a new music database at `path` with the engine's stored queries.
+// Makes a new music database at `path` with the stored query catalogue.
 inline bool makeMusicDatabase(const QString& path, QString* error) {
     if (!CreateMusicDatabase(path, error)) return false;
     Database db = Database::open(path, error, Database::Sharing::Separate);
     if (!db.isOpen()) return false;
-    for (const auto& [name, text] : kEngineQueries) {
-        if (!db.createQueryDef(QString::fromUtf8(name), QString::fromUtf8(text))) {
+    for (const StoredQuery& q : queryCatalogue(15)) {
+        if (!db.createQueryDef(q.name, q.text)) {
             if (error) *error = db.lastError();
             return false;
         }
