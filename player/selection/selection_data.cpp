@@ -57,7 +57,6 @@ Database RecordsetSongStore::database() {
 }
 
 std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
-    data3_.setRecordSource(recordSource);
     Database db = database();
     if (!db.isOpen()) return nullptr;
     auto rs = std::make_unique<Recordset>();

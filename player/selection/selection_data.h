@@ -11,10 +11,11 @@
 
 namespace snv::selection {
 
-// Stage queries and rows of `Recordings1` in the database Data3 names. Each
-// run of a record source has a recordset of its own, so a stage's rows stay
-// valid while other queries (the chart intros) run; rows are read afresh by
-// key, so each candidate is read with the edits made before it.
+// Stage queries and rows of `Recordings1` in the database Data3 names (the
+// engine keeps the record source it points the cursor at). Each run of a
+// record source has a recordset of its own, so a stage's rows stay valid
+// while other queries (the chart intros) run; rows are read afresh, so each
+// candidate is read with the edits made before it.
 class RecordsetSongStore : public SongStore {
 public:
     explicit RecordsetSongStore(DataControl& data3) : data3_(data3) {}

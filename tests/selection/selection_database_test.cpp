@@ -86,7 +86,7 @@ TEST_F(EngineOnDatabase, RotationCommitsActiveSongsAndRecordsTheirPlays) {
         EXPECT_EQ(field(id, fld::TotalRequest).toInt(), 1);
     }
     EXPECT_EQ(display.panels[5], " 3");
-    EXPECT_EQ(data3.RecordSource(), "NormSel");
+    EXPECT_EQ(engine.data3Source(), "NormSel");
 }
 
 TEST_F(EngineOnDatabase, MostRequestedSongIsTakenAndItsRequestUsedUp) {
@@ -172,7 +172,7 @@ TEST_F(EngineOnDatabase, HostRunsTheEngineOnTheProgramState) {
     state().Ply_Ld = 9;
     host.engine().auto_run();
     EXPECT_EQ(state().Sl_Table.Sl_RecId[9], id);
-    EXPECT_EQ(host.Data3().RecordSource(), "NormSel");
+    EXPECT_EQ(host.engine().data3Source(), "NormSel");
     host.setDatabase(QString());
     resetState();
 }
