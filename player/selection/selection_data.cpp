@@ -1,5 +1,7 @@
 #include "player/selection/selection_data.h"
 
+#include "platform/paths.h"
+
 namespace snv::selection {
 
 namespace {
@@ -47,7 +49,8 @@ const char* const kStageIndexes[] = {
 Database RecordsetSongStore::database() {
     const QString path = data3_.DatabaseName();
     if (!db_.isOpen() || path != dbPath_) {
-        db_ = Database::open(path);
+        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb).
+        db_ = Database::open(MapPath(path));
         dbPath_ = path;
         row_.close();
         if (db_.isOpen() && db_.isTable(QStringLiteral("Recordings1")))
