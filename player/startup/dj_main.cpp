@@ -1,5 +1,7 @@
 #include "player/startup/dj_main.h"
 
+#include "player/startup/browse_entries.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPalette>
@@ -107,11 +109,8 @@ void DJMain::showDateTime() {
 
 // ---- Public members
 
-// The browser window comes with the built-in browser: loaded hidden, placed
-// by PlaceBrowser, shown, and told to open Web_Url (auto_nav).
-void DJMain::AdBrowse_Click() { openBrowserWindow(); }
-
-void DJMain::openBrowserWindow() {}
+// Opens Web_Url in the built-in browser, placed beside the request page.
+void DJMain::AdBrowse_Click() { snv::AdBrowse_Click(); }
 
 void DJMain::Fit_Wind_Click() {
     setWindowState(vbNormal);
@@ -360,15 +359,9 @@ void DJMain::Mnu_Window_Click() {
 
 void DJMain::About_DJ_Click() { frmAbout::instance().Show(); }
 
-void DJMain::Quick_Help_Click() {
-    state().Web_Url = QStringLiteral("C:\\ktrvsnv\\manual\\snvops.htm");
-    AdBrowse_Click();
-}
+void DJMain::Quick_Help_Click() { snv::Quick_Help_Click(); }
 
-// The system information window comes with the system report window.
-void DJMain::sysinf_Click() { openSystemInfoWindow(); }
-
-void DJMain::openSystemInfoWindow() {}
+void DJMain::sysinf_Click() { snv::sysinf_Click(); }
 
 void DJMain::LgL_Inf_Click() { openTextViewer(MapPath(QStringLiteral("c:\\ktrvsnv\\KTRVLegalAgreement1.txt"))); }
 
