@@ -3,11 +3,15 @@
 // the set and starts player 1.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "platform/event_queue.h"
 #include "platform/text.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
 #include "tests/player/playout/jukebox_fixture.h"
+#include "tests/selection/music_db_fixture.h"
+#include "tests/selection/song_fixtures.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv::testing {
@@ -282,6 +286,50 @@ TEST_F(RunJukeBoxTest, SettingsThatMatchTheButtonsPressNone) {
     EXPECT_EQ(viewer.VidButt.Caption(), "Video Off");
     EXPECT_EQ(viewer.CDButt.Caption(), "View CD");
     EXPECT_FALSE(QFile::exists(home.filePath("djbp.ini")));
+}
+
+}  // namespace
+}  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// The selection engine itself chooses the first set from a music database.
+TEST_F(RunJukeBoxTest, SelectionEngineFillsTheFirstSetFromTheLibrary) {
+    QString error;
+    ASSERT_TRUE(selection::fixtures::makeMusicDatabase(state().DB_Path, &error)) << error.toStdString();
+    Database db = Database::open(state().DB_Path);
+    QDir().mkpath(home.filePath("music"));
+    for (int i = 1; i <= 60; ++i) {
+        selection::SongRow row = selection::fixtures::playableSong(clock.now(), QStringLiteral("Tune %1").arg(i),
+                                                                   QStringLiteral("Artist %1").arg(i));
+        const QString file = home.filePath(QStringLiteral("music/tune%1.wav").arg(i));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        SimMediaItem item;
+        item.duration = 120;
+        SimMediaPlayer::catalogue().add(file, item);
+        row[selection::fld::LongTitle] = Value(file);
+        ASSERT_GT(selection::fixtures::addSong(db, row), 0);
+    }
+    setAutoRun({});  // the program's engine
+
+    DJMain::instance().mnu_File_Run_Click();
+
+    const SlotTable& t = state().Sl_Table;
+    QSet<QString> titles;
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_TRUE(t.Sl_Title[n].startsWith("Tune ")) << n << " " << t.Sl_Title[n].toStdString();
+        EXPECT_TRUE(QFile::exists(t.Sl_File[n])) << n;
+        EXPECT_EQ(t.Sl_MixOut[n], 1) << n;
+        titles.insert(t.Sl_Title[n]);
+    }
+    EXPECT_EQ(titles.size(), 6);
+    EXPECT_EQ(frmLoding::instance().Label(2).Caption(), "DJ 2 - " + t.Sl_Title[2]);
+    sched.runFor(300 * 12);
+    EXPECT_EQ(player(1).PlayState(), media::kPlaying);
+    EXPECT_EQ(player(1).FileName(), t.Sl_File[1]);
+    EXPECT_EQ(t.Sl_State[1], 3);
 }
 
 }  // namespace
