@@ -33,9 +33,11 @@
 //     Cmd7th.Click = [this] { Cmd7th_Click(); };
 //     if (Cmd7th.BackColor() == 0xFF8080) ...
 
+#include <QAction>
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>

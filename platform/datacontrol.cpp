@@ -5,6 +5,7 @@
 
 #include "platform/datanavigator.h"
 #include "platform/form.h"
+#include "platform/paths.h"
 
 namespace snv {
 
@@ -50,7 +51,8 @@ void DataControl::Move(double left, double top, double width, double height) {
 bool DataControl::Refresh() {
     error_.clear();
     if (!db_.isOpen()) {
-        db_ = Database::open(databaseName_, &error_);
+        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb).
+        db_ = Database::open(MapPath(databaseName_), &error_);
         if (!db_.isOpen()) {
             rs_.close();
             return false;

@@ -104,10 +104,16 @@ struct Snv1State {
     std::array<QString, 6> Dir_Recent;  // 1..5
     double Dir_LastTime = 0;
     QString Dir_Name;
+    // Minutes between checks, minutes left before the next one, and the
+    // request file of the intake window.
+    int Dir_Interval = 0, Dir_MinLeft = 0;
+    QString Dir_File;
 
     // Library editor
     int Max_PreDay = 1, Max_PreWk = 2, Max_PreMo = 4;
     int Clone_On = 0, Auto_Mode = 0, NetF_Flag = 0;
+    // The path handed to and returned by the drive mapping (DJMain::Net_File).
+    QString Net_Path;
     QString Auto_File;
 
     // Settings row and database
