@@ -87,6 +87,15 @@ struct Snv1State {
     QString Blk_Artist;
     int TwoX_On = 0, Chart_Every = 0, Chart_Cnt = 0;
     QString Sel_File;
+    // Stage machine and row scan
+    int Qry_Mode = 0, Sel_Found = 0, Qry_Start = 0, Qry_Pos = 0, Qry_Cnt = 0, Qry_Empty = 0;
+    int Hot_Srch = 0, Blk_Full = 0, Blk_State = 0, Blk_Idx = 0, CD_Pos = 0;
+    // Candidate filter: file type of the set, CD and timed-promo marks, chart mark
+    QString Last_Ext;
+    int CD_Qry = 0, TP_Now = 0, Hot_Dbl = 0;
+    // Chart lead-in of the committed song
+    QString Lead_Chart;
+    int Lead_Pos = 0, Lead_Fld = 0;
 
     // Scheduling
     std::array<QString, 101> Act_Cat;  // 1..100

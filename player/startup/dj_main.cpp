@@ -1,12 +1,13 @@
 #include "player/startup/dj_main.h"
 
+#include "player/startup/browse_entries.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/color.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
@@ -58,10 +59,10 @@ DJMain::DJMain() {
     setCaption(QStringLiteral("Sonvare"));
     Move(210, 525, 11565, 7950);
 
-    // The empty frame behind the other windows, in the workspace colour.
+    // The empty frame behind the other windows, dark as a document workspace.
     QWidget* area = containerWidget();
     QPalette p = area->palette();
-    p.setColor(QPalette::Window, toQColor(vbApplicationWorkspace, p));
+    p.setColor(QPalette::Window, p.color(QPalette::Dark));
     area->setPalette(p);
     area->setAutoFillBackground(true);
 
@@ -108,11 +109,8 @@ void DJMain::showDateTime() {
 
 // ---- Public members
 
-// The browser window comes with the built-in browser: loaded hidden, placed
-// by PlaceBrowser, shown, and told to open Web_Url (auto_nav).
-void DJMain::AdBrowse_Click() { openBrowserWindow(); }
-
-void DJMain::openBrowserWindow() {}
+// Opens Web_Url in the built-in browser, placed beside the request page.
+void DJMain::AdBrowse_Click() { snv::AdBrowse_Click(); }
 
 void DJMain::Fit_Wind_Click() {
     setWindowState(vbNormal);
@@ -386,15 +384,9 @@ void DJMain::Mnu_Window_Click() {
 
 void DJMain::About_DJ_Click() { frmAbout::instance().Show(); }
 
-void DJMain::Quick_Help_Click() {
-    state().Web_Url = QStringLiteral("C:\\ktrvsnv\\manual\\snvops.htm");
-    AdBrowse_Click();
-}
+void DJMain::Quick_Help_Click() { snv::Quick_Help_Click(); }
 
-// The system information window comes with the system report window.
-void DJMain::sysinf_Click() { openSystemInfoWindow(); }
-
-void DJMain::openSystemInfoWindow() {}
+void DJMain::sysinf_Click() { snv::sysinf_Click(); }
 
 void DJMain::LgL_Inf_Click() { openTextViewer(MapPath(QStringLiteral("c:\\ktrvsnv\\KTRVLegalAgreement1.txt"))); }
 

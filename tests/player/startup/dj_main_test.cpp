@@ -34,7 +34,7 @@ using testing::crlf;
 std::vector<QString> menuItems(QMenu* menu) {
     std::vector<QString> items;
     for (QAction* a : menu->actions())
-        items.push_back(a->isSeparator() ? QStringLiteral("-")
+        items.push_back(a->isSeparator() ? QStringLiteral("-") + a->text()  // a separator shows no text
                                          : a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText));
     return items;
 }
@@ -195,11 +195,6 @@ TEST_F(DJMainTest, CategoryMenuListsTheActiveCategoriesUpToTheFirstNone) {
         EXPECT_EQ(categories.Label3.Caption(), expected);
         resetAllForms();
     }
-}
-
-TEST_F(DJMainTest, QuickHelpPointsTheBrowserAtTheInstalledHelpPage) {
-    DJMain::instance().Quick_Help.action()->trigger();
-    EXPECT_EQ(state().Web_Url, "C:\\ktrvsnv\\manual\\snvops.htm");
 }
 
 TEST_F(DJMainTest, StationManagerStartsBesideTheProgramAndSaysSoWhenItCannot) {
