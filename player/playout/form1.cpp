@@ -10,6 +10,7 @@
 #include "player/playout/cd_disc.h"
 #include "player/playout/cd_playout_link.h"
 #include "player/playout/cd_tracks.h"
+#include "player/selection/selection_host.h"
 #include "player/state.h"
 
 namespace snv {
@@ -138,6 +139,10 @@ bool Form1::TrackWaiting() {
 }
 
 void Form1::Form_Load() {
+    // The selection engine seeks the disc to the track it chose for slot 15.
+    selection::selectionHost().setSeekTrack([] {
+        if (isLoaded()) instance().Seek_Trk();
+    });
     Snv1State& st = state();
     CdPlayoutLink& viewer = cdPlayoutLink();
     Data1.setDatabaseName(st.DB_Path);

@@ -15,6 +15,7 @@
 #include "player/library/schema.h"
 #include "player/playout/cd_playout_link.h"
 #include "player/playout/form1.h"
+#include "player/selection/selection_host.h"
 #include "player/startup/query_catalogue.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"
@@ -495,6 +496,24 @@ TEST_F(Form1Test, ACdTrackGoesThroughTheMixStates) {
     EXPECT_EQ(w.timeWindow.Text(), "[02] 00:00");
     EXPECT_EQ(state().CD_Mix, 1);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Form1Test, TheSelectionEngineSeeksTheDiscToTheTrackItChoseForTheCdSlot) {
+    Form1& w = readKnownDisc();
+    ASSERT_EQ(state().CD_Mix, 1);
+    selection::SelectionHost& host = selection::selectionHost();
+    host.setDatabase(state().DB_Path);
+    state().Sched_Time = vc.now();
+    state().Ply_Ld = 15;
+    host.engine().auto_run();
+    host.setDatabase(QString());
+
+    const int track = state().CD_Track;
+    ASSERT_GE(track, 1);
+    ASSERT_LE(track, 4);
+    EXPECT_EQ(sent(), QStringList({QString("seek cd to %1").arg(track)}));
+    EXPECT_EQ(w.Data1.Recordset().value(song::Drive).toText(), QString(" %1").arg(track));
+    EXPECT_TRUE(Form1::TrackWaiting());
 }
 
 TEST_F(Form1Test, TheLastTrackInTheMixReturnsToWaitingOnePollAfterTheDriveStopped) {
