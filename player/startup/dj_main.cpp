@@ -20,7 +20,7 @@
 #include "player/startup/advschedule.h"
 #include "player/startup/bp_ini.h"
 #include "player/startup/enc_rep.h"
-#include "player/startup/form1.h"
+#include "player/playout/form1.h"
 #include "player/startup/form2.h"
 #include "player/startup/frm_about.h"
 #include "player/startup/frm_schedule1.h"
