@@ -9,12 +9,13 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
+#include "player/playout/cd_playout_link.h"
 #include "player/playout/cue_rules.h"
 #include "player/playout/measured_length.h"
 #include "player/playout/player_set.h"
 #include "player/startup/bp_ini.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/form1.h"
+#include "player/playout/form1.h"
 #include "player/startup/frm_sonvare_db.h"
 #include "player/startup/request.h"
 #include "player/state.h"
@@ -31,9 +32,39 @@ QString titleLine(int n, const QString& title) { return QStringLiteral("DJ") + S
 // The status line of player n (1..7).
 int statusLabel(int n) { return n == 7 ? 20 : n + 13; }
 
+// What the CD player window reaches of this window: its controls while it is loaded.
+class ViewerCdLink : public CdPlayoutLink {
+public:
+    bool viewerVisible() const override { return frmViewer::isLoaded() && frmViewer::instance().Visible(); }
+    QString nextSetCaption() const override {
+        return frmViewer::isLoaded() ? frmViewer::instance().Label1(0).Caption() : QString();
+    }
+    void setNextSetCaption(const QString& caption) override {
+        if (frmViewer::isLoaded()) frmViewer::instance().Label1(0).setCaption(caption);
+    }
+    Color cdButtBackColor() const override {
+        return frmViewer::isLoaded() ? frmViewer::instance().CDButt.BackColor() : frmViewer::kLightBlue;
+    }
+    void setCdButt(Color backColor, const QString& caption) override {
+        if (!frmViewer::isLoaded()) return;
+        frmViewer::instance().CDButt.setBackColor(backColor);
+        frmViewer::instance().CDButt.setCaption(caption);
+    }
+    bool tickEnabled() const override { return frmViewer::isLoaded() && frmViewer::instance().TimerViewer.Enabled(); }
+    void setTickEnabled(bool on) override {
+        if (frmViewer::isLoaded()) frmViewer::instance().TimerViewer.setEnabled(on);
+    }
+    void Cmd7th_Click() override {
+        if (frmViewer::isLoaded()) frmViewer::instance().Cmd7th_Click();
+    }
+};
+
 }  // namespace
 
 frmViewer::frmViewer() {
+    static ViewerCdLink cdLink;
+    setCdPlayoutLink(&cdLink);
+
     setCaption(QStringLiteral("Sonvare Players"));
     Move(0, 0, 9840, 6720);
 
