@@ -11,6 +11,7 @@
 #include "player/library/schema.h"
 #include "player/playout/cd_playout_link.h"
 #include "player/playout/cue_rules.h"
+#include "player/playout/frm_on_air.h"
 #include "player/playout/measured_length.h"
 #include "player/playout/player_set.h"
 #include "player/startup/bp_ini.h"
@@ -28,6 +29,8 @@ namespace {
 QString versionText() { return NumText(kVersionMajor) + QStringLiteral(".") + NumText(kVersionMinor); }
 
 QString titleLine(int n, const QString& title) { return QStringLiteral("DJ") + Str(n) + QStringLiteral(" ") + title; }
+
+bool onAirShown() { return FrmOnAir::isLoaded() && FrmOnAir::instance().Visible(); }
 
 // The status line of player n (1..7).
 int statusLabel(int n) { return n == 7 ? 20 : n + 13; }
@@ -206,7 +209,7 @@ void frmViewer::Load_It() {
         setCaption(QStringLiteral("Next: ") + t.Sl_Title[2]);
         DJMain::instance().setCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
         if (!Visible()) Show();
-        Refresh();
+        if (!onAirShown()) Refresh();
         if (st.CD_Mix != 2 && st.Brk_Phase != 2) {
             Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
@@ -293,7 +296,7 @@ void frmViewer::P_view() {
     DJMain::instance().setCaption(t.Sl_Title[now] + QStringLiteral("   Sonvare Music System Ver ") + versionText());
     Label1(now).setCaption(t.Sl_Title[now]);
     // The video window of the player on air comes with the video placement.
-    Refresh();
+    if (!onAirShown()) Refresh();
 }
 
 void frmViewer::Duration_Fix(int player) {
