@@ -33,27 +33,30 @@
 //     Cmd7th.Click = [this] { Cmd7th_Click(); };
 //     if (Cmd7th.BackColor() == 0xFF8080) ...
 
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/color.h"
 #include "platform/form.h"
 #include "platform/screen.h"
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;

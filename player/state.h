@@ -50,6 +50,8 @@ struct Snv1State {
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
     int CD_Mix = 0;
+    int CD_Id = 0;
+    QString CD_Key;  // the key of the disc in the drive ("CD" and digits); set by the query catalogue at start
     int Cue_Wait = 0;
 
     // Scheduled breaks
@@ -107,6 +109,7 @@ struct Snv1State {
     int Max_PreDay = 1, Max_PreWk = 2, Max_PreMo = 4;
     int Clone_On = 0, Auto_Mode = 0, NetF_Flag = 0;
     QString Auto_File;
+    QString Net_Path;  // handed to and from Net_File (net_file.h)
 
     // Settings row and database
     QString DB_Path;
