@@ -587,8 +587,10 @@ Menu::Menu(Form* on, const QString& caption) : caption_(caption) {
 
 Menu::Menu(Menu* on, const QString& caption, const QString& shortcut) : caption_(caption), shortcut_(shortcut) {
     QMenu* parent = on->submenu();
-    action_ = new QAction(caption, parent);
-    if (caption == QLatin1String("-")) action_->setSeparator(true);
+    // A separator carries no text: some styles would draw it beside the line.
+    const bool separator = caption == QLatin1String("-");
+    action_ = new QAction(separator ? QString() : caption, parent);
+    if (separator) action_->setSeparator(true);
     if (!shortcut.isEmpty()) action_->setShortcut(QKeySequence(shortcut));
     parent->addAction(action_);
     QObject::connect(action_, &QAction::triggered, [this] {

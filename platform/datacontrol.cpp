@@ -46,6 +46,8 @@ void DataControl::Move(double left, double top, double width, double height) {
 bool DataControl::Refresh() {
     error_.clear();
     if (!db_.isOpen()) {
+        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb);
+        // the engine maps it and tells a file on another computer by it.
         db_ = Database::open(databaseName_, &error_);
         if (!db_.isOpen()) {
             rs_.close();

@@ -44,6 +44,8 @@ public:
     explicit DataControl(Form* window);
     ~DataControl() override;
 
+    // The database file, in the program's form or native (mapped through
+    // MapPath when opened).
     QString DatabaseName() const { return databaseName_; }
     void setDatabaseName(const QString& path);
     QString RecordSource() const { return recordSource_; }

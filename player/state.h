@@ -66,6 +66,8 @@ struct Snv1State {
     // Main window placement (twips) and state
     double Win_Left = 210, Win_Top = 525, Win_Width = 11565, Win_Height = 7950;
     int Win_State = 2;
+    // The address the built-in browser opens next (auto_nav).
+    QString Web_Url;
 
     // Block party and selection settings
     bool TwoFor_On = false, TwoFor_Tue = false;
@@ -104,12 +106,17 @@ struct Snv1State {
     std::array<QString, 6> Dir_Recent;  // 1..5
     double Dir_LastTime = 0;
     QString Dir_Name;
+    // Minutes between checks, minutes left before the next one, and the
+    // request file of the intake window.
+    int Dir_Interval = 0, Dir_MinLeft = 0;
+    QString Dir_File;
 
     // Library editor
     int Max_PreDay = 1, Max_PreWk = 2, Max_PreMo = 4;
     int Clone_On = 0, Auto_Mode = 0, NetF_Flag = 0;
+    // The path handed to and returned by the drive mapping (DJMain::Net_File).
+    QString Net_Path;
     QString Auto_File;
-    QString Net_Path;  // handed to and from Net_File (net_file.h)
 
     // Settings row and database
     QString DB_Path;

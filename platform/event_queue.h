@@ -1,0 +1,42 @@
+#pragma once
+// The queue through which platform objects (the media players) hand events
+// to the program's handlers. An event is posted on the user-interface thread
+// and runs later, between handlers, never inside the call that raised it.
+//
+// In the program each posted event schedules one queued invocation on the Qt
+// event loop, which runs the oldest waiting event; so events keep their order
+// and interleave with timers and input as Qt delivers them. Under the virtual
+// scheduler (scheduler.h) delivery is manual: nothing runs until the
+// scheduler (or a test) calls deliverNext()/deliverAll().
+//
+// Only the user-interface thread may post; other threads (libmpv's) first
+// hop to it with a queued invocation of their own.
+
+#include <cstddef>
+#include <functional>
+
+namespace snv {
+
+class EventQueue {
+public:
+    using Event = std::function<void()>;
+
+    // Queues an event raised by source (used to discard it if the source goes away).
+    static void post(const void* source, Event event);
+    // Drops every waiting event of a source (its destructor calls this).
+    static void discard(const void* source);
+    // Runs the oldest waiting event; false when none waits.
+    static bool deliverNext();
+    // Runs waiting events, oldest first, including those posted meanwhile,
+    // until none waits; returns how many ran. Throws std::runtime_error after
+    // `limit` events, which means handlers keep raising events without end.
+    static int deliverAll(int limit = 100000);
+    static std::size_t pending();
+
+    // Manual delivery (true) for the virtual scheduler; false returns to the
+    // Qt event loop, which then delivers whatever waits.
+    static void setManualDelivery(bool on);
+    static bool manualDelivery();
+};
+
+}  // namespace snv

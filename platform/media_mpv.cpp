@@ -1,0 +1,417 @@
+#include "platform/media_mpv.h"
+
+#include <mpv/client.h>
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QtGlobal>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+
+#include "platform/media_display.h"
+
+namespace snv {
+
+namespace {
+
+std::atomic<bool> g_nullFallback{false};
+std::atomic<bool> g_videoNoticeShown{false};
+
+// mpv keeps a pending seek's position to itself until it reports the
+// restart; a seek that never reports one (an unseekable stream) stops
+// counting as pending after this long.
+constexpr long long kSeekPendingLimitMs = 2000;
+
+// The desktop's outputs, tried in this order. mpv's own probing would go on
+// to SDL and OpenAL, whose process-wide state deadlocks when several mpv
+// instances of one process open and close them; the null output follows
+// through "audio-fallback-to-null".
+constexpr const char* kDefaultAudioOutputs = "pulse,pipewire,alsa,jack";
+
+long long steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QByteArray number(double v) { return QByteArray::number(v, 'g', 17); }
+
+}  // namespace
+
+double MpvMediaPlayer::mpvVolumeFor(int hundredthsDb) { return 100.0 * std::pow(10.0, hundredthsDb / 6000.0); }
+
+bool MpvMediaPlayer::nullAudioFallback() { return g_nullFallback.load(); }
+
+MpvMediaPlayer::MpvMediaPlayer(QWidget* videoHost, const QString& audioOutput)
+    : relay_(std::make_unique<QObject>()), host_(videoHost), audioOutput_(audioOutput) {
+    // libmpv requires the C convention for numbers; Qt does not depend on it.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_ = mpv_create();
+    if (!mpv_) return;
+
+    auto opt = [this](const char* name, const QByteArray& value) { mpv_set_option_string(mpv_, name, value.constData()); };
+    opt("config", "no");
+    opt("terminal", "no");
+    opt("idle", "yes");
+    opt("keep-open", "yes");
+    opt("pause", "yes");
+    opt("input-default-bindings", "no");
+    opt("input-vo-keyboard", "no");
+    opt("osc", "no");
+    opt("load-scripts", "no");
+    opt("load-stats-overlay", "no");
+    opt("load-osd-console", "no");
+    opt("load-auto-profiles", "no");
+    opt("ytdl", "no");
+    opt("audio-display", "no");
+    opt("force-window", "no");
+    opt("hr-seek", "yes");
+    opt("audio-fallback-to-null", "yes");
+    opt("ao", audioOutput_.isEmpty() ? QByteArray(kDefaultAudioOutputs) : audioOutput_.toUtf8());
+
+    bool embedded = false;
+    if (host_) {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            host_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+            host_->setAttribute(Qt::WA_NativeWindow);
+            opt("wid", QByteArray::number(static_cast<qulonglong>(host_->winId())));
+            embedded = true;
+        } else if (!g_videoNoticeShown.exchange(true)) {
+            qWarning("Video is shown only on the X11 display platform; players run without video here.");
+        }
+    }
+    if (!embedded) opt("vo", "null");
+
+    if (mpv_initialize(mpv_) < 0) {
+        mpv_terminate_destroy(mpv_);
+        mpv_ = nullptr;
+        return;
+    }
+    mpv_observe_property(mpv_, 0, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, 0, "current-ao", MPV_FORMAT_STRING);
+    mpv_set_wakeup_callback(mpv_, &MpvMediaPlayer::wakeup, this);
+}
+
+MpvMediaPlayer::~MpvMediaPlayer() {
+    if (mpv_) {
+        // After this returns no wakeup runs; invocations already queued die with relay_.
+        mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+        mpv_terminate_destroy(mpv_);
+    }
+}
+
+void MpvMediaPlayer::wakeup(void* ctx) {
+    // Runs on one of mpv's threads: only hop to the user-interface thread.
+    auto* self = static_cast<MpvMediaPlayer*>(ctx);
+    if (self->wakePending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        self->relay_.get(),
+        [self] {
+            self->wakePending_ = false;
+            self->pump();
+        },
+        Qt::QueuedConnection);
+}
+
+// ------------------------------------------------------------------ events
+
+void MpvMediaPlayer::pump() {
+    if (!mpv_) return;
+    while (true) {
+        mpv_event* e = mpv_wait_event(mpv_, 0);
+        if (!e || e->event_id == MPV_EVENT_NONE) break;
+        handle(*e);
+    }
+    checkEnd();
+}
+
+void MpvMediaPlayer::handle(const mpv_event& e) {
+    switch (e.event_id) {
+        case MPV_EVENT_START_FILE:
+            startedEntry_ = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
+            break;
+        case MPV_EVENT_FILE_LOADED: {
+            // Belongs to the last file started; it counts only if that is the one opened last.
+            if (startedEntry_ != wantedEntry_ || loaded_) break;
+            loaded_ = true;
+            readyState_ = media::kReadyComplete;
+            selStart_ = 0;
+            const double d = doubleProperty("duration", 0);
+            selEnd_ = d > 0 ? d : -1;
+            setPlayState(media::kStopped);
+            setOpenState(media::kOpenOpen);
+            break;
+        }
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(e.data);
+            if (end->playlist_entry_id != wantedEntry_) break;
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                const QString why = QString::fromUtf8(mpv_error_string(end->error));
+                const QString text = loaded_ ? QStringLiteral("Playback of %1 failed (%2)").arg(fileName_, why)
+                                             : QStringLiteral("Unable to open %1 (%2)").arg(fileName_, why);
+                const bool wasLoaded = loaded_;
+                loaded_ = false;
+                readyState_ = media::kReadyUninitialized;
+                setOpenState(media::kOpenClosed);
+                // An item lost during play reports stopped, so its slot can finish;
+                // it must be opened again before it plays.
+                if (wasLoaded) setPlayState(media::kStopped);
+                raiseError(text);
+            } else if (end->reason == MPV_END_FILE_REASON_EOF && loaded_) {
+                // A stream that ended (a file is kept open at its end instead).
+                loaded_ = false;
+                readyState_ = media::kReadyUninitialized;
+                setOpenState(media::kOpenClosed);
+                setPlayState(media::kStopped);
+            }
+            break;
+        }
+        case MPV_EVENT_PLAYBACK_RESTART:
+            seekTarget_.reset();
+            break;
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* p = static_cast<const mpv_event_property*>(e.data);
+            if (std::strcmp(p->name, "current-ao") == 0 && p->format == MPV_FORMAT_STRING) {
+                const char* ao = *static_cast<char* const*>(p->data);
+                if (ao && std::strcmp(ao, "null") == 0 && audioOutput_ != QLatin1String("null") &&
+                    !g_nullFallback.exchange(true)) {
+                    qWarning("No audio output could be opened; the players run on the null audio output.");
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MpvMediaPlayer::checkEnd() {
+    // With keep-open mpv pauses by itself at the end of the item or of the
+    // range ("end"); nothing else pauses it but this player's own calls.
+    if (playState_ != media::kPlaying || !loaded_ || seekPending()) return;
+    int paused = 0;
+    if (mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused) < 0 || !paused) return;
+    seekTo(selStart_);
+    setPlayState(media::kStopped);
+}
+
+void MpvMediaPlayer::setPlayState(int state) {
+    if (state == playState_) return;
+    const int old = playState_;
+    playState_ = state;
+    raisePlayStateChange(old, state);
+}
+
+void MpvMediaPlayer::setOpenState(int state) {
+    if (state == openState_) return;
+    const int old = openState_;
+    openState_ = state;
+    raiseOpenStateChange(old, state);
+}
+
+// ----------------------------------------------------------------- helpers
+
+void MpvMediaPlayer::requireHandle() {
+    if (!mpv_) throw MediaError(QStringLiteral("The media player could not be started"));
+}
+
+void MpvMediaPlayer::requireLoaded() {
+    requireHandle();
+    pump();
+    if (!loaded_) throw MediaError(QStringLiteral("No item is open"));
+}
+
+void MpvMediaPlayer::setProperty(const char* name, const QByteArray& value) {
+    const int rc = mpv_set_property_string(mpv_, name, value.constData());
+    if (rc < 0) {
+        throw MediaError(QStringLiteral("%1 refused (%2)").arg(QLatin1String(name), QString::fromUtf8(mpv_error_string(rc))));
+    }
+}
+
+double MpvMediaPlayer::doubleProperty(const char* name, double fallback) {
+    double v = 0;
+    if (!mpv_ || mpv_get_property(mpv_, name, MPV_FORMAT_DOUBLE, &v) < 0) return fallback;
+    return v;
+}
+
+void MpvMediaPlayer::seekTo(double seconds) {
+    const QByteArray pos = number(seconds);
+    const char* cmd[] = {"seek", pos.constData(), "absolute+exact", nullptr};
+    const int rc = mpv_command(mpv_, cmd);
+    if (rc < 0) throw MediaError(QStringLiteral("Seek refused (%1)").arg(QString::fromUtf8(mpv_error_string(rc))));
+    seekTarget_ = seconds;
+    seekIssuedMs_ = steadyMs();
+}
+
+bool MpvMediaPlayer::seekPending() const {
+    return seekTarget_.has_value() && steadyMs() - seekIssuedMs_ < kSeekPendingLimitMs;
+}
+
+// -------------------------------------------------------------- operations
+
+void MpvMediaPlayer::Open(const QString& file) {
+    requireHandle();
+    if (file.isEmpty()) throw MediaError(QStringLiteral("No file name given"));
+    pump();
+    fileName_ = file;
+    loaded_ = false;
+    selStart_ = 0;
+    selEnd_ = -1;
+    seekTarget_.reset();
+    readyState_ = media::kReadyLoading;
+    mpv_set_property_string(mpv_, "pause", "yes");
+    mpv_set_property_string(mpv_, "end", "none");
+    const QByteArray path = file.toUtf8();
+    const char* cmd[] = {"loadfile", path.constData(), "replace", nullptr};
+    const int rc = mpv_command(mpv_, cmd);
+    setPlayState(media::kClosed);
+    if (rc < 0) {
+        wantedEntry_ = -1;
+        readyState_ = media::kReadyUninitialized;
+        setOpenState(media::kOpenClosed);
+        raiseError(QStringLiteral("Unable to open %1 (%2)").arg(file, QString::fromUtf8(mpv_error_string(rc))));
+        return;
+    }
+    // With "replace" the playlist holds just the new entry.
+    int64_t id = -1;
+    mpv_get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &id);
+    wantedEntry_ = id;
+    setOpenState(media::kOpenOpening);
+}
+
+void MpvMediaPlayer::play() {
+    requireLoaded();
+    if (playState_ == media::kPlaying) return;
+    setProperty("pause", "no");
+    setPlayState(media::kPlaying);
+}
+
+void MpvMediaPlayer::pause() {
+    requireLoaded();
+    if (playState_ == media::kPaused) return;
+    setProperty("pause", "yes");
+    setPlayState(media::kPaused);
+}
+
+void MpvMediaPlayer::Stop() {
+    if (!mpv_) return;
+    pump();
+    if (!loaded_) return;
+    mpv_set_property_string(mpv_, "pause", "yes");
+    try {
+        seekTo(selStart_);
+    } catch (const MediaError&) {
+        // An unseekable stream stops where it is.
+    }
+    setPlayState(media::kStopped);
+}
+
+int MpvMediaPlayer::PlayState() {
+    pump();
+    return playState_;
+}
+
+int MpvMediaPlayer::ReadyState() {
+    pump();
+    return readyState_;
+}
+
+int MpvMediaPlayer::OpenState() {
+    pump();
+    return openState_;
+}
+
+double MpvMediaPlayer::CurrentPosition() {
+    pump();
+    if (!loaded_) return 0;
+    if (seekPending()) return *seekTarget_;
+    return doubleProperty("time-pos", 0);
+}
+
+void MpvMediaPlayer::setCurrentPosition(double seconds) {
+    requireLoaded();
+    const double d = doubleProperty("duration", 0);
+    if (seconds < 0 || (d > 0 && seconds > d)) {
+        throw MediaError(QStringLiteral("Position %1 is outside the item").arg(seconds));
+    }
+    seekTo(seconds);
+}
+
+double MpvMediaPlayer::Duration() {
+    pump();
+    return loaded_ ? doubleProperty("duration", 0) : 0;
+}
+
+double MpvMediaPlayer::SelectionStart() {
+    pump();
+    return selStart_;
+}
+
+void MpvMediaPlayer::setSelectionStart(double seconds) {
+    requireLoaded();
+    if (seconds < 0) throw MediaError(QStringLiteral("Selection start %1 refused").arg(seconds));
+    if (playState_ == media::kStopped) seekTo(seconds);
+    selStart_ = seconds;
+}
+
+double MpvMediaPlayer::SelectionEnd() {
+    pump();
+    return selEnd_;
+}
+
+void MpvMediaPlayer::setSelectionEnd(double seconds) {
+    requireLoaded();
+    setProperty("end", seconds > 0 ? number(seconds) : QByteArray("none"));
+    selEnd_ = seconds;
+}
+
+int MpvMediaPlayer::Volume() { return volume_; }
+
+void MpvMediaPlayer::setVolume(int v) {
+    checkVolume(v);
+    requireHandle();
+    double mv = mpvVolumeFor(v);
+    const int rc = mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &mv);
+    if (rc < 0) throw MediaError(QStringLiteral("Volume refused (%1)").arg(QString::fromUtf8(mpv_error_string(rc))));
+    volume_ = v;
+}
+
+bool MpvMediaPlayer::Mute() { return mute_; }
+
+void MpvMediaPlayer::setMute(bool on) {
+    requireHandle();
+    setProperty("mute", on ? "yes" : "no");
+    mute_ = on;
+}
+
+double MpvMediaPlayer::Rate() { return rate_; }
+
+void MpvMediaPlayer::setRate(double r) {
+    checkRate(r);
+    requireHandle();
+    setProperty("speed", number(r));
+    rate_ = r;
+}
+
+QSize MpvMediaPlayer::videoSize() {
+    pump();
+    if (!loaded_) return QSize(0, 0);
+    int64_t w = 0;
+    int64_t h = 0;
+    if (mpv_get_property(mpv_, "dwidth", MPV_FORMAT_INT64, &w) < 0 ||
+        mpv_get_property(mpv_, "dheight", MPV_FORMAT_INT64, &h) < 0) {
+        return QSize(0, 0);
+    }
+    return QSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+void MpvMediaPlayer::displayChanged() {
+    if (!host_) return;
+    const int w = Width() / kTwipsPerPixel;
+    const int h = Height() / kTwipsPerPixel;
+    if (w > 0 && h > 0) host_->resize(w, h);
+    host_->setVisible(Visible());
+}
+
+}  // namespace snv

@@ -1,0 +1,109 @@
+#pragma once
+// The real media player on libmpv: one mpv instance per player.
+//
+// - Video goes into the widget given as video host (embedded by its window id
+//   on X11); without a host, or on another display platform, the video
+//   output is null. Sound goes to the desktop's default output (PulseAudio,
+//   PipeWire, ALSA or JACK, the first that opens); when none
+//   can be opened mpv plays on the null output, which keeps time like a
+//   sound card, and the first player that finds so says it once on stderr.
+// - The item is loaded paused and kept open at its end, so a player that
+//   reached its end can play its range again without reopening.
+// - SelectionEnd is mpv's "end" option, so mpv itself stops at the end of the
+//   range, even while the user-interface thread is held; mpv pauses there,
+//   and the player reports stopped and moves back to SelectionStart.
+// - Volume maps exactly onto mpv's cubic volume scale: mpv applies the
+//   amplitude (volume / 100)^3, so a level of L dB is the mpv volume
+//   100 * 10^(L / 60); the value set is the value read back.
+// - mpv's wakeups (from its own threads) reach the user-interface thread as
+//   queued invocations, which read mpv's events and raise the player's
+//   events through the event queue. Every call on the player reads mpv's
+//   waiting events first, so properties are current.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "platform/media.h"
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace snv {
+
+class MpvMediaPlayer final : public MediaPlayer {
+public:
+    // audioOutput: mpv's audio output list ("null" for silence); empty for
+    // the desktop default.
+    explicit MpvMediaPlayer(QWidget* videoHost = nullptr, const QString& audioOutput = QString());
+    ~MpvMediaPlayer() override;
+
+    void Open(const QString& file) override;
+    void play() override;
+    void pause() override;
+    void Stop() override;
+    int PlayState() override;
+    int ReadyState() override;
+    int OpenState() override;
+    double CurrentPosition() override;
+    void setCurrentPosition(double seconds) override;
+    double Duration() override;
+    double SelectionStart() override;
+    void setSelectionStart(double seconds) override;
+    double SelectionEnd() override;
+    void setSelectionEnd(double seconds) override;
+    int Volume() override;
+    void setVolume(int hundredthsDb) override;
+    bool Mute() override;
+    void setMute(bool on) override;
+    double Rate() override;
+    void setRate(double factor) override;
+
+    // True once any player of this run fell back to the null audio output.
+    static bool nullAudioFallback();
+    // The mpv volume (0..100) for a level in hundredths of a decibel.
+    static double mpvVolumeFor(int hundredthsDb);
+
+protected:
+    QSize videoSize() override;
+    void displayChanged() override;
+
+private:
+    static void wakeup(void* ctx);
+    void pump();
+    void handle(const mpv_event& e);
+    void checkEnd();
+    void seekTo(double seconds);
+    bool seekPending() const;
+    void setPlayState(int state);
+    void setOpenState(int state);
+    void requireHandle();
+    void requireLoaded();
+    void setProperty(const char* name, const QByteArray& value);
+    double doubleProperty(const char* name, double fallback);
+
+    mpv_handle* mpv_ = nullptr;
+    std::unique_ptr<QObject> relay_;
+    std::atomic<bool> wakePending_{false};
+    QPointer<QWidget> host_;
+    QString audioOutput_;
+
+    bool loaded_ = false;
+    long long wantedEntry_ = -1;
+    long long startedEntry_ = -1;
+    int playState_ = media::kClosed;
+    int readyState_ = media::kReadyUninitialized;
+    int openState_ = media::kOpenClosed;
+    double selStart_ = 0;
+    double selEnd_ = -1;
+    int volume_ = 0;
+    bool mute_ = false;
+    double rate_ = 1.0;
+    std::optional<double> seekTarget_;
+    long long seekIssuedMs_ = 0;
+};
+
+}  // namespace snv

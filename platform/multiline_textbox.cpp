@@ -1,0 +1,62 @@
+#include "platform/multiline_textbox.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include "platform/event.h"
+
+namespace snv {
+
+MultiLineTextBox::MultiLineTextBox(Container* on)
+    : Control(new QPlainTextEdit(parentWidget(on)), QPalette::Base, vbWindowBackground, QPalette::Text, vbWindowText),
+      edit_(static_cast<QPlainTextEdit*>(widget())) {
+    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    fontName_ = edit_->font().family();
+    QObject::connect(edit_, &QPlainTextEdit::textChanged, edit_, [this] {
+        edited_ = true;
+        runEvent(Change);
+    });
+}
+
+QString MultiLineTextBox::Text() const {
+    if (!edited_) return text_;
+    return edit_->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+void MultiLineTextBox::setText(const QString& text) {
+    if (text == Text()) return;
+    text_ = text;
+    edited_ = false;
+    {
+        QSignalBlocker block(edit_);
+        edit_->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    }
+    if (Change) Change();
+}
+
+bool MultiLineTextBox::Locked() const { return edit_->isReadOnly(); }
+void MultiLineTextBox::setLocked(bool on) { edit_->setReadOnly(on); }
+
+void MultiLineTextBox::setFontName(const QString& name) {
+    fontName_ = name;
+    QFont f = edit_->font();
+    f.setFamily(name);
+    if (QFontDatabase::isFixedPitch(name) || name.contains(QLatin1String("Courier"), Qt::CaseInsensitive)) {
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+        if (!QFontDatabase::hasFamily(name)) f.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    }
+    edit_->setFont(f);
+}
+
+double MultiLineTextBox::FontSize() const { return edit_->font().pointSizeF(); }
+
+void MultiLineTextBox::setFontSize(double points) {
+    QFont f = edit_->font();
+    f.setPointSizeF(points);
+    edit_->setFont(f);
+}
+
+}  // namespace snv

@@ -1,0 +1,10 @@
+#include "player/startup/advschedule.h"
+
+namespace snv {
+
+Advschedule::Advschedule() {
+    setCaption(QStringLiteral("Sonvare Music System Advanced Scheduler"));
+    Move(0, 0, 9225, 7950);
+}
+
+}  // namespace snv

@@ -1,0 +1,36 @@
+#include "player/startup/browse_entries.h"
+
+#include "player/startup/frm_browser.h"
+#include "player/startup/frm_system_info.h"
+#include "player/startup/request_page_link.h"
+#include "player/state.h"
+
+namespace snv {
+
+void AdBrowse_Click() {
+    const bool wasLoaded = frmBrowser::isLoaded();
+    // A first load shows the window and opens Web_Url once; opening it again
+    // below would list and load the same address twice.
+    frmBrowser& browser = frmBrowser::instance();
+    browser.setHeight(5700);
+    Form* request = loadedRequestPage();
+    if (request && request->Visible() && request->WindowState() == vbNormal) {
+        browser.setWidth(request->Width());
+        browser.setLeft(request->Left());
+        browser.setTop(request->Top() + 1700);
+    } else {
+        browser.setTop(0);
+        browser.setLeft(0);
+    }
+    browser.Show();
+    if (wasLoaded) browser.auto_nav();
+}
+
+void Quick_Help_Click() {
+    state().Web_Url = QStringLiteral("C:\\ktrvsnv\\manual\\snvops.htm");
+    AdBrowse_Click();
+}
+
+void sysinf_Click() { frmSystemInfo::instance().Show(); }
+
+}  // namespace snv

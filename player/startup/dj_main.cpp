@@ -1,0 +1,400 @@
+#include "player/startup/dj_main.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/end.h"
+#include "platform/errors.h"
+#include "platform/itemfile.h"
+#include "platform/launcher.h"
+#include "platform/paths.h"
+#include "platform/recordset.h"
+#include "platform/text.h"
+#include "player/startup/advschedule.h"
+#include "player/startup/bp_ini.h"
+#include "player/startup/enc_rep.h"
+#include "player/startup/form1.h"
+#include "player/startup/form2.h"
+#include "player/startup/frm_about.h"
+#include "player/startup/frm_schedule1.h"
+#include "player/startup/frm_setup.h"
+#include "player/startup/frm_sonvare_db.h"
+#include "player/startup/frm_type_lookup.h"
+#include "player/startup/frm_viewer.h"
+#include "player/startup/mailfrm.h"
+#include "player/startup/net_path.h"
+#include "player/startup/placement.h"
+#include "player/startup/request.h"
+#include "player/state.h"
+
+namespace snv {
+
+namespace {
+
+struct PanelDesign {
+    const char* toolTip;
+    double width;
+};
+const PanelDesign kPanels[8] = {
+    {"Current Date", 1300},
+    {"Current Time", 1300},
+    {"Internal Status", 2200},
+    {"Max Time Until Next Request", 1500},
+    {"Total Selections Played This Session", 900},
+    {"Total HOT Selections Played This Session", 900},
+    {"Pgm Mgr Selections Not Found", 900},
+    {"Requests Played This Session", 900},
+};
+
+}  // namespace
+
+DJMain::DJMain() {
+    setCaption(QStringLiteral("Sonvare"));
+    Move(210, 525, 11565, 7950);
+
+    // The empty frame behind the other windows, dark as a document workspace.
+    QWidget* area = containerWidget();
+    QPalette p = area->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Dark));
+    area->setPalette(p);
+    area->setAutoFillBackground(true);
+
+    for (int i = 1; i <= 8; ++i) {
+        StatusBar1.Panels(i).setToolTipText(QString::fromLatin1(kPanels[i - 1].toolTip));
+        StatusBar1.Panels(i).setWidth(kPanels[i - 1].width);
+    }
+    showDateTime();
+    StatusClock.setHandler([this] { showDateTime(); });
+    StatusClock.setInterval(1000);
+    StatusClock.setEnabled(true);
+
+    mnu_File.Click = [this] { mnu_File_Click(); };
+    mnu_File_Run.Click = [this] { mnu_File_Run_Click(); };
+    mnu_File_Pause.Click = [this] { mnu_File_Pause_Click(); };
+    Mnu_Aut_Add.Click = [this] { Mnu_Aut_Add_Click(); };
+    Mnu_Find.Click = [this] { Mnu_Find_Click(); };
+    Log_View.Click = [this] { Log_View_Click(); };
+    B_Cast.Click = [this] { B_Cast_Click(); };
+    Stn_Mgr.Click = [this] { Stn_Mgr_Click(); };
+    WebR_Wiz.Click = [this] { WebR_Wiz_Click(); };
+    mnu_File_Exit.Click = [this] { mnu_File_Exit_Click(); };
+    Request_list.Click = [this] { Request_list_Click(); };
+    mnu_View_Schedule1.Click = [this] { mnu_View_Schedule1_Click(); };
+    mnu_Options_DisplayTime.Click = [this] { mnu_Options_DisplayTime_Click(); };
+    Catover.Click = [this] { Catover_Click(); };
+    CD_PLYR.Click = [this] { CD_PLYR_Click(); };
+    Get_Email.Click = [this] { Get_Email_Click(); };
+    AdvSched.Click = [this] { AdvSched_Click(); };
+    mnu_Options_AutoRewind.Click = [this] { mnu_Options_AutoRewind_Click(); };
+    mnu_Options_Setup.Click = [this] { mnu_Options_Setup_Click(); };
+    Mnu_Window.Click = [this] { Mnu_Window_Click(); };
+    Fit_Wind.Click = [this] { Fit_Wind_Click(); };
+    About_DJ.Click = [this] { About_DJ_Click(); };
+    Quick_Help.Click = [this] { Quick_Help_Click(); };
+    sysinf.Click = [this] { sysinf_Click(); };
+    LgL_Inf.Click = [this] { LgL_Inf_Click(); };
+}
+
+void DJMain::showDateTime() {
+    StatusBar1.Panels(1).setText(CDateText(Date()));
+    StatusBar1.Panels(2).setText(CDateText(Time()));
+}
+
+// ---- Public members
+
+// The browser window comes with the built-in browser: loaded hidden, placed
+// by PlaceBrowser, shown, and told to open Web_Url (auto_nav).
+void DJMain::AdBrowse_Click() { openBrowserWindow(); }
+
+void DJMain::openBrowserWindow() {}
+
+void DJMain::Fit_Wind_Click() {
+    setWindowState(vbNormal);
+    setLeft(210);
+    setHeight(7950);
+    setWidth(11565);
+    setTop(525);
+}
+
+// Pausing comes with the players; until then nothing plays.
+void DJMain::Ply_Pse() {}
+
+void DJMain::mnu_File_Run_Click() {
+    // Too few songs in the library editor's current view (fewer than 50, or
+    // a view that cannot be read): the operator is sent to add more.
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    Recordset& rows = editor.Data1.Recordset();
+    rows.MoveFirst();
+    rows.MoveLast();
+    if (rows.AbsolutePosition() < 49) {
+        MsgBox(QStringLiteral("The Players will not run until you have at least 50 selections in the database.  Press OK to "
+                              "AutoAdd more records"),
+               vbOKOnly, QStringLiteral("NOT ENOUGH RECORDS!"));
+        Mnu_Aut_Add_Click();
+        return;
+    }
+    // Remote use: the jukebox plays on the master computer only.
+    if (state().Run_Mode == 1) return;
+    // Choosing and starting the first set comes with the selection engine and the players.
+}
+
+void DJMain::Net_File() {
+    Snv1State& st = state();
+    if (!NetPathMappable(st.Net_Path, st.Run_Mode)) return;
+    st.Net_Path = MapNetPath(st.Net_Path, st.NetF_Flag, st.Run_Mode, ReadDriveTable(MapPath(SettingsDatabasePath())));
+}
+
+// Break orders come with the scheduled breaks; until then no order is taken.
+void DJMain::SM_Check() {}
+
+void DJMain::Stn_Mgr_Click() {
+    MsgBox(QStringLiteral("Warning! You must start broadcasting prior to running the Sonvare Players On some PC's for correct "
+                          "operation"));
+    if (!startProgram(QStringLiteral("snvst")))
+        MsgBox(QStringLiteral("Sonvare Station Manager Not Found! Please Got to our web site and install."));
+}
+
+// Opening items comes with the players; until then there is nothing to open.
+void DJMain::Load_Wavs() {}
+
+void DJMain::Log_One() {
+    Snv1State& st = state();
+    ItemWriter log(st.Log_Path, ItemWriter::Mode::Append);
+    log.writeText(st.Log_Line);
+    if (!log.close()) Fail(QStringLiteral("the log file ") + st.Log_Path + QStringLiteral(" cannot be written"));
+    st.Log_Mode = 0;
+}
+
+// ---- Window events
+
+void DJMain::MDIForm_QueryUnload(int& Cancel, int UnloadMode) { exitProgram(); }
+
+void DJMain::MDIForm_Unload(int& Cancel) { exitProgram(); }
+
+void DJMain::MDIForm_Resize() {
+    if (!Visible()) return;
+    Snv1State& st = state();
+    const int windowState = WindowState();
+    if (windowState == vbNormal) {
+        st.Win_Left = Left();
+        st.Win_Height = Height();
+        st.Win_Width = Width();
+        st.Win_Top = Top();
+    }
+    st.Win_State = windowState;
+}
+
+void DJMain::exitProgram() {
+    // The close box raises both events; the first one ends the program.
+    if (programEnded()) return;
+    const Snv1State& st = state();
+    // Each step is skipped on failure so that the program always ends.
+    Skip("Exit: djbp.ini", [] { BP_Ini(); });
+    if (st.CD_Shown) Skip("Exit: CD device", [] { Form1::instance().cmdClose_Click(); });
+    if (Mailfrm::isLoaded() && Mailfrm::instance().Visible()) Skip("Exit: snviis.ini", [] { Mailfrm::instance().SNVi_Sav(); });
+    EndProgram();
+}
+
+// ---- Menus
+
+void DJMain::mnu_File_Click() {
+    if (state().Run_Mode == 1) {
+        mnu_File_Run.setEnabled(false);
+        setCaption(QStringLiteral(" Sonvare Music System REMOTE Access Mode (JukeBox Is Disabled)"));
+    } else {
+        mnu_File_Run.setEnabled(true);
+    }
+}
+
+void DJMain::mnu_File_Pause_Click() { Ply_Pse(); }
+
+void DJMain::showEditor() {
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    PlaceStandard(editor);
+    editor.Hide();
+    editor.Data1.setDatabaseName(state().DB_Path);
+    editor.Data1.Refresh();
+}
+
+void DJMain::showEditorSearch() {
+    showEditor();
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    editor.SSTab1.setTab(3);
+    editor.Refresh();
+    editor.Show();
+}
+
+void DJMain::Mnu_Aut_Add_Click() {
+    showEditorSearch();
+    MsgBox(QStringLiteral("Select the drive and folder to load your existing MP3, ASF, WMA and WAV files from (files already "
+                          "on this computer or on the network).\r\n"
+                          "CDs can be recorded with the Live Recorder of the File menu, or ripped with a CD ripping "
+                          "program first.\r\n"
+                          "Press \"Continue Wizard\" to continue."));
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    editor.DFrame.setVisible(true);
+    editor.Label5.setVisible(false);
+    editor.Refresh();
+}
+
+void DJMain::Mnu_Find_Click() { showEditorSearch(); }
+
+void DJMain::Log_View_Click() {
+    Skip("Log viewer", [] {
+        FileBox box;
+        box.DialogTitle = QStringLiteral("Sonvare Logfile Search");
+        box.Filter = QStringLiteral("SNV Log Files|*.log");
+        box.FileName = QString();
+        box.Flags = cdlOFNHideReadOnly;
+        box.InitDir = MapPath(QStringLiteral("c:\\ktrvsnv"));
+        const QString file = ShowOpen(box);
+        if (!file.isEmpty()) openTextViewer(file);
+    });
+}
+
+void DJMain::B_Cast_Click() {
+    MsgBox(QStringLiteral("Warning! You must start recording prior to running the Sonvare Players for correct operation"));
+    EncRep& recorder = EncRep::instance();
+    recorder.Show();
+    recorder.setHeight(5200);
+    recorder.setWidth(6950);
+}
+
+void DJMain::WebR_Wiz_Click() {
+    MsgBox(QStringLiteral("This will create data for your web request pages (Published by the station manager).") +
+           QStringLiteral("\r\n") +
+           QStringLiteral("NOTE -- The System automatically performs this task between 12am and 1am each day if the Sonvare is "
+                          "running"));
+    Request::instance().wiz_it();
+}
+
+void DJMain::mnu_File_Exit_Click() { exitProgram(); }
+
+void DJMain::Request_list_Click() {
+    if (Request::isLoaded() && Request::instance().Visible()) {
+        Request::instance().setWindowState(vbNormal);
+        return;
+    }
+    Request& page = Request::instance();
+    page.setTop(0);
+    page.setLeft(0);
+    page.Show();
+}
+
+void DJMain::mnu_View_Schedule1_Click() {
+    frmSchedule1& editor = frmSchedule1::instance();
+    PlaceStandard(editor);
+    editor.Show();
+    editor.datPrimaryRS.setDatabaseName(state().DB_Path);
+    editor.datPrimaryRS.Refresh();
+}
+
+void DJMain::mnu_Options_DisplayTime_Click() {
+    showEditor();
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    editor.Refresh();
+    editor.Show();
+    editor.DJ_Imp();
+}
+
+void DJMain::Catover_Click() {
+    Form2& w = Form2::instance();
+    PlaceStandard(w);
+    w.Show();
+}
+
+void DJMain::CD_PLYR_Click() { frmViewer::instance().CDButt_Click(); }
+
+void DJMain::Get_Email_Click() {
+    Mailfrm& intake = Mailfrm::instance();
+    intake.setWindowState(vbNormal);
+    intake.setLeft(0);
+    intake.setHeight(3800);
+    intake.setWidth(6750);
+    intake.setTop(2940);
+    intake.Show();
+}
+
+void DJMain::AdvSched_Click() {
+    Advschedule& w = Advschedule::instance();
+    PlaceStandard(w);
+    w.Show();
+    w.setHeight(7950);
+    w.setWidth(9225);
+}
+
+void DJMain::mnu_Options_AutoRewind_Click() {
+    frmTypeLookup& w = frmTypeLookup::instance();
+    PlaceStandard(w);
+    w.Show();
+    w.Frame1.setVisible(true);
+
+    // The active categories up to the first "NONE", each followed by ", ".
+    const Snv1State& st = state();
+    QString active;
+    for (int i = 1; i <= 100 && st.Act_Cat[i] != QLatin1String("NONE"); ++i) active += st.Act_Cat[i] + QStringLiteral(", ");
+    w.Label3.setCaption(active);
+    w.Refresh();
+
+    // The weights control is left on the second row.
+    w.Data1.Refresh();
+    Recordset& rows = w.Data1.Recordset();
+    if (!rows.Eof()) rows.MoveLast();
+    if (!rows.Bof()) rows.MoveFirst();
+    if (!rows.Eof()) rows.MoveNext();
+}
+
+void DJMain::mnu_Options_Setup_Click() {
+    frmSetup& setup = frmSetup::instance();
+    PlaceStandard(setup);
+    setup.Show();
+    setup.datPrimaryRS.Recordset().Edit();
+}
+
+void DJMain::Mnu_Window_Click() {
+    windowItems_.clear();
+    std::vector<Form*> shown;
+    for (Form* f : Forms::loaded())
+        if (f != this && f->Visible()) shown.push_back(f);
+    if (shown.empty()) return;
+    windowItems_.push_back(std::make_unique<Menu>(&Mnu_Window, QStringLiteral("-")));
+    int number = 1;
+    for (Form* f : shown) {
+        QString caption = f->Caption();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (number <= 9) caption = QLatin1Char('&') + NumText(number) + QLatin1Char(' ') + caption;
+        ++number;
+        auto item = std::make_unique<Menu>(&Mnu_Window, caption);
+        item->setChecked(f->widget()->isActiveWindow());
+        item->Click = [f] {
+            // The window may have been unloaded while the menu was open.
+            const std::vector<Form*> now = Forms::loaded();
+            if (std::find(now.begin(), now.end(), f) == now.end()) return;
+            if (f->WindowState() == vbMinimized) f->setWindowState(vbNormal);
+            f->Show();
+            f->SetFocus();
+        };
+        windowItems_.push_back(std::move(item));
+    }
+}
+
+void DJMain::About_DJ_Click() { frmAbout::instance().Show(); }
+
+void DJMain::Quick_Help_Click() {
+    state().Web_Url = QStringLiteral("C:\\ktrvsnv\\manual\\snvops.htm");
+    AdBrowse_Click();
+}
+
+// The system information window comes with the system report window.
+void DJMain::sysinf_Click() { openSystemInfoWindow(); }
+
+void DJMain::openSystemInfoWindow() {}
+
+void DJMain::LgL_Inf_Click() { openTextViewer(MapPath(QStringLiteral("c:\\ktrvsnv\\KTRVLegalAgreement1.txt"))); }
+
+}  // namespace snv

@@ -1,0 +1,52 @@
+#pragma once
+// The request intake window: switches the intake of listener requests on
+// and off, sets the check interval, shows the last results, and keeps its
+// settings in snviis.ini (snviis_ini.h gives the 13 items).
+
+#include "platform/controls.h"
+#include "platform/datacontrol.h"
+#include "platform/form.h"
+#include "platform/timer.h"
+
+namespace snv {
+
+class Mailfrm : public FormOf<Mailfrm> {
+public:
+    Mailfrm();
+    void Form_Load() override;
+
+    // Public members.
+    // Reads the settings file into the intake state and the labels; stops at
+    // the first item that is missing or cannot be read, keeping what was read.
+    void SNVi_ini();
+    // Writes all 13 items of the settings file anew. A failure is silent.
+    void SNVi_Sav();
+
+    void Check1_Click();
+    void Check2_Click();
+    void Combo2_Click();
+    void Command3_Click();
+    void TimerMail_Timer();
+
+    Frame Frame1{this};
+    CheckBox Check1{&Frame1};
+    CheckBox Check2{&Frame1};
+    Label Label2{&Frame1};
+    ComboBox Combo2{&Frame1};
+    CommandButton Command3{&Frame1};
+    Label Label15{&Frame1};
+    Label Label14{&Frame1};
+    Label Label11{&Frame1};
+    Label Label12{&Frame1};
+    Label Label4{this};
+    Frame Frame2{this};
+    Label Label5{&Frame2};
+    Label Label6{&Frame2};
+    Label Label7{&Frame2};
+    Label Label8{&Frame2};
+    Label Label9{&Frame2};
+    DataControl DataReq{this};
+    Timer TimerMail;
+};
+
+}  // namespace snv

@@ -1,0 +1,165 @@
+// The real player on libmpv, on the null audio output with a generated tone.
+// These are the only tests that wait on real time: the player decodes and
+// plays in real time. Every wait is bounded and polls the Qt event loop.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/media_mpv.h"
+#include "platform/wav.h"
+
+namespace snv {
+
+namespace {
+
+// Polls the event loop until done() holds or limitMs of real time passed.
+bool waitReal(const std::function<bool()>& done, int limitMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limitMs) {
+        QCoreApplication::processEvents();
+        if (done()) return true;
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+}  // namespace
+
+class MpvMediaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        tone = dir.filePath("tone.wav");
+        ASSERT_TRUE(writeToneWav(tone, 3.0));
+        player = std::make_unique<MpvMediaPlayer>(nullptr, "null");
+        player->setPlayStateChangeHandler([this](int o, int n) { events.push_back({o, n}); });
+        player->setErrorHandler([this] { ++errors; });
+    }
+
+    bool sawEvent(int o, int n) const {
+        for (const auto& e : events) {
+            if (e.first == o && e.second == n) return true;
+        }
+        return false;
+    }
+
+    void openReady() {
+        player->Open(tone);
+        ASSERT_TRUE(waitReal([&] { return player->ReadyState() == media::kReadyComplete; }));
+    }
+
+    QTemporaryDir dir;
+    QString tone;
+    std::unique_ptr<MpvMediaPlayer> player;
+    std::vector<std::pair<int, int>> events;
+    int errors = 0;
+};
+
+TEST_F(MpvMediaTest, OpensReportsReadyAndDurationThroughQueuedEvents) {
+    player->Open(tone);
+    EXPECT_EQ(player->PlayState(), media::kClosed) << "Open returns at once";
+    EXPECT_TRUE(events.empty()) << "no event from inside a call";
+    ASSERT_TRUE(waitReal([&] { return player->ReadyState() == media::kReadyComplete; }));
+    EXPECT_EQ(player->PlayState(), media::kStopped);
+    EXPECT_NEAR(player->Duration(), 3.0, 0.01);
+    EXPECT_EQ(player->SelectionStart(), 0.0);
+    EXPECT_NEAR(player->SelectionEnd(), 3.0, 0.01);
+    EXPECT_EQ(player->FileName(), tone);
+    EXPECT_TRUE(waitReal([&] { return sawEvent(media::kClosed, media::kStopped); }));
+}
+
+TEST_F(MpvMediaTest, PlayRangeStopsAtSelectionEndAndReportsStopped) {
+    openReady();
+    player->setSelectionStart(0.5);
+    player->setSelectionEnd(1.2);
+    EXPECT_NEAR(player->CurrentPosition(), 0.5, 0.01);
+    events.clear();
+    QElapsedTimer played;
+    played.start();
+    player->play();
+    double furthest = 0;
+    ASSERT_TRUE(waitReal([&] {
+        if (player->PlayState() == media::kPlaying) furthest = std::max(furthest, player->CurrentPosition());
+        return sawEvent(media::kPlaying, media::kStopped);
+    }));
+    EXPECT_GE(played.elapsed(), 500) << "0.7 s of the item were played, not skipped";
+    EXPECT_LE(furthest, 1.25) << "no play beyond the range";
+    EXPECT_EQ(player->PlayState(), media::kStopped);
+    EXPECT_TRUE(waitReal([&] { return std::abs(player->CurrentPosition() - 0.5) < 0.02; }))
+        << "back at the range start, position " << player->CurrentPosition();
+    EXPECT_TRUE(sawEvent(media::kStopped, media::kPlaying));
+}
+
+TEST_F(MpvMediaTest, SelectionEndMovedEarlierDuringPlayStopsThere) {
+    openReady();
+    player->setSelectionEnd(2.9);
+    player->play();
+    ASSERT_TRUE(waitReal([&] { return player->CurrentPosition() >= 0.3; }));
+    player->setSelectionEnd(0.8);
+    double furthest = 0;
+    ASSERT_TRUE(waitReal([&] {
+        if (player->PlayState() == media::kPlaying) furthest = std::max(furthest, player->CurrentPosition());
+        return sawEvent(media::kPlaying, media::kStopped);
+    }));
+    EXPECT_EQ(player->PlayState(), media::kStopped);
+    EXPECT_LE(furthest, 0.85);
+}
+
+TEST_F(MpvMediaTest, PauseHoldsThePositionAndPlayResumesFromIt) {
+    openReady();
+    player->play();
+    ASSERT_TRUE(waitReal([&] { return player->CurrentPosition() >= 0.4; }));
+    player->pause();
+    EXPECT_EQ(player->PlayState(), media::kPaused);
+    const double held = player->CurrentPosition();
+    waitReal([] { return false; }, 300);
+    EXPECT_NEAR(player->CurrentPosition(), held, 0.02);
+    player->play();
+    ASSERT_TRUE(waitReal([&] { return player->CurrentPosition() > held + 0.1; }));
+    EXPECT_LT(player->CurrentPosition(), held + 1.5) << "resumed, not restarted or skipped";
+    player->Stop();
+    EXPECT_EQ(player->PlayState(), media::kStopped);
+    EXPECT_TRUE(waitReal([&] { return player->CurrentPosition() < 0.02; }));
+    EXPECT_TRUE(waitReal([&] { return sawEvent(media::kPaused, media::kPlaying) && sawEvent(media::kPlaying, media::kStopped); }));
+}
+
+TEST_F(MpvMediaTest, VolumeOutOfRangeIsRefusedAndInRangeReadsBackExactly) {
+    openReady();
+    player->setVolume(-1500);
+    EXPECT_THROW(player->setVolume(1), MediaError);
+    EXPECT_THROW(player->setVolume(-10001), MediaError);
+    EXPECT_EQ(player->Volume(), -1500);
+    for (int v : {0, -1, -2000, -10000}) {
+        player->setVolume(v);
+        EXPECT_EQ(player->Volume(), v);
+    }
+    // mpv's amplitude is (volume / 100)^3: the level in dB must be exactly the value set.
+    for (int v : {0, -600, -1500, -2000, -10000}) {
+        const double amplitude = std::pow(MpvMediaPlayer::mpvVolumeFor(v) / 100.0, 3);
+        EXPECT_NEAR(20.0 * std::log10(amplitude) * 100.0, v, 1e-6);
+    }
+}
+
+TEST_F(MpvMediaTest, UnreadableFileRaisesTheErrorEventAndStaysClosed) {
+    const QString bad = dir.filePath("bad.wav");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not an audio file at all");
+    }
+    player->Open(bad);
+    ASSERT_TRUE(waitReal([&] { return errors == 1; }));
+    EXPECT_EQ(player->PlayState(), media::kClosed);
+    EXPECT_TRUE(player->ErrorDescription().contains(bad));
+    EXPECT_THROW(player->play(), MediaError);
+}
+
+}  // namespace snv

@@ -1,0 +1,64 @@
+#pragma once
+// A test of the main program's windows: its own install folder, fresh start
+// values, the virtual clock and timers, and no window left loaded afterwards.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/clock.h"
+#include "platform/form.h"
+#include "platform/timer.h"
+#include "player/state.h"
+
+namespace snv::testing {
+
+// The bytes of a file with these lines, each ended by CR LF.
+inline QByteArray crlf(std::initializer_list<const char*> lines) {
+    QByteArray b;
+    for (const char* l : lines) b += QByteArray(l) + "\r\n";
+    return b;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        hadHome_ = qEnvironmentVariableIsSet("SNV_HOME");
+        oldHome_ = qgetenv("SNV_HOME");
+        qputenv("SNV_HOME", home.path().toUtf8());
+        setClock(&clock);
+        Timer::useVirtualDriver(true);
+        resetState();
+    }
+    void TearDown() override {
+        resetAllForms();
+        Timer::useVirtualDriver(false);
+        setClock(nullptr);
+        resetState();
+        if (hadHome_) {
+            qputenv("SNV_HOME", oldHome_);
+        } else {
+            qunsetenv("SNV_HOME");
+        }
+    }
+    QByteArray fileBytes(const QString& name) const {
+        QFile f(home.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile f(home.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir home;
+    VirtualClock clock{45458.5};  // 15 June 2024, 12:00:00
+
+private:
+    QByteArray oldHome_;
+    bool hadHome_ = false;
+};
+
+}  // namespace snv::testing
