@@ -87,12 +87,13 @@ bool Form::Unload(int mode) {
     } reset{unloading_};
     int cancel = 0;
     QueryUnload(cancel, mode);
-    if (cancel == 0) Form_Unload(cancel);
     if (cancel != 0) return false;
     // A hook may add or drop hooks; run the ones present now.
     const auto hooks = unloadHooks_;
     for (const auto& [owner, hook] : hooks)
         if (owner && hook) hook();
+    Form_Unload(cancel);
+    if (cancel != 0) return false;
     finishUnload();
     return true;
 }

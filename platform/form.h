@@ -80,10 +80,11 @@ public:
     // in the middle of unloading.
     bool Unload(int mode = vbFormCode);
     bool Loaded() const { return loaded_; }
-    // Runs hook when the window unloads, after Form_Unload (when no handler
-    // cancelled), whether or not the window was ever shown; hooks run in the
-    // order they were added. The data controls of the window write their
-    // changed row here. A hook is dropped when its owner is destroyed.
+    // Runs hook when the window unloads, between QueryUnload (when it did not
+    // cancel) and Form_Unload, whether or not the window was ever shown; hooks
+    // run in the order they were added. The data controls of the window write
+    // their changed row here (their Validate event comes before Form_Unload).
+    // A hook is dropped when its owner is destroyed.
     void onUnload(QObject* owner, std::function<void()> hook);
 
     // Shows the window and brings it to the front.
