@@ -54,7 +54,7 @@ struct Snv1State {
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
     int CD_Mix = 0;
-    QString CD_Key;    // disc key of the disc waiting to join the mix
+    QString CD_Key;    // disc key of the disc waiting to join the mix; "CD 0" (no disc) from the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
     // The on-air window's counts: seconds to the mix point of the item on

@@ -1,5 +1,7 @@
 #include "player/playout/frm_viewer.h"
 
+#include <typeinfo>
+
 #include "platform/busy_wait.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -17,6 +19,7 @@
 #include "player/startup/bp_ini.h"
 #include "player/startup/dj_main.h"
 #include "player/playout/form1.h"
+#include "player/startup/frm_setup.h"
 #include "player/startup/frm_sonvare_db.h"
 #include "player/startup/request.h"
 #include "player/state.h"
@@ -29,6 +32,12 @@ namespace {
 QString versionText() { return NumText(kVersionMajor) + QStringLiteral(".") + NumText(kVersionMinor); }
 
 QString titleLine(int n, const QString& title) { return QStringLiteral("DJ") + Str(n) + QStringLiteral(" ") + title; }
+
+// The setup window's seventh-player box follows the button; setting it runs
+// the box's click handler there, as the operator's click does.
+void setSeventhPlayerBox(bool ticked) {
+    Skip("Seventh player box", [ticked] { frmSetup::instance().chkFields(10).setValue(ticked ? 1 : 0); });
+}
 
 bool onAirShown() { return FrmOnAir::isLoaded() && FrmOnAir::instance().Visible(); }
 
@@ -65,8 +74,9 @@ public:
 }  // namespace
 
 frmViewer::frmViewer() {
+    // Unless another link was installed (tests of the CD window), the CD window reaches this one.
     static ViewerCdLink cdLink;
-    setCdPlayoutLink(&cdLink);
+    if (typeid(cdPlayoutLink()) == typeid(CdPlayoutLink)) setCdPlayoutLink(&cdLink);
 
     setCaption(QStringLiteral("Sonvare Players"));
     Move(0, 0, 9840, 6720);
@@ -379,6 +389,7 @@ void frmViewer::CDButt_Click() {
         st.Ply7_On = 0;
         Cmd7th.setBackColor(kLightBlue);
         Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
+        setSeventhPlayerBox(false);
         CmdSc.setVisible(false);
         st.CD_Shown = true;
         return;
@@ -399,12 +410,14 @@ void frmViewer::Cmd7th_Click() {
         Cmd7th.setCaption(QStringLiteral("Ply7 On"));
         Cmd7th.setBackColor(kLightGreen);
         st.Ply7_On = 1;
+        setSeventhPlayerBox(true);
         return;
     }
     if (Cmd7th.Caption() == QLatin1String("Ply7 On")) {
         Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
         Cmd7th.setBackColor(kLightBlue);
         st.Ply7_On = 0;
+        setSeventhPlayerBox(false);
     }
 }
 
