@@ -122,7 +122,7 @@ frmViewer::frmViewer() {
     Command7.setToolTipText(QStringLiteral("Fade Out And Skip Current Selection"));
     Command7.Move(4440, 5280, 1095, 375);
     Label1(21).setCaption(QStringLiteral("NOTICE: Default Mix For 1st Set is 1 second"));
-    Label1(21).Move(5760, 5340, 3840, 255);
+    Label1(21).Move(120, 5820, 9480, 255);
 
     Data1.setRecordSource(QStringLiteral("Recordings1"));
     Data1.setVisible(false);
