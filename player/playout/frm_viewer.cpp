@@ -22,6 +22,7 @@
 #include "player/startup/frm_setup.h"
 #include "player/startup/frm_sonvare_db.h"
 #include "player/startup/request.h"
+#include "player/startup/selection_call.h"
 #include "player/state.h"
 #include "player/version.h"
 
@@ -182,18 +183,23 @@ void frmViewer::Load_It() {
 
     // The player opened last must have left the closed state before the next one opens.
     if (st.Ply_Ld < 7) {
-        if (Met("Load_It: closed", [&] { return Ply_Objs(st.Ply_Ld).PlayState() == media::kClosed; })) return;
+        if (Met("Load_It: closed", [&] { return Ply_Objs(st.Ply_Ld).PlayState() == media::kClosed; })) {
+            // An item that does not open at all would hold the cycle for good:
+            // after a while the slot gets another item.
+            if (++st.Open_Wait < kOpenTicks) return;
+            st.Open_Wait = 0;
+            Skip("Load_It: replacement", [] { FillSlot(); });
+            if (!DJMain::instance().Load_Wavs()) stopCycle();
+            return;
+        }
+        st.Open_Wait = 0;
         ++st.Ply_Ld;
     }
     if (st.Ply_Ld < 6) st.Ply_Now = st.Ply_Ld;
     if (st.Ply_Ld < 7) {
         if (t.Sl_State[st.Ply_Ld] != 2) {
             if (!DJMain::instance().Load_Wavs()) {
-                // The start was given up (too many missing files): the loader has
-                // stopped everything, and this window goes once this tick is over.
-                st.Ld_Busy = 0;
-                TimerViewer.setEnabled(false);
-                Screen::SetBusy(false);
+                stopCycle();
                 return;
             }
         }
@@ -233,6 +239,14 @@ void frmViewer::Load_It() {
         if (frmSonvareDb::isLoaded() && frmSonvareDb::instance().Visible()) frmSonvareDb::instance().SetFocus();
         TimerViewer.setEnabled(true);
     }
+    Screen::SetBusy(false);
+}
+
+void frmViewer::stopCycle() {
+    // The start was given up (too many missing files): the loader has stopped
+    // everything, and this window goes once this tick is over.
+    state().Ld_Busy = 0;
+    TimerViewer.setEnabled(false);
     Screen::SetBusy(false);
 }
 

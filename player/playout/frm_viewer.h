@@ -24,6 +24,9 @@ public:
     static constexpr Color kLightBlue = 16744576;   // &HFF8080
     static constexpr Color kLightGreen = 8454016;   // &H80FF80
     static constexpr Color kGrey = 12632256;        // &HC0C0C0
+    // Ticks (30 s) the load cycle waits for an item to open before it asks
+    // for another item for that slot.
+    static constexpr int kOpenTicks = 100;
 
     frmViewer();
     void Form_Load() override;
@@ -74,6 +77,8 @@ public:
 private:
     // The cueing pass over players 1 to 6.
     void Cue_Set();
+    // Ends a load cycle whose start the item loader gave up.
+    void stopCycle();
     // The title line of player n: "DJ" n " " title.
     void showCued(int n);
 };

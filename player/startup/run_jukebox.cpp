@@ -107,6 +107,7 @@ void DJMain::mnu_File_Run_Click() {
     st.Ply_Ld = 1;
     Screen::SetBusy(true);
     st.Ld_Busy = 1;
+    st.Open_Wait = 0;
     if (!Load_Wavs()) {
         // Given up (the loader has reported it): nothing was opened, so the tick stays off.
         loading.Hide();

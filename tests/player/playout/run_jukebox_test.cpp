@@ -334,3 +334,34 @@ TEST_F(RunJukeBoxTest, SelectionEngineFillsTheFirstSetFromTheLibrary) {
 
 }  // namespace
 }  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// An item that never opens does not hold the load cycle for good: after 30 s
+// its slot gets another item and the cycle goes on.
+TEST_F(RunJukeBoxTest, ItemThatNeverOpensIsReplacedAfterAWhile) {
+    makeLibrary(plainSongs(50));
+    SimMediaItem broken;
+    broken.failsToOpen = true;
+    broken.errorText = "Cannot play this file.";
+    SimMediaPlayer::catalogue().add(songs[2].file, broken);
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Player 3");
+    const long long t0 = sched.nowMs();
+    DJMain::instance().mnu_File_Run_Click();
+
+    sched.runFor(300 * (2 + frmViewer::kOpenTicks) - 10);
+    EXPECT_EQ(player(3).FileName(), songs[2].file);
+    EXPECT_EQ(state().Ply_Ld, 3);
+    sched.runFor(10);  // the tick that gives up on it
+    const SlotTable& t = state().Sl_Table;
+    EXPECT_EQ(t.Sl_Title[3], "Song 7 - Band");
+    EXPECT_EQ(player(3).FileName(), songs[6].file);
+    EXPECT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 12));
+    EXPECT_EQ(callTime(4, "Open "), t0 + 300 * (3 + frmViewer::kOpenTicks));
+    boxes.verifyDone();
+}
+
+}  // namespace
+}  // namespace snv::testing
