@@ -57,9 +57,30 @@ struct Snv1State {
     QString CD_Key;    // disc key of the disc waiting to join the mix
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
+    // The on-air window's counts: seconds to the mix point of the item on
+    // air, and the talk or voice-over seconds shown.
+    double Mix_Left = 0, Air_Count = 0;
 
-    // Scheduled breaks
-    double Sm_BrkStart = 0;
+    // Scheduled breaks. The Sm_ values are the break order last taken from
+    // djsm.ini (SM_Check); Resume sets Sm_BrkDate, Sm_BrkEnd and Sm_BrkEndAt
+    // to the moment it was pressed.
+    bool Sm_Boot = false;     // reboot the computer at the break (the program ends itself)
+    bool Sm_Restart = false;  // restart the program at the break (it ends itself)
+    QString Sm_NewDb;         // first value of the "[Load NewDB]" pair; kept, not used
+    double Sm_BrkStart = 0;   // break start, time of day
+    double Sm_BrkEnd = 0;     // break end, time of day
+    double Sm_BrkDate = 0;    // the order's date line: the day on or after which the break may end
+    // The break's start and end as full date-times, placed by the order's
+    // date line (BreakTimes, shared/break_order.h): the start and end tests
+    // compare these with the clock, so a break over midnight or ending at
+    // 23:59:59 ends at its end time.
+    double Sm_BrkStartAt = 0, Sm_BrkEndAt = 0;
+    bool Sm_BlkPty = false;   // block party during the break (copied into TwoFor_On at the start)
+    int Sm_BlkSongs = 0;      // songs per block during the break (copied into Blk_Songs)
+    bool Sm_CD = false;       // show (true) or close (false) the CD panel at the start
+    bool Sm_Fade = false;     // fade out and skip the item on air at the start
+    bool Sm_SelEnd = false;   // "[Selection End]"; kept, not used
+    bool Sm_SetEnd = false;   // the chain still goes on to the next player during the break
     int Sm_Loaded = 0, Brk_Phase = 0, Tick_Cnt = 0, Ply_Pause = 0;
 
     // Log
