@@ -2,7 +2,7 @@
 
 #include "player/startup/frm_browser.h"
 #include "player/startup/frm_system_info.h"
-#include "player/startup/request_page_link.h"
+#include "player/startup/placement.h"
 #include "player/state.h"
 
 namespace snv {
@@ -12,16 +12,7 @@ void AdBrowse_Click() {
     // A first load shows the window and opens Web_Url once; opening it again
     // below would list and load the same address twice.
     frmBrowser& browser = frmBrowser::instance();
-    browser.setHeight(5700);
-    Form* request = loadedRequestPage();
-    if (request && request->Visible() && request->WindowState() == vbNormal) {
-        browser.setWidth(request->Width());
-        browser.setLeft(request->Left());
-        browser.setTop(request->Top() + 1700);
-    } else {
-        browser.setTop(0);
-        browser.setLeft(0);
-    }
+    PlaceBrowser(browser);
     browser.Show();
     if (wasLoaded) browser.auto_nav();
 }

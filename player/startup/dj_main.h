@@ -129,8 +129,6 @@ private:
     // Steps 1 to 3 of the Auto Add Wizard: the library editor on its search tab.
     void showEditorSearch();
     void showEditor();
-    void openBrowserWindow();
-    void openSystemInfoWindow();
 
     // The Window menu's entries for the windows on screen, rebuilt each time it opens.
     std::vector<std::unique_ptr<Menu>> windowItems_;

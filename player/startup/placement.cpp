@@ -2,7 +2,7 @@
 
 #include "platform/form.h"
 #include "platform/screen.h"
-#include "player/startup/request.h"
+#include "player/startup/request_page_link.h"
 
 namespace snv {
 
@@ -14,12 +14,11 @@ void PlaceStandard(Form& window) {
 void PlaceBrowser(Form& browser) {
     browser.setHeight(5700);
     // Asking whether the page is visible must not load it.
-    if (Request::isLoaded()) {
-        const Request& page = Request::instance();
-        if (page.Visible() && page.WindowState() == vbNormal) {
-            browser.setWidth(page.Width());
-            browser.setLeft(page.Left());
-            browser.setTop(page.Top() + 1700);
+    if (const Form* page = loadedRequestPage()) {
+        if (page->Visible() && page->WindowState() == vbNormal) {
+            browser.setWidth(page->Width());
+            browser.setLeft(page->Left());
+            browser.setTop(page->Top() + 1700);
             return;
         }
     }

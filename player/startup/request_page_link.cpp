@@ -1,19 +1,26 @@
 #include "player/startup/request_page_link.h"
 
 #include "platform/errors.h"
+#include "player/startup/request.h"
 
 namespace snv {
 
 namespace {
+// The program's own request page, unless a test installed a stand-in.
+RequestPageHooks programHooks() {
+    return {[]() -> Form* { return Request::isLoaded() ? &Request::instance() : nullptr; },
+            []() -> Form& { return Request::instance(); }};
+}
+
 RequestPageHooks& current() {
-    static RequestPageHooks hooks;
+    static RequestPageHooks hooks = programHooks();
     return hooks;
 }
 }  // namespace
 
 RequestPageHooks requestPageHooks() { return current(); }
 
-void setRequestPageHooks(RequestPageHooks hooks) { current() = std::move(hooks); }
+void setRequestPageHooks(RequestPageHooks hooks) { current() = hooks.loaded ? std::move(hooks) : programHooks(); }
 
 Form* loadedRequestPage() { return current().loaded ? current().loaded() : nullptr; }
 

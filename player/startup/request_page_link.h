@@ -1,11 +1,8 @@
 #pragma once
 // The request page (the jukebox window `Request`) as the main window's browse
 // entry and the browser's toolbar reach it: whether it is loaded, and loading
-// it. The request page is built in another part of the program; until it is,
-// these hooks stand for it. It installs hooks that reach its own window:
-//
-//     setRequestPageHooks({[]() -> Form* { return Request::isLoaded() ? &Request::instance() : nullptr; },
-//                          []() -> Form& { return Request::instance(); }});
+// it. By default these reach the program's own `Request` window; tests may
+// install a stand-in page, and installing empty hooks restores the default.
 
 #include <functional>
 
@@ -20,8 +17,7 @@ struct RequestPageHooks {
     std::function<Form&()> load;
 };
 
-// The hooks in use. Without installed hooks the request page is never loaded
-// and loading it fails (snv::Failure).
+// The hooks in use.
 RequestPageHooks requestPageHooks();
 void setRequestPageHooks(RequestPageHooks hooks);
 

@@ -268,7 +268,9 @@ TEST_F(FrmBrowserTest, RequestButtonShowsTheHiddenRequestPageTopLeftOrOnlyFocuse
     EXPECT_FALSE(w.busyTickOn());
 }
 
-TEST_F(FrmBrowserTest, RequestButtonWithoutARequestPageIsSkipped) {
+TEST_F(FrmBrowserTest, RequestButtonThatCannotLoadTheRequestPageIsSkipped) {
+    setRequestPageHooks({[]() -> Form* { return nullptr; },
+                         []() -> Form& { Fail(QStringLiteral("no request page")); }});
     frmBrowser& w = open("");
     SkipLog skipped;
     w.tbToolBar.press("Request");

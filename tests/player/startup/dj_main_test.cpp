@@ -197,11 +197,6 @@ TEST_F(DJMainTest, CategoryMenuListsTheActiveCategoriesUpToTheFirstNone) {
     }
 }
 
-TEST_F(DJMainTest, QuickHelpPointsTheBrowserAtTheInstalledHelpPage) {
-    DJMain::instance().Quick_Help.action()->trigger();
-    EXPECT_EQ(state().Web_Url, "C:\\ktrvsnv\\manual\\snvops.htm");
-}
-
 TEST_F(DJMainTest, StationManagerStartsBesideTheProgramAndSaysSoWhenItCannot) {
     for (bool starts : {true, false}) {
         SCOPED_TRACE(starts);

@@ -1,0 +1,138 @@
+#include "player/selection/selection_data.h"
+
+#include "platform/paths.h"
+
+namespace snv::selection {
+
+namespace {
+
+class RecordsetRows : public StageRows {
+public:
+    explicit RecordsetRows(std::unique_ptr<Recordset> rs) : rs_(std::move(rs)) {}
+    int count() override { return static_cast<int>(rs_->RecordCount()); }
+    std::optional<long long> keyAt(int pos) override {
+        if (pos < 0 || pos >= count() || !rs_->setAbsolutePosition(pos)) return std::nullopt;
+        const long long key = rs_->bookmark();
+        if (key < 0) return std::nullopt;
+        return key;
+    }
+    std::optional<SongRow> readAt(int pos) override {
+        const std::vector<Value> values = rs_->rowAt(pos);
+        if (values.empty()) return std::nullopt;
+        SongRow row;
+        const size_t n = std::min(values.size(), static_cast<size_t>(fld::kCount));
+        for (size_t i = 0; i < n; ++i) row.f[i] = values[i];
+        return row;
+    }
+
+private:
+    std::unique_ptr<Recordset> rs_;
+};
+
+const QString kByKey = QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?");
+
+// Indexes for the stage queries: the timed-promo, request and special-record
+// queries find their few rows without reading the song table, and normal
+// rotation, the block query and the chart list read their row keys, in their
+// order, from an index much smaller than the table.
+const char* const kStageIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Source\" ON \"Recordings1\" (\"Source\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Sel\" ON \"Recordings1\" (\"Sel\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Rotation\" ON \"Recordings1\" (\"RecID\", \"Schedule Select\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Block\" ON \"Recordings1\" (\"Artist\", \"Last Played\", \"RecID\", "
+    "\"Schedule Select\")",
+    "CREATE INDEX IF NOT EXISTS \"Recordings1 Charts\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", \"D40\", \"AM40\")",
+};
+
+}  // namespace
+
+Database RecordsetSongStore::database() {
+    const QString path = data3_.DatabaseName();
+    if (!db_.isOpen() || path != dbPath_) {
+        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb).
+        db_ = Database::open(MapPath(path));
+        dbPath_ = path;
+        row_.close();
+        if (db_.isOpen() && db_.isTable(QStringLiteral("Recordings1")))
+            for (const char* sql : kStageIndexes) db_.executeNative(QString::fromLatin1(sql));
+    }
+    return db_;
+}
+
+std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
+    Database db = database();
+    if (!db.isOpen()) return nullptr;
+    auto rs = std::make_unique<Recordset>();
+    if (!rs->open(db, recordSource)) return nullptr;
+    return std::make_unique<RecordsetRows>(std::move(rs));
+}
+
+bool RecordsetSongStore::openRow(long long recId) {
+    Database db = database();
+    if (!db.isOpen()) return false;
+    if (!row_.open(db, kByKey, {Value(recId)})) return false;
+    return row_.hasCurrentRow();
+}
+
+std::optional<SongRow> RecordsetSongStore::readRow(long long recId) {
+    if (!openRow(recId)) return std::nullopt;
+    SongRow row;
+    const int n = std::min(row_.fieldCount(), fld::kCount);
+    for (int i = 0; i < n; ++i) row[i] = row_.value(i);
+    return row;
+}
+
+bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdit>& edits) {
+    if (!openRow(recId) || !row_.Edit()) return false;
+    for (const auto& e : edits) {
+        if (!row_.setValue(e.ordinal, e.value)) {
+            row_.CancelUpdate();
+            return false;
+        }
+    }
+    return row_.Update();
+}
+
+bool DataControlWeights::refresh() {
+    return dsearch_.Refresh();
+}
+
+int DataControlWeights::rowCount() {
+    Recordset& rs = dsearch_.Recordset();
+    return rs.isOpen() ? static_cast<int>(rs.RecordCount()) : 0;
+}
+
+bool DataControlWeights::at(int row) {
+    Recordset& rs = dsearch_.Recordset();
+    return rs.isOpen() && rs.setAbsolutePosition(row);
+}
+
+Value DataControlWeights::type(int row) {
+    return at(row) ? dsearch_.Recordset().value(1) : Value();
+}
+
+Value DataControlWeights::count(int row) {
+    return at(row) ? dsearch_.Recordset().value(3) : Value();
+}
+
+bool DataControlWeights::setCount(int row, const QString& text) {
+    if (!at(row)) return false;
+    Recordset& rs = dsearch_.Recordset();
+    if (!rs.Edit()) return false;
+    if (!rs.setValue(3, Value(text))) {
+        rs.CancelUpdate();
+        return false;
+    }
+    return rs.Update();
+}
+
+std::vector<PlaylistEntry> DataControlPlaylist::entries() {
+    std::vector<PlaylistEntry> out;
+    if (!dataPL_.Refresh()) return out;
+    Recordset& rs = dataPL_.Recordset();
+    if (rs.RecordCount() == 0) return out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back({rs.value(1), rs.value(2), rs.value(6)});
+    return out;
+}
+
+}  // namespace snv::selection

@@ -1,0 +1,139 @@
+#pragma once
+// A small music library held in memory for the engine's scenario tests: the
+// song table with the stored queries the engine opens (their filters and
+// orders: text ignoring case, empty values first), the category weights and
+// the playlist table.
+
+#include "player/selection/selection_seams.h"
+
+#include <algorithm>
+#include <map>
+
+namespace snv::selection::fixtures {
+
+class MemoryLibrary : public SongStore, public CategoryWeights, public PlaylistSource {
+public:
+    // Adds a row and returns its RecID (1, 2, 3 ... in the order added).
+    long long add(SongRow row) {
+        const long long id = nextId_++;
+        row[fld::RecID] = Value(id);
+        rows_[id] = std::move(row);
+        return id;
+    }
+    SongRow& row(long long id) { return rows_.at(id); }
+
+    // ---- SongStore ----
+    std::unique_ptr<StageRows> run(const QString& source) override {
+        sources.push_back(source);
+        if (failing) return nullptr;
+        std::vector<const SongRow*> out;
+        for (const auto& [id, r] : rows_)
+            if (selects(source, r)) out.push_back(&r);
+        const auto keys = orderOf(source);
+        std::stable_sort(out.begin(), out.end(), [&](const SongRow* a, const SongRow* b) {
+            for (const auto& [ordinal, desc] : keys) {
+                const int c = compareJet((*a)[ordinal], (*b)[ordinal]);
+                if (c != 0) return desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        auto result = std::make_unique<Rows>(rows_);
+        for (const SongRow* r : out) result->keys.push_back((*r)[fld::RecID].toInt());
+        return result;
+    }
+    std::optional<SongRow> readRow(long long id) override {
+        const auto it = rows_.find(id);
+        if (it == rows_.end()) return std::nullopt;
+        return it->second;
+    }
+    bool writeFields(long long id, const std::vector<FieldEdit>& edits) override {
+        const auto it = rows_.find(id);
+        if (it == rows_.end()) return false;
+        for (const auto& e : edits) it->second[e.ordinal] = e.value;
+        return true;
+    }
+
+    // ---- CategoryWeights (DSearch: name, weight, count) ----
+    struct Weight {
+        Value type;
+        Value count;
+    };
+    std::vector<Weight> weights;
+    bool refresh() override { return true; }
+    int rowCount() override { return static_cast<int>(weights.size()); }
+    Value type(int r) override { return weights.at(static_cast<size_t>(r)).type; }
+    Value count(int r) override { return weights.at(static_cast<size_t>(r)).count; }
+    bool setCount(int r, const QString& text) override {
+        weights.at(static_cast<size_t>(r)).count = Value(text);
+        return true;
+    }
+
+    // ---- PlaylistSource ----
+    std::vector<PlaylistEntry> playlist;
+    std::vector<PlaylistEntry> entries() override { return playlist; }
+
+    std::vector<QString> sources;  // every record source run, in order
+    bool failing = false;
+
+private:
+    struct Rows : StageRows {
+        explicit Rows(const std::map<long long, SongRow>& table) : table(table) {}
+        const std::map<long long, SongRow>& table;
+        std::vector<long long> keys;
+        std::optional<SongRow> readAt(int pos) override {
+            const auto key = keyAt(pos);
+            if (!key) return std::nullopt;
+            const auto it = table.find(*key);
+            if (it == table.end()) return std::nullopt;
+            return it->second;
+        }
+        int count() override { return static_cast<int>(keys.size()); }
+        std::optional<long long> keyAt(int pos) override {
+            if (pos < 0 || pos >= count()) return std::nullopt;
+            return keys[static_cast<size_t>(pos)];
+        }
+    };
+
+    static bool positive(const Value& v) { return met(greater(numOf(v), 0.0)); }
+    static bool textIs(const Value& v, const QString& t) {
+        return !v.isNull() && v.toText().compare(t, Qt::CaseInsensitive) == 0;
+    }
+
+    static bool selects(const QString& source, const SongRow& r) {
+        const QString s = source.toLower();
+        if (s == "timed promo") return textIs(r[fld::Source], "Timed Promo");
+        if (s == "srequest") return positive(r[fld::Sel]);
+        if (s == "hotlist")
+            return positive(r[fld::T40]) || positive(r[fld::C40]) || positive(r[fld::D40]) || positive(r[fld::AM40]);
+        if (s == "bpsort" || s == "leastplayed" || s == "lastplay" || s == "normsel") return positive(r[fld::ScheduleSelect]);
+        if (s == "cdnow") return !r[fld::Format].isNull() && r[fld::Format].toText().startsWith("CD", Qt::CaseInsensitive);
+        if (s == "special sort") return !r[fld::Source].isNull() && !r[fld::Source].toText().isEmpty();
+        return true;  // "Title Sort", "recordings1"
+    }
+
+    static std::vector<std::pair<int, bool>> orderOf(const QString& source) {
+        const QString s = source.toLower();
+        if (s == "srequest") return {{fld::Sel, true}, {fld::LastPlayed, false}};
+        if (s == "bpsort") return {{fld::Artist, false}, {fld::LastPlayed, false}};
+        if (s == "leastplayed") return {{fld::TotalRequest, false}};
+        if (s == "lastplay") return {{fld::LastPlayed, false}};
+        if (s == "cdnow") return {{fld::Format, false}, {fld::RecID, false}};
+        if (s == "special sort") return {{fld::Source, false}, {fld::Title, false}};
+        if (s == "title sort") return {{fld::Title, false}};
+        return {};
+    }
+
+    // Empty values first; text ignoring case; numbers by value.
+    static int compareJet(const Value& a, const Value& b) {
+        if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+        if (a.kind() == Value::Kind::Text || b.kind() == Value::Kind::Text)
+            return a.toText().compare(b.toText(), Qt::CaseInsensitive);
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+
+    std::map<long long, SongRow> rows_;
+    long long nextId_ = 1;
+};
+
+}  // namespace snv::selection::fixtures

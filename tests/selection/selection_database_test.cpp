@@ -1,0 +1,181 @@
+// The engine on a real music database file: stage queries as stored
+// queries, rows read and written through recordsets, the category weights
+// through DSearch and playlists through the Playlist table.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "player/selection/selection_host.h"
+#include "tests/selection/music_db_fixture.h"
+#include "tests/selection/song_fixtures.h"
+
+#include <set>
+
+namespace snv::selection {
+namespace {
+
+using fixtures::addSong;
+using fixtures::playableSong;
+
+class EngineOnDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClock(&clock);
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("dj1.mdb"));
+        QString error;
+        ASSERT_TRUE(fixtures::makeMusicDatabase(path, &error)) << error.toStdString();
+        db = Database::open(path, &error);
+        ASSERT_TRUE(db.isOpen()) << error.toStdString();
+        for (DataControl* c : {&data3, &dsearch, &dataPL}) c->setDatabaseName(path);
+        dsearch.setRecordSource(QStringLiteral("DSearch"));
+        dataPL.setRecordSource(QStringLiteral("Playlist"));
+        st.Q_Len = 0;
+        st.Q_End = clock.now();
+        st.Sched_Time = clock.now();
+        for (int p = 5; p <= 8; ++p) display.panels[p] = QStringLiteral("0");
+    }
+    void TearDown() override {
+        db.close();
+        setClock(nullptr);
+    }
+
+    long long add(const QString& title, const std::function<void(SongRow&)>& edit = {}) {
+        SongRow r = playableSong(clock.now(), title);
+        if (edit) edit(r);
+        const long long id = addSong(db, r);
+        EXPECT_GT(id, 0) << db.lastError().toStdString();
+        return id;
+    }
+    Value field(long long id, int ordinal) {
+        Recordset rs;
+        if (!rs.open(db, QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?"), {Value(id)})) return {};
+        return rs.value(ordinal);
+    }
+    long long fill(int slot) {
+        st.Ply_Ld = slot;
+        engine.auto_run();
+        return st.Sl_Table.Sl_RecId[slot];
+    }
+
+    VirtualClock clock{fixtures::baseNow()};
+    QTemporaryDir dir;
+    QString path;
+    Database db;
+    Snv1State st;
+    DataControl data3, dsearch, dataPL;
+    RecordsetSongStore songs{data3};
+    DataControlWeights weights{dsearch};
+    DataControlPlaylist playlists{dataPL};
+    MemorySelectionDisplay display;
+    SeededRandom random{11};
+    SelectionEngine engine{st, SelectionServices{&songs, &weights, &playlists, &display, &random, {}}};
+};
+
+TEST_F(EngineOnDatabase, RotationCommitsActiveSongsAndRecordsTheirPlays) {
+    std::set<long long> active{add("A"), add("B"), add("C")};
+    add("Off", [](SongRow& r) { r[fld::ScheduleSelect] = Value(0); });
+    std::set<long long> taken;
+    for (int slot = 7; slot <= 9; ++slot) taken.insert(fill(slot));
+    EXPECT_EQ(taken, active);
+    for (long long id : active) {
+        EXPECT_DOUBLE_EQ(field(id, fld::LastPlayed).toDouble(), clock.now());
+        EXPECT_EQ(field(id, fld::HowManyToday).toInt(), 1);
+        EXPECT_EQ(field(id, fld::TotalRequest).toInt(), 1);
+    }
+    EXPECT_EQ(display.panels[5], " 3");
+    EXPECT_EQ(engine.data3Source(), "NormSel");
+}
+
+TEST_F(EngineOnDatabase, MostRequestedSongIsTakenAndItsRequestUsedUp) {
+    add("Normal");
+    auto request = [&](const char* t, int sel) {
+        return add(t, [&](SongRow& r) {
+            r[fld::Sel] = Value(sel);
+            r[fld::ScheduleSelect] = Value(0);
+            r[fld::AccessDate] = Value::date(clock.now() - 1);
+        });
+    };
+    request("Once", 1);
+    const long long twice = request("Twice", 2);
+    EXPECT_EQ(fill(8), twice);
+    EXPECT_EQ(field(twice, fld::Sel).toInt(), 1);
+    EXPECT_EQ(st.Req_Cnt, 2);
+}
+
+TEST_F(EngineOnDatabase, PlayLimitRestartIsWrittenToTheRow) {
+    const long long id = add("Limited", [&](SongRow& r) {
+        r[fld::MaxPlayDay] = Value(1);
+        r[fld::HowManyToday] = Value(1);
+        r[fld::DailyReset] = Value::date(clock.now() - 0.5);
+    });
+    EXPECT_EQ(fill(8), id);
+    EXPECT_EQ(field(id, fld::HowManyToday).toInt(), 1);  // restarted, then this play
+    EXPECT_DOUBLE_EQ(field(id, fld::DailyReset).toDouble(), clock.now() + 1);
+}
+
+TEST_F(EngineOnDatabase, CategoryCountsGoToTheWeights) {
+    const QString category = builtInCategories().at(0);
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE \"Category Weights\" SET ExcludeFiles = ' 3' WHERE Type = ?1"),
+                                 {Value(category)}));
+    add("Song", [&](SongRow& r) { r[fld::Category] = Value(category); });
+    fill(8);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"), {Value(category)})
+                  ->toText(),
+              " 4");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"),
+                        {Value(weightsPlaceholderType())})
+                  ->toText(),
+              "99");
+}
+
+TEST_F(EngineOnDatabase, PlaylistHeaderQueuesItsSongsAndTheSlotIsAskedAgain) {
+    auto inactive = [](SongRow& r) { r[fld::ScheduleSelect] = Value(0); };
+    const long long first = add("First", inactive);
+    const long long second = add("Second", inactive);
+    const long long header = add("List", [](SongRow& r) { r[fld::LongTitle] = Value("DJPL"); });
+    for (auto [song, order] : {std::pair{first, 1}, std::pair{second, 2}})
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Play Order\") VALUES (?1, ?2, ?3)"),
+            {Value(song), Value(header), Value(order)}));
+    st.Ply_Ld = 8;
+    engine.autoRunForSlot();
+    EXPECT_EQ(st.Sel_Retry, 0);
+    EXPECT_EQ(st.Sl_Table.Sl_RecId[8], first);
+    EXPECT_EQ(field(first, fld::Sel).toInt(), 0);
+    EXPECT_GT(field(second, fld::Sel).toInt(), 1000);
+    EXPECT_EQ(fill(9), second);
+}
+
+TEST_F(EngineOnDatabase, ChartIntroFromTheSpecialRecords) {
+    const long long hit = add("Hit", [](SongRow& r) { r[fld::T40] = Value(7); });
+    const long long intro = add("Top 40 at 7", [](SongRow& r) {
+        r[fld::Source] = Value("Top40");
+        r[fld::T40] = Value(7);
+        r[fld::ScheduleSelect] = Value(0);
+    });
+    fill(8);
+    EXPECT_EQ(st.Sl_Table.Sl_RecId[8], intro);
+    EXPECT_EQ(st.Sl_Table.Sl_RecId[13], hit);
+    EXPECT_DOUBLE_EQ(field(intro, fld::LastPlayed).toDouble(), clock.now());
+}
+
+TEST_F(EngineOnDatabase, HostRunsTheEngineOnTheProgramState) {
+    resetState();
+    state().Q_Len = 0;
+    state().Sched_Time = clock.now();
+    const long long id = add("Only");
+    SelectionHost& host = selectionHost();
+    host.setDatabase(path);
+    state().Ply_Ld = 9;
+    host.engine().auto_run();
+    EXPECT_EQ(state().Sl_Table.Sl_RecId[9], id);
+    EXPECT_EQ(host.engine().data3Source(), "NormSel");
+    host.setDatabase(QString());
+    resetState();
+}
+
+}  // namespace
+}  // namespace snv::selection
