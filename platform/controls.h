@@ -34,6 +34,8 @@
 //     if (Cmd7th.BackColor() == 0xFF8080) ...
 
 #include <QAction>
+#include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QString>
@@ -42,20 +44,19 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/color.h"
 #include "platform/form.h"
 #include "platform/screen.h"
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;

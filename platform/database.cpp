@@ -10,11 +10,15 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/dbfield.h"
 #include "platform/dbfunctions.h"
 #include "platform/jetsql.h"
+#include "platform/paths.h"
+#include "platform/recordset.h"
 #include "platform/sqlitestmt.h"
 
 namespace snv {
@@ -24,27 +28,47 @@ namespace detail {
 struct Connection {
     sqlite3* db = nullptr;
     QString path;
+    QString canonical;  // the file, to find every connection to it
     QString shareKey;
     quint64 serial = 0;
     QString lastError;
+    std::vector<Recordset*> recordsets;
     ~Connection();
+    void closeNow();
 };
 
 namespace {
-// Open shared connections by canonical file path. Used on the user-interface thread only.
+// Open shared connections by canonical file path, and every connection.
+// Used on the user-interface thread only.
 std::map<QString, std::weak_ptr<Connection>>& sharedConnections() {
     static std::map<QString, std::weak_ptr<Connection>> m;
     return m;
 }
+std::vector<std::weak_ptr<Connection>>& allConnections() {
+    static std::vector<std::weak_ptr<Connection>> v;
+    return v;
+}
 }  // namespace
 
-Connection::~Connection() {
+void Connection::closeNow() {
     if (!shareKey.isEmpty()) {
         auto& m = sharedConnections();
         auto it = m.find(shareKey);
-        if (it != m.end() && it->second.expired()) m.erase(it);
+        if (it != m.end() && (it->second.expired() || it->second.lock().get() == this)) m.erase(it);
+        shareKey.clear();
     }
     if (db) sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+Connection::~Connection() { closeNow(); }
+
+void attachRecordset(const Database& db, Recordset* rs) {
+    if (auto c = db.connection()) c->recordsets.push_back(rs);
+}
+
+void detachRecordset(const Database& db, Recordset* rs) {
+    if (auto c = db.connection()) c->recordsets.erase(std::remove(c->recordsets.begin(), c->recordsets.end(), rs), c->recordsets.end());
 }
 
 }  // namespace detail
@@ -74,8 +98,22 @@ bool runPragma(sqlite3* db, const char* sql, QString* error, QByteArray* firstVa
     return true;
 }
 
+// Whether a file named so lies on another computer (remote use): another
+// drive letter or a network path. Native and relative paths are local.
+bool onOtherComputer(const QString& programPath) {
+    const bool drive = programPath.size() >= 2 && programPath[1] == QLatin1Char(':') && programPath[0].isLetter();
+    const bool network = programPath.startsWith(QLatin1String("\\\\")) || programPath.startsWith(QLatin1String("//"));
+    return (drive || network) && !IsOnDriveC(programPath);
+}
+
+QString canonicalOf(const QString& nativePath) {
+    const QFileInfo fi(nativePath);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
 // Opens the SQLite file and sets up a connection the way the program needs it.
-std::shared_ptr<Connection> openConnection(const QString& path, bool create, QString* error) {
+std::shared_ptr<Connection> openConnection(const QString& path, bool create, bool remote, QString* error) {
     auto conn = std::make_shared<Connection>();
     conn->path = path;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
@@ -95,11 +133,15 @@ std::shared_ptr<Connection> openConnection(const QString& path, bool create, QSt
     QString why;
     // The first read of the file tells whether it is a database at all.
     if (!runPragma(conn->db, "SELECT count(*) FROM sqlite_master", &why) ||
-        !runPragma(conn->db, "PRAGMA journal_mode=WAL", &why, &mode)) {
+        !runPragma(conn->db, remote ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", &why, &mode)) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, why);
         return nullptr;
     }
-    runPragma(conn->db, "PRAGMA synchronous=NORMAL", nullptr);
+    runPragma(conn->db, remote ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr);
+    conn->canonical = canonicalOf(path);
+    auto& all = detail::allConnections();
+    all.erase(std::remove_if(all.begin(), all.end(), [](const std::weak_ptr<Connection>& w) { return w.expired(); }), all.end());
+    all.push_back(conn);
     return conn;
 }
 
@@ -114,6 +156,43 @@ bool syncFile(const QString& path) {
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// A free temporary name in the folder of path, hidden, for a file that will
+// be renamed to path.
+QString tempBeside(const QString& path, const char* tag) {
+    const QFileInfo target(path);
+    QString tmp;
+    do {
+        tmp = target.absoluteDir().filePath(QStringLiteral(".%1.%2-%3")
+                                                .arg(target.fileName(), QLatin1String(tag))
+                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    } while (QFileInfo::exists(tmp));
+    return tmp;
+}
+
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+void removeJournals(const QString& path) {
+    for (const char* suffix : kJournalSuffixes) QFile::remove(path + QLatin1String(suffix));
+}
+
+bool removeWithJournals(const QString& path) {
+    QFile::remove(path);
+    removeJournals(path);
+    return !QFileInfo::exists(path);
+}
+
+// Renames over an existing target in one step.
+bool renameReplacing(const QString& from, const QString& to, QString* error) {
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::rename(f.constData(), t.constData()) == 0) {
+        syncFile(QFileInfo(to).absolutePath());
+        return true;
+    }
+    if (error) *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+    return false;
 }
 
 // Renames without ever replacing an existing target.
@@ -140,14 +219,15 @@ Database::Database(const Database&) = default;
 Database& Database::operator=(const Database&) = default;
 Database::Database(std::shared_ptr<Connection> c) : conn_(std::move(c)) {}
 
-Database Database::open(const QString& path, QString* error, Sharing sharing) {
-    if (path.isEmpty()) {
+Database Database::open(const QString& programPath, QString* error, Sharing sharing) {
+    if (programPath.isEmpty()) {
         if (error) *error = QStringLiteral("no database file named");
         return {};
     }
+    const QString path = MapPath(programPath);
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) {
-        if (error) *error = QStringLiteral("database file not found: %1").arg(path);
+        if (error) *error = QStringLiteral("database file not found: %1").arg(programPath);
         return {};
     }
     const QString key = fi.canonicalFilePath();
@@ -157,7 +237,7 @@ Database Database::open(const QString& path, QString* error, Sharing sharing) {
         if (it != shared.end())
             if (auto live = it->second.lock()) return Database(live);
     }
-    auto conn = openConnection(path, false, error);
+    auto conn = openConnection(path, false, onOtherComputer(programPath), error);
     if (!conn) return {};
     if (sharing == Sharing::Shared) {
         conn->shareKey = key;
@@ -166,12 +246,13 @@ Database Database::open(const QString& path, QString* error, Sharing sharing) {
     return Database(conn);
 }
 
-Database Database::create(const QString& path, QString* error) {
+Database Database::create(const QString& programPath, QString* error) {
+    const QString path = programPath.isEmpty() ? QString() : MapPath(programPath);
     if (path.isEmpty() || QFileInfo::exists(path)) {
-        if (error) *error = path.isEmpty() ? QStringLiteral("no database file named") : QStringLiteral("file exists: %1").arg(path);
+        if (error) *error = path.isEmpty() ? QStringLiteral("no database file named") : QStringLiteral("file exists: %1").arg(programPath);
         return {};
     }
-    auto conn = openConnection(path, true, error);
+    auto conn = openConnection(path, true, onOtherComputer(programPath), error);
     if (!conn) {
         QFile::remove(path);
         return {};
@@ -360,30 +441,21 @@ bool Transaction::commit() {
     return db_.executeNative(QStringLiteral("COMMIT"));
 }
 
-bool CompactDatabase(const QString& src, const QString& dst, QString* error) {
+bool CompactDatabase(const QString& srcPath, const QString& dstPath, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
     };
-    if (dst.isEmpty() || QFileInfo::exists(dst)) return fail(QStringLiteral("target exists: %1").arg(dst));
+    const QString src = MapPath(srcPath);
+    const QString dst = dstPath.isEmpty() ? QString() : MapPath(dstPath);
+    if (dst.isEmpty() || QFileInfo::exists(dst)) return fail(QStringLiteral("target exists: %1").arg(dstPath));
     QString why;
     Database source = Database::open(src, &why, Database::Sharing::Separate);
     if (!source.isOpen()) return fail(why);
 
     const QFileInfo target(dst);
-    QString tmp;
-    do {
-        tmp = target.absoluteDir().filePath(QStringLiteral(".%1.compact-%2")
-                                                .arg(target.fileName())
-                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    } while (QFileInfo::exists(tmp));
-
-    auto removeTmp = [&] {
-        QFile::remove(tmp);
-        QFile::remove(tmp + QStringLiteral("-journal"));
-        QFile::remove(tmp + QStringLiteral("-wal"));
-        QFile::remove(tmp + QStringLiteral("-shm"));
-    };
+    const QString tmp = tempBeside(dst, "compact");
+    auto removeTmp = [&] { removeWithJournals(tmp); };
     {
         Stmt vac(source.handle(), QStringLiteral("VACUUM INTO ?1"));
         if (!vac) return fail(errorText(source.handle()));
@@ -420,6 +492,123 @@ bool CompactDatabase(const QString& src, const QString& dst, QString* error) {
     }
     syncFile(target.absolutePath());
     return true;
+}
+
+int CloseConnections(const QString& programPath) {
+    if (programPath.isEmpty()) return 0;
+    const QString canonical = canonicalOf(MapPath(programPath));
+    // Hold the connections while they close: closing a recordset may drop
+    // the last other reference to its connection.
+    std::vector<std::shared_ptr<Connection>> hit;
+    for (const auto& w : detail::allConnections())
+        if (auto c = w.lock(); c && c->db && c->canonical == canonical) hit.push_back(c);
+    for (const auto& c : hit) {
+        const std::vector<Recordset*> users = c->recordsets;
+        for (Recordset* rs : users) rs->close();
+        c->recordsets.clear();
+        c->closeNow();
+    }
+    return static_cast<int>(hit.size());
+}
+
+bool RemoveDatabaseFile(const QString& programPath) {
+    if (programPath.isEmpty()) return false;
+    CloseConnections(programPath);
+    return removeWithJournals(MapPath(programPath));
+}
+
+bool BackupDatabase(const QString& srcPath, const QString& dstPath, bool replace, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QString dst = dstPath.isEmpty() ? QString() : MapPath(dstPath);
+    if (dst.isEmpty()) return fail(QStringLiteral("no target named"));
+    if (!replace && QFileInfo::exists(dst)) return fail(QStringLiteral("target exists: %1").arg(dstPath));
+    QString why;
+    Database source = Database::open(srcPath, &why, Database::Sharing::Separate);
+    if (!source.isOpen()) return fail(why);
+
+    const QString tmp = tempBeside(dst, "copy");
+    sqlite3* out = nullptr;
+    const QByteArray native = QFile::encodeName(tmp);
+    bool ok = sqlite3_open_v2(native.constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(out, kBusyTimeoutMs);
+        sqlite3_backup* b = sqlite3_backup_init(out, "main", source.handle(), "main");
+        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        if (b) sqlite3_backup_finish(b);
+        if (!ok) why = errorText(out);
+    } else {
+        why = out ? errorText(out) : QStringLiteral("out of memory");
+    }
+    if (out) sqlite3_close(out);
+    source.close();
+    if (ok && !syncFile(tmp)) {
+        ok = false;
+        why = QStringLiteral("cannot write %1").arg(tmp);
+    }
+    if (ok) {
+        if (replace) {
+            CloseConnections(dst);
+            removeJournals(dst);
+            ok = renameReplacing(tmp, dst, &why);
+        } else {
+            ok = renameNoReplace(tmp, dst, &why);
+            if (ok) syncFile(QFileInfo(dst).absolutePath());
+        }
+    }
+    if (!ok) {
+        removeWithJournals(tmp);
+        return fail(QStringLiteral("%1 -> %2: %3").arg(srcPath, dstPath, why));
+    }
+    return true;
+}
+
+bool ReplaceDatabaseFile(const QString& srcPath, const QString& dstPath, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (srcPath.isEmpty() || dstPath.isEmpty()) return fail(QStringLiteral("no file named"));
+    const QString src = MapPath(srcPath);
+    const QString dst = MapPath(dstPath);
+    if (!QFileInfo(src).isFile()) return fail(QStringLiteral("file not found: %1").arg(srcPath));
+    CloseConnections(srcPath);
+    // A log that still holds pages belongs to the file: only the engine copies both.
+    if (QFileInfo(src + QStringLiteral("-wal")).size() > 0) return BackupDatabase(srcPath, dstPath, true, error);
+    if (canonicalOf(src) == canonicalOf(dst)) return true;
+
+    const QString tmp = tempBeside(dst, "copy");
+    if (!QFile::copy(src, tmp) || !syncFile(tmp)) {
+        removeWithJournals(tmp);
+        return fail(QStringLiteral("cannot copy %1 to %2").arg(srcPath, dstPath));
+    }
+    QString why;
+    CloseConnections(dstPath);
+    removeJournals(dst);
+    if (!renameReplacing(tmp, dst, &why)) {
+        removeWithJournals(tmp);
+        return fail(why);
+    }
+    return true;
+}
+
+bool RenameDatabaseOver(const QString& srcPath, const QString& dstPath, QString* error) {
+    if (srcPath.isEmpty() || dstPath.isEmpty()) {
+        if (error) *error = QStringLiteral("no file named");
+        return false;
+    }
+    const QString src = MapPath(srcPath);
+    const QString dst = MapPath(dstPath);
+    if (!QFileInfo(src).isFile()) {
+        if (error) *error = QStringLiteral("file not found: %1").arg(srcPath);
+        return false;
+    }
+    CloseConnections(srcPath);
+    CloseConnections(dstPath);
+    removeJournals(dst);
+    return renameReplacing(src, dst, error);
 }
 
 }  // namespace snv

@@ -3,9 +3,19 @@
 // databases) opened for shared reading and writing, stored queries kept as
 // views, and compaction into a new file.
 //
-// Every file is opened in WAL mode with a busy timeout, so several
-// connections (other windows' data controls, a second program) share it, and
-// a change written through one is seen by any query run afterwards.
+// Paths are taken in the program's form ("c:\\ktrvsnv\\dj1.mdb",
+// "d:\\music\\dj1.mdb") or as native paths; they pass through MapPath
+// (paths.h).
+//
+// A file on this machine (IsOnDriveC of the path as given: drive c: or a
+// native absolute path) is opened in WAL mode, a file on another computer
+// (another drive letter, a network path; remote use) with the rollback
+// journal, because WAL's shared memory index does not work across machines.
+// (A file that another connection holds open in WAL mode stays in WAL mode:
+// the journal mode can only change while nobody else has the file open.)
+// Either way there is a busy timeout, so several connections (other windows'
+// data controls, a second program) share a file, and a change written
+// through one is seen by any query run afterwards.
 // Connections install the text meanings of dbfunctions.h: text columns
 // compare and sort without regard to case, LIKE ignores case, empty values
 // sort first in ascending order, and a comparison with an empty value is
@@ -35,6 +45,7 @@ struct Connection;
 }
 
 class QueryDef;
+class Recordset;
 
 class Database {
 public:
@@ -48,7 +59,7 @@ public:
     Database(const Database&);
     Database& operator=(const Database&);
 
-    // Opens an existing database file (native path) for reading and writing.
+    // Opens an existing database file for reading and writing.
     // Fails for a missing file, an empty path, or a file that is not a database.
     static Database open(const QString& path, QString* error = nullptr, Sharing sharing = Sharing::Shared);
     // Makes a new, empty database file; fails when the file exists.
@@ -130,7 +141,43 @@ private:
     bool active_ = false;
 };
 
-// Compacts the database file src into the new file dst (native paths). The
+// Closes every connection of this program to the database file at path (any
+// handle, shared or separate): recordsets on them are closed, and the
+// handles report isOpen() false from now on (a data control opens the file
+// again at its next Refresh). Used before a file is replaced or copied as a
+// file. Returns how many connections were closed.
+int CloseConnections(const QString& path);
+
+// Copies the database src into dst through SQLite's backup, so the copy is
+// whole even while other connections use src. The copy is made under a
+// temporary name beside dst and renamed to dst only when it is complete:
+// with replace an existing dst is replaced (its connections are closed
+// first), without it an existing dst makes the call fail. src must be a
+// database.
+bool BackupDatabase(const QString& src, const QString& dst, bool replace, QString* error = nullptr);
+
+// Copies the file src over dst (made or replaced) as a file: the
+// connections of this program to both are closed first, the copy goes to a
+// temporary name beside dst and is renamed over it, and leftover journal
+// files of the old dst are removed. A src whose write-ahead log still holds
+// data is copied through BackupDatabase instead, so nothing of it is lost.
+bool ReplaceDatabaseFile(const QString& src, const QString& dst, QString* error = nullptr);
+
+// Renames src over dst (same file system), closing this program's
+// connections to both first and removing dst's leftover journal files; an
+// existing dst is replaced in one step, never deleted first.
+bool RenameDatabaseOver(const QString& src, const QString& dst, QString* error = nullptr);
+
+// Removes a database file and its journal files; true when the file is gone.
+bool RemoveDatabaseFile(const QString& path);
+
+namespace detail {
+// Recordsets register with their connection so CloseConnections can close them.
+void attachRecordset(const Database& db, Recordset* rs);
+void detachRecordset(const Database& db, Recordset* rs);
+}  // namespace detail
+
+// Compacts the database file src into the new file dst. The
 // copy is made under a temporary name in dst's folder, checked, and renamed
 // to dst, so dst exists afterwards only when the compaction succeeded. src is
 // not changed. Fails when dst exists already (as the classic engine did),

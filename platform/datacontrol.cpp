@@ -1,11 +1,8 @@
 #include "platform/datacontrol.h"
 
-#include <QEvent>
-#include <QWidget>
 
 #include "platform/datanavigator.h"
 #include "platform/form.h"
-#include "platform/paths.h"
 
 namespace snv {
 
@@ -13,15 +10,13 @@ DataControl::DataControl(QObject* parent) : QObject(parent) { rs_.setObserver(th
 
 DataControl::DataControl(Form* window) : QObject(nullptr), window_(window) {
     rs_.setObserver(this);
-    if (window) nav_ = std::make_unique<DataNavigator>(window, *this);
-    // An unloading window is no longer loaded when it is hidden for the last time.
-    if (window && window->widget()) window->widget()->installEventFilter(this);
+    if (window) {
+        nav_ = std::make_unique<DataNavigator>(window, *this);
+        window->onUnload(this, [this] { closing(); });
+    }
 }
 
-DataControl::~DataControl() {
-    if (window_ && window_->widget()) window_->widget()->removeEventFilter(this);
-    rs_.setObserver(nullptr);
-}
+DataControl::~DataControl() { rs_.setObserver(nullptr); }
 
 void DataControl::setDatabaseName(const QString& path) {
     if (path == databaseName_) return;
@@ -51,8 +46,9 @@ void DataControl::Move(double left, double top, double width, double height) {
 bool DataControl::Refresh() {
     error_.clear();
     if (!db_.isOpen()) {
-        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb).
-        db_ = Database::open(MapPath(databaseName_), &error_);
+        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb);
+        // the engine maps it and tells a file on another computer by it.
+        db_ = Database::open(databaseName_, &error_);
         if (!db_.isOpen()) {
             rs_.close();
             return false;
@@ -164,11 +160,6 @@ void DataControl::UpdateControls() {
 bool DataControl::closing() {
     if (!rs_.isOpen()) return true;
     return aboutToLeaveRow(Action::Unload);
-}
-
-bool DataControl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Hide && window_ && !window_->Loaded()) closing();
-    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace snv

@@ -86,9 +86,6 @@ signals:
     // After every Refresh (grids reload here).
     void refreshed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     bool aboutToLeaveRow(Action action) override;
     void rowChanged() override;

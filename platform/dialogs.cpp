@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "platform/end.h"
+#include "platform/paths.h"
 
 namespace snv {
 
@@ -41,7 +42,8 @@ QMessageBox::Icon icon(int style) {
 
 QString qtFileBox(const FileBox& box, bool save) {
     if (programEnded()) return {};
-    QFileDialog dlg(QApplication::activeWindow(), box.DialogTitle, box.InitDir);
+    // The initial folder may be given in the program's form ("c:\ktrvsnv").
+    QFileDialog dlg(QApplication::activeWindow(), box.DialogTitle, box.InitDir.isEmpty() ? QString() : MapPath(box.InitDir));
     QStringList filters;
     for (const NameFilter& f : parseFilter(box.Filter)) {
         QStringList caseless;

@@ -46,7 +46,7 @@ struct FileBox {
     // several patterns are separated by ';'.
     QString Filter;
     int FilterIndex = 1;  // the pair shown first, 1-based
-    QString InitDir;
+    QString InitDir;  // in the program's form ("c:\ktrvsnv") or native
     QString FileName;  // a name to propose
     int Flags = 0;
 };

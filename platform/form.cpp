@@ -87,10 +87,21 @@ bool Form::Unload(int mode) {
     } reset{unloading_};
     int cancel = 0;
     QueryUnload(cancel, mode);
-    if (cancel == 0) Form_Unload(cancel);
+    if (cancel != 0) return false;
+    // A hook may add or drop hooks; run the ones present now.
+    const auto hooks = unloadHooks_;
+    for (const auto& [owner, hook] : hooks)
+        if (owner && hook) hook();
+    Form_Unload(cancel);
     if (cancel != 0) return false;
     finishUnload();
     return true;
+}
+
+void Form::onUnload(QObject* owner, std::function<void()> hook) {
+    unloadHooks_.erase(std::remove_if(unloadHooks_.begin(), unloadHooks_.end(), [](const auto& h) { return h.first.isNull(); }),
+                       unloadHooks_.end());
+    unloadHooks_.emplace_back(owner, std::move(hook));
 }
 
 void Form::finishUnload() {

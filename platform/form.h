@@ -30,9 +30,12 @@
 // the menu bar, above a status bar), in which controls are placed.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
@@ -77,6 +80,12 @@ public:
     // in the middle of unloading.
     bool Unload(int mode = vbFormCode);
     bool Loaded() const { return loaded_; }
+    // Runs hook when the window unloads, between QueryUnload (when it did not
+    // cancel) and Form_Unload, whether or not the window was ever shown; hooks
+    // run in the order they were added. The data controls of the window write
+    // their changed row here (their Validate event comes before Form_Unload).
+    // A hook is dropped when its owner is destroyed.
+    void onUnload(QObject* owner, std::function<void()> hook);
 
     // Shows the window and brings it to the front.
     void Show();
@@ -139,6 +148,7 @@ private:
     QString caption_;
     QString tag_;
     TwipsValue left_, top_, width_, height_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> unloadHooks_;
 };
 
 // The program's windows, one per class.

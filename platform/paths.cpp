@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -55,6 +59,30 @@ QString joinBelow(const QString& base, const QStringList& ps) {
     return path;
 }
 
+// The drive table's entries: letter and mount point.
+std::vector<std::pair<QChar, QString>> driveTable() {
+    std::vector<std::pair<QChar, QString>> out;
+    const QString table = qEnvironmentVariable("SNV_DRIVES");
+    for (const QString& entry : table.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        QString key = entry.left(eq).trimmed().toLower();
+        if (key.endsWith(QLatin1Char(':'))) key.chop(1);
+        const QString mount = entry.mid(eq + 1).trimmed();
+        if (key.size() == 1 && key[0].isLetter() && !mount.isEmpty()) out.emplace_back(key[0], mount);
+    }
+    return out;
+}
+
+// The rest of path below base ("" for base itself), or nothing when path is not below base.
+std::optional<QString> below(const QString& path, const QString& base) {
+    const QString b = QDir::cleanPath(base);
+    if (path == b) return QString();
+    const QString prefix = b.endsWith(QLatin1Char('/')) ? b : b + QLatin1Char('/');
+    if (!path.startsWith(prefix)) return std::nullopt;
+    return path.mid(prefix.size());
+}
+
 QString driveMount(QChar letter) {
     const QString table = qEnvironmentVariable("SNV_DRIVES");
     for (const QString& entry : table.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -101,6 +129,30 @@ QString MapPath(const QString& programPath) {
     const QString mount = driveMount(drive);
     if (mount.isEmpty()) return kNowhere + QLatin1Char('/') + drive + QLatin1Char('/') + ps.join(QLatin1Char('/'));
     return joinBelow(QDir::cleanPath(mount), ps);
+}
+
+QString ProgramPath(const QString& nativePath) {
+    if (!nativePath.startsWith(QLatin1Char('/'))) return nativePath;
+    const QString path = QDir::cleanPath(nativePath);
+    auto programForm = [](const QString& head, const QString& rest) {
+        QString r = rest;
+        r.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return r.isEmpty() ? head : head + QLatin1Char('\\') + r;
+    };
+    if (auto rest = below(path, InstallDir())) return programForm(QStringLiteral("c:\\ktrvsnv"), *rest);
+    QChar best;
+    QString bestRest;
+    qsizetype bestLength = -1;
+    for (const auto& [letter, mount] : driveTable()) {
+        const QString m = QDir::cleanPath(mount);
+        if (auto rest = below(path, m); rest && m.size() > bestLength) {
+            best = letter;
+            bestRest = *rest;
+            bestLength = m.size();
+        }
+    }
+    if (bestLength >= 0) return programForm(QString(best) + QLatin1Char(':'), bestRest);
+    return nativePath;
 }
 
 bool IsOnDriveC(const QString& path) {

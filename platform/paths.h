@@ -28,6 +28,14 @@ QString InstallDir();
 
 QString MapPath(const QString& programPath);
 
+// The program's form of a native path, where MapPath has one: a path in the
+// install folder becomes "c:\ktrvsnv\..." and a path below a mount of the
+// drive table "x:\..." (the deepest mount wins). Other paths come back
+// unchanged. Used for paths the operator picks in a file box before they are
+// stored, so that a file on another computer's drive is stored under its
+// drive letter and counts as remote.
+QString ProgramPath(const QString& nativePath);
+
 // True for "c:..." in any case and for native absolute paths; false for other
 // drive letters, network paths and relative paths. Start-up uses it to tell a
 // database on this machine from one on another computer.

@@ -202,12 +202,13 @@ bool Recordset::Impl::run() {
 }
 
 Recordset::Recordset() : d(std::make_unique<Impl>()) {}
-Recordset::~Recordset() = default;
+Recordset::~Recordset() { close(); }
 
 bool Recordset::open(const Database& db, const QString& source, const QList<Value>& params) {
     close();
     if (!db.isOpen()) return d->fail(QStringLiteral("The database is not open."));
     d->db = db;
+    detail::attachRecordset(d->db, this);
     d->source = source;
     d->params = params;
     const QString name = db.tableOrQueryName(source.trimmed());
@@ -237,6 +238,7 @@ bool Recordset::open(const Database& db, const QString& source, const QList<Valu
 }
 
 void Recordset::close() {
+    detail::detachRecordset(d->db, this);
     d->fetch = Stmt();
     d->keys.clear();
     d->rows.clear();

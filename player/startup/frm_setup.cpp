@@ -1,22 +1,463 @@
 #include "player/startup/frm_setup.h"
 
+#include "platform/dialogs.h"
+#include "platform/end.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "player/startup/bp_ini.h"
+#include "player/startup/db_actions.h"
+#include "player/startup/db_files.h"
 #include "player/startup/net_path.h"
+#include "player/startup/setup_choices.h"
+#include "player/startup/startup_db.h"
+#include "player/state.h"
+#include "player/version.h"
 
 namespace snv {
 
+namespace {
+
+const char* const kDatabasesFirst = "DJ Databases|DJ1*.mdb;DJ *.mdb|SNV Backup Files|DJL*.mdb;djl*.mdb;djb*.mdb";
+const char* const kBackupsFirst = "SNV Backup Files|DJL*.mdb;djl*.mdb;djb*.mdb|DJ Databases|DJ1*.mdb;DJ *.mdb";
+const char* const kRemoteTitle = "SNVMS - Change Database First!";
+const char* const kDetectedTitle = "New Database DETECTED";
+const char* const kRestartTitle = "Program Restart needed";
+
+// The whole number a combo's text holds; nothing when it is not a number.
+bool comboNumber(const ComboBox& combo, int* out) {
+    bool ok = false;
+    const double v = combo.Text().trimmed().toDouble(&ok);
+    if (ok) *out = CInt(v);
+    return ok;
+}
+
+void fillNumbers(ComboBox& combo, int first, int last) {
+    for (int i = first; i <= last; ++i) combo.AddItem(NumText(i));
+}
+
+FileBox databaseBox(const char* title, const char* filter) {
+    FileBox box;
+    box.DialogTitle = QString::fromLatin1(title);
+    box.FileName.clear();
+    box.Flags = cdlOFNHideReadOnly;
+    box.InitDir = QStringLiteral("c:\\ktrvsnv");
+    box.Filter = QString::fromLatin1(filter);
+    return box;
+}
+
+}  // namespace
+
 frmSetup::frmSetup() {
     setCaption(QStringLiteral("Sonvare Music System Setup"));
-    Move(0, 0, 9600, 7200);
+    Move(0, 0, 10320, 7800);
+    for (int i : {0, 1, 6, 7}) txtFields.add(i);
+    for (int i : {1, 6, 7, 10, 11}) chkFields.add(i);
+    placeControls();
+
+    fillNumbers(Combo8, 2, 30);
+    for (const QString& t : SetupTimeChoices()) Combo2.AddItem(t);
+    fillNumbers(Combo10, 1, 6);
+    fillNumbers(Combo9, 7, 30);
+    fillNumbers(Combo4, 1, 20);
+    fillNumbers(Combo5, 0, 4);
+    fillNumbers(Combo6, 2, 20);
+    fillNumbers(Combo7, 1, 20);
+    for (char c = 'a'; c <= 'z'; ++c) {
+        Combo3.AddItem(QString(QLatin1Char(c)));
+        Combo1.AddItem(QString(QLatin1Char(c)));
+    }
+
     datPrimaryRS.setRecordSource(QStringLiteral("select * from [Setup]"));
     Data1.setRecordSource(QStringLiteral("DriveLookup"));
+    Data2.setRecordSource(QStringLiteral("Setup"));
+    Data2.setVisible(false);
+    bindControls();
+
+    chkFields.setup([this](int i, CheckBox& c) { c.Click = [this, i] { chkFields_Click(i); }; });
+    BPCkeck.setup([this](int i, CheckBox& c) { c.LostFocus = [this, i] { BPCkeck_LostFocus(i); }; });
+    auto combo = [](ComboBox& c, std::function<void()> handler) {
+        c.Click = handler;
+        c.Scroll = std::move(handler);
+    };
+    combo(Combo10, [this] { Combo10_Click(); });
+    combo(Combo4, [this] { Combo4_Click(); });
+    combo(Combo5, [this] { Combo5_Click(); });
+    combo(Combo6, [this] { Combo6_Click(); });
+    combo(Combo7, [this] { Combo7_Click(); });
+    combo(Combo8, [this] { Combo8_Click(); });
+    combo(Combo9, [this] { Combo9_Click(); });
+    Command1.Click = [this] { Command1_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command9.Click = [this] { Command9_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    CmdRestore.Click = [this] { CmdRestore_Click(); };
+    Command7.Click = [this] { Command7_Click(); };
+    Command8.Click = [this] { Command8_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    Command6.Click = [this] { Command6_Click(); };
+    QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
+    QObject::connect(&datPrimaryRS, &DataControl::Validate, this, [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
+}
+
+void frmSetup::placeControls() {
+    auto label = [this](int index, const QString& caption, double left, double top, double width) -> Label& {
+        Label& l = lblLabels.add(index);
+        l.setCaption(caption);
+        l.Move(left, top + 30, width, 255);
+        return l;
+    };
+    auto button = [](CommandButton& b, const QString& caption, const QString& tip, double left, double top, double width = 975) {
+        b.setCaption(caption);
+        b.setToolTipText(tip);
+        b.Move(left, top, width, 315);
+    };
+    auto box = [](CheckBox& c, const QString& caption, double left, double top, double width) {
+        c.setCaption(caption);
+        c.Move(left, top, width, 285);
+    };
+    auto combo = [](ComboBox& c, const QString& tip, double left, double top, double width = 1335) {
+        c.setToolTipText(tip);
+        c.Move(left, top, width, 315);
+    };
+
+    // The settings row and the database actions.
+    label(0, QStringLiteral("Active Database:"), 120, 120, 1455);
+    txtFields(0).setToolTipText(QStringLiteral("Active Database (Close & Restart Pgm when Changed)"));
+    txtFields(0).Move(1620, 120, 4935, 315);
+    button(Command2, QStringLiteral("Change"), QStringLiteral("Change Active Database"), 6660, 120);
+    button(CmdRestore, QStringLiteral("Restore"), QStringLiteral("Change Active Database"), 7710, 120);
+    button(Command7, QStringLiteral("New"), QStringLiteral("Create A New Database"), 8760, 120);
+    button(Command8, QStringLiteral("Clear"), QStringLiteral("REMOVE all records in the current database"), 8760, 510);
+    label(1, QStringLiteral("Remote Access"), 120, 540, 1455);
+    box(chkFields(1), QStringLiteral("Network Remote (Close & Restart Pgm when Changed)"), 1620, 540, 5500);
+    label(2, QStringLiteral("Auto Start"), 120, 900, 1455);
+    box(chkFields(6), QStringLiteral("Automatically Run JukeBox On Startup"), 1620, 900, 5500);
+
+    Frame2.setCaption(QStringLiteral("Music Play"));
+    Frame2.Move(120, 1320, 4935, 2010);
+    Label& snip = label(3, QStringLiteral("Max Snipits in a row"), 240, 1620, 2295);
+    snip.setToolTipText(QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
+    combo(Combo10, QStringLiteral("How Many Snipits and Promos do you want to allow to be played in a row?"), 2640, 1620, 975);
+    label(4, QStringLiteral("Enable Power Play And 2x Play"), 240, 2010, 2295);
+    box(chkFields(7), QStringLiteral("Activate Power Play Feature"), 2640, 2010, 2295);
+    label(5, QStringLiteral("Power Play Every"), 240, 2400, 2295);
+    combo(Combo8, QStringLiteral("Play a Charted Song every (n) Songs"), 2640, 2400, 975);
+    label(6, QStringLiteral("Songs"), 3720, 2400, 855);
+    Label& least = label(7, QStringLiteral("Least Played Counter"), 240, 2790, 2295);
+    least.setToolTipText(QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
+    combo(Combo9, QStringLiteral("Auto Select the least played active record every (n) songs "), 2640, 2790, 975);
+
+    Frame3.setCaption(QStringLiteral("Player 7 Setup"));
+    Frame3.Move(5160, 1320, 5040, 2010);
+    label(8, QStringLiteral("Pyr7 Mix Out"), 5280, 1620, 1575);
+    combo(Combo4, QStringLiteral("Mix Out Time for 7th player to new set"), 6900, 1620, 975);
+    label(9, QStringLiteral("Anti Skip Mode"), 5280, 2010, 1575);
+    combo(Combo5, QStringLiteral("Load Delay Time and AntiSkip Settings"), 6900, 2010, 975);
+    button(Command9, QStringLiteral("Info"), QStringLiteral("Anti Skip Info"), 7980, 2010, 855);
+    button(Command4, QStringLiteral("MFilter Off"), QStringLiteral("Forces Same Format Files in a Set"), 8940, 2010, 1140);
+    label(10, QStringLiteral("7th Player On"), 5280, 2400, 1575);
+    box(chkFields(10), QStringLiteral("7th Player Option enabled"), 6900, 2400, 3180);
+
+    Frame4.setCaption(QStringLiteral("Block Party Settings"));
+    Frame4.Move(120, 3450, 4935, 1620);
+    label(11, QStringLiteral("Active"), 240, 3750, 1455);
+    box(BPCkeck(1), QStringLiteral("This resets at the end of each day"), 1740, 3750, 3195);
+    label(12, QStringLiteral("2 For Tuesday"), 240, 4110, 1455);
+    box(BPCkeck(0), QStringLiteral("Two Songs/Same Artist all day Tuesday"), 1740, 4110, 3195);
+    label(13, QStringLiteral("Songs/Block"), 240, 4500, 1200);
+    combo(Combo6, QStringLiteral("The amount of Songs by the same artist in each block"), 1440, 4500, 855);
+    label(14, QStringLiteral("Block Char Filter"), 2400, 4500, 1500);
+    combo(Combo7, QStringLiteral("The amount Char. From left to use in filter"), 3960, 4500, 855);
+
+    label(15, QStringLiteral("Live DJ Options"), 5280, 3480, 1575);
+    box(chkFields(11), QStringLiteral("Live DJ Pop Up enabled"), 6900, 3480, 3180);
+    label(16, QStringLiteral("Log File Active"), 5280, 3840, 1575);
+    box(BPCkeck(2), QStringLiteral("Log Status This Session Only"), 6900, 3840, 3180);
+    label(17, QStringLiteral("Genre Weight Start Time"), 5280, 4230, 1935);
+    combo(Combo2, QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"), 7260, 4230, 1575);
+    label(18, QStringLiteral("Day "), 5280, 4620, 495);
+    txtFields(1).Move(5775, 4620, 1215, 315);
+    label(19, QStringLiteral("Week"), 7050, 4620, 495);
+    txtFields(6).Move(7545, 4620, 1215, 315);
+    label(20, QStringLiteral("Month"), 8820, 4620, 555);
+    txtFields(7).Move(9375, 4620, 825, 315);
+
+    Frame1.setCaption(QStringLiteral("Drive Setup"));
+    Frame1.Move(120, 5190, 4935, 1770);
+    label(22, QStringLiteral("This PC Drive:"), 240, 5490, 1935);
+    combo(Combo3, QStringLiteral("Network Drive on This PC"), 2280, 5490, 735);
+    label(23, QStringLiteral("= Drive On Master PC:"), 240, 5880, 1935);
+    combo(Combo1, QStringLiteral("Relates to ACTUAL Drive if viewed by Master PC"), 2280, 5880, 735);
+    button(Command5, QStringLiteral("Add"), QString(), 3240, 5490, 735);
+    button(Command6, QStringLiteral("Del"), QString(), 4080, 5490, 735);
+    Data1.Move(240, 6330, 4575, 345);
+
+    datPrimaryRS.Move(5280, 5250, 4800, 345);
+    button(Command1, QStringLiteral("Save And Close"), QString(), 7680, 6480, 2400);
+    label(21, QString(), 120, 7080, 6000);
+}
+
+void frmSetup::bindControls() {
+    auto text = [this](TextBox& c, const char* field) {
+        bindings_.push_back(std::make_unique<TextBoxBinding>(c, QString::fromLatin1(field)));
+    };
+    auto check = [this](CheckBox& c, const char* field) {
+        bindings_.push_back(std::make_unique<CheckBoxBinding>(c, QString::fromLatin1(field)));
+    };
+    auto combo = [this](ComboBox& c, const char* field) {
+        bindings_.push_back(std::make_unique<ComboBoxBinding>(c, QString::fromLatin1(field)));
+    };
+    text(txtFields(0), "Active Database");
+    check(chkFields(1), "Use Playlist");
+    check(chkFields(6), "Use Schedule");
+    check(chkFields(7), "MorS");
+    combo(Combo8, "Default Mix Out");
+    check(chkFields(10), "Use Weekday Filter");
+    check(chkFields(11), "Use Max Plays");
+    combo(Combo2, "Time For New Day");
+    text(txtFields(1), "Current Day");
+    text(txtFields(6), "Current Week");
+    text(txtFields(7), "Current Month");
+    const size_t rowBindings = bindings_.size();
+    combo(Combo3, "Drive");
+    combo(Combo1, "AliasDrive");
+    for (size_t i = 0; i < bindings_.size(); ++i) (i < rowBindings ? datPrimaryRS : Data1).bind(bindings_[i].get());
 }
 
 void frmSetup::Form_Load() {
-    for (DataControl* d : {&datPrimaryRS, &Data1}) {
+    const Snv1State& st = state();
+    Combo4.setText(Str(st.Ply7_Mix));
+    Combo5.setText(Str(st.Anti_Skip));
+    Combo6.setText(Str(st.Blk_Songs));
+    Combo7.setText(Str(st.Blk_Chars));
+    if (st.MFilter_On == 1) Command4.setCaption(QStringLiteral("MFilter ON"));
+    // Boxes are only ticked here; a fresh window starts with them unticked.
+    if (st.TwoFor_Tue) BPCkeck(0).setValue(1);
+    if (st.TwoFor_On) BPCkeck(1).setValue(1);
+    if (st.Log_Mode != 2) BPCkeck(2).setValue(1);
+    Combo10.setText(Str(st.Snip_Max));
+    Combo9.setText(NumText(st.LP_Every));
+    lblLabels(21).setCaption(QStringLiteral("Sonvare Music System Version ") + NumText(kVersionMajor) + QLatin1Char('.') +
+                             NumText(kVersionMinor) + QLatin1Char('.') + NumText(kVersionRevision));
+    // The bound controls show the settings row and the first drive pair.
+    for (DataControl* d : {&datPrimaryRS, &Data1, &Data2}) {
         d->setDatabaseName(SettingsDatabasePath());
-        d->Refresh();
+        Skip("frmSetup: Setup.mdb", [d] {
+            if (!d->Refresh()) Fail(d->RecordSource() + QStringLiteral(": ") + d->lastError());
+        });
     }
 }
+
+void frmSetup::Form_Unload(int& Cancel) {
+    BP_Ini();
+    Screen::SetBusy(false);
+    if (StartupStopped) EndProgram();
+}
+
+void frmSetup::chkFields_Click(int Index) {
+    Snv1State& st = state();
+    if (Index == 1 && Visible() && !switching_) {
+        remoteSwitch();
+    } else {
+        st.Run_Mode = RunModeNotBelowPath(chkFields(1).Value() == 1 ? 1 : 0);
+    }
+    st.TwoX_On = chkFields(7).Value() == 1 ? 1 : 0;
+    st.Ply7_On = chkFields(10).Value() == 1 ? 1 : 0;
+    st.Air_State = chkFields(11).Value() == 1 ? 1 : 0;
+}
+
+void frmSetup::remoteSwitch() {
+    Snv1State& st = state();
+    switching_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{switching_};
+    if (chkFields(1).Value() == 1) {
+        st.Run_Mode = 1;
+        MsgBox(QStringLiteral("Remote Use active, You will be able to edit a master database (Playing on another machine) from this PC. "
+                              "You can also request music selections from this PC. Re-enter this program to apply remote "
+                              "operation after changing Database."),
+               vbExclamation, QString::fromLatin1(kRemoteTitle));
+    } else {
+        st.Run_Mode = RunModeNotBelowPath(0);
+        MsgBox(QStringLiteral("Re-enter this program to remove remote operation."), vbExclamation, QString::fromLatin1(kRemoteTitle));
+    }
+    Command2_Click();
+}
+
+void frmSetup::BPCkeck_LostFocus(int Index) {
+    Snv1State& st = state();
+    st.TwoFor_Tue = BPCkeck(0).Value() == 1;
+    st.TwoFor_On = BPCkeck(1).Value() == 1;
+    st.Log_Mode = BPCkeck(2).Value() == 1 ? 0 : 2;
+}
+
+void frmSetup::Combo10_Click() { comboNumber(Combo10, &state().Snip_Max); }
+
+void frmSetup::Combo4_Click() {
+    int v = 0;
+    if (!comboNumber(Combo4, &v)) return;
+    state().Ply7_Mix = v;
+    state().Ply7_MixIni = v;
+}
+
+void frmSetup::Combo5_Click() { comboNumber(Combo5, &state().Anti_Skip); }
+void frmSetup::Combo6_Click() { comboNumber(Combo6, &state().Blk_Songs); }
+void frmSetup::Combo7_Click() { comboNumber(Combo7, &state().Blk_Chars); }
+void frmSetup::Combo8_Click() { comboNumber(Combo8, &state().Chart_Every); }
+void frmSetup::Combo9_Click() { comboNumber(Combo9, &state().LP_Every); }
+
+bool frmSetup::saveRow() {
+    if (datPrimaryRS.UpdateRecord()) return true;
+    const QString why = datPrimaryRS.lastError();
+    // The window shows the row as it is stored, not the change that failed.
+    switching_ = true;
+    datPrimaryRS.UpdateControls();
+    switching_ = false;
+    MsgBox(QStringLiteral("The settings could not be saved! ") + why, vbExclamation);
+    return false;
+}
+
+void frmSetup::Command1_Click() {
+    saveRow();
+    Unload();
+}
+
+void frmSetup::Command4_Click() {
+    Snv1State& st = state();
+    if (st.MFilter_On == 0) {
+        st.MFilter_On = 1;
+        Command4.setCaption(QStringLiteral("MFilter ON"));
+    } else {
+        st.MFilter_On = 0;
+        Command4.setCaption(QStringLiteral("MFilter Off"));
+    }
+}
+
+void frmSetup::Command9_Click() {
+    const int mode = state().Anti_Skip;
+    if (mode == 0) MsgBox(QStringLiteral("Antiskip mode is off"));
+    if (mode > 0 && mode < 3) MsgBox(QStringLiteral("Antiskip mode has Set Reload delay of: ") + Str(mode) + QStringLiteral(" Sec"));
+    if (mode == 3) MsgBox(QStringLiteral("Antiskip mode (3) is Set For ASF operation. Set Antiskip to zero if poor sound quality"));
+    if (mode == 4)
+        MsgBox(QStringLiteral("Antiskip mode (4) is Set For ASF operation and 1 sec load advance on mix. Set Antiskip to zero if "
+                              "poor sound quality"));
+}
+
+void frmSetup::Command2_Click() {
+    QString chosen;
+    Skip("Change", [&] { chosen = ShowOpen(databaseBox("Sonvare DB Search", state().Run_Mode == 1 ? kBackupsFirst : kDatabasesFirst)); });
+    if (chosen.isEmpty()) return;
+    chosen = ProgramPath(chosen);
+    if (IsWorkingCopyName(chosen)) {
+        Skip("Change", [&] { Fail(chosen + QStringLiteral(" is a working copy of the upkeep, not a database to use")); });
+        return;
+    }
+    txtFields(0).setText(chosen);
+    if (!saveRow()) return;
+    MsgBox(QStringLiteral("The Program will now EXIT. The new database will be applied the next time you run The Sonvare Music System"),
+           vbExclamation, QString::fromLatin1(kDetectedTitle));
+    EndProgram();
+}
+
+void frmSetup::CmdRestore_Click() {
+    if (state().Run_Mode == 1) {
+        MsgBox(QStringLiteral("Not Available in REMOTE mode"));
+        return;
+    }
+    QString chosen;
+    Skip("Restore", [&] { chosen = ShowOpen(databaseBox("Sonvare DB RESTORE", kBackupsFirst)); });
+    if (chosen.isEmpty()) {
+        MsgBox(QStringLiteral("Restore Aborted"));
+        return;
+    }
+    if (MsgBox(QStringLiteral("WARNING! This will replace your existing ACTIVE database with the archive you selected -- Are you sure?"),
+               vbYesNo, QStringLiteral("SNVMS DATABASE RESTORE WARNING")) != vbYes)
+        return;
+    const bool copied = Skip("Restore", [&] {
+        QString why;
+        if (!PrepareRestore(chosen, &why)) Fail(why);
+    });
+    if (!copied) {
+        MsgBox(QStringLiteral("Restore Aborted"));
+        return;
+    }
+    MsgBox(QStringLiteral("RESTORE SUCCESSFUL! The Program will now EXIT. The restored database will be applied the next time you run "
+                          "The Sonvare Music System"),
+           vbExclamation, QString::fromLatin1(kDetectedTitle));
+    EndProgram();
+}
+
+void frmSetup::Command7_Click() {
+    Snv1State& st = state();
+    if (MsgBox(QStringLiteral("This will create a copy of current music database. Are You Sure you want to do this?"),
+               vbOKCancel + vbExclamation + vbDefaultButton2) != vbOK)
+        return;
+    st.DB_Copy = st.DB_Path;
+    QString made, why;
+    if (!CopyToNewDatabase(st.DB_Copy, &made, &why)) {
+        MsgBox(QStringLiteral("The new database could not be made! ") + why, vbExclamation);
+        return;
+    }
+    txtFields(0).setText(made);
+    if (!saveRow()) {
+        RemoveDatabaseFile(made);
+        return;
+    }
+    st.DB_Path = made;
+    st.DB_Copy = st.DB_Path;
+    MsgBox(QStringLiteral("All records have been copied to ") + st.DB_Path +
+               QStringLiteral(", Changes will be applied when The Sonvare is restarted"),
+           vbOKOnly, QString::fromLatin1(kRestartTitle));
+    EndProgram();
+}
+
+void frmSetup::Command8_Click() {
+    if (MsgBox(QStringLiteral("This will erase ALL records in the current music database! Are You Sure you want to do this? Note: This "
+                              "does NOT delete the actual sound file."),
+               vbOKCancel + vbExclamation + vbDefaultButton2, QStringLiteral("Mass Data Delete WARNING")) != vbOK)
+        return;
+    Screen::SetBusy(true);
+    QString why;
+    if (!ClearSongTable(state().DB_Path, &why)) {
+        Screen::SetBusy(false);
+        MsgBox(QStringLiteral("The records could not be cleared! ") + why, vbExclamation);
+        return;
+    }
+    MsgBox(QStringLiteral("All Records have been cleared, Changes will be applied when The Sonvare is restarted"), vbOKOnly,
+           QString::fromLatin1(kRestartTitle));
+    EndProgram();
+}
+
+void frmSetup::Command5_Click() {
+    Skip("frmSetup: Add", [this] {
+        if (!Data1.Recordset().AddNew()) Fail(Data1.Recordset().lastError());
+    });
+}
+
+void frmSetup::Command6_Click() {
+    Recordset& rs = Data1.Recordset();
+    if (rs.editMode() == Recordset::EditMode::AddNew) {
+        // A pair not stored yet is dropped, not the pair shown before it.
+        rs.CancelUpdate();
+        return;
+    }
+    if (!rs.hasCurrentRow()) return;  // an empty table: nothing to delete
+    Skip("frmSetup: Del", [&] {
+        if (!rs.Delete()) Fail(rs.lastError());
+        rs.MoveFirst();
+    });
+}
+
+void frmSetup::datPrimaryRS_Reposition() {
+    Screen::SetBusy(false);
+    Skip("frmSetup: Reposition",
+         [this] { datPrimaryRS.setCaption(QStringLiteral("Record: ") + NumText(datPrimaryRS.Recordset().AbsolutePosition() + 1)); });
+}
+
+void frmSetup::datPrimaryRS_Validate(int* Action, bool* Save) { Screen::SetBusy(true); }
 
 }  // namespace snv

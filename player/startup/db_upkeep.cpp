@@ -1,0 +1,93 @@
+#include "player/startup/db_upkeep.h"
+
+#include "platform/database.h"
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "player/startup/db_files.h"
+#include "player/state.h"
+
+namespace snv {
+
+namespace {
+
+// Copies src over dst as the rotation does; a failure is skipped with its reason.
+void copyStep(const char* where, const QString& src, const QString& dst) {
+    Skip(where, [&] {
+        QString why;
+        if (!ReplaceDatabaseFile(src, dst, &why)) Fail(why);
+    });
+}
+
+}  // namespace
+
+QString CompactionFailedText(const QString& dbPath) {
+    return QStringLiteral("The Database ") + dbPath + QStringLiteral(" could not be compacted! Please replace ") + dbPath +
+           QStringLiteral(" with one of the (djlast.mdb) backup files from your c:\\ktrvsnv folder");
+}
+
+UpkeepResult DB_Upkeep(InstanceLock& lock) {
+    Snv1State& st = state();
+    if (st.Run_Mode == 1) return UpkeepResult::NotRun;
+    if (!lock.held() && !lock.tryLock()) {
+        Skip("DB_Upkeep", [] { Fail(QStringLiteral("another instance holds the install folder; the database is left as it is")); });
+        return UpkeepResult::NotRun;
+    }
+    const QString active = st.DB_Path;
+    if (IsWorkingCopyName(active)) {
+        Skip("DB_Upkeep", [&] { Fail(active + QStringLiteral(" is a working copy of the upkeep, not an active database")); });
+        return UpkeepResult::NotRun;
+    }
+
+    // 1. A pending restore replaces the active database; it is deleted only once it is in place.
+    if (DatabaseFileExists(dbfile::Restore())) {
+        Skip("DB_Upkeep: restore", [&] {
+            QString why;
+            if (!ReplaceDatabaseFile(dbfile::Restore(), active, &why)) Fail(why);
+            if (!RemoveDatabaseFile(dbfile::Restore())) Fail(QStringLiteral("cannot delete ") + dbfile::Restore());
+        });
+    }
+
+    // 2. Probe.
+    st.DB_Copy = st.DB_Path;
+    Skip("DB_Upkeep: open", [&] {
+        QString why;
+        Database db = Database::open(st.DB_Copy, &why, Database::Sharing::Separate);
+        if (!db.isOpen()) Fail(why);
+    });
+
+    // 3. A leftover compaction target is never taken for a new one.
+    if (DatabaseFileExists(dbfile::Compacted())) {
+        Skip("DB_Upkeep: djbk.mdb", [] {
+            if (!RemoveDatabaseFile(dbfile::Compacted())) Fail(QStringLiteral("cannot delete ") + dbfile::Compacted());
+        });
+    }
+
+    // 4. Compaction; 5. its failure stops the start-up.
+    const bool compacted = Skip("DB_Upkeep: compaction", [&] {
+        QString why;
+        if (!CompactDatabase(active, dbfile::Compacted(), &why)) Fail(why);
+    });
+    if (!compacted || !DatabaseFileExists(dbfile::Compacted())) {
+        MsgBox(CompactionFailedText(st.DB_Path), vbOKOnly);
+        return UpkeepResult::CompactionFailed;
+    }
+
+    // 6. Rotation; the compacted file takes the active database's place in one step.
+    if (DatabaseFileExists(dbfile::Last1())) copyStep("DB_Upkeep: djlast2.mdb", dbfile::Last1(), dbfile::Last2());
+    if (DatabaseFileExists(dbfile::Last())) copyStep("DB_Upkeep: djlast1.mdb", dbfile::Last(), dbfile::Last1());
+    copyStep("DB_Upkeep: djlast.mdb", dbfile::Compacted(), dbfile::Last());
+    Skip("DB_Upkeep: replace", [&] {
+        QString why;
+        if (!RenameDatabaseOver(dbfile::Compacted(), active, &why)) Fail(why);
+    });
+
+    // 7. Weekly copies, by the program's clock.
+    const int weekday = Weekday(Now());
+    if (weekday == 1) copyStep("DB_Upkeep: djbaksun.mdb", active, dbfile::Sunday());
+    if (weekday == 6) copyStep("DB_Upkeep: djbakthu.mdb", active, dbfile::Friday());
+    return UpkeepResult::Done;
+}
+
+}  // namespace snv

@@ -1,0 +1,112 @@
+#include "player/startup/startup_db.h"
+
+#include "platform/dialogs.h"
+#include "platform/end.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/screen.h"
+#include "player/startup/db_files.h"
+#include "player/startup/db_upkeep.h"
+#include "player/startup/frm_setup.h"
+#include "player/startup/placement.h"
+#include "player/startup/setup_schema.h"
+#include "player/state.h"
+
+namespace snv {
+
+bool PathMeansRemote(const QString& dbPath) { return !dbPath.isEmpty() && !IsOnDriveC(dbPath); }
+
+int RunModeNotBelowPath(int runMode) { return PathMeansRemote(state().DB_Path) && runMode != 1 ? 1 : runMode; }
+
+QString SettingsNotSavedText(const QString& dbPath) {
+    return QStringLiteral("Your Database could not be saved in the settings! This run uses ") + dbPath +
+           QStringLiteral(", and the next start will ask again.");
+}
+
+namespace {
+
+// A column of the settings row; throws when there is no row to read.
+Value column(Recordset& rs, int ordinal) {
+    if (!rs.hasCurrentRow()) Fail(QStringLiteral("no settings row: ") + rs.lastError());
+    if (ordinal >= rs.fieldCount()) Fail(QStringLiteral("the settings row has no column %1").arg(ordinal + 1));
+    return rs.value(ordinal);
+}
+
+bool columnTrue(Recordset& rs, int ordinal, const char* where) {
+    return Met(where, [&] { return column(rs, ordinal).toBool(); });
+}
+
+}  // namespace
+
+bool Read_Setup() {
+    Snv1State& st = state();
+    Screen::SetBusy(true);
+    frmSetup& setup = frmSetup::instance();
+    setup.setVisible(false);
+    Recordset& rs = setup.datPrimaryRS.Recordset();
+    Skip("Read_Setup: last row", [&] {
+        if (!rs.MoveLast()) Fail(rs.lastError());
+    });
+    Skip("Read_Setup: first row", [&] {
+        if (!rs.MoveFirst()) Fail(rs.lastError());
+    });
+    Skip("Read_Setup: Active Database", [&] { st.DB_Path = column(rs, setupcol::ActiveDatabase).toText(); });
+
+    while (!UsableDatabasePath(st.DB_Path)) {
+        const QString answer = InputBox(
+            QStringLiteral("Enter the EXACT path and file name of your database Ex(c:\\ktrvsnv\\dj1.mdb): "),
+            QStringLiteral("SNVMS DATABASE MISSING!!!"), st.DB_Path);
+        if (answer.isEmpty()) {
+            EndProgram();
+            return false;
+        }
+        // A native path to a file on a drive of the drive table is kept under its letter.
+        st.DB_Path = ProgramPath(answer);
+        if (!UsableDatabasePath(st.DB_Path) &&
+            MsgBox(QStringLiteral("THAT Didn't Work! Do you want to try the default (c:\\ktrvsnv\\dj1.mdb)?"), vbYesNo + vbQuestion,
+                   QStringLiteral("Ouch!")) == vbYes)
+            st.DB_Path = defaultActiveDatabase();
+        if (UsableDatabasePath(st.DB_Path)) {
+            const bool saved = Skip("Read_Setup: save the path", [&] {
+                if (!rs.hasCurrentRow()) Fail(QStringLiteral("no settings row: ") + rs.lastError());
+                if (!rs.Edit() || !rs.setValue(setupcol::ActiveDatabase, Value(st.DB_Path)) || !rs.Update()) {
+                    const QString why = rs.lastError();
+                    rs.CancelUpdate();
+                    Fail(why);
+                }
+            });
+            if (saved) {
+                MsgBox(QStringLiteral("Your Database hase been changed to: ") + st.DB_Path);
+            } else {
+                MsgBox(SettingsNotSavedText(st.DB_Path), vbExclamation);
+            }
+        }
+    }
+
+    st.Run_Mode = columnTrue(rs, setupcol::UsePlaylist, "Read_Setup: Use Playlist") ? 1 : 0;
+    if (columnTrue(rs, setupcol::UseSchedule, "Read_Setup: Use Schedule")) st.Run_Mode = 2;
+    Skip("Read_Setup: Default Mix Out", [&] {
+        st.Chart_Every = static_cast<int>(column(rs, setupcol::DefaultMixOut).toInt());
+        st.Chart_Cnt = st.Chart_Every;
+    });
+    if (columnTrue(rs, setupcol::MorS, "Read_Setup: MorS")) st.TwoX_On = 1;
+    if (columnTrue(rs, setupcol::UseWeekdayFilter, "Read_Setup: Use Weekday Filter")) st.Ply7_On = 1;
+    if (columnTrue(rs, setupcol::UseMaxPlays, "Read_Setup: Use Max Plays")) st.Air_State = 1;
+
+    Screen::SetBusy(true);
+    Forms::unload<frmSetup>();
+    // Last: a database on another computer always means remote use.
+    if (PathMeansRemote(st.DB_Path)) st.Run_Mode = 1;
+    return true;
+}
+
+bool Upkeep_Step(InstanceLock& lock) {
+    if (DB_Upkeep(lock) != UpkeepResult::CompactionFailed) return true;
+    frmSetup& setup = frmSetup::instance();
+    setup.StartupStopped = true;
+    PlaceStandard(setup);
+    setup.Show();
+    return false;
+}
+
+}  // namespace snv
