@@ -44,6 +44,10 @@ struct Snv1State {
     int Viewer_On = 0, Ld_Pend = 0, Ld_End = 0, Ld_Busy = 0, Skip_Quiet = 0, Tick10_Cnt = 0;
     int Ply7_Was = 0, Ply7_Busy = 0, Rec_Busy = 0;
     int Ply7_On = 0, Air_State = 0;
+    // The disc identifier of the disc last read, and 1 while the CD poll asks
+    // for the titles of a new disc (nothing may switch the playout tick on).
+    long long CD_Id = 0;
+    int CD_Entry = 0;
     int Anti_Skip = 0;
     int Ply7_MixIni = 7;
     double Ply7_Mix = 7;
@@ -54,9 +58,30 @@ struct Snv1State {
     QString CD_Key;    // the key of the disc in the drive ("CD" and digits); set by the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
+    // The on-air window's counts: seconds to the mix point of the item on
+    // air, and the talk or voice-over seconds shown.
+    double Mix_Left = 0, Air_Count = 0;
 
-    // Scheduled breaks
-    double Sm_BrkStart = 0;
+    // Scheduled breaks. The Sm_ values are the break order last taken from
+    // djsm.ini (SM_Check); Resume sets Sm_BrkDate, Sm_BrkEnd and Sm_BrkEndAt
+    // to the moment it was pressed.
+    bool Sm_Boot = false;     // reboot the computer at the break (the program ends itself)
+    bool Sm_Restart = false;  // restart the program at the break (it ends itself)
+    QString Sm_NewDb;         // first value of the "[Load NewDB]" pair; kept, not used
+    double Sm_BrkStart = 0;   // break start, time of day
+    double Sm_BrkEnd = 0;     // break end, time of day
+    double Sm_BrkDate = 0;    // the order's date line: the day on or after which the break may end
+    // The break's start and end as full date-times, placed by the order's
+    // date line (BreakTimes, shared/break_order.h): the start and end tests
+    // compare these with the clock, so a break over midnight or ending at
+    // 23:59:59 ends at its end time.
+    double Sm_BrkStartAt = 0, Sm_BrkEndAt = 0;
+    bool Sm_BlkPty = false;   // block party during the break (copied into TwoFor_On at the start)
+    int Sm_BlkSongs = 0;      // songs per block during the break (copied into Blk_Songs)
+    bool Sm_CD = false;       // show (true) or close (false) the CD panel at the start
+    bool Sm_Fade = false;     // fade out and skip the item on air at the start
+    bool Sm_SelEnd = false;   // "[Selection End]"; kept, not used
+    bool Sm_SetEnd = false;   // the chain still goes on to the next player during the break
     int Sm_Loaded = 0, Brk_Phase = 0, Tick_Cnt = 0, Ply_Pause = 0;
 
     // Log

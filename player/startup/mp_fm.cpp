@@ -8,7 +8,11 @@ template <int N>
 MpFm<N>::MpFm() {
     this->setCaption(QStringLiteral("Player") + NumText(N));
     this->Move(0, 0, 4800, 3600);
+    player_ = CreateMediaPlayer(this->containerWidget());
 }
+
+template <int N>
+MpFm<N>::~MpFm() = default;
 
 template class MpFm<1>;
 template class MpFm<2>;

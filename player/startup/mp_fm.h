@@ -1,9 +1,13 @@
 #pragma once
 // The seven player windows MpFm1 .. MpFm7, one window class per player,
-// differing only in their number. They stay loaded and hidden for the whole
-// run and are shown only as video windows.
+// differing only in their number. Each holds one media player control;
+// player n plays slot n, player 7 slot 14. They stay loaded and hidden for
+// the whole run and are shown only as video windows.
+
+#include <memory>
 
 #include "platform/form.h"
+#include "platform/media.h"
 
 namespace snv {
 
@@ -11,6 +15,13 @@ template <int N>
 class MpFm : public FormOf<MpFm<N>> {
 public:
     MpFm();
+    ~MpFm() override;
+
+    // The player control (MediaPly1 .. MediaPly7).
+    MediaPlayer& MediaPly() { return *player_; }
+
+private:
+    std::unique_ptr<MediaPlayer> player_;
 };
 
 using MpFm1 = MpFm<1>;

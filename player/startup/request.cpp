@@ -1,6 +1,11 @@
 #include "player/startup/request.h"
 
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/media.h"
+#include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
+#include "player/startup/frm_viewer.h"
 #include "player/state.h"
 
 namespace snv {
@@ -10,9 +15,14 @@ Request::Request() {
     Move(0, 0, 9600, 6600);
 
     Command7.setCaption(QStringLiteral("Break"));
+    Command7.setToolTipText(QStringLiteral("Pause At End Of Current Selection"));
+    Command7.setBackColor(kBreakReady);
     Command7.Move(240, 5400, 1095, 375);
-    Command8.setCaption(QStringLiteral("Hold"));
+    Command7.Click = [this] { Command7_Click(); };
+    Command8.setCaption(QStringLiteral("Hold Request"));
+    Command8.setToolTipText(QStringLiteral("Puts All Requested Songs On Hold"));
     Command8.Move(1440, 5400, 1095, 375);
+    Command8.Click = [this] { Command8_Click(); };
 
     Frame4.Move(2760, 1800, 4080, 1200);
     Label2.setCaption(QStringLiteral("Please Wait... Automatic Loading In Process."));
@@ -52,6 +62,62 @@ void Request::TimerMar_Timer() {
         Frame4.setVisible(false);
         Label2.setVisible(false);
         Refresh();
+    }
+}
+
+void Request::Command7_Click() {
+    Snv1State& st = state();
+    // The jukebox has not run yet.
+    if (!frmViewer::isLoaded() || !frmViewer::instance().Visible()) {
+        MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
+        return;
+    }
+    // Player 6, the seventh player or a CD track on air: the chain cannot
+    // pause after it, unless a scheduled break has started.
+    if (st.Brk_Phase < 2 &&
+        (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == 2)) {
+        MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
+        return;
+    }
+
+    if (Command7.Caption() == QLatin1String("Break")) {
+        Command7.setCaption(QStringLiteral("Resume"));
+        st.Ply_Pause = st.Ply_Now + 1;
+        // After player 6 the chain goes on with player 1 of the next set.
+        if (st.Ply_Pause == 7) st.Ply_Pause = 1;
+        Command7.setBackColor(kYellow);
+        return;
+    }
+
+    Command7.setCaption(QStringLiteral("Break"));
+    // The player on air resumes where it stands (a paused one plays on, a
+    // playing one goes on playing); when it has finished, the next one starts.
+    MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
+    if (onAir.PlayState() != media::kStopped) {
+        onAir.play();
+    } else if (st.Ply_Now < 6) {
+        Ply_Objs(st.Ply_Now + 1).play();
+    }
+    st.Ply_Pause = 0;
+    st.Sm_Loaded = 0;
+    st.Brk_Phase = 0;
+    // The break ends now, whatever the order said.
+    const double now = Now();
+    st.Sm_BrkDate = DatePart(now);
+    st.Sm_BrkEnd = TimePart(now);
+    st.Sm_BrkEndAt = now;
+    Command7.setBackColor(kBreakReady);
+    frmViewer::instance().TimerViewer.setEnabled(true);
+}
+
+void Request::Command8_Click() {
+    Snv1State& st = state();
+    if (st.Req_Hold == 0) {
+        st.Req_Hold = 1;
+        Command8.setBackColor(kYellow);
+    } else if (st.Req_Hold == 1) {
+        st.Req_Hold = 0;
+        Command8.setBackColor(vbButtonFace);
     }
 }
 

@@ -24,6 +24,21 @@ public:
 
     void TimerMar_Timer();
 
+    // Break / Resume. "Break" marks the player after the one on air: the
+    // chain pauses when it reaches it (Ply_Pause). "Resume" plays on, ends
+    // a break and lets the next break order be read. The playout tick
+    // presses it at a scheduled break's start and end, choosing by the
+    // caption. Refused ("Sorry, Not Yet") before the jukebox runs, and while
+    // player 6, the seventh player or a CD track is on air unless a
+    // scheduled break has started. Failures go to the caller.
+    void Command7_Click();
+    // Hold: toggles Req_Hold between 0 and 1 (requests held), lit yellow while held.
+    void Command8_Click();
+
+    // Colours of the Break / Resume and Hold buttons.
+    static constexpr Color kBreakReady = 0x40C0;  // RGB(192, 64, 0)
+    static constexpr Color kYellow = 0xFFFF;      // Resume; Hold while requests are held
+
     // The notice shown while the page works on its own.
     Frame Frame4{this};
     Label Label2{&Frame4};

@@ -1,0 +1,25 @@
+#include "player/playout/cd_playout_link.h"
+
+#include "player/startup/dj_main.h"
+
+namespace snv {
+
+namespace {
+CdPlayoutLink*& installed() {
+    static CdPlayoutLink* link = nullptr;
+    return link;
+}
+}  // namespace
+
+void CdPlayoutLink::setMainCaption(const QString& caption) {
+    if (DJMain::isLoaded()) DJMain::instance().setCaption(caption);
+}
+
+CdPlayoutLink& cdPlayoutLink() {
+    static CdPlayoutLink none;
+    return installed() ? *installed() : none;
+}
+
+void setCdPlayoutLink(CdPlayoutLink* link) { installed() = link; }
+
+}  // namespace snv

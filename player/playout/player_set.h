@@ -1,0 +1,23 @@
+#pragma once
+// The player set: the seven media players and their windows, by player
+// number 1 to 7 (player n plays slot n, player 7 slot 14). Reaching a player
+// loads its window when it is not loaded yet.
+
+namespace snv {
+
+class Form;
+class MediaPlayer;
+
+// The media player control of window MpFm n; throws std::out_of_range for a
+// number outside 1..7.
+MediaPlayer& Ply_Objs(int n);
+// The window MpFm n.
+Form& Ply_Forms(int n);
+
+// Loads the seven player windows (start-up).
+void LoadPlayerWindows();
+
+// The slot a player plays: n for players 1 to 6, 14 for player 7.
+inline int PlayerSlot(int n) { return n == 7 ? 14 : n; }
+
+}  // namespace snv

@@ -1,0 +1,168 @@
+// The request page's Break / Resume and Hold buttons.
+#include <gtest/gtest.h>
+
+#include "platform/color.h"
+#include "platform/datetime.h"
+#include "player/startup/frm_viewer.h"
+#include "player/startup/request.h"
+#include "tests/player/playout/player_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace snv {
+namespace {
+
+class RequestBreakTest : public testing::PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        frmViewer::instance().Show();  // the jukebox runs
+    }
+    static Request& page() { return Request::instance(); }
+    static void press() { page().Command7.setValue(true); }
+};
+
+TEST_F(RequestBreakTest, BreakMarksTheNextPlayerAndResumePlaysOnAndReleasesTheBreak) {
+    Snv1State& st = state();
+    st.Ply_Now = 2;
+    playerIn(2, media::kPlaying);
+    Timer& tick = frmViewer::instance().TimerViewer;
+    tick.setEnabled(true);
+
+    press();
+    EXPECT_EQ(page().Command7.Caption(), "Resume");
+    EXPECT_EQ(page().Command7.BackColor(), 0xFFFFu);
+    EXPECT_EQ(st.Ply_Pause, 3);
+    EXPECT_TRUE(tick.Enabled()) << "the chain pauses only when it reaches player 3";
+
+    // The tick reached player 3 in a scheduled break: paused at its start, tick off.
+    playerIn(3, media::kPaused);
+    st.Ply_Now = 3;
+    st.Brk_Phase = 2;
+    st.Sm_Loaded = 1;
+    st.Sm_BrkEnd = TimeSerial(12, 30, 0);
+    st.Sm_BrkEndAt = DatePart(clock.now()) + TimeSerial(12, 30, 0);
+    tick.setEnabled(false);
+    sched->runFor(65000);
+    SimMediaPlayer::clearCallLog();
+
+    press();
+    EXPECT_EQ(page().Command7.Caption(), "Break");
+    EXPECT_EQ(page().Command7.BackColor(), Request::kBreakReady);
+    EXPECT_EQ(callsOf(3), QStringList{"play"});
+    EXPECT_EQ(Ply_Objs(3).PlayState(), media::kPlaying);
+    EXPECT_TRUE(callsOf(4).isEmpty());
+    EXPECT_EQ(st.Ply_Pause, 0);
+    EXPECT_EQ(st.Sm_Loaded, 0);
+    EXPECT_EQ(st.Brk_Phase, 0);
+    // The break ends now (12:01:05 on the virtual clock), so the next order can be read.
+    const double now = clock.now();
+    EXPECT_EQ(st.Sm_BrkDate, DatePart(now));
+    EXPECT_DOUBLE_EQ(st.Sm_BrkEnd, TimePart(now));
+    EXPECT_DOUBLE_EQ(st.Sm_BrkEndAt, now);
+    EXPECT_TRUE(tick.Enabled());
+}
+
+TEST_F(RequestBreakTest, ResumeTellsThePlayerOnAirOrElseTheNextOneToPlay) {
+    const struct {
+        const char* name;
+        int plyNow;
+        int onAirState;
+        int toldToPlay;  // 0: none
+    } cases[] = {
+        {"paused on air", 3, media::kPaused, 3},
+        {"playing on air", 3, media::kPlaying, 3},
+        {"finished on air", 3, media::kStopped, 4},
+        {"player 5 finished", 5, media::kStopped, 6},
+        {"player 6 finished: the next set waits for the tick", 6, media::kStopped, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        frmViewer::instance().Show();
+        state().Ply_Now = c.plyNow;
+        state().Brk_Phase = 2;
+        for (int n = 1; n <= 6; ++n) openPlayer(n);
+        if (c.onAirState != media::kStopped) playerIn(c.plyNow, c.onAirState);
+        page().Command7.setCaption(QStringLiteral("Resume"));
+        SimMediaPlayer::clearCallLog();
+
+        press();
+        for (int n = 1; n <= 7; ++n)
+            EXPECT_EQ(callsOf(n), n == c.toldToPlay ? QStringList{"play"} : QStringList{}) << "player " << n;
+        EXPECT_EQ(page().Command7.Caption(), "Break");
+    }
+}
+
+TEST_F(RequestBreakTest, SorryNotYetWhileThePauseCannotBeMarked) {
+    const struct {
+        const char* name;
+        int viewer;  // 0 not loaded, 1 loaded hidden, 2 shown
+        int plyNow, brkPhase, cdMix;
+        bool seventhPlaying;
+        int pauseAt;  // Ply_Pause after the press; -1: refused
+    } cases[] = {
+        {"jukebox not run", 0, 2, 0, 0, false, -1},
+        {"playout window hidden", 1, 2, 2, 0, false, -1},
+        {"player 6 on air", 2, 6, 0, 0, false, -1},
+        {"player 6 on air, break armed", 2, 6, 1, 0, false, -1},
+        {"seventh player playing", 2, 2, 0, 0, true, -1},
+        {"CD track on air", 2, 2, 1, 2, false, -1},
+        {"player 6 on air in a break: the next set's first", 2, 6, 2, 0, false, 1},
+        {"CD track on air after a break", 2, 2, 3, 2, false, 3},
+        {"seventh player in a break", 2, 4, 2, 0, true, 5},
+        {"player 5 on air", 2, 5, 0, 1, false, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        resetState();
+        Snv1State& st = state();
+        if (c.viewer >= 1) frmViewer::instance();
+        if (c.viewer == 2) frmViewer::instance().Show();
+        st.Ply_Now = c.plyNow;
+        st.Brk_Phase = c.brkPhase;
+        st.CD_Mix = c.cdMix;
+        st.Ply_Pause = 0;
+        if (c.seventhPlaying) playerIn(7, media::kPlaying);
+
+        ScriptedDialogs boxes;
+        if (c.pauseAt < 0) boxes.answerMsgBox(vbOK, QStringLiteral("Sorry, Not Yet"));
+        press();
+        boxes.verifyDone();
+        if (c.pauseAt < 0) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].title, "Sonvare Music System");
+            EXPECT_EQ(boxes.shown()[0].style, vbOKOnly);
+            EXPECT_EQ(page().Command7.Caption(), "Break");
+            EXPECT_EQ(page().Command7.BackColor(), Request::kBreakReady);
+            EXPECT_EQ(st.Ply_Pause, 0);
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_EQ(page().Command7.Caption(), "Resume");
+            EXPECT_EQ(st.Ply_Pause, c.pauseAt);
+        }
+    }
+}
+
+TEST_F(RequestBreakTest, HoldTogglesTheRequestHold) {
+    Snv1State& st = state();
+    CommandButton& hold = page().Command8;
+    EXPECT_EQ(hold.Caption(), "Hold Request");
+    EXPECT_EQ(hold.BackColor(), vbButtonFace);
+
+    hold.setValue(true);
+    EXPECT_EQ(st.Req_Hold, 1);
+    EXPECT_EQ(hold.BackColor(), Request::kYellow);
+    hold.setValue(true);
+    EXPECT_EQ(st.Req_Hold, 0);
+    EXPECT_EQ(hold.BackColor(), vbButtonFace);
+
+    // Any other value is left alone.
+    st.Req_Hold = 2;
+    hold.setValue(true);
+    EXPECT_EQ(st.Req_Hold, 2);
+    EXPECT_EQ(hold.BackColor(), vbButtonFace);
+}
+
+}  // namespace
+}  // namespace snv
