@@ -1,7 +1,8 @@
 // Database engine benchmarks on music databases of 1,000, 10,000 and 100,000
 // songs: opening the stage queries, walking them by Move n while reading
 // every field of 50 rows, re-running a query and finding a row after an
-// Update, and compaction.
+// Update, compaction, and the start-up upkeep (compaction, backup rotation and
+// a weekly copy in an install folder of its own).
 //
 // The generated databases are kept in $TMPDIR/snv_bench (or /tmp/snv_bench)
 // between runs; delete the folder to make them again.
@@ -11,12 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <random>
 
+#include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/paths.h"
 #include "platform/recordset.h"
 #include "platform/sqlitestmt.h"
 #include "player/library/schema.h"
+#include "player/startup/db_upkeep.h"
+#include "player/state.h"
 
 namespace {
 
@@ -154,6 +160,33 @@ void BM_Compact(benchmark::State& state) {
     }
 }
 
+// One start-up's upkeep of a library in an install folder of its own, on a
+// Sunday: the compaction, the three rotating copies, the rename over the
+// active database and the weekly copy. The folder is brought to the steady
+// state (all three backups present) before the timing starts.
+void BM_StartupUpkeep(benchmark::State& state) {
+    const QString src = library(static_cast<int>(state.range(0)));
+    QTemporaryDir home(cacheDir() + QStringLiteral("/upkeep-XXXXXX"));
+    if (src.isEmpty() || !home.isValid() || !QFile::copy(src, home.filePath(QStringLiteral("dj1.mdb")))) {
+        state.SkipWithError("cannot set up the install folder");
+        return;
+    }
+    qputenv("SNV_HOME", home.path().toUtf8());
+    VirtualClock sunday(45459.5);  // 16 June 2024
+    setClock(&sunday);
+    resetState();
+    snv::state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+    snv::state().Run_Mode = 0;
+    InstanceLock lock(QStringLiteral("snv1"), home.path());
+    for (int i = 0; i < 3; ++i) DB_Upkeep(lock);
+    for (auto _ : state) {
+        if (DB_Upkeep(lock) != UpkeepResult::Done) state.SkipWithError("the upkeep did not run");
+    }
+    state.counters["MB"] = static_cast<double>(QFile(home.filePath(QStringLiteral("dj1.mdb"))).size()) / 1e6;
+    setClock(nullptr);
+    qunsetenv("SNV_HOME");
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_OpenStageQuery, NormSel, "NormSel")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -163,5 +196,6 @@ BENCHMARK(BM_OpenAndWalk50)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 BENCHMARK(BM_Walk50)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateRequeryReposition)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compact)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartupUpkeep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

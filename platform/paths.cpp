@@ -139,19 +139,20 @@ QString ProgramPath(const QString& nativePath) {
         r.replace(QLatin1Char('/'), QLatin1Char('\\'));
         return r.isEmpty() ? head : head + QLatin1Char('\\') + r;
     };
-    if (auto rest = below(path, InstallDir())) return programForm(QStringLiteral("c:\\ktrvsnv"), *rest);
-    QChar best;
-    QString bestRest;
+    // The deepest folder that holds the path decides: the install folder or a mount.
+    QString bestHead, bestRest;
     qsizetype bestLength = -1;
-    for (const auto& [letter, mount] : driveTable()) {
-        const QString m = QDir::cleanPath(mount);
-        if (auto rest = below(path, m); rest && m.size() > bestLength) {
-            best = letter;
+    auto consider = [&](const QString& head, const QString& folder) {
+        const QString f = QDir::cleanPath(folder);
+        if (auto rest = below(path, f); rest && f.size() > bestLength) {
+            bestHead = head;
             bestRest = *rest;
-            bestLength = m.size();
+            bestLength = f.size();
         }
-    }
-    if (bestLength >= 0) return programForm(QString(best) + QLatin1Char(':'), bestRest);
+    };
+    consider(QStringLiteral("c:\\ktrvsnv"), InstallDir());
+    for (const auto& [letter, mount] : driveTable()) consider(QString(letter) + QLatin1Char(':'), mount);
+    if (bestLength >= 0) return programForm(bestHead, bestRest);
     return nativePath;
 }
 

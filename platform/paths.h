@@ -30,7 +30,7 @@ QString MapPath(const QString& programPath);
 
 // The program's form of a native path, where MapPath has one: a path in the
 // install folder becomes "c:\ktrvsnv\..." and a path below a mount of the
-// drive table "x:\..." (the deepest mount wins). Other paths come back
+// drive table "x:\..." (the deepest of these folders decides). Other paths come back
 // unchanged. Used for paths the operator picks in a file box before they are
 // stored, so that a file on another computer's drive is stored under its
 // drive letter and counts as remote.

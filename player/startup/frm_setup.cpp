@@ -51,7 +51,7 @@ FileBox databaseBox(const char* title, const char* filter) {
 
 frmSetup::frmSetup() {
     setCaption(QStringLiteral("Sonvare Music System Setup"));
-    Move(0, 0, 10320, 7800);
+    Move(0, 0, 12000, 7800);
     for (int i : {0, 1, 6, 7}) txtFields.add(i);
     for (int i : {1, 6, 7, 10, 11}) chkFields.add(i);
     placeControls();
@@ -123,79 +123,80 @@ void frmSetup::placeControls() {
     };
 
     // The settings row and the database actions.
-    label(0, QStringLiteral("Active Database:"), 120, 120, 1455);
+    label(0, QStringLiteral("Active Database:"), 120, 120, 1800);
     txtFields(0).setToolTipText(QStringLiteral("Active Database (Close & Restart Pgm when Changed)"));
-    txtFields(0).Move(1620, 120, 4935, 315);
-    button(Command2, QStringLiteral("Change"), QStringLiteral("Change Active Database"), 6660, 120);
-    button(CmdRestore, QStringLiteral("Restore"), QStringLiteral("Change Active Database"), 7710, 120);
-    button(Command7, QStringLiteral("New"), QStringLiteral("Create A New Database"), 8760, 120);
-    button(Command8, QStringLiteral("Clear"), QStringLiteral("REMOVE all records in the current database"), 8760, 510);
-    label(1, QStringLiteral("Remote Access"), 120, 540, 1455);
-    box(chkFields(1), QStringLiteral("Network Remote (Close & Restart Pgm when Changed)"), 1620, 540, 5500);
-    label(2, QStringLiteral("Auto Start"), 120, 900, 1455);
-    box(chkFields(6), QStringLiteral("Automatically Run JukeBox On Startup"), 1620, 900, 5500);
+    txtFields(0).Move(1980, 120, 6600, 315);
+    button(Command2, QStringLiteral("Change"), QStringLiteral("Change Active Database"), 8700, 120);
+    button(CmdRestore, QStringLiteral("Restore"), QStringLiteral("Change Active Database"), 9780, 120);
+    button(Command7, QStringLiteral("New"), QStringLiteral("Create A New Database"), 10860, 120);
+    button(Command8, QStringLiteral("Clear"), QStringLiteral("REMOVE all records in the current database"), 10860, 510);
+    label(1, QStringLiteral("Remote Access"), 120, 540, 1800);
+    // A doubled ampersand shows one ampersand instead of marking an access key.
+    box(chkFields(1), QStringLiteral("Network Remote (Close && Restart Pgm when Changed)"), 1980, 540, 6600);
+    label(2, QStringLiteral("Auto Start"), 120, 900, 1800);
+    box(chkFields(6), QStringLiteral("Automatically Run JukeBox On Startup"), 1980, 900, 6600);
 
     Frame2.setCaption(QStringLiteral("Music Play"));
-    Frame2.Move(120, 1320, 4935, 2010);
-    Label& snip = label(3, QStringLiteral("Max Snipits in a row"), 240, 1620, 2295);
+    Frame2.Move(120, 1320, 6060, 2010);
+    Label& snip = label(3, QStringLiteral("Max Snipits in a row"), 240, 1620, 2880);
     snip.setToolTipText(QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
-    combo(Combo10, QStringLiteral("How Many Snipits and Promos do you want to allow to be played in a row?"), 2640, 1620, 975);
-    label(4, QStringLiteral("Enable Power Play And 2x Play"), 240, 2010, 2295);
-    box(chkFields(7), QStringLiteral("Activate Power Play Feature"), 2640, 2010, 2295);
-    label(5, QStringLiteral("Power Play Every"), 240, 2400, 2295);
-    combo(Combo8, QStringLiteral("Play a Charted Song every (n) Songs"), 2640, 2400, 975);
-    label(6, QStringLiteral("Songs"), 3720, 2400, 855);
-    Label& least = label(7, QStringLiteral("Least Played Counter"), 240, 2790, 2295);
+    combo(Combo10, QStringLiteral("How Many Snipits and Promos do you want to allow to be played in a row?"), 3180, 1620, 975);
+    label(4, QStringLiteral("Enable Power Play And 2x Play"), 240, 2010, 2880);
+    box(chkFields(7), QStringLiteral("Activate Power Play Feature"), 3180, 2010, 2940);
+    label(5, QStringLiteral("Power Play Every"), 240, 2400, 2880);
+    combo(Combo8, QStringLiteral("Play a Charted Song every (n) Songs"), 3180, 2400, 975);
+    label(6, QStringLiteral("Songs"), 4260, 2400, 855);
+    Label& least = label(7, QStringLiteral("Least Played Counter"), 240, 2790, 2880);
     least.setToolTipText(QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
-    combo(Combo9, QStringLiteral("Auto Select the least played active record every (n) songs "), 2640, 2790, 975);
+    combo(Combo9, QStringLiteral("Auto Select the least played active record every (n) songs "), 3180, 2790, 975);
 
     Frame3.setCaption(QStringLiteral("Player 7 Setup"));
-    Frame3.Move(5160, 1320, 5040, 2010);
-    label(8, QStringLiteral("Pyr7 Mix Out"), 5280, 1620, 1575);
-    combo(Combo4, QStringLiteral("Mix Out Time for 7th player to new set"), 6900, 1620, 975);
-    label(9, QStringLiteral("Anti Skip Mode"), 5280, 2010, 1575);
-    combo(Combo5, QStringLiteral("Load Delay Time and AntiSkip Settings"), 6900, 2010, 975);
-    button(Command9, QStringLiteral("Info"), QStringLiteral("Anti Skip Info"), 7980, 2010, 855);
-    button(Command4, QStringLiteral("MFilter Off"), QStringLiteral("Forces Same Format Files in a Set"), 8940, 2010, 1140);
-    label(10, QStringLiteral("7th Player On"), 5280, 2400, 1575);
-    box(chkFields(10), QStringLiteral("7th Player Option enabled"), 6900, 2400, 3180);
+    Frame3.Move(6300, 1320, 5580, 2010);
+    label(8, QStringLiteral("Pyr7 Mix Out"), 6420, 1620, 1680);
+    combo(Combo4, QStringLiteral("Mix Out Time for 7th player to new set"), 8160, 1620, 975);
+    label(9, QStringLiteral("Anti Skip Mode"), 6420, 2010, 1680);
+    combo(Combo5, QStringLiteral("Load Delay Time and AntiSkip Settings"), 8160, 2010, 975);
+    button(Command9, QStringLiteral("Info"), QStringLiteral("Anti Skip Info"), 9240, 2010, 855);
+    button(Command4, QStringLiteral("MFilter Off"), QStringLiteral("Forces Same Format Files in a Set"), 10200, 2010, 1560);
+    label(10, QStringLiteral("7th Player On"), 6420, 2400, 1680);
+    box(chkFields(10), QStringLiteral("7th Player Option enabled"), 8160, 2400, 3600);
 
     Frame4.setCaption(QStringLiteral("Block Party Settings"));
-    Frame4.Move(120, 3450, 4935, 1620);
-    label(11, QStringLiteral("Active"), 240, 3750, 1455);
-    box(BPCkeck(1), QStringLiteral("This resets at the end of each day"), 1740, 3750, 3195);
-    label(12, QStringLiteral("2 For Tuesday"), 240, 4110, 1455);
-    box(BPCkeck(0), QStringLiteral("Two Songs/Same Artist all day Tuesday"), 1740, 4110, 3195);
-    label(13, QStringLiteral("Songs/Block"), 240, 4500, 1200);
-    combo(Combo6, QStringLiteral("The amount of Songs by the same artist in each block"), 1440, 4500, 855);
-    label(14, QStringLiteral("Block Char Filter"), 2400, 4500, 1500);
-    combo(Combo7, QStringLiteral("The amount Char. From left to use in filter"), 3960, 4500, 855);
+    Frame4.Move(120, 3450, 6060, 1620);
+    label(11, QStringLiteral("Active"), 240, 3750, 1500);
+    box(BPCkeck(1), QStringLiteral("This resets at the end of each day"), 1800, 3750, 4260);
+    label(12, QStringLiteral("2 For Tuesday"), 240, 4110, 1500);
+    box(BPCkeck(0), QStringLiteral("Two Songs/Same Artist all day Tuesday"), 1800, 4110, 4260);
+    label(13, QStringLiteral("Songs/Block"), 240, 4500, 1380);
+    combo(Combo6, QStringLiteral("The amount of Songs by the same artist in each block"), 1680, 4500, 855);
+    label(14, QStringLiteral("Block Char Filter"), 2760, 4500, 1920);
+    combo(Combo7, QStringLiteral("The amount Char. From left to use in filter"), 4740, 4500, 855);
 
-    label(15, QStringLiteral("Live DJ Options"), 5280, 3480, 1575);
-    box(chkFields(11), QStringLiteral("Live DJ Pop Up enabled"), 6900, 3480, 3180);
-    label(16, QStringLiteral("Log File Active"), 5280, 3840, 1575);
-    box(BPCkeck(2), QStringLiteral("Log Status This Session Only"), 6900, 3840, 3180);
-    label(17, QStringLiteral("Genre Weight Start Time"), 5280, 4230, 1935);
-    combo(Combo2, QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"), 7260, 4230, 1575);
-    label(18, QStringLiteral("Day "), 5280, 4620, 495);
-    txtFields(1).Move(5775, 4620, 1215, 315);
-    label(19, QStringLiteral("Week"), 7050, 4620, 495);
-    txtFields(6).Move(7545, 4620, 1215, 315);
-    label(20, QStringLiteral("Month"), 8820, 4620, 555);
-    txtFields(7).Move(9375, 4620, 825, 315);
+    label(15, QStringLiteral("Live DJ Options"), 6420, 3480, 1680);
+    box(chkFields(11), QStringLiteral("Live DJ Pop Up enabled"), 8160, 3480, 3600);
+    label(16, QStringLiteral("Log File Active"), 6420, 3840, 1680);
+    box(BPCkeck(2), QStringLiteral("Log Status This Session Only"), 8160, 3840, 3600);
+    label(17, QStringLiteral("Genre Weight Start Time"), 6420, 4230, 2580);
+    combo(Combo2, QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"), 9060, 4230, 1800);
+    label(18, QStringLiteral("Day "), 6420, 4620, 540);
+    txtFields(1).Move(6960, 4620, 1260, 315);
+    label(19, QStringLiteral("Week"), 8340, 4620, 600);
+    txtFields(6).Move(8940, 4620, 1260, 315);
+    label(20, QStringLiteral("Month"), 6420, 5010, 600);
+    txtFields(7).Move(6960, 5010, 1260, 315);
 
     Frame1.setCaption(QStringLiteral("Drive Setup"));
-    Frame1.Move(120, 5190, 4935, 1770);
-    label(22, QStringLiteral("This PC Drive:"), 240, 5490, 1935);
-    combo(Combo3, QStringLiteral("Network Drive on This PC"), 2280, 5490, 735);
-    label(23, QStringLiteral("= Drive On Master PC:"), 240, 5880, 1935);
-    combo(Combo1, QStringLiteral("Relates to ACTUAL Drive if viewed by Master PC"), 2280, 5880, 735);
-    button(Command5, QStringLiteral("Add"), QString(), 3240, 5490, 735);
-    button(Command6, QStringLiteral("Del"), QString(), 4080, 5490, 735);
-    Data1.Move(240, 6330, 4575, 345);
+    Frame1.Move(120, 5190, 6060, 1770);
+    label(22, QStringLiteral("This PC Drive:"), 240, 5490, 2340);
+    combo(Combo3, QStringLiteral("Network Drive on This PC"), 2640, 5490, 735);
+    label(23, QStringLiteral("= Drive On Master PC:"), 240, 5880, 2340);
+    combo(Combo1, QStringLiteral("Relates to ACTUAL Drive if viewed by Master PC"), 2640, 5880, 735);
+    button(Command5, QStringLiteral("Add"), QString(), 3720, 5490, 855);
+    button(Command6, QStringLiteral("Del"), QString(), 4680, 5490, 855);
+    Data1.Move(240, 6330, 5820, 345);
 
-    datPrimaryRS.Move(5280, 5250, 4800, 345);
-    button(Command1, QStringLiteral("Save And Close"), QString(), 7680, 6480, 2400);
+    datPrimaryRS.Move(6420, 5580, 5340, 345);
+    button(Command1, QStringLiteral("Save And Close"), QString(), 9360, 6480, 2400);
     label(21, QString(), 120, 7080, 6000);
 }
 

@@ -153,6 +153,17 @@ TEST_F(DataControlTest, AddNewIsStoredOnTheNextMoveAndChangesWhenTheWindowUnload
     EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "First");
 }
 
+TEST_F(DataControlTest, AWindowNeverShownWritesItsChangedRowWhenItUnloads) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    ASSERT_TRUE(w.Data1.Recordset().Move(1));
+    w.txtTitle.setText("Zwei");
+    ASSERT_FALSE(w.Visible());
+    ASSERT_TRUE(w.Unload());
+    EXPECT_EQ(plays("Zwei"), 0);
+}
+
 TEST_F(DataControlTest, ArrowsStayOnTheFirstAndLastRowAndTheCaptionShows) {
     SongWindow& w = SongWindow::instance();
     w.Data1.setDatabaseName(path);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,26 @@ TEST_F(FormTest, UnloadOfAWindowNotLoadedDoesNotLoadIt) {
     EXPECT_TRUE(Forms::unload<TestWindow>());
     EXPECT_FALSE(TestWindow::isLoaded());
     EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(FormTest, UnloadHooksRunBeforeFormUnloadAlsoForAWindowNeverShown) {
+    TestWindow& w = TestWindow::instance();
+    QObject owner;
+    auto gone = std::make_unique<QObject>();
+    w.onUnload(&owner, [] { g_log.push_back("hook"); });
+    w.onUnload(gone.get(), [] { g_log.push_back("hook of a destroyed owner"); });
+    gone.reset();
+    g_log.clear();
+    ASSERT_TRUE(w.Unload());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"query 1", "hook", "unload"}));
+
+    // A cancelled QueryUnload runs no hook.
+    TestWindow& again = TestWindow::instance();
+    again.onUnload(&owner, [] { g_log.push_back("hook"); });
+    again.cancelQuery = 1;
+    g_log.clear();
+    EXPECT_FALSE(again.Unload());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"query 1"}));
 }
 
 TEST_F(FormTest, CancelInEitherHandlerKeepsTheWindow) {

@@ -62,6 +62,31 @@ TEST(PathsTest, MapPathCases) {
     }
 }
 
+TEST(PathsTest, ProgramPathGivesTheDriveFormOfMappedFolders) {
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath("home");
+    EnvGuard h("SNV_HOME", home.toUtf8());
+    EnvGuard d("SNV_DRIVES", "d=/mnt/dd;e=/mnt/dd/e");
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        {home + "/dj 2.mdb", "c:\\ktrvsnv\\dj 2.mdb"},
+        {home + "/web/djstat.txt", "c:\\ktrvsnv\\web\\djstat.txt"},
+        {"/mnt/dd/Music/dj1.mdb", "d:\\Music\\dj1.mdb"},
+        {"/mnt/dd/e/x.mdb", "e:\\x.mdb"},  // the deepest mount wins
+        {"/mnt/ddx/x.mdb", "/mnt/ddx/x.mdb"},  // not below the mount
+        {"/srv/music/dj1.mdb", "/srv/music/dj1.mdb"},
+        {"c:\\ktrvsnv\\dj1.mdb", "c:\\ktrvsnv\\dj1.mdb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgramPath(c.in), c.out) << c.in.toStdString();
+        if (c.in.startsWith('/') && c.out.contains(':')) {
+            EXPECT_EQ(MapPath(ProgramPath(c.in)), c.in);
+        }
+    }
+}
+
 TEST(PathsTest, MapPathFindsFilesWithoutRegardToCase) {
     QTemporaryDir tmp;
     EnvGuard h("SNV_HOME", tmp.path().toUtf8());

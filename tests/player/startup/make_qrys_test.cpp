@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "player/startup/make_qrys.h"
+#include "player/startup/query_catalogue.h"
+#include "player/state.h"
+#include "tests/player/startup/install_fixture.h"
+
+namespace snv {
+
+using testing::InstallTest;
+
+class MakeQrysTest : public InstallTest {
+protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+    }
+    QString queryText(const QString& name) {
+        Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        return d.queryDef(name).sql();
+    }
+};
+
+TEST_F(MakeQrysTest, ANewDatabaseGetsTheWholeCatalogueAndATamperedQueryIsRestored) {
+    Make_Qrys();
+    Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
+    QStringList names;
+    for (const StoredQuery& q : queryCatalogue(15)) names << q.name;
+    for (const QString& n : names) EXPECT_TRUE(d.queryDef(n).isValid()) << n.toStdString();
+    EXPECT_EQ(names.size(), 26);
+    const QString normSel = queryText("NormSel");
+
+    ASSERT_TRUE(d.queryDef("NormSel").setSQL("SELECT * FROM Recordings1"));
+    ASSERT_TRUE(d.createQueryDef("Mine", "SELECT Title FROM Recordings1"));
+    d.close();
+    Make_Qrys();
+    EXPECT_EQ(queryText("NormSel"), normSel);
+    EXPECT_TRUE(queryText("Mine").contains("Title"));  // other queries are left alone
+    EXPECT_EQ(state().DB_Copy, state().DB_Path);
+    EXPECT_EQ(state().CD_Id, 0);
+    EXPECT_EQ(state().CD_Key, "CD 0");
+}
+
+TEST_F(MakeQrysTest, CalcReqFollowsTheDayOfTheMonthAtTheStart) {
+    auto calcReq = [](int day) {
+        for (const StoredQuery& q : queryCatalogue(day))
+            if (q.name == "CalcReq") return q.text;
+        return QString();
+    };
+    ASSERT_NE(calcReq(4), calcReq(5));
+    const struct {
+        double now;
+        int day;
+    } cases[] = {{45447.9, 4}, {45448.1, 5}};  // 4 June 2024 late evening, 5 June 2024 early morning
+    for (const auto& c : cases) {
+        clock.set(c.now);
+        Make_Qrys();
+        Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        EXPECT_EQ(queryText("CalcReq"), d.translate(calcReq(c.day))) << c.day;
+    }
+}
+
+TEST_F(MakeQrysTest, FailuresAreReportedAndSkipped) {
+    // An old song table without the chart columns: the queries that need them fail, the others are written.
+    {
+        Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(d.executeNative("ALTER TABLE Recordings1 DROP COLUMN T40"));
+    }
+    SkipLog log;
+    Make_Qrys();
+    EXPECT_EQ(log.entries().filter("Make_Qrys").size(), 2) << log.entries().join('\n').toStdString();  // Top40, HotList
+    EXPECT_TRUE(log.entries().filter("Top40").size() == 1);
+    EXPECT_FALSE(queryText("NormSel").isEmpty());
+
+    log.clear();
+    state().DB_Path = QStringLiteral("c:\\ktrvsnv\\missing.mdb");
+    Make_Qrys();
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].startsWith("Make_Qrys: open"));
+    EXPECT_EQ(state().CD_Key, "CD 0");
+}
+
+}  // namespace snv
