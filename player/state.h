@@ -54,7 +54,6 @@ struct Snv1State {
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
     int CD_Mix = 0;
-    int CD_Id = 0;
     QString CD_Key;    // the key of the disc in the drive ("CD" and digits); set by the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;

@@ -7,7 +7,9 @@
 #include "platform/errors.h"
 #include "platform/form.h"
 #include "platform/paths.h"
+#include "platform/prev_instance.h"
 #include "platform/screen.h"
+#include "player/playout/player_set.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/bp_ini.h"
 #include "player/startup/db_files.h"
@@ -21,7 +23,6 @@
 #include "player/startup/frm_viewer.h"
 #include "player/startup/mailfrm.h"
 #include "player/startup/make_qrys.h"
-#include "player/startup/mp_fm.h"
 #include "player/startup/placement.h"
 #include "player/startup/request.h"
 #include "player/startup/selection_windows.h"
@@ -41,7 +42,9 @@ std::unique_ptr<InstanceLock>& lockSlot() {
 // Step 1: true when this instance goes on (first copy, or No to the question).
 bool singleInstance() {
     lockSlot() = std::make_unique<InstanceLock>(QStringLiteral("snv1"));
-    if (lockSlot()->tryLock()) return true;
+    const bool first = lockSlot()->tryLock();
+    setPrevInstance(!first);
+    if (first) return true;
     const MsgBoxResult answer =
         MsgBox(QStringLiteral("The Sonvare Music System is already running on this machine. Do you want to EXIT this instance "
                               "now?"),
@@ -51,15 +54,10 @@ bool singleInstance() {
     return false;
 }
 
-// Step 4: the seven player windows, hidden.
+// Step 4: the seven player windows, then their media player controls; the windows stay hidden.
 void loadPlayerWindows() {
-    Skip("Main: MpFm1", [] { MpFm1::instance(); });
-    Skip("Main: MpFm2", [] { MpFm2::instance(); });
-    Skip("Main: MpFm3", [] { MpFm3::instance(); });
-    Skip("Main: MpFm4", [] { MpFm4::instance(); });
-    Skip("Main: MpFm5", [] { MpFm5::instance(); });
-    Skip("Main: MpFm6", [] { MpFm6::instance(); });
-    Skip("Main: MpFm7", [] { MpFm7::instance(); });
+    for (int n = 1; n <= 7; ++n) Skip("Main: player window", [n] { Ply_Forms(n); });
+    for (int n = 1; n <= 7; ++n) Skip("Main: player control", [n] { Ply_Objs(n); });
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ TEST_F(MakeQrysTest, FailuresAreReportedAndSkipped) {
     // An old song table without the chart columns: the queries that need them fail, the others are written.
     {
         Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        // (an indexed column cannot be dropped: the chart index goes first)
+        ASSERT_TRUE(d.executeNative("DROP INDEX \"Recordings1 Charts\""));
         ASSERT_TRUE(d.executeNative("ALTER TABLE Recordings1 DROP COLUMN T40"));
     }
     SkipLog log;

@@ -8,6 +8,7 @@
 #include "platform/database.h"
 #include "platform/end.h"
 #include "platform/paths.h"
+#include "platform/prev_instance.h"
 #include "platform/screen.h"
 #include "player/library/schema.h"
 #include "player/selection/selection_host.h"
@@ -38,6 +39,7 @@ class MainTest : public testing::StartupTest {
 protected:
     void TearDown() override {
         releaseStartupLock();
+        setPrevInstance(false);
         selection::selectionHost().useOwnServices();
         selection::selectionHost().setDatabase(QString());
         Screen::SetBusy(false);
@@ -110,6 +112,7 @@ TEST_F(MainTest, FirstStartWritesBothSettingsFilesAndShowsTheMainWindowMaximized
 
     // The engine works on the library editor's cursor.
     EXPECT_EQ(&selection::selectionHost().Data3(), &frmSonvareDb::instance().Data3);
+    EXPECT_FALSE(PrevInstance());
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -152,6 +155,7 @@ TEST_F(MainTest, SecondInstanceThatGoesOnLeavesTheDatabaseFileOfTheFirstAlone) {
     boxes.answerMsgBox(vbNo, "already running");
     Main();
     EXPECT_FALSE(programEnded());
+    EXPECT_TRUE(PrevInstance());  // the CD window leaves the device to the first copy
     // Every later step as in a first start ...
     EXPECT_TRUE(DJMain::instance().Visible());
     EXPECT_TRUE(Request::instance().Visible());
