@@ -1,6 +1,5 @@
 #include "player/selection/selection_data.h"
 
-#include "platform/paths.h"
 
 namespace snv::selection {
 
@@ -36,8 +35,9 @@ const QString kByKey = QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID]
 Database RecordsetSongStore::database() {
     const QString path = data3_().DatabaseName();
     if (!db_.isOpen() || path != dbPath_) {
-        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb).
-        db_ = Database::open(MapPath(path));
+        // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb);
+        // the engine maps it and tells a file on another computer by it.
+        db_ = Database::open(path);
         dbPath_ = path;
         row_.close();
     }

@@ -10,9 +10,9 @@ namespace snv {
 // creates it when missing and sets its text; queries of other names are left
 // alone. CalcReq's text follows today's day of the month on the program's
 // clock. Sets CD_Id to 0 and CD_Key to "CD 0", a key no disc has (also when
-// the database cannot be opened). A database
-// that cannot be opened and a query whose text cannot be set are skipped,
-// each with one line through Skip naming what failed; no message is shown.
+// the database cannot be opened). A database that cannot be opened and a
+// query whose text cannot be set are skipped, each with one line through
+// Skip naming what failed; no message is shown.
 void Make_Qrys();
 
 }  // namespace snv
