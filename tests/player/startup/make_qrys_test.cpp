@@ -71,7 +71,9 @@ TEST_F(MakeQrysTest, FailuresAreReportedAndSkipped) {
     }
     SkipLog log;
     Make_Qrys();
-    EXPECT_EQ(log.entries().filter("Make_Qrys").size(), 2) << log.entries().join('\n').toStdString();  // Top40, HotList
+    // Top40, HotList, and the chart index that needs the missing column
+    EXPECT_EQ(log.entries().filter("Make_Qrys").size(), 3) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("Make_Qrys: indexes").size(), 1);
     EXPECT_TRUE(log.entries().filter("Top40").size() == 1);
     EXPECT_FALSE(queryText("NormSel").isEmpty());
 
