@@ -10,7 +10,7 @@ WERROR=OFF
 [ "${CI:-}" = "true" ] && WERROR=ON
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DSNV_SANITIZE=ON -DSNV_WERROR="$WERROR" -DSNV_BENCHMARKS=OFF
+  -DSNV_SANITIZE=ON -DSNV_WERROR="$WERROR" -DSNV_BENCHMARKS=ON
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen

@@ -1,20 +1,16 @@
 // The main program.
 #include <QApplication>
 
+#include "platform/end.h"
 #include "platform/form.h"
-#include "platform/paths.h"
-#include "player/startup/db_files.h"
-#include "player/startup/dj_main.h"
+#include "player/startup/startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    snv::EnsureInstallFolder();
-    // A fresh install folder gets the settings database and an empty music database.
-    snv::EnsureInstallDatabases();
     // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    snv::DJMain::instance().Show();
-    const int rc = QApplication::exec();
+    snv::Main();
+    const int rc = snv::programEnded() ? 0 : QApplication::exec();
     snv::resetAllForms();
     return rc;
 }

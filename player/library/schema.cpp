@@ -144,6 +144,22 @@ QString weightsPlaceholderType() { return QStringLiteral("(none)"); }
 
 QString dsearchQueryText() { return QStringLiteral("SELECT * FROM [Category Weights]"); }
 
+bool EnsureSongIndexes(Database& db) {
+    static const char* const kIndexes[] = {
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Source\" ON \"Recordings1\" (\"Source\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Sel\" ON \"Recordings1\" (\"Sel\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Rotation\" ON \"Recordings1\" (\"RecID\", \"Schedule Select\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Block\" ON \"Recordings1\" (\"Artist\", \"Last Played\", \"RecID\", "
+        "\"Schedule Select\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Charts\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", \"D40\", "
+        "\"AM40\")",
+    };
+    if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
+    bool ok = true;
+    for (const char* sql : kIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
+    return ok;
+}
+
 bool CreateMusicDatabase(const QString& path, QString* error) {
     QString why;
     bool ok = false;
@@ -165,6 +181,7 @@ bool CreateMusicDatabase(const QString& path, QString* error) {
                  // The same name twice is refused; names differing in case are two categories.
                  "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\" COLLATE BINARY);"
                  "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));
+        ok = ok && EnsureSongIndexes(db);
         ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
                                                    "VALUES (?1, '15', '99')"),
                                     {Value(weightsPlaceholderType())});

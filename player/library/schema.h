@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/database.h"
 #include "platform/tabledef.h"
 
 namespace snv {
@@ -42,8 +43,16 @@ QString weightsPlaceholderType();
 // The stored query over Category Weights that the program opens as "DSearch".
 QString dsearchQueryText();
 
-// Makes a new music database file with all its tables and starting rows.
-// Fails (making nothing) when the file exists.
+// Makes a new music database file with all its tables, indexes and starting
+// rows. Fails (making nothing) when the file exists.
 bool CreateMusicDatabase(const QString& path, QString* error = nullptr);
+
+// Creates the song table's indexes for the selection engine's stage queries
+// when they are missing (a database made before them, or from elsewhere):
+// Source and Sel find the few timed promos, requests and special records
+// without reading the table; rotation, block and chart keys are read in their
+// order from an index much smaller than the table. False when the database
+// has no song table or an index cannot be made; the indexes made stay.
+bool EnsureSongIndexes(Database& db);
 
 }  // namespace snv

@@ -30,31 +30,16 @@ private:
 
 const QString kByKey = QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?");
 
-// Indexes for the stage queries: the timed-promo, request and special-record
-// queries find their few rows without reading the song table, and normal
-// rotation, the block query and the chart list read their row keys, in their
-// order, from an index much smaller than the table.
-const char* const kStageIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS \"Recordings1 Source\" ON \"Recordings1\" (\"Source\")",
-    "CREATE INDEX IF NOT EXISTS \"Recordings1 Sel\" ON \"Recordings1\" (\"Sel\")",
-    "CREATE INDEX IF NOT EXISTS \"Recordings1 Rotation\" ON \"Recordings1\" (\"RecID\", \"Schedule Select\")",
-    "CREATE INDEX IF NOT EXISTS \"Recordings1 Block\" ON \"Recordings1\" (\"Artist\", \"Last Played\", \"RecID\", "
-    "\"Schedule Select\")",
-    "CREATE INDEX IF NOT EXISTS \"Recordings1 Charts\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", \"D40\", \"AM40\")",
-};
-
 }  // namespace
 
 Database RecordsetSongStore::database() {
-    const QString path = data3_.DatabaseName();
+    const QString path = data3_().DatabaseName();
     if (!db_.isOpen() || path != dbPath_) {
         // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb);
         // the engine maps it and tells a file on another computer by it.
         db_ = Database::open(path);
         dbPath_ = path;
         row_.close();
-        if (db_.isOpen() && db_.isTable(QStringLiteral("Recordings1")))
-            for (const char* sql : kStageIndexes) db_.executeNative(QString::fromLatin1(sql));
     }
     return db_;
 }
@@ -62,6 +47,7 @@ Database RecordsetSongStore::database() {
 std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
     Database db = database();
     if (!db.isOpen()) return nullptr;
+    data3_().setRecordSource(recordSource);
     auto rs = std::make_unique<Recordset>();
     if (!rs->open(db, recordSource)) return nullptr;
     return std::make_unique<RecordsetRows>(std::move(rs));
@@ -94,30 +80,30 @@ bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdi
 }
 
 bool DataControlWeights::refresh() {
-    return dsearch_.Refresh();
+    return dsearch_().Refresh();
 }
 
 int DataControlWeights::rowCount() {
-    Recordset& rs = dsearch_.Recordset();
+    Recordset& rs = dsearch_().Recordset();
     return rs.isOpen() ? static_cast<int>(rs.RecordCount()) : 0;
 }
 
 bool DataControlWeights::at(int row) {
-    Recordset& rs = dsearch_.Recordset();
+    Recordset& rs = dsearch_().Recordset();
     return rs.isOpen() && rs.setAbsolutePosition(row);
 }
 
 Value DataControlWeights::type(int row) {
-    return at(row) ? dsearch_.Recordset().value(1) : Value();
+    return at(row) ? dsearch_().Recordset().value(1) : Value();
 }
 
 Value DataControlWeights::count(int row) {
-    return at(row) ? dsearch_.Recordset().value(3) : Value();
+    return at(row) ? dsearch_().Recordset().value(3) : Value();
 }
 
 bool DataControlWeights::setCount(int row, const QString& text) {
     if (!at(row)) return false;
-    Recordset& rs = dsearch_.Recordset();
+    Recordset& rs = dsearch_().Recordset();
     if (!rs.Edit()) return false;
     if (!rs.setValue(3, Value(text))) {
         rs.CancelUpdate();
@@ -128,8 +114,8 @@ bool DataControlWeights::setCount(int row, const QString& text) {
 
 std::vector<PlaylistEntry> DataControlPlaylist::entries() {
     std::vector<PlaylistEntry> out;
-    if (!dataPL_.Refresh()) return out;
-    Recordset& rs = dataPL_.Recordset();
+    if (!dataPL_().Refresh()) return out;
+    Recordset& rs = dataPL_().Recordset();
     if (rs.RecordCount() == 0) return out;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back({rs.value(1), rs.value(2), rs.value(6)});
     return out;

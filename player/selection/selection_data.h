@@ -9,16 +9,24 @@
 #include "platform/recordset.h"
 #include "player/selection/selection_seams.h"
 
+#include <functional>
+
 namespace snv::selection {
+
+// A data control as the engine reaches it: looked up at each use, since a
+// window that holds it may have been unloaded and loaded afresh since.
+using ControlRef = std::function<DataControl&()>;
 
 // Stage queries and rows of `Recordings1` in the database Data3 names (the
 // engine keeps the record source it points the cursor at). Each run of a
 // record source has a recordset of its own, so a stage's rows stay valid
 // while other queries (the chart intros) run; rows are read afresh, so each
-// candidate is read with the edits made before it.
+// candidate is read with the edits made before it. Each run also becomes
+// the record source of Data3.
 class RecordsetSongStore : public SongStore {
 public:
-    explicit RecordsetSongStore(DataControl& data3) : data3_(data3) {}
+    explicit RecordsetSongStore(ControlRef data3) : data3_(std::move(data3)) {}
+    explicit RecordsetSongStore(DataControl& data3) : data3_([&data3]() -> DataControl& { return data3; }) {}
 
     std::unique_ptr<StageRows> run(const QString& recordSource) override;
     std::optional<SongRow> readRow(long long recId) override;
@@ -28,7 +36,7 @@ private:
     bool openRow(long long recId);
     Database database();
 
-    DataControl& data3_;
+    ControlRef data3_;
     Database db_;
     QString dbPath_;
     Recordset row_;  // the row last read or written, by key
@@ -37,7 +45,8 @@ private:
 // The category weights through a data control whose record source is DSearch.
 class DataControlWeights : public CategoryWeights {
 public:
-    explicit DataControlWeights(DataControl& dsearch) : dsearch_(dsearch) {}
+    explicit DataControlWeights(ControlRef dsearch) : dsearch_(std::move(dsearch)) {}
+    explicit DataControlWeights(DataControl& dsearch) : dsearch_([&dsearch]() -> DataControl& { return dsearch; }) {}
     bool refresh() override;
     int rowCount() override;
     Value type(int row) override;
@@ -46,17 +55,18 @@ public:
 
 private:
     bool at(int row);
-    DataControl& dsearch_;
+    ControlRef dsearch_;
 };
 
 // The playlist table through a data control whose record source is Playlist.
 class DataControlPlaylist : public PlaylistSource {
 public:
-    explicit DataControlPlaylist(DataControl& dataPL) : dataPL_(dataPL) {}
+    explicit DataControlPlaylist(ControlRef dataPL) : dataPL_(std::move(dataPL)) {}
+    explicit DataControlPlaylist(DataControl& dataPL) : dataPL_([&dataPL]() -> DataControl& { return dataPL; }) {}
     std::vector<PlaylistEntry> entries() override;
 
 private:
-    DataControl& dataPL_;
+    ControlRef dataPL_;
 };
 
 }  // namespace snv::selection

@@ -2,28 +2,39 @@
 
 namespace snv::selection {
 
+namespace {
+
+ControlRef refTo(DataControl& control) {
+    return [&control]() -> DataControl& { return control; };
+}
+
+}  // namespace
+
 SelectionHost::SelectionHost() {
     ownWeights_.setRecordSource(QStringLiteral("DSearch"));
     ownPlaylist_.setRecordSource(QStringLiteral("Playlist"));
-    services_.songs = &songs_;
-    services_.display = &ownDisplay_;
-    services_.random = &ownRandom_;
-    rewire();
+    useOwnServices();
 }
 
 void SelectionHost::setDatabase(const QString& dbPath) {
-    data3_.setDatabaseName(dbPath);
+    cursor_().setDatabaseName(dbPath);
+    ownData3_.setDatabaseName(dbPath);
     ownWeights_.setDatabaseName(dbPath);
     ownPlaylist_.setDatabaseName(dbPath);
 }
 
-void SelectionHost::setWeightsControl(DataControl* dsearch) {
-    weightsControl_ = dsearch ? dsearch : &ownWeights_;
+void SelectionHost::setCursorControl(ControlRef data3) {
+    cursor_ = data3 ? std::move(data3) : refTo(ownData3_);
     rewire();
 }
 
-void SelectionHost::setPlaylistControl(DataControl* dataPL) {
-    playlistControl_ = dataPL ? dataPL : &ownPlaylist_;
+void SelectionHost::setWeightsControl(ControlRef dsearch) {
+    weightsControl_ = dsearch ? std::move(dsearch) : refTo(ownWeights_);
+    rewire();
+}
+
+void SelectionHost::setPlaylistControl(ControlRef dataPL) {
+    playlistControl_ = dataPL ? std::move(dataPL) : refTo(ownPlaylist_);
     rewire();
 }
 
@@ -42,9 +53,21 @@ void SelectionHost::setRandom(RandomSource* random) {
     rewire();
 }
 
+void SelectionHost::useOwnServices() {
+    cursor_ = refTo(ownData3_);
+    weightsControl_ = refTo(ownWeights_);
+    playlistControl_ = refTo(ownPlaylist_);
+    services_.display = &ownDisplay_;
+    services_.random = &ownRandom_;
+    services_.seekTrack = {};
+    rewire();
+}
+
 void SelectionHost::rewire() {
-    weights_ = std::make_unique<DataControlWeights>(*weightsControl_);
-    playlists_ = std::make_unique<DataControlPlaylist>(*playlistControl_);
+    songs_ = std::make_unique<RecordsetSongStore>(cursor_);
+    weights_ = std::make_unique<DataControlWeights>(weightsControl_);
+    playlists_ = std::make_unique<DataControlPlaylist>(playlistControl_);
+    services_.songs = songs_.get();
     services_.weights = weights_.get();
     services_.playlists = playlists_.get();
     if (engine_)

@@ -1,11 +1,14 @@
 #pragma once
-// The selection engine as the library editor window hosts it: the engine's
-// cursor Data3 and the data controls it reads of its neighbours, on the music
-// database. Until the category window and the request page exist, this host
-// holds the data controls over DSearch and Playlist in their place; the
-// windows that are built later hand over their own (setWeightsControl,
-// setPlaylistControl), the main window and the loading window their status
-// displays (setDisplay), and the CD window its seek (setSeekTrack).
+// The selection engine as the program hosts it: its cursor Data3 (a data
+// control of the library editor window) and the data controls it reads of
+// its neighbours (the category window's DSearch, the request page's DataPL)
+// on the music database, the status displays it writes, the CD window's
+// seek and the random source.
+//
+// Until a window hands over its control, the host uses one of its own over
+// the same record source; the windows hand theirs over as ControlRefs, looked
+// up at each use, so a window unloaded and loaded again is found afresh
+// (startup/selection_windows.h does this for the program).
 
 #include "platform/datacontrol.h"
 #include "player/selection/selection_data.h"
@@ -20,30 +23,36 @@ class SelectionHost {
 public:
     SelectionHost();
 
-    // Gives the data controls the music database (DB_Path), as the windows'
-    // load handlers do.
+    // Gives the cursor and the host's own data controls the music database
+    // (DB_Path). A window's weights or playlist control gets it from the
+    // window's load handler instead.
     void setDatabase(const QString& dbPath);
 
     SelectionEngine& engine() { return *engine_; }
 
     // The engine's cursor.
-    DataControl& Data3() { return data3_; }
+    DataControl& Data3() { return cursor_(); }
 
-    void setWeightsControl(DataControl* dsearch);
-    void setPlaylistControl(DataControl* dataPL);
+    // An empty ControlRef (or null display / random) puts back the host's own.
+    void setCursorControl(ControlRef data3);
+    void setWeightsControl(ControlRef dsearch);
+    void setPlaylistControl(ControlRef dataPL);
     void setDisplay(SelectionDisplay* display);
     void setSeekTrack(std::function<void()> seek);
     void setRandom(RandomSource* random);
+    // Every seam back to the host's own.
+    void useOwnServices();
 
 private:
     void rewire();
 
-    DataControl data3_;
+    DataControl ownData3_;
     DataControl ownWeights_;   // DSearch, until the category window holds it
     DataControl ownPlaylist_;  // Playlist, until the request page holds it
-    DataControl* weightsControl_ = &ownWeights_;
-    DataControl* playlistControl_ = &ownPlaylist_;
-    RecordsetSongStore songs_{data3_};
+    ControlRef cursor_;
+    ControlRef weightsControl_;
+    ControlRef playlistControl_;
+    std::unique_ptr<RecordsetSongStore> songs_;
     std::unique_ptr<DataControlWeights> weights_;
     std::unique_ptr<DataControlPlaylist> playlists_;
     MemorySelectionDisplay ownDisplay_;

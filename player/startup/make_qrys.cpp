@@ -4,6 +4,7 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "player/library/schema.h"
 #include "player/startup/query_catalogue.h"
 #include "player/state.h"
 
@@ -35,6 +36,10 @@ void Make_Qrys() {
             if (!def.setSQL(q.text)) Fail(q.name + QStringLiteral(": ") + def.lastError());
         });
     }
+    // Databases made before the selection indexes existed get them here.
+    Skip("Make_Qrys: indexes", [&] {
+        if (!EnsureSongIndexes(db)) Fail(db.lastError());
+    });
     db.close();
 }
 

@@ -167,4 +167,24 @@ TEST_F(MusicSchemaTest, ScheduleHoldsTheAlwaysRowAndPlaylistItsColumns) {
     EXPECT_EQ(rs.fieldName(6), "Play Order");
 }
 
+TEST_F(MusicSchemaTest, StageIndexesComeWithANewDatabaseAndAreAddedToAnOlderOne) {
+    const QString stageIndexes = QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('Recordings1 Source', 'Recordings1 Sel', "
+        "'Recordings1 Rotation', 'Recordings1 Block', 'Recordings1 Charts')");
+    EXPECT_EQ(db.scalar(stageIndexes)->toInt(), 5);
+
+    // A database made before the indexes: they are added, twice harmlessly.
+    for (const char* name : {"Recordings1 Source", "Recordings1 Block"})
+        ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(name))));
+    ASSERT_EQ(db.scalar(stageIndexes)->toInt(), 3);
+    EXPECT_TRUE(EnsureSongIndexes(db));
+    EXPECT_TRUE(EnsureSongIndexes(db));
+    EXPECT_EQ(db.scalar(stageIndexes)->toInt(), 5);
+
+    // A database without a song table gets nothing.
+    Database other = Database::create(dir.filePath("other.mdb"));
+    ASSERT_TRUE(other.isOpen());
+    EXPECT_FALSE(EnsureSongIndexes(other));
+}
+
 }  // namespace snv

@@ -1,0 +1,225 @@
+#include "player/startup/startup.h"
+
+#include <memory>
+
+#include "platform/dialogs.h"
+#include "platform/end.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/paths.h"
+#include "platform/prev_instance.h"
+#include "platform/screen.h"
+#include "player/playout/player_set.h"
+#include "player/selection/selection_host.h"
+#include "player/startup/bp_ini.h"
+#include "player/startup/db_files.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/frm_about.h"
+#include "player/startup/frm_loding.h"
+#include "player/startup/frm_schedule1.h"
+#include "player/startup/frm_setup.h"
+#include "player/startup/frm_sonvare_db.h"
+#include "player/startup/frm_type_lookup.h"
+#include "player/playout/frm_viewer.h"
+#include "player/startup/mailfrm.h"
+#include "player/startup/make_qrys.h"
+#include "player/startup/placement.h"
+#include "player/startup/request.h"
+#include "player/startup/selection_windows.h"
+#include "player/startup/snviis_ini.h"
+#include "player/startup/startup_db.h"
+#include "player/state.h"
+
+namespace snv {
+
+namespace {
+
+std::unique_ptr<InstanceLock>& lockSlot() {
+    static std::unique_ptr<InstanceLock> lock;
+    return lock;
+}
+
+// Step 1: true when this instance goes on (first copy, or No to the question).
+bool singleInstance() {
+    lockSlot() = std::make_unique<InstanceLock>(QStringLiteral("snv1"));
+    const bool first = lockSlot()->tryLock();
+    setPrevInstance(!first);
+    if (first) return true;
+    const MsgBoxResult answer =
+        MsgBox(QStringLiteral("The Sonvare Music System is already running on this machine. Do you want to EXIT this instance "
+                              "now?"),
+               vbYesNo);
+    if (answer != vbYes) return true;
+    EndProgram();
+    return false;
+}
+
+// Step 4: the seven player windows, then their media player controls; the windows stay hidden.
+void loadPlayerWindows() {
+    for (int n = 1; n <= 7; ++n) Skip("Main: player window", [n] { Ply_Forms(n); });
+    for (int n = 1; n <= 7; ++n) Skip("Main: player control", [n] { Ply_Objs(n); });
+}
+
+}  // namespace
+
+InstanceLock* startupLock() { return lockSlot().get(); }
+
+void releaseStartupLock() { lockSlot().reset(); }
+
+void Main() {
+    // The install folder holds the lock file and every fixed file of the program.
+    Skip("Main: install folder", [] {
+        if (!EnsureInstallFolder()) Fail(QStringLiteral("the install folder cannot be made: ") + InstallDir());
+    });
+
+    // 1. Single instance.
+    if (!singleInstance()) return;
+
+    // 2. The main window, hidden until start-up is done.
+    Skip("Main: DJMain", [] { DJMain::instance().setVisible(false); });
+
+    // 3. Splash.
+    Skip("Main: splash", [] {
+        frmAbout& splash = frmAbout::instance();
+        splash.setVisible(true);
+        splash.cmdOK.setVisible(false);
+        splash.Picture1.setEnabled(false);
+        splash.Refresh();
+    });
+
+    // 4. Player windows.
+    loadPlayerWindows();
+
+    // 5. Start values.
+    Screen::SetBusy(true);
+    resetState();
+    Snv1State& st = state();
+
+    // A fresh install folder gets its settings database and an empty music database.
+    Skip("Main: install databases", [] {
+        if (!EnsureInstallDatabases()) Fail(QStringLiteral("the databases of a new install cannot be made"));
+    });
+
+    // 6. The setup window, loaded hidden; the main window at the default bounds.
+    Skip("Main: frmSetup", [] { frmSetup::instance(); });
+    st.TwoX_On = 0;
+    st.Chart_Every = 0;
+    st.Chart_Cnt = 0;
+    Skip("Main: Fit_Wind_Click", [] { DJMain::instance().Fit_Wind_Click(); });
+
+    // 7. djbp.ini (also sets Ply7_Mix from Ply7_MixIni).
+    Skip("Main: djbp.ini", [] { BP_Read(); });
+
+    // 8. The settings row and the music database path; the setup window is
+    // unloaded (writing djbp.ini). An empty answer to the missing-database
+    // question has ended the program.
+    Skip("Main: settings row", [] { Read_Setup(); });
+    if (programEnded()) return;
+
+    // 9. Upkeep, only on the computer that holds the database. A database that
+    // cannot be compacted stops start-up here: the splash and the setup window stay.
+    if (st.Run_Mode != 1) {
+        bool goOn = true;
+        Skip("Main: upkeep", [&] { goOn = Upkeep_Step(*lockSlot()); });
+        if (!goOn || programEnded()) return;
+    }
+
+    // 10. Library editor (its load gives its data controls DB_Path).
+    Skip("Main: frmSonvareDb", [&] {
+        frmSonvareDb& editor = frmSonvareDb::instance();
+        editor.setVisible(false);
+        editor.Data1.setDatabaseName(st.DB_Path);
+    });
+
+    // 11. Request page.
+    Skip("Main: Request", [] { Request::instance().setVisible(false); });
+
+    // 12. Schedule editor.
+    Skip("Main: frmSchedule1", [&] {
+        frmSchedule1& schedule = frmSchedule1::instance();
+        PlaceStandard(schedule);
+        schedule.setVisible(false);
+        for (DataControl* d : {&schedule.Data2, &schedule.datPrimaryRS, &schedule.datSecondaryRS, &schedule.DataSched,
+                               &schedule.MainDB})
+            d->setDatabaseName(st.DB_Path);
+    });
+
+    // 13. Playout window.
+    Skip("Main: frmViewer", [] { frmViewer::instance().setVisible(false); });
+
+    // 14. Loading window.
+    Skip("Main: frmLoding", [] { frmLoding::instance().setVisible(false); });
+
+    // 15. The request page's place.
+    Skip("Main: Request place", [] {
+        Request& page = Request::instance();
+        page.setLeft(page.Width() / 2.5);
+        page.setTop(page.Height() / 2.5);
+    });
+
+    // 16. The counting panels.
+    Skip("Main: status panels", [] {
+        DJMain& main = DJMain::instance();
+        for (int panel : {8, 7, 6, 5}) main.StatusBar1.Panels(panel).setText(QStringLiteral("0"));
+    });
+
+    // 17. The splash looks like the About box again; the query catalogue.
+    Skip("Main: splash as About", [] {
+        frmAbout& splash = frmAbout::instance();
+        splash.cmdOK.setVisible(true);
+        splash.Picture1.setEnabled(true);
+    });
+    Skip("Main: Make_Qrys", [] { Make_Qrys(); });
+
+    // 18. The splash goes.
+    Skip("Main: unload splash", [] { Forms::unload<frmAbout>(); });
+
+    // 19. The main window at its saved placement.
+    Skip("Main: DJMain placement", [&] {
+        DJMain& main = DJMain::instance();
+        main.setLeft(st.Win_Left);
+        main.setHeight(st.Win_Height);
+        main.setWidth(st.Win_Width);
+        main.setTop(st.Win_Top);
+        main.setWindowState(st.Win_State);
+        main.setVisible(true);
+    });
+
+    // 20. The request page.
+    st.Dir_Name = QStringLiteral("SNVMS Direct");
+    Skip("Main: Request shown", [] { Request::instance().setVisible(true); });
+
+    // 21. Request intake settings; the intake window opens minimized when
+    // both switches are on.
+    Skip("Main: snviis.ini", [] { WriteDefaultSnviis(); });
+    Skip("Main: intake switches", [&] {
+        const IntakeStartFlags flags = ReadIntakeStartFlags();
+        st.Dir_On = flags.Dir_On;
+        st.Dir_AutoLoad = flags.Dir_AutoLoad;
+    });
+    if (st.Dir_On && st.Dir_AutoLoad) {
+        Skip("Main: Mailfrm", [] {
+            Mailfrm& intake = Mailfrm::instance();
+            intake.setWindowState(vbMinimized);
+            intake.setLeft(0);
+            intake.setHeight(3800);
+            intake.setWidth(6750);
+            intake.setTop(2940);
+            intake.setVisible(true);
+        });
+    }
+
+    // 22. The category window's load and unload bring the weights in line.
+    Skip("Main: frmTypeLookup", [] {
+        frmTypeLookup::instance();
+        Forms::unload<frmTypeLookup>();
+    });
+
+    // The selection engine works through the windows' controls from now on.
+    Skip("Main: selection engine", [&] {
+        HostSelectionInWindows();
+        selection::selectionHost().setDatabase(st.DB_Path);
+    });
+}
+
+}  // namespace snv

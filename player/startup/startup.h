@@ -1,0 +1,35 @@
+#pragma once
+// The main program's start-up: the first of the program's own code to run
+// and the only code that runs before the event loop.
+//
+// Main asks whether a second copy should end, shows the splash, loads the
+// player windows, gives the shared state its start values, reads djbp.ini and
+// the settings row, keeps the music database (restore, compaction, backups),
+// loads the library editor, request page, schedule editor, playout and
+// loading windows hidden, writes the stored query catalogue, shows the main
+// window and the request page, reads the request intake settings (opening
+// the intake window when they say so), brings the category weights in line
+// and hands the selection engine its windows. Each statement that fails is
+// skipped (errors.h) and start-up goes on with the next.
+//
+// Main ends early in three ways: Yes to the second-instance question and an
+// empty answer to the missing-database question end the program
+// (EndProgram; the caller must not start the event loop then, see
+// programEnded()); a database that cannot be compacted stops start-up with
+// the splash and the setup window on screen, whose closing ends the program.
+
+namespace snv {
+
+class InstanceLock;
+
+void Main();
+
+// The install folder's lock that tells a later copy of the program that this
+// one runs. Main takes it when it is free and keeps it until the process
+// ends; the upkeep takes it when a first copy has ended meanwhile. Null
+// before Main.
+InstanceLock* startupLock();
+// Drops the lock (tests; the program keeps it to the end).
+void releaseStartupLock();
+
+}  // namespace snv

@@ -1,0 +1,251 @@
+// The start-up sequence Main on a temporary install folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "platform/database.h"
+#include "platform/end.h"
+#include "platform/paths.h"
+#include "platform/prev_instance.h"
+#include "platform/screen.h"
+#include "player/library/schema.h"
+#include "player/selection/selection_host.h"
+#include "player/startup/db_files.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/frm_about.h"
+#include "player/startup/frm_loding.h"
+#include "player/startup/frm_schedule1.h"
+#include "player/startup/frm_setup.h"
+#include "player/startup/frm_sonvare_db.h"
+#include "player/startup/frm_type_lookup.h"
+#include "player/playout/frm_viewer.h"
+#include "player/startup/mailfrm.h"
+#include "player/playout/mp_fm.h"
+#include "player/startup/request.h"
+#include "player/startup/startup.h"
+#include "tests/player/startup/startup_fixture.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_services.h"
+
+namespace snv {
+namespace {
+
+using testing::crlf;
+
+class MainTest : public testing::StartupTest {
+protected:
+    void TearDown() override {
+        releaseStartupLock();
+        setPrevInstance(false);
+        selection::selectionHost().useOwnServices();
+        selection::selectionHost().setDatabase(QString());
+        Screen::SetBusy(false);
+        StartupTest::TearDown();
+    }
+    // The install folder as a first start leaves it before the settings are changed.
+    void installDatabases() { ASSERT_TRUE(EnsureInstallDatabases()); }
+    void setSetupColumn(const char* column, const Value& value) {
+        Database setup = Database::open(home.filePath("Setup.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(setup.isOpen());
+        ASSERT_TRUE(setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"%1\" = ?1").arg(QLatin1String(column)), {value}));
+    }
+    bool exists(const QString& name) const { return QFileInfo::exists(home.filePath(name)); }
+    static ino_t inode(const QString& path) {
+        struct stat s {};
+        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
+    }
+    static QStringList queries(const QString& path) {
+        Database db = Database::open(path, nullptr, Database::Sharing::Separate);
+        return db.isOpen() ? db.queryDefNames() : QStringList();
+    }
+};
+
+TEST_F(MainTest, FirstStartWritesBothSettingsFilesAndShowsTheMainWindowMaximized) {
+    ScriptedDialogs boxes;  // no box at all
+    Main();
+    ASSERT_FALSE(programEnded());
+
+    // djbp.ini: the defaults, read and saved again when the setup window unloaded.
+    EXPECT_EQ(fileBytes("djbp.ini"), crlf({"0", "0", " 2", " 5", "False", "True", "False", " 7", " 0", "True", " 2", " 210",
+                                          " 7950", " 11565", " 525", " 2", " 3", " 15"}));
+    EXPECT_EQ(fileBytes("snviis.ini"),
+              crlf({"False", "False", "10", "SNVMS Direct", "Mymail.mbx", "None", "None", "None", "None", "None", "0"}));
+
+    const Snv1State& st = state();
+    EXPECT_EQ(st.DB_Path, "c:\\ktrvsnv\\dj1.mdb");
+    EXPECT_EQ(st.Run_Mode, 0);
+    EXPECT_EQ(st.Dir_Name, "SNVMS Direct");
+    EXPECT_FALSE(st.Dir_On);
+
+    DJMain& main = DJMain::instance();
+    EXPECT_TRUE(main.Visible());
+    EXPECT_EQ(main.WindowState(), vbMaximized);
+    EXPECT_EQ(st.Win_State, 2);
+    for (int panel = 5; panel <= 8; ++panel) EXPECT_EQ(main.StatusBar1.Panels(panel).Text(), "0") << panel;
+    EXPECT_TRUE(Request::instance().Visible());
+
+    // Loaded hidden for the whole run; the splash, setup and category windows are gone again.
+    std::vector<std::pair<const char*, bool>> hidden = {
+        {"frmSonvareDb", frmSonvareDb::isLoaded() && !frmSonvareDb::instance().Visible()},
+        {"frmSchedule1", frmSchedule1::isLoaded() && !frmSchedule1::instance().Visible()},
+        {"frmViewer", frmViewer::isLoaded() && !frmViewer::instance().Visible()},
+        {"frmLoding", frmLoding::isLoaded() && !frmLoding::instance().Visible()},
+        {"MpFm1", MpFm1::isLoaded() && !MpFm1::instance().Visible()},
+        {"MpFm7", MpFm7::isLoaded() && !MpFm7::instance().Visible()},
+    };
+    for (const auto& [name, ok] : hidden) EXPECT_TRUE(ok) << name;
+    EXPECT_FALSE(frmAbout::isLoaded());
+    EXPECT_FALSE(frmSetup::isLoaded());
+    EXPECT_FALSE(frmTypeLookup::isLoaded());
+    EXPECT_FALSE(Mailfrm::isLoaded());
+    EXPECT_EQ(frmSchedule1::instance().MainDB.DatabaseName(), st.DB_Path);
+    EXPECT_FALSE(Screen::Busy());
+
+    // The upkeep ran on drive c: and the catalogue is in the database.
+    EXPECT_TRUE(exists("djlast.mdb"));
+    EXPECT_FALSE(exists("djbk.mdb"));
+    EXPECT_TRUE(queries(home.filePath("dj1.mdb")).contains("NormSel"));
+    EXPECT_EQ(st.CD_Key, "CD 0");
+
+    // The engine works on the library editor's cursor.
+    EXPECT_EQ(&selection::selectionHost().Data3(), &frmSonvareDb::instance().Data3);
+    EXPECT_FALSE(PrevInstance());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainTest, EverySlotIsEmptyAfterStartUp) {
+    state().Sl_Table.Sl_State[3] = 3;  // left from anything before start-up
+    state().Sl_Table.Sl_File[14] = "x.mp3";
+    Main();
+    const SlotTable& t = state().Sl_Table;
+    for (int slot = 1; slot <= SlotTable::kSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(t.Sl_Done[slot], 1);
+        EXPECT_EQ(t.Sl_State[slot], 0);
+        EXPECT_EQ(t.Sl_End[slot], -1);
+        EXPECT_TRUE(t.Sl_File[slot].isEmpty());
+    }
+}
+
+TEST_F(MainTest, SecondInstanceAskedToExitEndsAndNothingLoads) {
+    installDatabases();
+    InstanceLock first(QStringLiteral("snv1"));
+    ASSERT_TRUE(first.tryLock());
+    TestProgramEnd end;
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "is already running on this machine. Do you want to EXIT this instance now?");
+    Main();
+    EXPECT_EQ(end.calls, 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Sonvare Music System");
+    EXPECT_EQ(boxes.shown()[0].style, vbYesNo);
+    EXPECT_TRUE(Forms::loaded().empty());
+    EXPECT_FALSE(exists("djbp.ini"));
+}
+
+TEST_F(MainTest, SecondInstanceThatGoesOnLeavesTheDatabaseFileOfTheFirstAlone) {
+    installDatabases();
+    InstanceLock first(QStringLiteral("snv1"));
+    ASSERT_TRUE(first.tryLock());
+    const ino_t before = inode(home.filePath("dj1.mdb"));
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbNo, "already running");
+    Main();
+    EXPECT_FALSE(programEnded());
+    EXPECT_TRUE(PrevInstance());  // the CD window leaves the device to the first copy
+    // Every later step as in a first start ...
+    EXPECT_TRUE(DJMain::instance().Visible());
+    EXPECT_TRUE(Request::instance().Visible());
+    EXPECT_EQ(state().Run_Mode, 0);
+    // ... but no restore, compaction or backup: the file the first one has open is the same file.
+    EXPECT_EQ(inode(home.filePath("dj1.mdb")), before);
+    EXPECT_FALSE(exists("djlast.mdb"));
+    EXPECT_FALSE(exists("djbk.mdb"));
+    boxes.verifyDone();
+}
+
+TEST_F(MainTest, AutoRunOptionOnDriveCGivesRunModeTwoAndKeepsTheUpkeep) {
+    installDatabases();
+    setSetupColumn("Use Schedule", Value(true));
+    Main();
+    EXPECT_EQ(state().Run_Mode, 2);
+    EXPECT_TRUE(exists("djlast.mdb"));
+}
+
+TEST_F(MainTest, RemoteDatabaseSkipsTheUpkeepButGetsTheQueryCatalogue) {
+    QTemporaryDir drive;
+    ASSERT_TRUE(drive.isValid());
+    EnvGuard drives("SNV_DRIVES", QByteArray("d=") + drive.path().toUtf8());
+    installDatabases();
+    ASSERT_TRUE(CreateMusicDatabase(drive.filePath("dj1.mdb")));
+    const ino_t before = inode(drive.filePath("dj1.mdb"));
+    setSetupColumn("Active Database", Value("d:\\dj1.mdb"));
+    setSetupColumn("Use Schedule", Value(true));  // the path wins: remote use
+
+    Main();
+    EXPECT_EQ(state().Run_Mode, 1);
+    EXPECT_FALSE(exists("djlast.mdb"));
+    EXPECT_FALSE(exists("djbk.mdb"));
+    EXPECT_EQ(inode(drive.filePath("dj1.mdb")), before);
+    const QStringList written = queries(drive.filePath("dj1.mdb"));
+    EXPECT_EQ(written.size(), 27) << written.join(", ").toStdString();  // DSearch and the 26
+    EXPECT_TRUE(DJMain::instance().Visible());
+}
+
+TEST_F(MainTest, IntakeSwitchesBothTrueOpenTheIntakeWindowMinimized) {
+    writeFile("snviis.ini", crlf({"True", "True", "10", "SNVMS Direct", "Mymail.mbx", "None", "None", "None", "None", "None", "0"}));
+    Main();
+    ASSERT_TRUE(Mailfrm::isLoaded());
+    Mailfrm& intake = Mailfrm::instance();
+    EXPECT_TRUE(intake.Visible());
+    EXPECT_EQ(intake.WindowState(), vbMinimized);
+    EXPECT_DOUBLE_EQ(intake.Left(), 0);
+    EXPECT_NEAR(intake.Top(), 2940, 15);
+    EXPECT_NEAR(intake.Width(), 6750, 15);
+    EXPECT_NEAR(intake.Height(), 3800, 15);
+    EXPECT_TRUE(state().Dir_On);
+    EXPECT_TRUE(state().Dir_AutoLoad);
+    // The file is left as it was.
+    EXPECT_EQ(fileBytes("snviis.ini").left(12), QByteArray("True\r\nTrue\r\n"));
+}
+
+TEST_F(MainTest, FailedCompactionStopsWithTheSplashAndTheSetupWindow) {
+    installDatabases();
+    writeFile("dj1.mdb", QByteArray("not a database at all"));
+    TestProgramEnd end;
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "could not be compacted!");
+    Main();
+    EXPECT_EQ(end.calls, 0);
+    EXPECT_TRUE(frmAbout::isLoaded() && frmAbout::instance().Visible());
+    EXPECT_TRUE(frmSetup::isLoaded() && frmSetup::instance().Visible());
+    EXPECT_FALSE(DJMain::instance().Visible());
+    EXPECT_FALSE(frmSonvareDb::isLoaded());
+    EXPECT_FALSE(Request::isLoaded());
+    EXPECT_EQ(fileBytes("dj1.mdb"), QByteArray("not a database at all"));
+    EXPECT_FALSE(exists("djlast.mdb"));
+    // Closing the setup window ends the program.
+    frmSetup::instance().Unload();
+    EXPECT_EQ(end.calls, 1);
+    boxes.verifyDone();
+}
+
+TEST_F(MainTest, EmptyAnswerForAMissingDatabaseEndsBeforeAnyWindowLoads) {
+    installDatabases();
+    QFile::remove(home.filePath("dj1.mdb"));
+    TestProgramEnd end;
+    ScriptedDialogs boxes;
+    boxes.answerInputBox(QString(), "EXACT path");
+    Main();
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_FALSE(frmSonvareDb::isLoaded());
+    EXPECT_FALSE(DJMain::instance().Visible());
+    EXPECT_FALSE(exists("dj1.mdb"));
+    boxes.verifyDone();
+}
+
+}  // namespace
+}  // namespace snv
