@@ -44,6 +44,9 @@ struct Snv1State {
     int Viewer_On = 0, Ld_Pend = 0, Ld_End = 0, Ld_Busy = 0, Skip_Quiet = 0, Tick10_Cnt = 0;
     int Ply7_Was = 0, Ply7_Busy = 0, Rec_Busy = 0;
     int Ply7_On = 0, Air_State = 0;
+    // 1 while the item on air is too short for a background fill of the next
+    // set; the request page writes its status files only while no fill is due.
+    int Short_Sel = 0;
     // The disc identifier of the disc last read, and 1 while the CD poll asks
     // for the titles of a new disc (nothing may switch the playout tick on).
     long long CD_Id = 0;
