@@ -44,6 +44,9 @@ struct Snv1State {
     int Viewer_On = 0, Ld_Pend = 0, Ld_End = 0, Ld_Busy = 0, Skip_Quiet = 0, Tick10_Cnt = 0;
     int Ply7_Was = 0, Ply7_Busy = 0, Rec_Busy = 0;
     int Ply7_On = 0, Air_State = 0;
+    // 1 while the item on air is too short for a background fill of the next
+    // set; the request page writes its status files only while no fill is due.
+    int Short_Sel = 0;
     // The disc identifier of the disc last read, and 1 while the CD poll asks
     // for the titles of a new disc (nothing may switch the playout tick on).
     long long CD_Id = 0;
@@ -54,9 +57,12 @@ struct Snv1State {
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
     int CD_Mix = 0;
-    QString CD_Key;    // disc key of the disc waiting to join the mix ("CD 0", no disc, from start-up)
+    QString CD_Key;    // disc key of the disc waiting to join the mix; "CD 0" (no disc) from the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
+    // Ticks the load cycle has waited for the player it opened last to leave
+    // the closed state; at frmViewer::kOpenTicks the item is replaced.
+    int Open_Wait = 0;
     // The on-air window's counts: seconds to the mix point of the item on
     // air, and the talk or voice-over seconds shown.
     double Mix_Left = 0, Air_Count = 0;

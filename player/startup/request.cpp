@@ -5,7 +5,7 @@
 #include "platform/media.h"
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/frm_viewer.h"
+#include "player/playout/frm_viewer.h"
 #include "player/state.h"
 
 namespace snv {
@@ -13,6 +13,12 @@ namespace snv {
 Request::Request() {
     setCaption(QStringLiteral("Sonvare Music System Request List (Click Here To View Jukebox)"));
     Move(0, 0, 9600, 6600);
+
+    Label17.setCaption(QString::fromLatin1(kTitle));
+    Label17.Move(2760, 120, 4080, 375);
+    ReqBrowser1.Move(240, 600, 9000, 1080);
+    datPrimaryRS.setRecordSource(QStringLiteral("Title Sort"));
+    datPrimaryRS.setVisible(false);
 
     Command7.setCaption(QStringLiteral("Break"));
     Command7.setToolTipText(QStringLiteral("Pause At End Of Current Selection"));
@@ -39,6 +45,8 @@ void Request::Form_Load() {
     Frame4.setVisible(false);
     DataPL.setDatabaseName(state().DB_Path);
     DataPL.Refresh();
+    datPrimaryRS.setDatabaseName(state().DB_Path);
+    datPrimaryRS.Refresh();
 }
 
 // The queue times come with the request list; until then they keep their

@@ -20,7 +20,7 @@
 #include "player/startup/frm_setup.h"
 #include "player/startup/frm_sonvare_db.h"
 #include "player/startup/frm_type_lookup.h"
-#include "player/startup/frm_viewer.h"
+#include "player/playout/frm_viewer.h"
 #include "player/startup/mailfrm.h"
 #include "player/startup/make_qrys.h"
 #include "player/startup/placement.h"
