@@ -10,6 +10,11 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNV_BENC
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 export SNV_HOME=${SNV_HOME:-$HOME/ktrvsnv}
+# A new install folder gets a demonstration library of generated tones, so
+# "Run Juke Box" has something to play.
+if [ ! -e "$SNV_HOME" ]; then
+  "$BUILD_DIR/snvdemo"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running with the offscreen platform (no window will be visible)."
   export QT_QPA_PLATFORM=offscreen

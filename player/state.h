@@ -54,9 +54,12 @@ struct Snv1State {
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
     int CD_Mix = 0;
-    QString CD_Key;    // disc key of the disc waiting to join the mix
+    QString CD_Key;    // disc key of the disc waiting to join the mix; "CD 0" (no disc) from the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
+    // Ticks the load cycle has waited for the player it opened last to leave
+    // the closed state; at frmViewer::kOpenTicks the item is replaced.
+    int Open_Wait = 0;
     // The on-air window's counts: seconds to the mix point of the item on
     // air, and the talk or voice-over seconds shown.
     double Mix_Left = 0, Air_Count = 0;

@@ -5,7 +5,7 @@
 #include "platform/media.h"
 #include "platform/text.h"
 #include "player/playout/player_set.h"
-#include "player/startup/frm_viewer.h"
+#include "player/playout/frm_viewer.h"
 #include "player/state.h"
 
 namespace snv {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "player/startup/mp_fm.h"
+#include "player/playout/mp_fm.h"
 
 namespace snv {
 

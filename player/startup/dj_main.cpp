@@ -27,7 +27,7 @@
 #include "player/startup/frm_setup.h"
 #include "player/startup/frm_sonvare_db.h"
 #include "player/startup/frm_type_lookup.h"
-#include "player/startup/frm_viewer.h"
+#include "player/playout/frm_viewer.h"
 #include "player/startup/mailfrm.h"
 #include "player/startup/net_path.h"
 #include "player/startup/placement.h"
@@ -121,28 +121,6 @@ void DJMain::Fit_Wind_Click() {
     setTop(525);
 }
 
-// Pausing comes with the players; until then nothing plays.
-void DJMain::Ply_Pse() {}
-
-void DJMain::mnu_File_Run_Click() {
-    // Too few songs in the library editor's current view (fewer than 50, or
-    // a view that cannot be read): the operator is sent to add more.
-    frmSonvareDb& editor = frmSonvareDb::instance();
-    Recordset& rows = editor.Data1.Recordset();
-    rows.MoveFirst();
-    rows.MoveLast();
-    if (rows.AbsolutePosition() < 49) {
-        MsgBox(QStringLiteral("The Players will not run until you have at least 50 selections in the database.  Press OK to "
-                              "AutoAdd more records"),
-               vbOKOnly, QStringLiteral("NOT ENOUGH RECORDS!"));
-        Mnu_Aut_Add_Click();
-        return;
-    }
-    // Remote use: the jukebox plays on the master computer only.
-    if (state().Run_Mode == 1) return;
-    // Choosing and starting the first set comes with the selection engine and the players.
-}
-
 void DJMain::Net_File() {
     Snv1State& st = state();
     if (!NetPathMappable(st.Net_Path, st.Run_Mode)) return;
@@ -193,9 +171,6 @@ void DJMain::Stn_Mgr_Click() {
     if (!startProgram(QStringLiteral("snvst")))
         MsgBox(QStringLiteral("Sonvare Station Manager Not Found! Please Got to our web site and install."));
 }
-
-// Opening items comes with the players; until then there is nothing to open.
-void DJMain::Load_Wavs() {}
 
 void DJMain::Log_One() {
     Snv1State& st = state();

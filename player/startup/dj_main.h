@@ -44,8 +44,10 @@ public:
     void SM_Check();
     // Starts the station manager program.
     void Stn_Mgr_Click();
-    // Opens the item of slot Ply_Ld in its player.
-    void Load_Wavs();
+    // Opens the item of slot Ply_Ld in its player, replacing a missing file
+    // by another selection. False when ten files in a row were missing: the
+    // start is then given up (item_loader.cpp) and the caller stops at once.
+    bool Load_Wavs();
     // Appends Log_Line to today's log Log_Path and sets Log_Mode to 0. Throws
     // Failure when the file cannot be written (Log_Mode then stays as it was).
     void Log_One();

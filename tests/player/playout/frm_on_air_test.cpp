@@ -4,7 +4,7 @@
 
 #include "player/playout/frm_on_air.h"
 #include "player/playout/on_air_tick.h"
-#include "player/startup/frm_viewer.h"
+#include "player/playout/frm_viewer.h"
 #include "player/startup/request.h"
 #include "tests/player/playout/player_fixture.h"
 
@@ -166,10 +166,11 @@ TEST_F(OnAirTickTest, TheSeventhItemTakesItsPlaceInTheTitles) {
         SCOPED_TRACE(::testing::Message() << c.plyNow << "/" << c.done6);
         Snv1State& st = state();
         st.Ply_Now = c.plyNow;
-        st.Sl_Table.Sl_Done[6] = c.done6;
         st.Sl_Table.Sl_End[c.plyNow] = 200;
         st.Sl_Table.Sl_MixOut[c.plyNow] = 5;
         openPlayer(c.plyNow).setCurrentPosition(190);
+        // After the opening: a player window marks its slot done when its player reports stopped.
+        st.Sl_Table.Sl_Done[6] = c.done6;
         OnAirTick();
         ASSERT_TRUE(shown());
         for (int k = 0; k <= 3; ++k)

@@ -268,7 +268,8 @@ TEST_F(DJMainTest, RunJukeBoxSendsTheOperatorToAddSongsWhileTheLibraryHoldsFewer
         int runMode;
         bool refused;
     };
-    for (const Case& c : {Case{49, 0, true}, Case{50, 0, false}, Case{50, 1, false}, Case{0, 1, true}}) {
+    // A run with 50 songs is followed through in tests/player/playout/run_jukebox_test.cpp.
+    for (const Case& c : {Case{49, 0, true}, Case{50, 1, false}, Case{0, 1, true}}) {
         SCOPED_TRACE(::testing::Message() << c.songs << " songs, run mode " << c.runMode);
         const QString path = home.filePath(QStringLiteral("dj%1.mdb").arg(c.songs));
         if (!QFile::exists(path)) makeMusicDatabase(path, c.songs);

@@ -3,7 +3,7 @@
 
 #include "platform/color.h"
 #include "platform/datetime.h"
-#include "player/startup/frm_viewer.h"
+#include "player/playout/frm_viewer.h"
 #include "player/startup/request.h"
 #include "tests/player/playout/player_fixture.h"
 #include "tests/support/scripted_dialogs.h"

@@ -1,0 +1,483 @@
+#include "player/playout/frm_viewer.h"
+
+#include <typeinfo>
+
+#include "platform/busy_wait.h"
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/media.h"
+#include "platform/recordset.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "player/library/schema.h"
+#include "player/playout/cd_playout_link.h"
+#include "player/playout/cue_rules.h"
+#include "player/playout/frm_on_air.h"
+#include "player/playout/measured_length.h"
+#include "player/playout/player_set.h"
+#include "player/startup/bp_ini.h"
+#include "player/startup/dj_main.h"
+#include "player/playout/form1.h"
+#include "player/startup/frm_setup.h"
+#include "player/startup/frm_sonvare_db.h"
+#include "player/startup/request.h"
+#include "player/startup/selection_call.h"
+#include "player/state.h"
+#include "player/version.h"
+
+namespace snv {
+
+namespace {
+
+QString versionText() { return NumText(kVersionMajor) + QStringLiteral(".") + NumText(kVersionMinor); }
+
+QString titleLine(int n, const QString& title) { return QStringLiteral("DJ") + Str(n) + QStringLiteral(" ") + title; }
+
+// The setup window's seventh-player box follows the button; setting it runs
+// the box's click handler there, as the operator's click does.
+void setSeventhPlayerBox(bool ticked) {
+    Skip("Seventh player box", [ticked] { frmSetup::instance().chkFields(10).setValue(ticked ? 1 : 0); });
+}
+
+bool onAirShown() { return FrmOnAir::isLoaded() && FrmOnAir::instance().Visible(); }
+
+// The status line of player n (1..7).
+int statusLabel(int n) { return n == 7 ? 20 : n + 13; }
+
+// What the CD player window reaches of this window: its controls while it is loaded.
+class ViewerCdLink : public CdPlayoutLink {
+public:
+    bool viewerVisible() const override { return frmViewer::isLoaded() && frmViewer::instance().Visible(); }
+    QString nextSetCaption() const override {
+        return frmViewer::isLoaded() ? frmViewer::instance().Label1(0).Caption() : QString();
+    }
+    void setNextSetCaption(const QString& caption) override {
+        if (frmViewer::isLoaded()) frmViewer::instance().Label1(0).setCaption(caption);
+    }
+    Color cdButtBackColor() const override {
+        return frmViewer::isLoaded() ? frmViewer::instance().CDButt.BackColor() : frmViewer::kLightBlue;
+    }
+    void setCdButt(Color backColor, const QString& caption) override {
+        if (!frmViewer::isLoaded()) return;
+        frmViewer::instance().CDButt.setBackColor(backColor);
+        frmViewer::instance().CDButt.setCaption(caption);
+    }
+    bool tickEnabled() const override { return frmViewer::isLoaded() && frmViewer::instance().TimerViewer.Enabled(); }
+    void setTickEnabled(bool on) override {
+        if (frmViewer::isLoaded()) frmViewer::instance().TimerViewer.setEnabled(on);
+    }
+    void Cmd7th_Click() override {
+        if (frmViewer::isLoaded()) frmViewer::instance().Cmd7th_Click();
+    }
+};
+
+}  // namespace
+
+frmViewer::frmViewer() {
+    // Unless another link was installed (tests of the CD window), the CD window reaches this one.
+    static ViewerCdLink cdLink;
+    if (typeid(cdPlayoutLink()) == typeid(CdPlayoutLink)) setCdPlayoutLink(&cdLink);
+
+    setCaption(QStringLiteral("Sonvare Players"));
+    Move(0, 0, 9840, 6720);
+
+    // Players 1 to 6 down the left column: title, status line, progress bar.
+    for (int n = 1; n <= 6; ++n) {
+        const double top = 120 + 720 * (n - 1);
+        Label1(n).Move(120, top, 5400, 255);
+        Label1(statusLabel(n)).Move(120, top + 255, 5400, 255);
+        ProgressBar1(n).Move(120, top + 510, 5400, 150);
+    }
+    // The next set down the right column, each with its remove button.
+    Label1(0).setCaption(QStringLiteral("Next Set"));
+    Label1(0).Move(5760, 120, 3240, 255);
+    for (int k = 1; k <= 6; ++k) {
+        const double top = 480 + 720 * (k - 1);
+        Label1(k + 6).Move(5760, top, 3240, 255);
+        ClrCue(k).Move(9060, top, 540, 255);
+        ClrCue(k).setCaption(QStringLiteral("X"));
+        ClrCue(k).setToolTipText(QStringLiteral("Remove This Selection From Cue"));
+    }
+    // The seventh player.
+    Label1(13).Move(120, 4440, 5400, 255);
+    Label1(20).Move(120, 4695, 5400, 255);
+    ProgressBar1(7).Move(120, 4950, 5400, 150);
+
+    Cmd7th.setCaption(QStringLiteral("Ply7 On"));
+    Cmd7th.setToolTipText(QStringLiteral("7th Player Enable/Disable"));
+    Cmd7th.Move(120, 5280, 1095, 375);
+    CmdSc.setCaption(QStringLiteral("M7"));
+    CmdSc.setBackColor(kLightGreen);
+    CmdSc.setToolTipText(QStringLiteral("Enable/Disable Silent Change Over for 7th Player"));
+    CmdSc.Move(1320, 5280, 615, 375);
+    CDButt.setCaption(QStringLiteral("View CD"));
+    CDButt.setBackColor(kLightBlue);
+    CDButt.setToolTipText(QStringLiteral("View and Hid CD Player (Viewing Enables AutoCD)"));
+    CDButt.Move(2040, 5280, 1095, 375);
+    VidButt.setCaption(QStringLiteral("Video Off"));
+    VidButt.setBackColor(kLightBlue);
+    VidButt.setToolTipText(QStringLiteral("Toggle Video On And Off"));
+    VidButt.Move(3240, 5280, 1095, 375);
+    Command7.setCaption(QStringLiteral("Skip/Eject"));
+    Command7.setToolTipText(QStringLiteral("Fade Out And Skip Current Selection"));
+    Command7.Move(4440, 5280, 1095, 375);
+    Label1(21).setCaption(QStringLiteral("NOTICE: Default Mix For 1st Set is 1 second"));
+    Label1(21).Move(120, 5820, 9480, 255);
+
+    Data1.setRecordSource(QStringLiteral("Recordings1"));
+    Data1.setVisible(false);
+
+    TimerViewer.setInterval(300);
+    TimerViewer.setHandler([this] { TimerViewer_Timer(); });
+
+    Cmd7th.Click = [this] { Cmd7th_Click(); };
+    CmdSc.Click = [this] { CmdSc_Click(); };
+    CDButt.Click = [this] { CDButt_Click(); };
+    VidButt.Click = [this] { VidButt_Click(); };
+    Command7.Click = [this] { Command7_Click(); };
+}
+
+void frmViewer::Form_Load() {
+    Snv1State& st = state();
+    Skip("Playout window: load", [&] {
+        Cmd7th.setVisible(true);
+        CmdSc.setVisible(false);
+        for (int k = 1; k <= 6; ++k) ClrCue(k).setVisible(false);
+        st.Viewer_On = 1;
+        Data1.setDatabaseName(st.DB_Path);
+    });
+}
+
+void frmViewer::Form_Unload(int& Cancel) {
+    Snv1State& st = state();
+    if (Visible()) {
+        const MsgBoxResult answer = MsgBox(QStringLiteral("This Will unload and STOP the Wave Players! Are You Sure you want to do this?"),
+                                           vbOKCancel + vbExclamation + vbDefaultButton2, QStringLiteral("UNLOAD WARNING"));
+        if (answer != vbOK) {
+            Cancel = 1;
+            return;
+        }
+        TimerViewer.setEnabled(false);
+        for (int n = 1; n <= 7; ++n) Ply_Objs(n).Stop();
+    }
+    st.Viewer_On = 0;
+    TimerViewer.setEnabled(false);
+}
+
+// ---- The playout tick
+
+void frmViewer::TimerViewer_Timer() {
+    Snv1State& st = state();
+    if (st.Ld_Busy == 1) Load_It();
+    // While a set is being opened and cued the tick does nothing more.
+    if (st.Ld_Busy > 0) return;
+}
+
+// ---- Load cycle
+
+void frmViewer::Load_It() {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    st.Ld_Busy = 1;
+
+    // The player opened last must have left the closed state before the next one opens.
+    if (st.Ply_Ld < 7) {
+        if (Met("Load_It: closed", [&] { return Ply_Objs(st.Ply_Ld).PlayState() == media::kClosed; })) {
+            // An item that does not open at all would hold the cycle for good:
+            // after a while the slot gets another item.
+            if (++st.Open_Wait < kOpenTicks) return;
+            st.Open_Wait = 0;
+            Skip("Load_It: replacement", [] { FillSlot(); });
+            if (!DJMain::instance().Load_Wavs()) stopCycle();
+            return;
+        }
+        st.Open_Wait = 0;
+        ++st.Ply_Ld;
+    }
+    if (st.Ply_Ld < 6) st.Ply_Now = st.Ply_Ld;
+    if (st.Ply_Ld < 7) {
+        if (t.Sl_State[st.Ply_Ld] != 2) {
+            if (!DJMain::instance().Load_Wavs()) {
+                stopCycle();
+                return;
+            }
+        }
+        t.Sl_State[st.Ply_Ld] = 2;
+    }
+    if (st.Ply_Ld == 7) {
+        st.Cue_Wait = 0;
+        st.Ply_Ld = 8;
+        if (st.Ply7_On == 1) {
+            for (int n = 1; n <= 6; ++n) {
+                Label1(n).setCaption(titleLine(n, t.Sl_Title[n]));
+                Label1(statusLabel(n)).setCaption(QStringLiteral("Cue Ready"));
+            }
+            st.Ply_Ld = 8;
+        }
+    }
+    if (st.Ply_Ld == 8) ++st.Cue_Wait;
+    if (st.Ply_Ld == 8 && st.Cue_Wait == 6) {
+        Cue_Set();
+        st.Ply_Now = 1;
+        for (int k = 1; k <= 6; ++k) ClrCue(k).setVisible(false);
+        st.Ld_Busy = 0;
+        setCaption(QStringLiteral("Next: ") + t.Sl_Title[2]);
+        DJMain::instance().setCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
+        if (!Visible()) Show();
+        if (!onAirShown()) Refresh();
+        if (st.CD_Mix != 2 && st.Brk_Phase != 2) {
+            Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
+            Skip("Load_It: captions", [this] { P_view(); });
+        }
+        if (t.Sl_Done[14] == 0 && st.Ply7_On == 1) {
+            // The seventh item is still due or playing: its window switches the tick on again.
+            TimerViewer.setEnabled(false);
+            Screen::SetBusy(false);
+            return;
+        }
+        if (frmSonvareDb::isLoaded() && frmSonvareDb::instance().Visible()) frmSonvareDb::instance().SetFocus();
+        TimerViewer.setEnabled(true);
+    }
+    Screen::SetBusy(false);
+}
+
+void frmViewer::stopCycle() {
+    // The start was given up (too many missing files): the loader has stopped
+    // everything, and this window goes once this tick is over.
+    state().Ld_Busy = 0;
+    TimerViewer.setEnabled(false);
+    Screen::SetBusy(false);
+}
+
+void frmViewer::Cue_Set() {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    StatusPanel& panel3 = DJMain::instance().StatusBar1.Panels(3);
+    // Each player steps back to the one before it at most once, so a player
+    // that never becomes ready cannot hold the pass in a loop.
+    bool steppedBack[7] = {};
+    for (int k = 1; k <= 6; ++k) {
+        if (k > 1 && !steppedBack[k] && st.Ply_Now >= 1 && st.Ply_Now <= 6 && t.Sl_State[st.Ply_Now] != 2) {
+            Label1(statusLabel(st.Ply_Now)).setCaption(QStringLiteral("Loding"));
+            steppedBack[k] = true;
+            --k;
+        }
+        st.Ply_Ld = k;
+        panel3.setText(QStringLiteral("Loading P") + Str(k));
+        MediaPlayer& p = Ply_Objs(k);
+        if (Met("Cue_Set: ready", [&] { return p.ReadyState() == media::kReadyComplete; })) {
+            Skip("Cue_Set: end", [&] {
+                if (t.Sl_End[k] <= 0) t.Sl_End[k] = p.Duration();
+            });
+            Skip("Cue_Set: start", [&] {
+                if (p.SelectionStart() != t.Sl_Start[k]) p.setSelectionStart(t.Sl_Start[k]);
+            });
+            Skip("Cue_Set: position", [&] {
+                if (p.CurrentPosition() < t.Sl_Start[k]) {
+                    panel3.setText(QStringLiteral("LgFile"));
+                    p.setCurrentPosition(t.Sl_Start[k]);
+                    panel3.setText(CDateText(st.Q_End));
+                }
+            });
+            Skip("Cue_Set: range end", [&] {
+                const cue::EndCue end = cue::endCue(t.Sl_End[k], p.Duration(), p.SelectionEnd());
+                if (end.selectionEnd) p.setSelectionEnd(*end.selectionEnd);
+                t.Sl_End[k] = end.slotEnd;
+            });
+            if (Met("Cue_Set: playing", [&] { return p.PlayState() != media::kPlaying; }) && cue::preRolls(st.Anti_Skip)) {
+                Skip("Cue_Set: pre-roll volume", [&] { p.setVolume(cue::kPreRollVolume); });
+                Skip("Cue_Set: pre-roll play", [&] { p.play(); });
+                Skip("Cue_Set: pre-roll pause", [&] { p.pause(); });
+            }
+            Skip("Cue_Set: start volume", [&] { p.setVolume(cue::startVolume(t.Sl_FadeIn[k], t.Sl_Vol[k])); });
+            st.Ply_Now = k;
+            t.Sl_State[k] = 2;
+            t.Sl_Done[k] = 0;
+            showCued(k);
+        }
+        const int wait = cue::antiSkipWaitSeconds(st.Anti_Skip);
+        if (wait > 0) BKWait(wait);
+    }
+    panel3.setText(CDateText(st.Q_End));
+}
+
+void frmViewer::showCued(int n) {
+    Label1(n).setCaption(titleLine(n, state().Sl_Table.Sl_Title[n]));
+    Label1(statusLabel(n)).setCaption(QStringLiteral("Cue Ready"));
+}
+
+void frmViewer::BKWait(double seconds) { busyWait(seconds); }
+
+// ---- Captions, measured length, skip
+
+void frmViewer::P_view() {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    const int now = st.Ply_Now;
+    if (now < 1 || now > 7) return;
+    setCaption(QStringLiteral("Next: ") + t.Sl_Title[now + 1]);
+    DJMain::instance().setCaption(t.Sl_Title[now] + QStringLiteral("   Sonvare Music System Ver ") + versionText());
+    Label1(now).setCaption(t.Sl_Title[now]);
+    // The video window of the player on air comes with the video placement.
+    if (!onAirShown()) Refresh();
+}
+
+void frmViewer::Duration_Fix(int player) {
+    Snv1State& st = state();
+    const int slot = PlayerSlot(player);
+    MediaPlayer& p = Ply_Objs(player);
+    const long long recId = st.Sl_Table.Sl_RecId[slot];
+    const auto seconds = MeasuredLengthSeconds(p.Duration(), p.SelectionStart(), p.SelectionEnd());
+    if (seconds && recId != 0) {
+        Skip("Duration_Fix: length", [&] {
+            if (!Data1.Refresh()) Fail(Data1.lastError());
+            Recordset rs;
+            if (!rs.open(Data1.database(), QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?"), {Value(recId)}))
+                Fail(rs.lastError());
+            if (!rs.hasCurrentRow()) return;
+            if (!rs.Edit() || !rs.setValue(song::Length, Value::date(static_cast<double>(*seconds) / 86400.0)) || !rs.Update())
+                Fail(rs.lastError());
+        });
+    }
+    Skip("Duration_Fix: end point", [&] {
+        if (p.Duration() - p.SelectionEnd() < 1 && p.Duration() > 0) p.setSelectionEnd(p.Duration());
+    });
+}
+
+void frmViewer::Skip_One() {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    if (Request::instance().Command7.Caption() == QLatin1String("Resume") && st.Brk_Phase < 2) {
+        MsgBox(QStringLiteral("You Can't Skip During An Active (Break) Routine"));
+        return;
+    }
+    if (!Visible()) return;
+    bool skip = st.Skip_Quiet == 1 || st.Brk_Phase == 2;
+    if (!skip && st.Skip_Quiet == 0) {
+        skip = MsgBox(QStringLiteral("Are You Sure you want to SKIP this song?"), vbYesNo + vbQuestion,
+                      QStringLiteral("Skipping Another Song Huh?")) == vbYes;
+    }
+    if (!skip) return;
+    const int savedNow = st.Ply_Now;
+    const bool seventh = Met("Skip_One: seventh", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+    const int player = seventh ? 7 : st.Ply_Now;
+    if (player < 1 || player > 7) return;
+    const int slot = PlayerSlot(player);
+    MediaPlayer& p = Ply_Objs(player);
+    Skip("Skip_One: shorten", [&] {
+        if (p.PlayState() != media::kPlaying) return;
+        if (p.SelectionEnd() < 1) p.setSelectionEnd(p.Duration());
+        const double position = p.CurrentPosition();
+        if (p.SelectionEnd() - position > 10) {
+            p.setSelectionEnd(position + 10);
+            t.Sl_End[slot] = position + 10;
+            t.Sl_MixOut[slot] = position;
+            t.Sl_FadeOut[slot] = true;
+            Label& status = Label1(statusLabel(player));
+            status.setCaption(QStringLiteral("Skipped") + Mid(status.Caption(), 8, 70));
+        }
+    });
+    if (player == 7) {
+        Skip("Skip_One: stop player 7", [&] { p.Stop(); });
+        t.Sl_Done[14] = 1;
+        t.Sl_State[14] = 0;
+        st.Ply_Now = savedNow;
+    }
+}
+
+// ---- Buttons
+
+void frmViewer::CDButt_Click() {
+    Snv1State& st = state();
+    if (CDButt.BackColor() == kLightBlue) {
+        CDButt.setBackColor(kLightGreen);
+        CDButt.setCaption(QStringLiteral("Hide CD"));
+        Skip("CD panel: show", [] { Form1::instance().Show(); });
+        Skip("CD panel: place", [] {
+            if (!Request::isLoaded()) return;
+            Request& page = Request::instance();
+            if (page.WindowState() == vbNormal && page.Visible()) Form1::instance().Move(page.Left() + 15, 1400);
+        });
+        if (st.CD_Mix == 0) st.Ply7_Was = st.Ply7_On;
+        st.Ply7_On = 0;
+        Cmd7th.setBackColor(kLightBlue);
+        Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
+        setSeventhPlayerBox(false);
+        CmdSc.setVisible(false);
+        st.CD_Shown = true;
+        return;
+    }
+    if (CDButt.BackColor() == kLightGreen) {
+        CDButt.setBackColor(kLightBlue);
+        CDButt.setCaption(QStringLiteral("View CD"));
+        Skip("CD panel: hide", [] {
+            if (Form1::isLoaded() && Form1::instance().Visible()) Form1::instance().Hide();
+        });
+        if (st.Ply7_Was == 1 && st.CD_Mix == 0) Cmd7th_Click();
+    }
+}
+
+void frmViewer::Cmd7th_Click() {
+    Snv1State& st = state();
+    if (Cmd7th.Caption() == QLatin1String("Ply7 Off")) {
+        Cmd7th.setCaption(QStringLiteral("Ply7 On"));
+        Cmd7th.setBackColor(kLightGreen);
+        st.Ply7_On = 1;
+        setSeventhPlayerBox(true);
+        return;
+    }
+    if (Cmd7th.Caption() == QLatin1String("Ply7 On")) {
+        Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
+        Cmd7th.setBackColor(kLightBlue);
+        st.Ply7_On = 0;
+        setSeventhPlayerBox(false);
+    }
+}
+
+void frmViewer::CmdSc_Click() {
+    Snv1State& st = state();
+    if (CmdSc.BackColor() == kGrey) {
+        CmdSc.setBackColor(kLightGreen);
+        CmdSc.setCaption(QStringLiteral("M7"));
+        st.Ply7_Mode = false;
+        return;
+    }
+    if (CmdSc.BackColor() == kLightGreen) {
+        CmdSc.setBackColor(kGrey);
+        CmdSc.setCaption(QStringLiteral("S7"));
+        st.Ply7_Mode = true;
+    }
+    BP_Ini();
+}
+
+void frmViewer::VidButt_Click() {
+    Snv1State& st = state();
+    const auto seventhPlaying = [&] {
+        return st.Ply7_On == 1 && Met("Video: seventh", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+    };
+    if (VidButt.BackColor() == kLightBlue) {
+        VidButt.setBackColor(kLightGreen);
+        VidButt.setCaption(QStringLiteral("Video On"));
+        st.Video_On = true;
+        P_view();
+        Ply_Forms(st.Ply_Now).Show();
+        if (seventhPlaying()) {
+            Ply_Forms(7).Show();
+            for (int n = 1; n <= 6; ++n) Ply_Forms(n).Hide();
+        }
+        BP_Ini();
+    } else if (VidButt.BackColor() == kLightGreen) {
+        st.Video_On = false;
+        VidButt.setBackColor(kLightBlue);
+        VidButt.setCaption(QStringLiteral("Video Off"));
+        Ply_Forms(st.Ply_Now).Hide();
+        if (seventhPlaying()) Ply_Forms(7).Hide();
+        if (Request::isLoaded() && Request::instance().Visible()) Request::instance().Frame4.setVisible(false);
+        BP_Ini();
+    }
+}
+
+void frmViewer::Command7_Click() { Skip_One(); }
+
+}  // namespace snv

@@ -1,0 +1,86 @@
+#pragma once
+// The playout window: the operator's view of the jukebox (the titles and
+// status lines of the seven players and of the next set, progress bars and
+// five buttons), and the owner of the playout tick TimerViewer (300 ms, off
+// until "Run Juke Box").
+//
+// This file holds the window, its load cycle (Load_It, Cue_Set, BKWait), the
+// members other windows call (Duration_Fix, Skip_One, P_view) and the button
+// handlers "Run Juke Box" brings in line with the settings. The tick's other
+// duties (mix-out, set change, fader, background fill, breaks) are called
+// from TimerViewer_Timer as they are added.
+
+#include "platform/color.h"
+#include "platform/controls.h"
+#include "platform/datacontrol.h"
+#include "platform/form.h"
+#include "platform/timer.h"
+
+namespace snv {
+
+class frmViewer : public FormOf<frmViewer> {
+public:
+    // Button colours that carry state: off or hidden, on or shown, silent change-over.
+    static constexpr Color kLightBlue = 16744576;   // &HFF8080
+    static constexpr Color kLightGreen = 8454016;   // &H80FF80
+    static constexpr Color kGrey = 12632256;        // &HC0C0C0
+    // Ticks (30 s) the load cycle waits for an item to open before it asks
+    // for another item for that slot.
+    static constexpr int kOpenTicks = 100;
+
+    frmViewer();
+    void Form_Load() override;
+    // A shown window asks before it stops the players; a hidden one unloads quietly.
+    void Form_Unload(int& Cancel) override;
+
+    // The playout tick.
+    void TimerViewer_Timer();
+
+    // One step of the load cycle: opens the players of a set one per tick,
+    // then cues them and starts player 1. Runs while Ld_Busy is 1.
+    void Load_It();
+    // Holds the user-interface thread for the given seconds (the anti-skip wait).
+    void BKWait(double seconds);
+
+    // The captions that tell what plays and what comes next.
+    void P_view();
+    // Stores the length that player n (1..7) measured for the item it has
+    // just started in the item's song row, and pulls its end point to the end
+    // of the media when they are less than a second apart.
+    void Duration_Fix(int player);
+    // Skips the item on air (the operator's Skip/Eject, a closed player window).
+    void Skip_One();
+
+    // Buttons.
+    void CDButt_Click();
+    void Cmd7th_Click();
+    void CmdSc_Click();
+    void VidButt_Click();
+    void Command7_Click();
+
+    // Title lines 1-6 of players 1 to 6, 7-12 of the next set, 13 of the
+    // seventh item; status lines 14-19 of players 1 to 6, 20 of player 7;
+    // 0 the next-set heading; 21 the first-set notice.
+    ControlArray<Label> Label1{this, 0, 21};
+    ControlArray<ProgressBar> ProgressBar1{this, 1, 7};
+    // Button k removes the item chosen for slot k + 6.
+    ControlArray<CommandButton> ClrCue{this, 1, 6};
+    CommandButton Cmd7th{this};
+    CommandButton CmdSc{this};
+    CommandButton CDButt{this};
+    CommandButton VidButt{this};
+    CommandButton Command7{this};
+    Timer TimerViewer;
+    // The window's view of the song table (measured lengths).
+    DataControl Data1{this};
+
+private:
+    // The cueing pass over players 1 to 6.
+    void Cue_Set();
+    // Ends a load cycle whose start the item loader gave up.
+    void stopCycle();
+    // The title line of player n: "DJ" n " " title.
+    void showCued(int n);
+};
+
+}  // namespace snv

@@ -1,0 +1,162 @@
+// "Run Juke Box" and the operator's pause, members of the main window.
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/media.h"
+#include "platform/recordset.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "player/playout/frm_viewer.h"
+#include "player/playout/player_set.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/frm_loding.h"
+#include "player/startup/frm_schedule1.h"
+#include "player/startup/frm_sonvare_db.h"
+#include "player/startup/request.h"
+#include "player/startup/selection_call.h"
+#include "player/state.h"
+
+namespace snv {
+
+namespace {
+
+// Moves the song waiting behind its chart intro (slot 13) into slot `to`;
+// it keeps its own mix-out lead.
+void takeWaitingSong(SlotTable& t, int to) {
+    t.Sl_File[to] = t.Sl_File[13];
+    t.Sl_Title[to] = t.Sl_Title[13];
+    t.Sl_MixIn[to] = t.Sl_MixIn[13];
+    t.Sl_MixOut[to] = t.Sl_MixOut[13];
+    t.Sl_RecId[to] = t.Sl_RecId[13];
+    t.Sl_Len[to] = t.Sl_Len[13];
+    t.Sl_Start[to] = t.Sl_Start[13];
+    t.Sl_End[to] = t.Sl_End[13];
+    t.Sl_Vol[to] = t.Sl_Vol[13];
+    t.Sl_FadeIn[to] = t.Sl_FadeIn[13];
+    t.Sl_FadeOut[to] = t.Sl_FadeOut[13];
+    t.Sl_Done[to] = 0;
+    t.Sl_State[to] = 1;
+    t.Sl_State[13] = 0;
+}
+
+}  // namespace
+
+void DJMain::mnu_File_Run_Click() {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+
+    // Too few songs in the library editor's current view (fewer than 50, or
+    // a view that cannot be read): the operator is sent to add more.
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    Recordset& rows = editor.Data1.Recordset();
+    rows.MoveFirst();
+    rows.MoveLast();
+    if (rows.AbsolutePosition() < 49) {
+        MsgBox(QStringLiteral("The Players will not run until you have at least 50 selections in the database.  Press OK to "
+                              "AutoAdd more records"),
+               vbOKOnly, QStringLiteral("NOT ENOUGH RECORDS!"));
+        Mnu_Aut_Add_Click();
+        return;
+    }
+    // Remote use: the jukebox plays on the master computer only.
+    if (st.Run_Mode == 1) return;
+
+    // A running jukebox is stopped first; the operator may keep it playing.
+    Forms::unload<frmViewer>();
+    if (frmViewer::isLoaded() && frmViewer::instance().Visible() && st.Viewer_On == 1) return;
+
+    frmViewer& viewer = frmViewer::instance();
+    const bool besidePage = Request::isLoaded() && Request::instance().Visible();
+    viewer.setLeft(besidePage ? Request::instance().Left() + Request::instance().Width() : 0);
+    viewer.setTop(0);
+    viewer.TimerViewer.setEnabled(false);
+    Screen::SetBusy(true);
+
+    Skip("Run: schedules", [] { frmSchedule1::instance().Check_Sched(); });
+
+    // The first set: slots 7 to 12 and the CD slot emptied, slots 1 to 6 chosen.
+    st.Ld_End = 1;
+    for (int slot = 7; slot <= 15; ++slot) {
+        if (slot != 13 && slot != 14) t.clear(slot);
+    }
+    frmLoding& loading = frmLoding::instance();
+    loading.Show();
+    for (int i = 1; i <= 5; ++i) loading.Label(i).setCaption(QString());
+    loading.Refresh();
+    for (st.Ply_Ld = 1; st.Ply_Ld <= 6; ++st.Ply_Ld) {
+        Screen::SetBusy(true);
+        const int slot = st.Ply_Ld;
+        if (t.Sl_State[13] == 0) {
+            Skip("Run: selection", [] { FillSlot(); });
+            // Every song the engine chose for the first set mixes 1 s before its end.
+            t.Sl_MixOut[slot] = 1;
+        } else {
+            viewer.Label1(21).setVisible(false);
+            st.Sel_File = t.Sl_File[13];
+            takeWaitingSong(t, slot);
+        }
+        if (slot < 6) {
+            loading.Label(slot).setCaption(QStringLiteral("DJ") + Str(slot) + QStringLiteral(" - ") + t.Sl_Title[slot]);
+            loading.Refresh();
+        }
+    }
+    st.Ld_End = 0;
+    Screen::SetBusy(false);
+
+    // Player 1 opens now; the playout tick's load cycle opens the others.
+    st.Ply_Now = 1;
+    st.Ply_Ld = 1;
+    Screen::SetBusy(true);
+    st.Ld_Busy = 1;
+    st.Open_Wait = 0;
+    if (!Load_Wavs()) {
+        // Given up (the loader has reported it): nothing was opened, so the tick stays off.
+        loading.Hide();
+        Screen::SetBusy(false);
+        return;
+    }
+    viewer.Refresh();
+    viewer.TimerViewer.setEnabled(true);
+    loading.Hide();
+
+    // The playout window's toggle buttons follow the stored settings.
+    Skip("Run: video button", [&] {
+        if (viewer.VidButt.Caption() == QLatin1String("Video Off") && st.Video_On) viewer.VidButt_Click();
+    });
+    Skip("Run: video button", [&] {
+        if (viewer.VidButt.Caption() == QLatin1String("Video On") && !st.Video_On) viewer.VidButt_Click();
+    });
+    Skip("Run: change-over button", [&] {
+        if (viewer.CmdSc.Caption() == QLatin1String("M7") && st.Ply7_Mode) viewer.CmdSc_Click();
+    });
+    Skip("Run: change-over button", [&] {
+        if (viewer.CmdSc.Caption() == QLatin1String("S7") && !st.Ply7_Mode) viewer.CmdSc_Click();
+    });
+    Skip("Run: CD button", [&] {
+        if (viewer.CDButt.Caption() == QLatin1String("Hide CD") && !st.CD_Shown) viewer.CDButt_Click();
+    });
+    Skip("Run: CD button", [&] {
+        if (viewer.CDButt.Caption() == QLatin1String("View CD") && st.CD_Shown) viewer.CDButt_Click();
+    });
+    if (Request::isLoaded()) Request::instance().Refresh();
+}
+
+void DJMain::Ply_Pse() {
+    Snv1State& st = state();
+    if (!frmViewer::isLoaded() || !frmViewer::instance().Visible()) return;
+    frmViewer& viewer = frmViewer::instance();
+    MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
+    if (onAir.PlayState() == media::kPlaying) {
+        const MsgBoxResult answer = MsgBox(QStringLiteral("This Will PAUSE the Wave Players! Are You Sure you want to do this?"),
+                                           vbOKCancel + vbExclamation + vbDefaultButton2,
+                                           QStringLiteral("I Hate It When The Music Stops WARNING"));
+        if (answer == vbOK) {
+            viewer.TimerViewer.setEnabled(false);
+            Skip("Pause", [&] { onAir.pause(); });
+        }
+        return;
+    }
+    viewer.TimerViewer.setEnabled(true);
+    onAir.play();
+}
+
+}  // namespace snv
