@@ -39,6 +39,14 @@ FadeOutStep FadeOut(int volume, double left, double prevStep) {
 
 int VolumeOf(double level) { return static_cast<int>(std::nearbyint(level)); }
 
+bool Compose_Complete(int n) {
+    Snv1State& st = state();
+    if (st.Log_Mode != 0) return false;
+    st.Log_Line = CompleteLine(Now(), n, st.Sl_Table.Sl_Title[PlayerSlot(n)]);
+    st.Log_Mode = 1;
+    return true;
+}
+
 namespace {
 
 // Step 1: a player that has stopped after its item was done reports the
@@ -51,12 +59,8 @@ void reportCompletion(int n, MediaPlayer& p, Label& status) {
                    status.Caption().startsWith(QLatin1String("DJ"));
         }))
         return;
-    const double now = Now();
-    status.setCaption(CompleteStatus(now));
-    if (st.Log_Mode == 0) {
-        st.Log_Line = CompleteLine(now, n, st.Sl_Table.Sl_Title[slot]);
-        st.Log_Mode = 1;
-    }
+    status.setCaption(CompleteStatus(Now()));
+    Compose_Complete(n);
 }
 
 // Step 4: the status line and the progress bar of a player on the display.

@@ -51,6 +51,13 @@ FadeOutStep FadeOut(int volume, double left, double prevStep);
 // The volume a player is set to for a computed level (halves to the even).
 int VolumeOf(double level);
 
+// Composes the "Complete at:" line of player n (1..7; player 7 names slot
+// 14's title) into Log_Line and sets Log_Mode to 1, when Log_Mode is 0 (no
+// line waiting, logging on); otherwise does nothing. Returns whether it did.
+// The playout tick uses it too when player 6 hands over to the seventh
+// player or to a CD track.
+bool Compose_Complete(int n);
+
 // One fader pass over players 1 to 7: status lines, progress bars, the
 // completion line for the daily log (Log_Line, Log_Mode 0 -> 1), the intro
 // rise and the fade-out. Reads and writes the playout window's Label1 and

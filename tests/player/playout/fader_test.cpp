@@ -166,6 +166,18 @@ TEST_F(FaderTest, SeventhPlayerCompletionUsesSlot14) {
     EXPECT_EQ(status(7), QLatin1String("The Sonvare Music System"));
 }
 
+TEST_F(FaderTest, CompletionLineIsComposedOnlyWhileNoLineWaits) {
+    st->Sl_Table.Sl_Title[6] = QStringLiteral("Last - Band");
+    EXPECT_TRUE(Compose_Complete(6));
+    EXPECT_EQ(st->Log_Line, QStringLiteral("Complete at:12:00:00 PM- DJ 6 > Last - Band"));
+    EXPECT_FALSE(Compose_Complete(1));
+    EXPECT_EQ(st->Log_Line, QStringLiteral("Complete at:12:00:00 PM- DJ 6 > Last - Band"));
+    st->Log_Mode = 2;
+    st->Log_Line.clear();
+    EXPECT_FALSE(Compose_Complete(6));
+    EXPECT_TRUE(st->Log_Line.isEmpty());
+}
+
 TEST_F(FaderTest, PlayingItemShowsItsProgress) {
     MediaPlayer& p = playerIn(3, media::kPlaying);
     p.setSelectionEnd(230);
