@@ -66,6 +66,11 @@ struct Snv1State {
     // The on-air window's counts: seconds to the mix point of the item on
     // air, and the talk or voice-over seconds shown.
     double Mix_Left = 0, Air_Count = 0;
+    // The fader: the player it handles (1..7; the mix-out scan's loop index
+    // too), and per player 1..6 the volume change of the current fade step
+    // and the volume it leads to (hundredths of a dB), kept between ticks.
+    int Ply_Scan = 0;
+    std::array<double, 7> Fade_Step{}, Fade_Vol{};
 
     // Scheduled breaks. The Sm_ values are the break order last taken from
     // djsm.ini (SM_Check); Resume sets Sm_BrkDate, Sm_BrkEnd and Sm_BrkEndAt
