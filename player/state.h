@@ -51,6 +51,9 @@ struct Snv1State {
     // for the titles of a new disc (nothing may switch the playout tick on).
     long long CD_Id = 0;
     int CD_Entry = 0;
+    // The player the operator's Pause (File > Pause) paused, 0 when none: the
+    // seventh player's timer leaves the playout tick off while it stays paused.
+    int Ply_Held = 0;
     int Anti_Skip = 0;
     int Ply7_MixIni = 7;
     double Ply7_Mix = 7;

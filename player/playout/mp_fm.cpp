@@ -5,6 +5,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
+#include "player/playout/seventh_player.h"
 #include "player/state.h"
 
 namespace snv {
@@ -75,18 +76,13 @@ void MpFm<N>::Form_Unload(int& Cancel) {
 
 template <int N>
 void MpFm<N>::KickOut() {
-    Snv1State& st = state();
-    this->Hide();
-    st.Sl_Table.Sl_Done[14] = 1;
-    st.Sl_Table.Sl_State[14] = 0;
-    if (!frmViewer::isLoaded()) return;
-    Timer& tick = frmViewer::instance().TimerViewer;
-    if (!tick.Enabled()) tick.setEnabled(true);
+    Ply7_KickOut();
 }
 
-// The seventh player's mix-point watch and fader step come with its change-over.
 template <int N>
-void MpFm<N>::APlayer7_Timer() {}
+void MpFm<N>::APlayer7_Timer() {
+    snv::APlayer7_Timer();
+}
 
 template class MpFm<1>;
 template class MpFm<2>;

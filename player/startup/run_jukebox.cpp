@@ -152,9 +152,11 @@ void DJMain::Ply_Pse() {
         if (answer == vbOK) {
             viewer.TimerViewer.setEnabled(false);
             Skip("Pause", [&] { onAir.pause(); });
+            st.Ply_Held = st.Ply_Now;
         }
         return;
     }
+    st.Ply_Held = 0;
     viewer.TimerViewer.setEnabled(true);
     onAir.play();
 }

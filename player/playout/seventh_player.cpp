@@ -1,0 +1,145 @@
+#include "player/playout/seventh_player.h"
+
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/media.h"
+#include "platform/text.h"
+#include "player/playout/frm_viewer.h"
+#include "player/playout/mp_fm.h"
+#include "player/playout/player_set.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/log_lines.h"
+#include "player/state.h"
+#include "player/version.h"
+
+namespace snv {
+
+namespace {
+
+std::function<void()>& faderStep() {
+    static std::function<void()> step;
+    return step;
+}
+
+// The operator's Pause (File > Pause) holds the player it paused for as long
+// as that player stays paused; once anything plays it on, the hold is over.
+bool operatorPaused() {
+    const Snv1State& st = state();
+    if (st.Ply_Held < 1 || st.Ply_Held > 6) return false;
+    return Met("Player 7: paused on air", [&] { return Ply_Objs(st.Ply_Held).PlayState() == media::kPaused; });
+}
+
+void switchTickOnIfOff() {
+    if (!Ply7_TickMayRun()) return;
+    Timer& tick = frmViewer::instance().TimerViewer;
+    if (!tick.Enabled()) tick.setEnabled(true);
+}
+
+}  // namespace
+
+// ---- Rules
+
+bool Ply7_IsM7(const QString& cmdScCaption) { return cmdScCaption == QLatin1String("M7"); }
+
+bool Ply7_AtMixPoint(double selectionEnd, double position, double duration, double mixSeconds) {
+    return selectionEnd - position <= mixSeconds && duration - position <= mixSeconds;
+}
+
+Ply7Second Ply7_Decide(bool m7, bool playing, double selectionEnd, double position, double duration, double mixSeconds) {
+    Ply7Second r;
+    if (!playing) return r;
+    // Without an end of its own range there is no mix point to watch: only
+    // the stop hands the tick back.
+    if (selectionEnd > 0) {
+        if (!Ply7_AtMixPoint(selectionEnd, position, duration, mixSeconds)) {
+            r.resetCueWait = true;
+        } else if (!m7) {
+            r.tickOn = true;
+        }
+    }
+    if (m7) r.resetCueWait = true;
+    return r;
+}
+
+double Ply7_RangeEnd(double slotEnd, double duration) { return slotEnd > 0 ? slotEnd : duration; }
+
+// ---- Procedures
+
+bool Ply7_TickMayRun() {
+    const Snv1State& st = state();
+    if (!frmViewer::isLoaded() || st.Viewer_On != 1) return false;
+    if (st.CD_Entry == 1) return false;
+    return !operatorPaused();
+}
+
+void Ply7_KickOut() {
+    Snv1State& st = state();
+    Skip("Player 7: hide", [] { Ply_Forms(7).Hide(); });
+    st.Sl_Table.Sl_Done[14] = 1;
+    st.Sl_Table.Sl_State[14] = 0;
+    switchTickOnIfOff();
+}
+
+void APlayer7_Timer() {
+    Snv1State& st = state();
+    if (st.Ply7_Busy == 1) return;
+    MediaPlayer& p = Ply_Objs(7);
+
+    const bool m7 = frmViewer::isLoaded() && Ply7_IsM7(frmViewer::instance().CmdSc.Caption());
+    const bool playing = p.PlayState() == media::kPlaying;
+    const Ply7Second second = Ply7_Decide(m7, playing, p.SelectionEnd(), p.CurrentPosition(), p.Duration(), st.Ply7_Mix);
+    if (second.resetCueWait) st.Cue_Wait = 0;
+    if (second.tickOn) switchTickOnIfOff();
+
+    st.Ply7_Busy = 1;
+    if (faderStep()) Skip("Player 7: fader", [] { faderStep()(); });
+    st.Ply7_Busy = 0;
+
+    if (p.PlayState() == media::kStopped) Ply7_KickOut();
+}
+
+bool Ply7_Start() {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    if (st.Ply7_On != 1) return false;
+    MediaPlayer& p = Ply_Objs(7);
+    if (p.PlayState() == media::kPlaying) return false;
+
+    if (p.PlayState() == media::kStopped) {
+        Skip("Player 7: start point", [&] {
+            if (p.SelectionStart() != t.Sl_Start[14]) p.setSelectionStart(t.Sl_Start[14]);
+        });
+        Skip("Player 7: end point", [&] {
+            const double end = Ply7_RangeEnd(t.Sl_End[14], p.Duration());
+            if (t.Sl_End[14] <= 0 || p.SelectionEnd() != end) p.setSelectionEnd(end);
+        });
+    }
+    // An item that did not open is not started: the set change follows player 6.
+    if (p.PlayState() == media::kClosed || st.Brk_Phase == 2) return false;
+
+    Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
+    st.Ply_Now = 7;
+    Skip("Player 7: play", [&] { p.play(); });
+    if (st.Log_Mode == 0) {
+        st.Log_Line = CompleteLine(Now(), 6, t.Sl_Title[6]);
+        st.Log_Mode = 1;
+    }
+    frmViewer& viewer = frmViewer::instance();
+    Skip("Player 7: captions", [&] { viewer.P_view(); });
+    st.Ply_Now = 6;
+    t.Sl_Done[14] = 0;
+
+    viewer.setCaption(QStringLiteral("Next: ") + t.Sl_Title[7]);
+    Skip("Player 7: main caption", [&] {
+        DJMain::instance().setCaption(t.Sl_Title[14] + QStringLiteral("   Sonvare Ver Music System ") + NumText(kVersionMajor) +
+                                      QStringLiteral(".") + NumText(kVersionMinor));
+    });
+    Skip("Player 7: window caption", [&] { MpFm7::instance().setCaption(t.Sl_Title[14]); });
+    // Nothing else happens while the seventh item plays: its timer switches the tick on again.
+    viewer.TimerViewer.setEnabled(false);
+    return true;
+}
+
+void setPly7FaderStep(std::function<void()> step) { faderStep() = std::move(step); }
+
+}  // namespace snv
