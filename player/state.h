@@ -44,6 +44,9 @@ struct Snv1State {
     int Viewer_On = 0, Ld_Pend = 0, Ld_End = 0, Ld_Busy = 0, Skip_Quiet = 0, Tick10_Cnt = 0;
     int Ply7_Was = 0, Ply7_Busy = 0, Rec_Busy = 0;
     int Ply7_On = 0, Air_State = 0;
+    // 1 while the item on air is too short for a background fill of the next
+    // set; the request page writes its status files only while no fill is due.
+    int Short_Sel = 0;
     // The disc identifier of the disc last read, and 1 while the CD poll asks
     // for the titles of a new disc (nothing may switch the playout tick on).
     long long CD_Id = 0;
@@ -66,6 +69,11 @@ struct Snv1State {
     // The on-air window's counts: seconds to the mix point of the item on
     // air, and the talk or voice-over seconds shown.
     double Mix_Left = 0, Air_Count = 0;
+    // The fader: the player it handles (1..7; the mix-out scan's loop index
+    // too), and per player 1..6 the volume change of the current fade step
+    // and the volume it leads to (hundredths of a dB), kept between ticks.
+    int Ply_Scan = 0;
+    std::array<double, 7> Fade_Step{}, Fade_Vol{};
 
     // Scheduled breaks. The Sm_ values are the break order last taken from
     // djsm.ini (SM_Check); Resume sets Sm_BrkDate, Sm_BrkEnd and Sm_BrkEndAt

@@ -14,6 +14,12 @@ Request::Request() {
     setCaption(QStringLiteral("Sonvare Music System Request List (Click Here To View Jukebox)"));
     Move(0, 0, 9600, 6600);
 
+    Label17.setCaption(QString::fromLatin1(kTitle));
+    Label17.Move(2760, 120, 4080, 375);
+    ReqBrowser1.Move(240, 600, 9000, 1080);
+    datPrimaryRS.setRecordSource(QStringLiteral("Title Sort"));
+    datPrimaryRS.setVisible(false);
+
     Command7.setCaption(QStringLiteral("Break"));
     Command7.setToolTipText(QStringLiteral("Pause At End Of Current Selection"));
     Command7.setBackColor(kBreakReady);
@@ -39,6 +45,8 @@ void Request::Form_Load() {
     Frame4.setVisible(false);
     DataPL.setDatabaseName(state().DB_Path);
     DataPL.Refresh();
+    datPrimaryRS.setDatabaseName(state().DB_Path);
+    datPrimaryRS.Refresh();
 }
 
 // The queue times come with the request list; until then they keep their

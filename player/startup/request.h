@@ -38,7 +38,18 @@ public:
     // Colours of the Break / Resume and Hold buttons.
     static constexpr Color kBreakReady = 0x40C0;  // RGB(192, 64, 0)
     static constexpr Color kYellow = 0xFFFF;      // Resume; Hold while requests are held
+    // The title line's texts.
+    static constexpr const char* kTitle = "The Sonvare Music System";
+    static constexpr const char* kStandby = "Standby, Loading In Process";
 
+    // The page's title line; while the next set is filled it tells the
+    // listeners to stand by.
+    Label Label17{this};
+    // The marquee's place. The marquee page itself comes with the page's
+    // browser; here the place is what the next-set fill hides and shows.
+    Frame ReqBrowser1{this};
+    // The request list, sorted by title.
+    DataControl datPrimaryRS{this};
     // The notice shown while the page works on its own.
     Frame Frame4{this};
     Label Label2{&Frame4};

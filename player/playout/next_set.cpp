@@ -1,0 +1,193 @@
+#include "player/playout/next_set.h"
+
+#include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/media.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "player/playout/frm_viewer.h"
+#include "player/playout/player_set.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/frm_loding.h"
+#include "player/startup/frm_schedule1.h"
+#include "player/startup/request.h"
+#include "player/startup/selection_call.h"
+#include "player/state.h"
+
+namespace snv {
+
+FillDecision fillDecision(double end, double mixOut, double mixIn, double position, int ldPend) {
+    FillDecision d;
+    if (end - mixOut - mixIn <= kShortItemSeconds) {
+        d.shortSel = 1;
+        return d;
+    }
+    d.loadUp = ldPend == 1 && position > mixIn + kFillAfterIntro && position > kFillAfterPosition;
+    return d;
+}
+
+int fillPassEnd(int plyLd) { return plyLd > 8 ? 12 : plyLd; }
+
+QString fillSearchLine(int twoXOn, int chartCnt) {
+    if (twoXOn == 1 && chartCnt == 0) return QStringLiteral("Searching Hot List");
+    return QStringLiteral("Count = ") + Str(chartCnt);
+}
+
+void Fill_Check() {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    const int p = st.Ply_Now;
+    if (p < 1 || p > 6) return;
+    double position = 0;
+    Skip("Fill_Check: position", [&] { position = Ply_Objs(p).CurrentPosition(); });
+    const FillDecision d = fillDecision(t.Sl_End[p], t.Sl_MixOut[p], t.Sl_MixIn[p], position, st.Ld_Pend);
+    if (d.loadUp) Load_Up();
+    st.Short_Sel = d.shortSel;
+}
+
+namespace {
+
+bool requestPageShown() { return Request::isLoaded() && Request::instance().Visible(); }
+
+// The engine fills slot `slot`. A pick that was a playlist (Sel_Retry) is
+// asked for again a bounded number of times by FillSlot, so a playlist that
+// queues nothing cannot hold the pass.
+void engineFill(int slot) {
+    Snv1State& st = state();
+    st.Ply_Ld = slot;
+    Skip("Load_Up: selection", [] { FillSlot(); });
+    st.Ply_Ld = slot;
+    st.Sel_Retry = 0;
+}
+
+// The song parked behind its chart intro takes `slot`.
+void moveParkedSong(int slot) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    t.Sl_File[slot] = t.Sl_File[13];
+    st.Sel_File = t.Sl_File[13];
+    t.Sl_Title[slot] = t.Sl_Title[13];
+    t.Sl_MixIn[slot] = t.Sl_MixIn[13];
+    t.Sl_MixOut[slot] = t.Sl_MixOut[13];
+    t.Sl_RecId[slot] = t.Sl_RecId[13];
+    t.Sl_Len[slot] = t.Sl_Len[13];
+    t.Sl_Start[slot] = t.Sl_Start[13];
+    t.Sl_End[slot] = t.Sl_End[13];
+    t.Sl_Vol[slot] = t.Sl_Vol[13];
+    t.Sl_FadeIn[slot] = t.Sl_FadeIn[13];
+    t.Sl_FadeOut[slot] = t.Sl_FadeOut[13];
+    t.Sl_Done[slot] = 0;
+    t.Sl_State[slot] = 1;
+    t.Sl_State[13] = 0;
+}
+
+// Fills the empty slot `slot` of the pass, with the seventh player's and
+// the CD's slots on the way.
+void fillEmptySlot(int slot) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    frmViewer& viewer = frmViewer::instance();
+    if (t.Sl_State[13] != 0) {
+        moveParkedSong(slot);
+        return;
+    }
+    if (slot == 7 && st.Ply7_On == 1) {
+        engineFill(14);
+        // An empty slot 14 (nothing found) is not handed to the loader: it
+        // would take it for missing files, ask again and again and in the
+        // end stop every player.
+        if (t.Sl_State[14] != 0 && !t.Sl_File[14].isEmpty())
+            Skip("Load_Up: open slot 14", [] { DJMain::instance().Load_Wavs(); });
+        viewer.Label1(13).setCaption(t.Sl_Title[14]);
+    }
+    engineFill(slot);
+    if (t.Sl_State[15] == 0 && slot == 8 && st.CD_Mix == 1) {
+        engineFill(15);
+        viewer.Label1(0).setCaption(QStringLiteral("CD ") + t.Sl_Title[15]);
+    }
+    st.Ply_Ld = slot;
+}
+
+// The slot's title in the loading window and the playout window, and its
+// remove button, offered only for a chosen item while a next player remains.
+void showSlot(int slot) {
+    const Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    frmViewer& viewer = frmViewer::instance();
+    if (slot >= 7 && slot <= 11) {
+        frmLoding& loading = frmLoding::instance();
+        loading.Label(slot - 6).setCaption(t.Sl_Title[slot]);
+        viewer.Label1(slot).setCaption(t.Sl_Title[slot]);
+        loading.Refresh();
+    }
+    if (slot == 12) viewer.Label1(12).setCaption(t.Sl_Title[12]);
+    if (slot >= 7 && slot <= 12) viewer.ClrCue(slot - 6).setVisible(t.Sl_State[slot] == 1 && st.Ply_Now < 6);
+}
+
+}  // namespace
+
+void Load_Up() {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    if (st.Ld_End > 0) return;
+    frmViewer& viewer = frmViewer::instance();
+    viewer.TimerViewer.setEnabled(false);
+    Screen::SetBusy(true);
+
+    // The request page stands by in place of its marquee.
+    Skip("Load_Up: request page standby", [] {
+        if (!requestPageShown()) return;
+        Request& page = Request::instance();
+        if (!page.ReqBrowser1.Visible()) return;
+        page.ReqBrowser1.setVisible(false);
+        page.Label17.setCaption(QString::fromLatin1(Request::kStandby));
+        page.Refresh();
+    });
+
+    frmLoding& loading = frmLoding::instance();
+    Skip("Load_Up: loading window", [&] {
+        if (viewer.WindowState() == vbNormal) loading.Move(viewer.Left(), viewer.Top());
+        if (!loading.Visible()) loading.Show();
+        loading.Label3.setCaption(QStringLiteral(" "));
+        loading.Label3.setCaption(fillSearchLine(st.TwoX_On, st.Chart_Cnt));
+    });
+
+    Screen::SetBusy(true);
+    st.Ld_End = fillPassEnd(st.Ply_Ld);
+    loading.Refresh();
+
+    if (st.Brk_Phase > 0) {
+        st.Req_Hold = 1;
+        Skip("Load_Up: hold button", [] { Request::instance().Command8.setBackColor(Request::kYellow); });
+    }
+
+    Skip("Load_Up: schedules", [] { frmSchedule1::instance().Check_Sched(); });
+
+    for (int slot = 6; slot <= st.Ld_End; ++slot) {
+        Screen::SetBusy(true);
+        st.Ply_Ld = slot;
+        if (t.Sl_State[slot] == 0) Skip("Load_Up: fill", [slot] { fillEmptySlot(slot); });
+        Skip("Load_Up: show", [slot] { showSlot(slot); });
+    }
+    st.Ply_Ld = st.Ld_End + 1;
+
+    Skip("Load_Up: request page back", [] {
+        if (!requestPageShown()) return;
+        Request& page = Request::instance();
+        if (page.Label17.Caption() != QLatin1String(Request::kStandby)) return;
+        page.ReqBrowser1.setVisible(true);
+        page.Label17.setCaption(QString::fromLatin1(Request::kTitle));
+    });
+    // The list shows what the selection changed (request counts, play dates).
+    Skip("Load_Up: request list", [] {
+        if (requestPageShown()) Request::instance().datPrimaryRS.Refresh();
+    });
+
+    st.Ld_End = 0;
+    Screen::SetBusy(false);
+    Skip("Load_Up: hide loading window", [&] { loading.Hide(); });
+    viewer.TimerViewer.setEnabled(true);
+    st.Ld_Pend = 0;
+}
+
+}  // namespace snv
