@@ -60,9 +60,11 @@ struct Snv1State {
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
     int CD_Mix = 0;
-    QString CD_Key;    // disc key of the disc waiting to join the mix ("CD 0", no disc, from start-up)
+    QString CD_Key;    // disc key of the disc waiting to join the mix; "CD 0" (no disc) from the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
+    // The display size the video of the player on air is being tried at (2, 0, 1, 6; 8 ends the search).
+    int Vid_Size = 0;
     // Ticks the load cycle has waited for the player it opened last to leave
     // the closed state; at frmViewer::kOpenTicks the item is replaced.
     int Open_Wait = 0;

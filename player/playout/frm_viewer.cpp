@@ -16,6 +16,7 @@
 #include "player/playout/frm_on_air.h"
 #include "player/playout/measured_length.h"
 #include "player/playout/player_set.h"
+#include "player/playout/video_window.h"
 #include "player/startup/bp_ini.h"
 #include "player/startup/dj_main.h"
 #include "player/playout/form1.h"
@@ -311,17 +312,7 @@ void frmViewer::BKWait(double seconds) { busyWait(seconds); }
 
 // ---- Captions, measured length, skip
 
-void frmViewer::P_view() {
-    Snv1State& st = state();
-    const SlotTable& t = st.Sl_Table;
-    const int now = st.Ply_Now;
-    if (now < 1 || now > 7) return;
-    setCaption(QStringLiteral("Next: ") + t.Sl_Title[now + 1]);
-    DJMain::instance().setCaption(t.Sl_Title[now] + QStringLiteral("   Sonvare Music System Ver ") + versionText());
-    Label1(now).setCaption(t.Sl_Title[now]);
-    // The video window of the player on air comes with the video placement.
-    if (!onAirShown()) Refresh();
-}
+void frmViewer::P_view() { snv::P_view(*this); }
 
 void frmViewer::Duration_Fix(int player) {
     Snv1State& st = state();

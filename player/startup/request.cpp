@@ -33,6 +33,8 @@ Request::Request() {
     Frame4.Move(2760, 1800, 4080, 1200);
     Label2.setCaption(QStringLiteral("Please Wait... Automatic Loading In Process."));
     Label2.Move(120, 360, 3840, 600);
+    Image1.Move(3480, 120, 480, 480);
+    Image1.setVisible(false);
 
     DataPL.setRecordSource(QStringLiteral("Playlist"));
 

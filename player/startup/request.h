@@ -53,6 +53,8 @@ public:
     // The notice shown while the page works on its own.
     Frame Frame4{this};
     Label Label2{&Frame4};
+    // Shown with the frame while a video window stands beside the page.
+    Image Image1{&Frame4};
     CommandButton Command7{this};  // Break / Resume
     CommandButton Command8{this};  // Hold
     // The table Playlist of the music database.
