@@ -27,8 +27,10 @@ constexpr int kMaxMisses = 10;
 // The source of the deferred teardown of the playout window on the event queue.
 const int kTeardown = 0;
 
+bool isStream(const QString& file) { return file.startsWith(QLatin1String("http")); }
+
 bool itemExists(const QString& file) {
-    if (file.startsWith(QLatin1String("http"))) return true;  // a stream is never tested
+    if (isStream(file)) return true;  // a stream is never tested
     return !file.isEmpty() && QFileInfo(MapPath(file)).isFile();
 }
 
@@ -81,7 +83,9 @@ bool DJMain::Load_Wavs() {
         Skip("Load_Wavs: selection", [] { FillSlot(); });
         st.Ply_Ld = n;
     }
-    Ply_Objs(n == 14 ? 7 : n).Open(t.Sl_File[n]);
+    // A path in the program's Windows form opens where it lies on this machine.
+    const QString& file = t.Sl_File[n];
+    Ply_Objs(n == 14 ? 7 : n).Open(isStream(file) ? file : MapPath(file));
     return true;
 }
 

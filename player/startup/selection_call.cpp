@@ -1,8 +1,6 @@
 #include "player/startup/selection_call.h"
 
 #include "player/selection/selection_host.h"
-#include "player/startup/dj_main.h"
-#include "player/startup/frm_loding.h"
 #include "player/state.h"
 
 namespace snv {
@@ -13,21 +11,10 @@ AutoRunFunction& installed() {
     return f;
 }
 
-// What the engine shows: panels of the main window's status bar and the
-// search line of the loading window. Touching either window loads it hidden.
-class WindowDisplay : public selection::SelectionDisplay {
-public:
-    QString statusPanel(int panel) override { return DJMain::instance().StatusBar1.Panels(panel).Text(); }
-    void setStatusPanel(int panel, const QString& text) override { DJMain::instance().StatusBar1.Panels(panel).setText(text); }
-    void setSearchLine(const QString& text) override { frmLoding::instance().Label3.setCaption(text); }
-};
-
 // The program's engine, on the music database in use.
 void programEngine() {
-    static WindowDisplay display;
+    // Start-up hands the engine the windows' controls; the database follows DB_Path.
     selection::SelectionHost& host = selection::selectionHost();
-    static const bool shown = (host.setDisplay(&display), true);
-    (void)shown;
     host.setDatabase(state().DB_Path);
     host.engine().auto_run();
 }

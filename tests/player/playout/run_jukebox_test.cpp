@@ -365,3 +365,20 @@ TEST_F(RunJukeBoxTest, ItemThatNeverOpensIsReplacedAfterAWhile) {
 
 }  // namespace
 }  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+TEST_F(RunJukeBoxTest, ItemPathInTheProgramsFormOpensWhereItLiesHere) {
+    makeLibrary(plainSongs(50));
+    const QString native = songs[0].file;
+    songs[0].file = "C:\\KTRVSNV\\music\\song1.mp3";  // the install folder, any case
+    DJMain::instance().mnu_File_Run_Click();
+    EXPECT_EQ(engineCalls, 6);
+    EXPECT_EQ(state().Sl_Table.Sl_File[1], songs[0].file);
+    EXPECT_EQ(player(1).FileName(), native);
+    EXPECT_EQ(logFile(), "<missing>");
+}
+
+}  // namespace
+}  // namespace snv::testing
