@@ -1,0 +1,107 @@
+#include "player/playout/breaks.h"
+
+#include "platform/datetime.h"
+#include "platform/color.h"
+#include "platform/end.h"
+#include "platform/errors.h"
+#include "platform/media.h"
+#include "player/playout/form1.h"
+#include "player/playout/frm_viewer.h"
+#include "player/playout/player_set.h"
+#include "player/startup/bp_ini.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/mailfrm.h"
+#include "player/startup/request.h"
+#include "player/state.h"
+#include "shared/break_order.h"
+
+namespace snv {
+
+namespace {
+
+BreakWindow heldWindow() {
+    const Snv1State& st = state();
+    return BreakWindow{st.Sm_BrkStartAt, st.Sm_BrkEndAt};
+}
+
+bool breakButtonSays(const char* caption) {
+    return Met("Break: button caption", [caption] { return Request::instance().Command7.Caption() == QLatin1String(caption); });
+}
+
+void startBreak() {
+    Snv1State& st = state();
+    // First: Skip_One skips without asking in phase 2, and the request page
+    // takes a Break press after player 6 only from phase 2 on.
+    st.Brk_Phase = 2;
+    if (st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
+    if (breakButtonSays("Break")) Skip("Break start: Break", [] { Request::instance().Command7_Click(); });
+    if (st.Sm_CD && !st.CD_Shown) {
+        Skip("Break start: show CD panel", [] { frmViewer::instance().CDButt_Click(); });
+    } else if (!st.Sm_CD && st.CD_Shown) {
+        Skip("Break start: close CD panel", [] { Forms::unload<Form1>(); });
+    }
+    st.TwoFor_On = st.Sm_BlkPty;
+    st.Blk_Songs = st.Sm_BlkSongs;
+    Skip("Break start: djbp.ini", [] { BP_Ini(); });
+    st.Tick_Cnt = 0;
+}
+
+void endBreak() {
+    Snv1State& st = state();
+    st.Brk_Phase = 3;
+    st.Req_Hold = 0;
+    Skip("Break end: Hold", [] { Request::instance().Command8.setBackColor(vbButtonFace); });
+    if (breakButtonSays("Resume")) Skip("Break end: Resume", [] { Request::instance().Command7_Click(); });
+}
+
+}  // namespace
+
+bool Brk_TimeStep() {
+    Snv1State& st = state();
+    if (st.Brk_Phase == 1) {
+        if (st.Sm_Loaded > 0 && BreakStartDue(heldWindow(), Now())) startBreak();
+    } else if (st.Brk_Phase == 2) {
+        if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now())) endBreak();
+    }
+
+    ++st.Tick_Cnt;
+    if (st.Tick_Cnt == kBreakEndTicks && st.Brk_Phase == 2 && (st.Sm_Boot || st.Sm_Restart)) {
+        // The station manager restarts the program or the computer at the
+        // break's end; the program goes now, asking nothing.
+        Skip("Break: intake settings", [] {
+            if (Mailfrm::isLoaded() && Mailfrm::instance().Visible()) Mailfrm::instance().SNVi_Sav();
+        });
+        EndProgram();
+        return true;
+    }
+    if (st.Tick_Cnt >= kOrderPollTicks) {
+        st.Tick_Cnt = 0;
+        Skip("Break: order poll", [] { DJMain::instance().SM_Check(); });
+    }
+    return false;
+}
+
+bool Brk_PauseStep() {
+    Snv1State& st = state();
+    if (st.Ply_Pause < 1 || st.Ply_Pause != st.Ply_Now) return false;
+    const int n = st.Ply_Now;
+    Skip("Pause point: pause", [n] {
+        MediaPlayer& p = Ply_Objs(n);
+        if (p.PlayState() != media::kPaused) p.pause();
+    });
+    Skip("Pause point: unmute", [n] {
+        MediaPlayer& p = Ply_Objs(n);
+        if (p.Mute()) p.setMute(false);
+    });
+    Skip("Pause point: start point", [&st, n] {
+        MediaPlayer& p = Ply_Objs(n);
+        const double start = st.Sl_Table.Sl_Start[n];
+        if (p.CurrentPosition() != start) p.setCurrentPosition(start);
+    });
+    // A scheduled break keeps the tick running to its end; any other pause
+    // waits for Resume.
+    if (st.Brk_Phase != 2) frmViewer::instance().TimerViewer.setEnabled(false);
+    return true;
+}
+
+}  // namespace snv

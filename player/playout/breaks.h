@@ -1,0 +1,64 @@
+#pragma once
+// The scheduled-break steps of the playout tick. A break order read from
+// djsm.ini (DJMain::SM_Check) arms a break (Brk_Phase 1); these steps start
+// it at its start time by pressing the request page's Break, so that the
+// chain pauses at the next player, apply its settings, end the program
+// itself a few seconds into a restart or reboot break, and press Resume once
+// its end time has passed.
+//
+// The tick (frmViewer::TimerViewer_Timer) calls them near its beginning:
+//
+//     if (st.Ld_Busy == 1) Load_It();     // the load cycle step
+//     if (Brk_TimeStep()) return;          // right after it
+//     if (Brk_PauseStep()) return;         // next, before the button refresh
+//     ...                                  // the button refresh, the Ld_Busy exit, ...
+//
+// Each returns true when the tick must end at once, with TimerViewer as the
+// step left it; false lets the tick go on.
+//
+// While a scheduled break runs (Brk_Phase 2) the pause point leaves the tick
+// on, so that these two steps keep running while the chain stands paused:
+// the break still ends at its end time, and a restart or reboot break still
+// ends the program on its tenth tick when the chain paused within its first
+// ticks. Outside a scheduled break (the operator's own Break or the on-air
+// window's Pause At End) the pause point switches the tick off, and Resume
+// switches it on again.
+
+namespace snv {
+
+// Ticks into a restart or reboot break (counting the tick it started in) at
+// which the program ends itself: 10 ticks of 300 ms, about 3 s.
+constexpr int kBreakEndTicks = 10;
+// Ticks between two polls of the break order (about 45 s).
+constexpr int kOrderPollTicks = 150;
+
+// The break timing step, in this order:
+//  - start test, while an order is armed (Brk_Phase 1, Sm_Loaded above 0)
+//    and the clock is past the break's start (BreakStartDue): Brk_Phase 2;
+//    Skip_One when the order fades (it skips without asking in phase 2);
+//    Break pressed when the request page's button says "Break"; the CD
+//    panel shown or closed as the order says; the order's block-party
+//    values into TwoFor_On and Blk_Songs and saved (BP_Ini); Tick_Cnt 0.
+//    The end test waits for the next tick.
+//  - otherwise the end test, in phase 2 once the clock is more than a second
+//    past the break's end (BreakEndDue): Brk_Phase 3, requests no longer
+//    held (Req_Hold 0, Hold back to the button face), Resume pressed when
+//    the button says "Resume" (phase 0 again).
+//  - Tick_Cnt counted; on the tenth tick of a restart or reboot break the
+//    request intake settings are saved when that window is shown and the
+//    program ends (EndProgram): true.
+//  - every kOrderPollTicks ticks Tick_Cnt goes back to 0 and SM_Check polls
+//    for a break order.
+// A failing statement is skipped; the step goes on with the next.
+bool Brk_TimeStep();
+
+// The pause point: when Ply_Pause names the player on air (Ply_Now), that
+// player (started muted by the mix-out scan) is paused, unmuted and set back
+// to its slot's start point, and the tick ends: true. The tick is switched
+// off, except during a scheduled break (Brk_Phase 2), when it stays on for
+// the break's timing; the player is then held so on the following ticks
+// (commands it already obeys are not sent again). False when the chain does
+// not pause here.
+bool Brk_PauseStep();
+
+}  // namespace snv
