@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/media.h"
 #include "platform/screen.h"
+#include "player/playout/breaks.h"
 #include "player/playout/fader.h"
 #include "player/playout/form1.h"
 #include "player/playout/frm_on_air.h"
@@ -57,12 +58,12 @@ bool& tickRunning() {
 }
 
 std::function<bool()>& timeStep() {
-    static std::function<bool()> f;
+    static std::function<bool()> f = Brk_TimeStep;
     return f;
 }
 
 std::function<bool()>& pauseStep() {
-    static std::function<bool()> f;
+    static std::function<bool()> f = Brk_PauseStep;
     return f;
 }
 
@@ -84,8 +85,8 @@ PlayoutTickGuard::~PlayoutTickGuard() {
 }
 
 void setBreakSteps(std::function<bool()> time, std::function<bool()> pause) {
-    timeStep() = std::move(time);
-    pauseStep() = std::move(pause);
+    timeStep() = time ? std::move(time) : std::function<bool()>(Brk_TimeStep);
+    pauseStep() = pause ? std::move(pause) : std::function<bool()>(Brk_PauseStep);
 }
 
 // ---- The tick

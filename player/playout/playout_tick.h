@@ -77,9 +77,10 @@ private:
 // Steps 2 to 14 of the tick on the playout window `viewer`.
 void PlayoutTick(frmViewer& viewer);
 
-// The break steps (the break times, and the pause point). Each returns true
-// when the tick must end at once, leaving the timer as the step left it.
-// Until set they do nothing; an empty function puts the no-op back.
+// The break steps the tick runs (steps 2 and 3): by default the scheduled
+// break's Brk_TimeStep and Brk_PauseStep (breaks.h). Each returns true when
+// the tick must end at once, leaving the timer as the step left it. Tests
+// may put others in; an empty function puts the default back.
 void setBreakSteps(std::function<bool()> timeStep, std::function<bool()> pauseStep);
 
 }  // namespace snv
