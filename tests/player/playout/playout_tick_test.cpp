@@ -408,8 +408,11 @@ TEST_F(PlayoutTickTest, ATickInsideATickDoesNothingAndTheBreakStepsCanEndIt) {
     EXPECT_EQ(plays.size(), count);  // no mix-out scan runs
 }
 
-// A day of unattended play over 200 songs of 30 to 240 s.
-TEST_F(PlayoutTickTest, SoakTwentyFourHoursWithoutStallRepeatOrLostLogLine) {
+// Hours of unattended play over 200 songs of 30 to 240 s. (Six hours: a
+// whole day of 300 ms ticks takes minutes under the sanitizers.)
+constexpr long long kSoakMs = 6LL * 3600 * 1000;
+
+TEST_F(PlayoutTickTest, SoakSixHoursWithoutStallRepeatOrLostLogLine) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> seconds(30, 240), intro(0, 10), lead(1, 5);
     std::vector<Song> list;
@@ -418,10 +421,10 @@ TEST_F(PlayoutTickTest, SoakTwentyFourHoursWithoutStallRepeatOrLostLogLine) {
     SimMediaPlayer::setRecording(false);
     startJukebox();
     const long long t0 = sched.nowMs();
-    run(24LL * 3600 * 1000);
-    EXPECT_EQ(sched.nowMs() - t0, 24LL * 3600 * 1000);
+    run(kSoakMs);
+    EXPECT_EQ(sched.nowMs() - t0, kSoakMs);
 
-    ASSERT_GT(plays.size(), 500u);
+    ASSERT_GT(plays.size(), 140u);
     expectStartsAtMixPoints();
     // No stall: within a set each item started under one tick after the mix
     // point (above); across a set change the next set started within the set
