@@ -16,6 +16,7 @@
 #include "player/playout/frm_on_air.h"
 #include "player/playout/measured_length.h"
 #include "player/playout/player_set.h"
+#include "player/playout/playout_tick.h"
 #include "player/playout/video_window.h"
 #include "player/startup/bp_ini.h"
 #include "player/startup/dj_main.h"
@@ -169,10 +170,19 @@ void frmViewer::Form_Unload(int& Cancel) {
 // ---- The playout tick
 
 void frmViewer::TimerViewer_Timer() {
+    // A tick that fires inside a tick (a message box or a wait within it) does nothing.
+    const PlayoutTickGuard guard;
+    if (!guard.entered()) return;
     Snv1State& st = state();
-    if (st.Ld_Busy == 1) Load_It();
-    // While a set is being opened and cued the tick does nothing more.
-    if (st.Ld_Busy > 0) return;
+    if (st.Ld_Busy == 1) {
+        Load_It();
+        // A load cycle that leaves the tick off (it gave up, or the seventh
+        // item still plays and its window switches the tick on) ends the tick.
+        if (!TimerViewer.Enabled()) return;
+    }
+    // Breaks, buttons, log, fill, fader, mix-out and set change; while a set
+    // is being opened and cued it does nothing more than breaks and buttons.
+    PlayoutTick(*this);
 }
 
 // ---- Load cycle

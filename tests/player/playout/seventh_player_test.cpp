@@ -273,6 +273,10 @@ TEST_F(SeventhPlayerTest, TheTimerHoldsCueWaitOnlyWhilePlayerSevenPlaysAndRunsTh
     sched.runFor(1000);
     EXPECT_EQ(state().Cue_Wait, 0);
 
+    // The playout tick the stop switches on would run a set change and its
+    // load cycle, which counts Cue_Wait itself; only the seventh player's
+    // timer is watched here.
+    tick().setHandler({});
     Ply_Objs(7).Stop();
     sched.runFor(1000);
     state().Cue_Wait = 5;

@@ -1,0 +1,338 @@
+#include "player/playout/playout_tick.h"
+
+#include "platform/errors.h"
+#include "platform/media.h"
+#include "platform/screen.h"
+#include "player/playout/breaks.h"
+#include "player/playout/fader.h"
+#include "player/playout/form1.h"
+#include "player/playout/frm_on_air.h"
+#include "player/playout/frm_viewer.h"
+#include "player/playout/next_set.h"
+#include "player/playout/on_air_tick.h"
+#include "player/playout/player_set.h"
+#include "player/playout/seventh_player.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/frm_loding.h"
+#include "player/state.h"
+
+namespace snv {
+
+// ---- Arithmetic
+
+double PlayRangeEnd(double selectionEnd, double duration) { return selectionEnd > 0 ? selectionEnd : duration; }
+
+bool MixPointReached(double rangeEnd, double position, double lead) { return rangeEnd - position <= lead; }
+
+double MinimalLead(const QString& file) { return file.endsWith(QLatin1String("wav"), Qt::CaseSensitive) ? 0.5 : 1; }
+
+void ApplySetChangeLeads(SlotTable& t, int n, int antiSkip, bool seventhMixed) {
+    const double extra = antiSkip == 4 ? 2 : 0;
+    t.Sl_MixOut[n] += extra;
+    if (n > 1) {
+        const int q = n - 1;
+        if (t.Sl_Special[q] == 1 && t.Sl_Special[n] == 1) t.Sl_MixOut[q] = MinimalLead(t.Sl_File[q]) + extra;
+        if (t.Sl_Special[q] == 1 && t.Sl_Special[n] == 0) {
+            // The song starts under the special: its intro overlaps the special's end.
+            t.Sl_MixOut[q] = t.Sl_MixIn[n] + extra;
+            const double own = t.Sl_End[q] - t.Sl_Start[q];
+            if (t.Sl_End[q] > 0 && t.Sl_MixOut[q] > own) t.Sl_MixOut[q] = own;
+            if (n > 2) {
+                const int p = n - 2;
+                if (t.Sl_End[q] < 0) t.Sl_End[q] = 0;
+                // The item before the special already overlaps all of it.
+                if (t.Sl_MixOut[p] > t.Sl_End[q] - t.Sl_Start[q]) t.Sl_MixOut[q] = MinimalLead(t.Sl_File[q]) + extra;
+            }
+        }
+    }
+    if (n == 6 && seventhMixed) t.Sl_MixOut[6] = 0.5;
+}
+
+// ---- Guard and break steps
+
+namespace {
+
+bool& tickRunning() {
+    static bool running = false;
+    return running;
+}
+
+std::function<bool()>& timeStep() {
+    static std::function<bool()> f = Brk_TimeStep;
+    return f;
+}
+
+std::function<bool()>& pauseStep() {
+    static std::function<bool()> f = Brk_PauseStep;
+    return f;
+}
+
+bool runStep(const std::function<bool()>& step, const char* where) {
+    if (!step) return false;
+    bool end = false;
+    Skip(where, [&] { end = step(); });
+    return end;
+}
+
+}  // namespace
+
+PlayoutTickGuard::PlayoutTickGuard() : entered_(!tickRunning()) {
+    if (entered_) tickRunning() = true;
+}
+
+PlayoutTickGuard::~PlayoutTickGuard() {
+    if (entered_) tickRunning() = false;
+}
+
+void setBreakSteps(std::function<bool()> time, std::function<bool()> pause) {
+    timeStep() = time ? std::move(time) : std::function<bool()>(Brk_TimeStep);
+    pauseStep() = pause ? std::move(pause) : std::function<bool()>(Brk_PauseStep);
+}
+
+// ---- The tick
+
+namespace {
+
+bool onAirLoaded() { return FrmOnAir::isLoaded(); }
+
+void hideOnAir() {
+    if (onAirLoaded()) FrmOnAir::instance().setVisible(false);
+}
+
+// Step 4: every eleventh tick the seventh player's button and the skip button.
+void refreshButtons(frmViewer& viewer) {
+    Snv1State& st = state();
+    if (++st.Tick10_Cnt <= 10) return;
+    st.Tick10_Cnt = 0;
+    Skip("Tick: seventh player button", [&] {
+        if (st.Ply7_On == 1) {
+            hideOnAir();
+            viewer.Cmd7th.setCaption(QStringLiteral("Ply7 On"));
+            viewer.Cmd7th.setBackColor(frmViewer::kLightGreen);
+        } else {
+            viewer.Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
+            viewer.Cmd7th.setBackColor(frmViewer::kLightBlue);
+            st.Ply7_On = 0;
+        }
+    });
+    Skip("Tick: CD buttons", [&] {
+        if (st.CD_Mix > 0) {
+            hideOnAir();
+            viewer.Cmd7th.setVisible(false);
+        } else {
+            viewer.Cmd7th.setVisible(true);
+        }
+    });
+    Skip("Tick: skip button", [&] { viewer.Command7.setVisible(st.CD_Mix != 2); });
+}
+
+// The "Next: " caption for the seventh item when player 6 has just started.
+void seventhNextCaption(frmViewer& viewer) {
+    const Snv1State& st = state();
+    if (st.Ply7_On == 1 && st.Ply_Now == 6)
+        viewer.setCaption(QStringLiteral("Next: ") + st.Sl_Table.Sl_Title[14]);
+}
+
+// A player has been started by the tick: a background fill of the next set
+// up to its slot + 6 is due.
+void fillDueAfterStart(int player) {
+    Snv1State& st = state();
+    st.Ply_Ld = player + 6;
+    st.Ld_Pend = 1;
+}
+
+// Step 12, at the mix point of player Ply_Now (below 6): the next player starts.
+void startNextPlayer(frmViewer& viewer) {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    if (st.Brk_Phase == 2 && !st.Sm_SetEnd) return;
+    const int n = ++st.Ply_Now;
+    MediaPlayer& p = Ply_Objs(n);
+    Skip("Mix-out: unmute", [&] { p.setMute(false); });
+    if (st.Anti_Skip > 2 && st.Anti_Skip < 5) {
+        Skip("Mix-out: start point", [&] {
+            if (p.CurrentPosition() < t.Sl_Start[n]) p.setCurrentPosition(t.Sl_Start[n]);
+        });
+    }
+    Skip("Mix-out: play", [&] { p.play(); });
+    // The pause point catches this player on the next tick; until then it is silent.
+    if (st.Ply_Pause == n) Skip("Mix-out: mute", [&] { p.setMute(true); });
+    Skip("Mix-out: captions", [&] { viewer.P_view(); });
+    seventhNextCaption(viewer);
+    fillDueAfterStart(n);
+}
+
+// Step 12, at the mix point of player 6: the seventh player or a CD track
+// takes over. True when the tick must end at once (the seventh player
+// started and left the timer off).
+bool handOverAfterSix(frmViewer& viewer) {
+    Snv1State& st = state();
+    viewer.Label1(21).setVisible(false);
+    // The seventh player's timer runs the fader while the tick is off.
+    setPly7FaderStep([] { Amovie_fader(); });
+    if (Ply7_Start()) return true;
+    if (st.Ply7_On == 0 && st.Ply_Now == 6 && Met("Hand-over: CD", [] { return Form1::TrackWaiting(); })) {
+        Skip("Hand-over: CD track", [] { Form1::instance().PlayInMix(); });
+        Compose_Complete(6);
+        st.CD_Mix = 2;
+    }
+    return false;
+}
+
+// Step 12: the mix-out scan. True when the tick must end at once.
+bool mixOutScan(frmViewer& viewer) {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    for (int n = 1; n <= 6; ++n) {
+        st.Ply_Scan = n;
+        if (t.Sl_State[n] != 3 || n != st.Ply_Now) continue;
+        MediaPlayer& p = Ply_Objs(n);
+        const bool reached = Met("Mix-out: mix point", [&] {
+            return MixPointReached(PlayRangeEnd(p.SelectionEnd(), p.Duration()), p.CurrentPosition(), t.Sl_MixOut[n]);
+        });
+        if (!reached) continue;
+        if (st.Ply_Now < 6) {
+            startNextPlayer(viewer);
+        } else if (handOverAfterSix(viewer)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Step 13: the set change. True when it ran (or waits for a player it
+// stopped); the tick then ends after it.
+enum class SetChange { NotDue, Waiting, Done, GaveUp };
+
+SetChange setChange(frmViewer& viewer) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    if (t.Sl_Done[6] != 1 || st.Brk_Phase == 2) return SetChange::NotDue;
+
+    Skip("Set change: hide player 6", [] { Ply_Forms(6).Hide(); });
+    // A fill still due completes the next set first.
+    if (st.Ld_Pend == 1) Skip("Set change: fill", [] { Load_Up(); });
+    for (int slot = 7; slot <= 12; ++slot) viewer.Label1(slot).setCaption(QString());
+    viewer.Label1(21).setCaption(QString());
+    st.Ply_Ld = 1;
+    Screen::SetBusy(true);
+
+    // A player of the old set still playing is stopped; the change waits a tick.
+    for (int n = 1; n <= 6; ++n) {
+        if (!Met("Set change: playing", [n] { return Ply_Objs(n).PlayState() == media::kPlaying; })) continue;
+        Skip("Set change: stop", [n] { Ply_Objs(n).Stop(); });
+        st.Ply_Now = 6;
+        return SetChange::Waiting;
+    }
+
+    const bool seventhMixed = st.Ply7_On == 1 && Ply7_IsM7(viewer.CmdSc.Caption());
+    for (int n = 1; n <= 6; ++n) {
+        st.Ply_Now = n;
+        const int from = n + 6;
+        t.Sl_File[n] = t.Sl_File[from];
+        t.Sl_Title[n] = t.Sl_Title[from];
+        t.Sl_RecId[n] = t.Sl_RecId[from];
+        t.Sl_Special[n] = t.Sl_Special[from];
+        t.Sl_Vol[n] = t.Sl_Vol[from];
+        t.Sl_Start[n] = t.Sl_Start[from];
+        t.Sl_End[n] = t.Sl_End[from];
+        t.Sl_MixIn[n] = t.Sl_MixIn[from];
+        t.Sl_MixOut[n] = t.Sl_MixOut[from];
+        t.Sl_FadeIn[n] = t.Sl_FadeIn[from];
+        t.Sl_FadeOut[n] = t.Sl_FadeOut[from];
+        t.Sl_Len[n] = t.Sl_Len[from];
+        t.Sl_State[n] = 1;
+        t.Sl_Done[n] = 0;
+        t.clear(from);
+        if (t.Sl_Vol[n] > 0) t.Sl_Vol[n] = 0;
+        ApplySetChangeLeads(t, n, st.Anti_Skip, seventhMixed);
+    }
+
+    st.Ply_Now = 6;
+    st.Ply_Ld = 1;
+    Skip("Set change: loading window", [] {
+        frmLoding& loading = frmLoding::instance();
+        for (int k = 1; k <= 5; ++k) loading.Label(k).setCaption(QString());
+    });
+    st.Ld_Busy = 1;
+    bool opened = false;
+    Skip("Set change: open player 1", [&] { opened = DJMain::instance().Load_Wavs(); });
+    if (!opened) {
+        // The loader gave up (too many missing items) and has stopped everything.
+        st.Ld_Busy = 0;
+        Screen::SetBusy(false);
+        return SetChange::GaveUp;
+    }
+    return SetChange::Done;
+}
+
+// Step 13 when no set change is due: restarts a chain that stalled.
+void resumeScan(frmViewer& viewer) {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    st.Ld_End = 1;
+    if (st.CD_Mix == 2 || st.Brk_Phase == 2) {
+        st.Ld_End = 0;
+        return;
+    }
+    const auto playState = [](int n) {
+        int s = -1;
+        Skip("Resume scan: state", [&] { s = Ply_Objs(n).PlayState(); });
+        return s;
+    };
+    for (int n = 1; n <= 6; ++n)
+        if (playState(n) == media::kPlaying && t.Sl_Done[n] == 0) st.Ld_End = 0;
+    int started = 0;
+    if (st.Ld_End == 1 && playState(7) != media::kPlaying) {
+        for (int n = 1; n <= 6 && st.Ld_End == 1; ++n) {
+            if (playState(n) == media::kPaused && st.Anti_Skip > 2 && st.Anti_Skip < 5) {
+                st.Ld_End = 0;
+                break;
+            }
+            if (t.Sl_Done[n] == 1) continue;
+            st.Ld_End = 0;
+            st.Ply_Now = n;
+            Skip("Resume scan: play", [n] { Ply_Objs(n).play(); });
+            Skip("Resume scan: captions", [&] { viewer.P_view(); });
+            seventhNextCaption(viewer);
+            fillDueAfterStart(n);
+            started = n;
+        }
+    }
+    // The player just started is the one on air. (A chain that runs keeps
+    // its player on air: Ply_Ld no longer names it once a fill has run.)
+    if (started > 0) st.Ply_Now = started;
+    st.Ld_End = 0;
+}
+
+}  // namespace
+
+void PlayoutTick(frmViewer& viewer) {
+    Snv1State& st = state();
+    if (runStep(timeStep(), "Tick: break times")) return;
+    if (runStep(pauseStep(), "Tick: pause point")) return;
+    refreshButtons(viewer);
+    if (st.Ld_Busy > 0) return;
+
+    viewer.TimerViewer.setEnabled(false);
+    if (st.Log_Mode == 1) Skip("Tick: log line", [] { DJMain::instance().Log_One(); });
+    if (st.Ply_Now > 6) st.Ply_Now = 6;
+    Skip("Tick: background fill", [] { Fill_Check(); });
+    Skip("Tick: on-air window", [] { OnAirTick(); });
+    Skip("Tick: fader", [] { Amovie_fader(); });
+
+    bool endNow = false;
+    Skip("Tick: mix-out scan", [&] { endNow = mixOutScan(viewer); });
+    if (endNow) return;
+
+    SetChange change = SetChange::NotDue;
+    Skip("Tick: set change", [&] { change = setChange(viewer); });
+    if (change == SetChange::GaveUp) return;
+    if (change == SetChange::NotDue) Skip("Tick: resume scan", [&] { resumeScan(viewer); });
+
+    // The window may have been closed inside the tick (the item loader gives
+    // up by unloading it): its timer stays off then.
+    if (frmViewer::isLoaded()) viewer.TimerViewer.setEnabled(true);
+}
+
+}  // namespace snv
