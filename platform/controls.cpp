@@ -125,20 +125,16 @@ void Control::applyColors() {
     if (backRole_ == QPalette::Window) widget_->setAutoFillBackground(true);
 }
 
-double Control::Left() const { return left_.read(widget_->x(), true); }
-double Control::Top() const { return top_.read(widget_->y(), false); }
-double Control::Width() const { return width_.read(widget_->width(), true); }
-double Control::Height() const { return height_.read(widget_->height(), false); }
-void Control::setLeft(double twips) { widget_->move(left_.write(twips, true), widget_->y()); }
-void Control::setTop(double twips) { widget_->move(widget_->x(), top_.write(twips, false)); }
-void Control::setWidth(double twips) { widget_->resize(width_.write(twips, true), widget_->height()); }
-void Control::setHeight(double twips) { widget_->resize(widget_->width(), height_.write(twips, false)); }
-
+double Control::Left() const { return geometry_.left(*widget_); }
+double Control::Top() const { return geometry_.top(*widget_); }
+double Control::Width() const { return geometry_.width(*widget_); }
+double Control::Height() const { return geometry_.height(*widget_); }
+void Control::setLeft(double twips) { geometry_.setLeft(*widget_, twips); }
+void Control::setTop(double twips) { geometry_.setTop(*widget_, twips); }
+void Control::setWidth(double twips) { geometry_.setWidth(*widget_, twips); }
+void Control::setHeight(double twips) { geometry_.setHeight(*widget_, twips); }
 void Control::Move(double left, double top, double width, double height) {
-    setLeft(left);
-    setTop(top);
-    if (width >= 0) setWidth(width);
-    if (height >= 0) setHeight(height);
+    geometry_.move(*widget_, left, top, width, height);
 }
 
 void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }

@@ -125,7 +125,7 @@ private:
     bool enabled_ = true;
     QString toolTip_;
     QString tag_;
-    TwipsValue left_, top_, width_, height_;
+    TwipsGeometry geometry_;
 };
 
 // A text on the window. Wraps its caption, shows it as plain text.

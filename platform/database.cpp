@@ -517,6 +517,26 @@ bool RemoveDatabaseFile(const QString& programPath) {
     return removeWithJournals(MapPath(programPath));
 }
 
+bool CreateDatabaseFile(const QString& path, const std::function<bool(Database&)>& fill, QString* error) {
+    QString why;
+    bool ok = false;
+    {
+        Database db = Database::create(path, &why);
+        if (!db.isOpen()) {
+            if (error) *error = why;
+            return false;
+        }
+        Transaction tx(db);
+        ok = tx.active() && fill(db) && tx.commit();
+        if (!ok) why = db.lastError();
+    }
+    if (!ok) {
+        RemoveDatabaseFile(path);
+        if (error) *error = why;
+    }
+    return ok;
+}
+
 bool BackupDatabase(const QString& srcPath, const QString& dstPath, bool replace, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;

@@ -31,6 +31,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -170,6 +171,12 @@ bool RenameDatabaseOver(const QString& src, const QString& dst, QString* error =
 
 // Removes a database file and its journal files; true when the file is gone.
 bool RemoveDatabaseFile(const QString& path);
+
+// Makes a new database file (failing when it exists) and fills it inside one
+// transaction; fill returns false when a step failed. A new file is whole or
+// absent: on any failure the file and its journals are removed and the
+// reason is left in *error.
+bool CreateDatabaseFile(const QString& path, const std::function<bool(Database&)>& fill, QString* error = nullptr);
 
 namespace detail {
 // Recordsets register with their connection so CloseConnections can close them.

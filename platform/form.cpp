@@ -187,21 +187,16 @@ void Form::setCaption(const QString& caption) {
 bool Form::Enabled() const { return window_->isEnabled(); }
 void Form::setEnabled(bool on) { window_->setEnabled(on); }
 
-double Form::Left() const { return left_.read(window_->x(), true); }
-double Form::Top() const { return top_.read(window_->y(), false); }
-double Form::Width() const { return width_.read(window_->width(), true); }
-double Form::Height() const { return height_.read(window_->height(), false); }
-
-void Form::setLeft(double twips) { window_->move(left_.write(twips, true), window_->y()); }
-void Form::setTop(double twips) { window_->move(window_->x(), top_.write(twips, false)); }
-void Form::setWidth(double twips) { window_->resize(width_.write(twips, true), window_->height()); }
-void Form::setHeight(double twips) { window_->resize(window_->width(), height_.write(twips, false)); }
-
+double Form::Left() const { return geometry_.left(*window_); }
+double Form::Top() const { return geometry_.top(*window_); }
+double Form::Width() const { return geometry_.width(*window_); }
+double Form::Height() const { return geometry_.height(*window_); }
+void Form::setLeft(double twips) { geometry_.setLeft(*window_, twips); }
+void Form::setTop(double twips) { geometry_.setTop(*window_, twips); }
+void Form::setWidth(double twips) { geometry_.setWidth(*window_, twips); }
+void Form::setHeight(double twips) { geometry_.setHeight(*window_, twips); }
 void Form::Move(double left, double top, double width, double height) {
-    setLeft(left);
-    setTop(top);
-    if (width >= 0) setWidth(width);
-    if (height >= 0) setHeight(height);
+    geometry_.move(*window_, left, top, width, height);
 }
 
 double Form::ScaleWidth() const {

@@ -147,7 +147,7 @@ private:
     bool unloading_ = false;
     QString caption_;
     QString tag_;
-    TwipsValue left_, top_, width_, height_;
+    TwipsGeometry geometry_;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> unloadHooks_;
 };
 

@@ -83,15 +83,10 @@ std::optional<QString> below(const QString& path, const QString& base) {
     return path.mid(prefix.size());
 }
 
+// The mount point of a drive letter, "" when the drive table has none.
 QString driveMount(QChar letter) {
-    const QString table = qEnvironmentVariable("SNV_DRIVES");
-    for (const QString& entry : table.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        QString key = entry.left(eq).trimmed().toLower();
-        if (key.endsWith(QLatin1Char(':'))) key.chop(1);
-        if (key.size() == 1 && key[0] == letter) return entry.mid(eq + 1).trimmed();
-    }
+    for (const auto& [key, mount] : driveTable())
+        if (key == letter) return mount;
     return QString();
 }
 

@@ -85,14 +85,16 @@ void VirtualScheduler::moveTo(long long ms) {
 
 void VirtualScheduler::runUntil(long long ms) {
     settle();
-    while (nowMs() < ms) {
-        long long next = ms;
-        if (const auto t = nextTimerDue()) next = std::min(next, *t);
-        if (const auto c = SimMediaPlayer::nextChangeOfAllMs()) next = std::min(next, *c);
-        // Something overdue (a timer after a busy wait) settles now; time never goes back.
-        moveTo(std::max(next, nowMs()));
-        settle();
-    }
+    while (nowMs() < ms) stepToward(ms);
+}
+
+void VirtualScheduler::stepToward(long long limit) {
+    long long next = limit;
+    if (const auto t = nextTimerDue()) next = std::min(next, *t);
+    if (const auto c = SimMediaPlayer::nextChangeOfAllMs()) next = std::min(next, *c);
+    // Something overdue (a timer after a busy wait) settles now; time never goes back.
+    moveTo(std::max(next, nowMs()));
+    settle();
 }
 
 void VirtualScheduler::runFor(long long ms) { runUntil(nowMs() + ms); }
@@ -102,11 +104,7 @@ bool VirtualScheduler::runUntil(const std::function<bool()>& done, long long max
     settle();
     if (done()) return true;
     while (nowMs() < limit) {
-        long long next = limit;
-        if (const auto t = nextTimerDue()) next = std::min(next, *t);
-        if (const auto c = SimMediaPlayer::nextChangeOfAllMs()) next = std::min(next, *c);
-        moveTo(std::max(next, nowMs()));
-        settle();
+        stepToward(limit);
         if (done()) return true;
     }
     return false;

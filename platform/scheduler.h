@@ -48,6 +48,9 @@ public:
 
 private:
     void moveTo(long long ms);
+    // Moves to the next timer due or player change, or to limit when nothing
+    // comes sooner, and settles there.
+    void stepToward(long long limit);
     void busyWait(long long ms);
 
     VirtualClock& clock_;

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace snv {
@@ -43,6 +44,22 @@ int TwipsValue::write(double twips, bool horizontal) {
     px_ = horizontal ? twipsToPixelsX(twips) : twipsToPixelsY(twips);
     set_ = true;
     return px_;
+}
+
+double TwipsGeometry::left(const QWidget& w) const { return left_.read(w.x(), true); }
+double TwipsGeometry::top(const QWidget& w) const { return top_.read(w.y(), false); }
+double TwipsGeometry::width(const QWidget& w) const { return width_.read(w.width(), true); }
+double TwipsGeometry::height(const QWidget& w) const { return height_.read(w.height(), false); }
+void TwipsGeometry::setLeft(QWidget& w, double twips) { w.move(left_.write(twips, true), w.y()); }
+void TwipsGeometry::setTop(QWidget& w, double twips) { w.move(w.x(), top_.write(twips, false)); }
+void TwipsGeometry::setWidth(QWidget& w, double twips) { w.resize(width_.write(twips, true), w.height()); }
+void TwipsGeometry::setHeight(QWidget& w, double twips) { w.resize(w.width(), height_.write(twips, false)); }
+
+void TwipsGeometry::move(QWidget& w, double left, double top, double width, double height) {
+    setLeft(w, left);
+    setTop(w, top);
+    if (width >= 0) setWidth(w, width);
+    if (height >= 0) setHeight(w, height);
 }
 
 namespace Screen {

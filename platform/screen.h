@@ -10,6 +10,9 @@
 // TwipsValue keeps a value the code set so it reads back exactly as set for as
 // long as the widget keeps the pixel size it was given; once the operator (or
 // the window manager) moves or resizes it, it reads the pixels converted back.
+// TwipsGeometry holds the four of them for a widget's position and size.
+
+class QWidget;
 
 namespace snv {
 
@@ -36,6 +39,25 @@ private:
     double twips_ = 0;
     int px_ = 0;
     bool set_ = false;
+};
+
+// A widget's position and size in twips (the Left, Top, Width, Height and
+// Move of windows and controls), each coordinate a TwipsValue.
+class TwipsGeometry {
+public:
+    double left(const QWidget& w) const;
+    double top(const QWidget& w) const;
+    double width(const QWidget& w) const;
+    double height(const QWidget& w) const;
+    void setLeft(QWidget& w, double twips);
+    void setTop(QWidget& w, double twips);
+    void setWidth(QWidget& w, double twips);
+    void setHeight(QWidget& w, double twips);
+    // Negative width or height leaves that size as it is.
+    void move(QWidget& w, double left, double top, double width, double height);
+
+private:
+    TwipsValue left_, top_, width_, height_;
 };
 
 namespace Screen {

@@ -1,7 +1,5 @@
 #include "player/library/schema.h"
 
-#include <QFile>
-
 #include "platform/database.h"
 
 namespace snv {
@@ -161,51 +159,40 @@ bool EnsureSongIndexes(Database& db) {
 }
 
 bool CreateMusicDatabase(const QString& path, QString* error) {
-    QString why;
-    bool ok = false;
-    {
-        Database db = Database::create(path, &why);
-        if (!db.isOpen()) {
-            if (error) *error = why;
-            return false;
-        }
-        Transaction tx(db);
-        ok = tx.active();
-        for (const TableDef* t : {&songTableDef(), &typeLookupTableDef(), &categoryWeightsTableDef(), &scheduleTableDef(),
-                                  &playlistTableDef()})
-            ok = ok && createTable(db, *t);
-        ok = ok &&
-             db.executeNative(QStringLiteral(
-                 "CREATE INDEX \"Recordings1 Title\" ON \"Recordings1\" (\"Title\");"
-                 "CREATE INDEX \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\");"
-                 // The same name twice is refused; names differing in case are two categories.
-                 "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\" COLLATE BINARY);"
-                 "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));
-        ok = ok && EnsureSongIndexes(db);
-        ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
-                                                   "VALUES (?1, '15', '99')"),
-                                    {Value(weightsPlaceholderType())});
-        for (const QString& c : builtInCategories()) {
-            ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (\"Type\") VALUES (?1)"), {Value(c)});
+    return CreateDatabaseFile(
+        path,
+        [](Database& db) {
+            bool ok = true;
+            for (const TableDef* t : {&songTableDef(), &typeLookupTableDef(), &categoryWeightsTableDef(), &scheduleTableDef(),
+                                      &playlistTableDef()})
+                ok = ok && createTable(db, *t);
+            ok = ok &&
+                 db.executeNative(QStringLiteral(
+                     "CREATE INDEX \"Recordings1 Title\" ON \"Recordings1\" (\"Title\");"
+                     "CREATE INDEX \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\");"
+                     // The same name twice is refused; names differing in case are two categories.
+                     "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\" COLLATE BINARY);"
+                     "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));
+            ok = ok && EnsureSongIndexes(db);
             ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
                                                        "VALUES (?1, '15', '99')"),
-                                        {Value(c)});
-        }
-        // Keys below 20 mark the built-in categories; the ones the operator adds start at 20.
-        ok = ok && db.executeNative(QStringLiteral("UPDATE sqlite_sequence SET seq = 19 WHERE name = 'Type Lookup'"));
-        ok = ok && db.executeNative(QStringLiteral(
-                       "INSERT INTO \"Schedule\" (\"Name\", \"Power\", \"Use PL\", \"DOMALL\", \"DOM1\", \"OvrSel\", \"DOWALL\", "
-                       "\"Mo\", \"Tu\", \"We\", \"Th\", \"Fr\", \"Sa\", \"Su\", \"Type1\", \"STime\", \"ETime\", \"Run Now\") "
-                       "VALUES ('Always', 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 'Always', 0, 0, 0)"));
-        ok = ok && db.createQueryDef(QStringLiteral("DSearch"), dsearchQueryText());
-        ok = ok && tx.commit();
-        if (!ok) why = db.lastError();
-    }
-    if (!ok) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
-        if (error) *error = why;
-    }
-    return ok;
+                                        {Value(weightsPlaceholderType())});
+            for (const QString& c : builtInCategories()) {
+                ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (\"Type\") VALUES (?1)"), {Value(c)});
+                ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
+                                                           "VALUES (?1, '15', '99')"),
+                                            {Value(c)});
+            }
+            // Keys below 20 mark the built-in categories; the ones the operator adds start at 20.
+            ok = ok && db.executeNative(QStringLiteral("UPDATE sqlite_sequence SET seq = 19 WHERE name = 'Type Lookup'"));
+            ok = ok && db.executeNative(QStringLiteral(
+                           "INSERT INTO \"Schedule\" (\"Name\", \"Power\", \"Use PL\", \"DOMALL\", \"DOM1\", \"OvrSel\", \"DOWALL\", "
+                           "\"Mo\", \"Tu\", \"We\", \"Th\", \"Fr\", \"Sa\", \"Su\", \"Type1\", \"STime\", \"ETime\", \"Run Now\") "
+                           "VALUES ('Always', 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 'Always', 0, 0, 0)"));
+            ok = ok && db.createQueryDef(QStringLiteral("DSearch"), dsearchQueryText());
+            return ok;
+        },
+        error);
 }
 
 }  // namespace snv

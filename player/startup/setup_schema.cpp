@@ -1,6 +1,5 @@
 #include "player/startup/setup_schema.h"
 
-#include <QFile>
 #include <cmath>
 
 #include "platform/clock.h"
@@ -40,31 +39,19 @@ const TableDef& driveLookupTableDef() {
 QString defaultActiveDatabase() { return QStringLiteral("c:\\ktrvsnv\\dj1.mdb"); }
 
 bool CreateSetupDatabase(const QString& path, QString* error) {
-    QString why;
-    bool ok = false;
-    {
-        Database db = Database::create(path, &why);
-        if (!db.isOpen()) {
-            if (error) *error = why;
-            return false;
-        }
-        Transaction tx(db);
-        ok = tx.active() && createTable(db, setupTableDef()) && createTable(db, driveLookupTableDef());
-        const double today = std::floor(clock().now());
-        const double newDay = 2.0 / 1440.0;  // 12:02:00 AM, the first time the setup screen offers
-        ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Setup\" (\"Active Database\", \"Use Playlist\", \"Use Schedule\", "
+    return CreateDatabaseFile(
+        path,
+        [](Database& db) {
+            const double today = std::floor(clock().now());
+            const double newDay = 2.0 / 1440.0;  // 12:02:00 AM, the first time the setup screen offers
+            return createTable(db, setupTableDef()) && createTable(db, driveLookupTableDef()) &&
+                   db.executeNative(QStringLiteral("INSERT INTO \"Setup\" (\"Active Database\", \"Use Playlist\", \"Use Schedule\", "
                                                    "\"MorS\", \"Default Mix Out\", \"Use Weekday Filter\", \"Use Max Plays\", "
                                                    "\"Time For New Day\", \"Current Day\", \"Current Week\", \"Current Month\") "
                                                    "VALUES (?1, 0, 0, 0, 10, 0, 0, ?2, ?3, ?3, ?3)"),
                                     {Value(defaultActiveDatabase()), Value::date(newDay), Value::date(today)});
-        ok = ok && tx.commit();
-        if (!ok) why = db.lastError();
-    }
-    if (!ok) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
-        if (error) *error = why;
-    }
-    return ok;
+        },
+        error);
 }
 
 }  // namespace snv

@@ -7,6 +7,7 @@
 #include "platform/recordset.h"
 #include "tests/platform/dbtestutil.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/temp_home.h"
 
 namespace snv {
 
@@ -32,9 +33,7 @@ class DatabaseFilesTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        add("One", "X", 1);
-        add("Two", "Y", 0);
-        add("Three", "X", 3);
+        addThreeSongs();
     }
     QStringList leftovers() const { return QDir(dir.path()).entryList({".*-*"}, QDir::Files | QDir::Hidden); }
 };
@@ -126,6 +125,30 @@ TEST_F(DatabaseFilesTest, AFileOnAnotherComputerUsesTheRollbackJournal) {
         EXPECT_EQ(d.scalar("PRAGMA journal_mode")->toText(), c.mode) << c.name;
         EXPECT_EQ(d.scalar("SELECT count(*) FROM Songs")->toInt(), 3);
     }
+}
+
+TEST(CreateDatabaseFileTest, AFileIsMadeWholeOrNotAtAll) {
+    TempHome home;
+    const QString name = QStringLiteral("c:\\ktrvsnv\\new.mdb");  // the program's form, in the install folder
+    QString error;
+    EXPECT_FALSE(CreateDatabaseFile(
+        name, [](Database& d) { return d.executeNative("CREATE TABLE T (A INTEGER)") && d.executeNative("CREATE TABLE T (A"); },
+        &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    ASSERT_TRUE(CreateDatabaseFile(
+        name, [](Database& d) { return d.executeNative("CREATE TABLE T (A INTEGER)") && d.executeNative("INSERT INTO T VALUES (7)"); },
+        &error))
+        << error.toStdString();
+    {
+        Database d = Database::open(name, nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(d.isOpen());
+        EXPECT_EQ(d.scalar("SELECT A FROM T")->toInt(), 7);
+    }
+    // An existing file is refused and left as it is.
+    EXPECT_FALSE(CreateDatabaseFile(name, [](Database&) { return false; }, &error));
+    EXPECT_TRUE(QFile::exists(home.filePath("new.mdb")));
 }
 
 }  // namespace snv

@@ -26,9 +26,7 @@ class DatabaseTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        add("One", "X", 1);
-        add("Two", "Y", 0);
-        add("Three", "X", 3);
+        addThreeSongs();
     }
 };
 

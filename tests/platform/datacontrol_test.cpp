@@ -40,9 +40,7 @@ class DataControlTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        add("One", "X", 1);
-        add("Two", "Y", 0);
-        add("Three", "X", 3);
+        addThreeSongs();
         data.setDatabaseName(path);
         QObject::connect(&data, &DataControl::Reposition, [this] { ++repositions; });
     }

@@ -42,6 +42,13 @@ protected:
         ASSERT_TRUE(db.executeNative("INSERT INTO Songs (Title, Artist, Plays) VALUES (?1, ?2, ?3)", {title, artist, plays}))
             << db.lastError().toStdString();
     }
+    // The three songs most engine tests start from, in key order: One (X, 1
+    // play), Two (Y, 0 plays), Three (X, 3 plays).
+    void addThreeSongs() {
+        add("One", "X", 1);
+        add("Two", "Y", 0);
+        add("Three", "X", 3);
+    }
 
     QTemporaryDir dir;
     VirtualClock vc{45000.25};

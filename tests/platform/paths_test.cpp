@@ -7,29 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/env_guard.h"
+
 namespace snv {
-
-namespace {
-// Points SNV_HOME and SNV_DRIVES somewhere for one test and restores them.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~EnvGuard() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-}  // namespace
 
 TEST(PathsTest, MapPathCases) {
     QTemporaryDir tmp;

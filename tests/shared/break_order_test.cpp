@@ -7,16 +7,11 @@
 #include <QTemporaryDir>
 
 #include "platform/datetime.h"
+#include "tests/support/text_lines.h"
 
 namespace snv {
 
 namespace {
-
-QByteArray crlf(std::initializer_list<const char*> lines) {
-    QByteArray b;
-    for (const char* l : lines) b += QByteArray(l) + "\r\n";
-    return b;
-}
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);

@@ -5,36 +5,20 @@
 #include "player/state.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "tests/support/temp_home.h"
+#include "tests/support/text_lines.h"
 
 namespace snv {
 
 namespace {
 
-QByteArray crlf(std::initializer_list<const char*> lines) {
-    QByteArray b;
-    for (const char* l : lines) b += QByteArray(l) + "\r\n";
-    return b;
-}
-
 // Each test runs with its own install folder and fresh start values.
 class BpIniTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        oldHome_ = qgetenv("SNV_HOME");
-        hadHome_ = qEnvironmentVariableIsSet("SNV_HOME");
-        qputenv("SNV_HOME", dir_.path().toUtf8());
-        resetState();
-    }
-    void TearDown() override {
-        if (hadHome_) {
-            qputenv("SNV_HOME", oldHome_);
-        } else {
-            qunsetenv("SNV_HOME");
-        }
-        resetState();
-    }
-    QString iniPath() const { return dir_.filePath("djbp.ini"); }
+    void SetUp() override { resetState(); }
+    void TearDown() override { resetState(); }
+    QString iniPath() const { return home_.filePath("djbp.ini"); }
     void useFixture(const char* name) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(SNV_FIXTURES "/djbp/") + QLatin1String(name), iniPath()));
     }
@@ -48,9 +32,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    QTemporaryDir dir_;
-    QByteArray oldHome_;
-    bool hadHome_ = false;
+    TempHome home_;
 };
 
 const QByteArray kSavedDefaults = crlf({"0", "0", " 2", " 5", "False", "True", "False", " 7", " 0", "True", " 2", " 210", " 7950",
@@ -205,11 +187,11 @@ TEST_F(BpIniTest, DamagedLinesReadAsZeroAndRound) {
 
 TEST_F(BpIniTest, WriteFailureIsSilent) {
     useFixture("saved.ini");
-    qputenv("SNV_HOME", QFile::encodeName(dir_.filePath("djbp.ini")));  // the install folder is a file
+    qputenv("SNV_HOME", QFile::encodeName(home_.filePath("djbp.ini")));  // the install folder is a file
     BP_Ini();
     BP_Read();  // nothing to read either: start values stay
     EXPECT_EQ(state().Snip_Max, 1);
-    qputenv("SNV_HOME", dir_.path().toUtf8());
+    qputenv("SNV_HOME", home_.path().toUtf8());
     QFile fixture(QStringLiteral(SNV_FIXTURES "/djbp/saved.ini"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     EXPECT_EQ(iniBytes(), fixture.readAll());  // untouched
