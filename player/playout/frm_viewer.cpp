@@ -138,6 +138,7 @@ frmViewer::frmViewer() {
     CDButt.Click = [this] { CDButt_Click(); };
     VidButt.Click = [this] { VidButt_Click(); };
     Command7.Click = [this] { Command7_Click(); };
+    ClrCue.setup([this](int k, CommandButton& b) { b.Click = [this, k] { ClrCue_Click(k); }; });
 }
 
 void frmViewer::Form_Load() {
@@ -480,5 +481,24 @@ void frmViewer::VidButt_Click() {
 }
 
 void frmViewer::Command7_Click() { Skip_One(); }
+
+void frmViewer::ClrCue_Click(int Index) {
+    const int slot = Index + 6;
+    if (slot < 7 || slot > 12) return;
+    SlotTable& t = state().Sl_Table;
+    // No tick runs while the question is open. Afterwards the tick runs again
+    // only if it ran before: while it is off (the seventh item holds it, the
+    // CD title prompts are open) switching it on would start the next set early.
+    const bool ticking = TimerViewer.Enabled();
+    TimerViewer.setEnabled(false);
+    const MsgBoxResult answer = MsgBox(QStringLiteral("Are you sure you want to remove ") + t.Sl_Title[slot] + QStringLiteral("?"),
+                                       vbYesNo + vbCritical, QStringLiteral("Remove Cued Selection"));
+    if (answer == vbYes) {
+        t.clear(slot);
+        Label1(slot).setCaption(QString());
+        ClrCue(Index).setVisible(false);
+    }
+    if (ticking) TimerViewer.setEnabled(true);
+}
 
 }  // namespace snv

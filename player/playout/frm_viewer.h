@@ -57,6 +57,10 @@ public:
     void CmdSc_Click();
     void VidButt_Click();
     void Command7_Click();
+    // Button k (1..6) of ClrCue: after the operator confirms, empties slot
+    // k + 6 of the next set, its title line and the button; the next fill
+    // chooses again for that slot.
+    void ClrCue_Click(int Index);
 
     // Title lines 1-6 of players 1 to 6, 7-12 of the next set, 13 of the
     // seventh item; status lines 14-19 of players 1 to 6, 20 of player 7;
