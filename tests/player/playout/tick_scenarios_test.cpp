@@ -1,0 +1,281 @@
+// Scheduled breaks, the seventh player and the operator's Pause through the
+// real playout tick: "Run Juke Box" switches TimerViewer on under the virtual
+// scheduler, the simulated players play the fixture library, and the tick
+// itself polls djsm.ini, starts and ends the break, hands over to player 7
+// and changes sets.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/datetime.h"
+#include "platform/paths.h"
+#include "player/playout/breaks.h"
+#include "player/playout/mp_fm.h"
+#include "player/playout/seventh_player.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/request.h"
+#include "shared/break_order.h"
+#include "tests/player/playout/jukebox_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_services.h"
+
+namespace snv::testing {
+namespace {
+
+constexpr long long kTickMs = 300;
+
+class TickScenarioTest : public JukeboxTest {
+protected:
+    // One item as it played.
+    struct Play {
+        int player = 0;
+        int set = 0;
+        long long startMs = 0, endMs = -1;
+        double lead = 0;  // Sl_MixOut of its slot when it started
+    };
+
+    void SetUp() override {
+        JukeboxTest::SetUp();
+        Request::instance();  // loaded at start-up; its Break / Resume and Hold are pressed by the break
+    }
+    void TearDown() override {
+        setPly7FaderStep({});
+        JukeboxTest::TearDown();
+    }
+
+    static frmViewer& viewer() { return frmViewer::instance(); }
+    static Timer& tick() { return viewer().TimerViewer; }
+    static Request& page() { return Request::instance(); }
+
+    // Songs of `seconds` each.
+    void library(int count, double seconds, double mixOut = 0) {
+        auto list = plainSongs(count);
+        for (FixtureSong& s : list) s.duration = seconds, s.mixOut = mixOut;
+        makeLibrary(list);
+    }
+    void startJukebox() {
+        t0 = sched.nowMs();
+        DJMain::instance().mnu_File_Run_Click();
+        observe();
+    }
+
+    // Notes which players (1..7) started and stopped at this moment.
+    void observe() {
+        const long long now = sched.nowMs();
+        for (int n = 1; n <= 7; ++n) {
+            const bool playing = Ply_Objs(n).PlayState() == media::kPlaying;
+            if (playing && !wasPlaying[n]) {
+                if (n == 1) ++sets;
+                current[n] = static_cast<int>(plays.size());
+                plays.push_back(Play{n, sets, now, -1, n <= 6 ? state().Sl_Table.Sl_MixOut[n] : 0});
+            }
+            if (!playing && wasPlaying[n]) plays[static_cast<std::size_t>(current[n])].endMs = now;
+            wasPlaying[n] = playing;
+        }
+    }
+    bool run(long long ms, const std::function<bool()>& until = {}) {
+        return sched.runUntil(
+            [&] {
+                observe();
+                return until && until();
+            },
+            ms);
+    }
+    // Today at h:m:s.
+    double today(int h, int m, int s) const { return DatePart(clock.now()) + TimeSerial(h, m, s); }
+    BreakOrder order(double start, double end) const {
+        BreakOrder o;
+        o.Sm_BrkStart = start;
+        o.Sm_BrkEnd = end;
+        o.Sm_BrkDate = DatePart(clock.now());
+        return o;
+    }
+    void endsTheProgramThreeSecondsIntoTheBreak(bool boot, bool pausesFirst);
+    void seventhItemsBetweenSets(bool s7);
+
+    // Milliseconds of virtual time since the run.
+    long long sinceRun() const { return sched.nowMs() - t0; }
+
+    std::vector<Play> plays;
+    int sets = 0;
+    bool wasPlaying[8] = {};
+    int current[8] = {};
+    long long t0 = 0;
+};
+
+TEST_F(TickScenarioTest, OrderIsTakenAtThe150thTickBreaksAtItsStartPausesAtTheMarkedPlayerAndResumesAfterItsEnd) {
+    Snv1State& st = state();
+    library(60, 180);
+    // Run at 12:00:00; player 1 starts 3.3 s later and reaches its mix
+    // point (1 s lead) at 12:03:02.3, inside the break.
+    BreakOrder o = order(today(12, 1, 0), today(12, 5, 0));
+    o.Sm_SetEnd = true;  // the chain still reaches player 2, which then pauses
+    ASSERT_TRUE(WriteBreakOrder(o));
+    startJukebox();
+
+    // The tick's order poll reads the file on its 150th tick and deletes it.
+    ASSERT_TRUE(run(60'000, [&] { return st.Brk_Phase == 1; }));
+    EXPECT_EQ(sinceRun(), 150 * kTickMs);
+    EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
+    EXPECT_EQ(page().Command7.Caption(), "Break");
+
+    // Break pressed on the first tick after 12:01:00.
+    ASSERT_TRUE(run(60'000, [&] { return st.Brk_Phase == 2; }));
+    EXPECT_GT(sinceRun(), 60'000);
+    EXPECT_LE(sinceRun(), 60'000 + kTickMs);
+    EXPECT_EQ(page().Command7.Caption(), "Resume");
+    EXPECT_EQ(st.Ply_Pause, 2);
+    EXPECT_EQ(Ply_Objs(1).PlayState(), media::kPlaying);
+
+    // At player 1's mix point player 2 starts muted and is paused at its
+    // start point on the next tick; the tick stays on for the break.
+    // (Players 2 to 6 wait paused at their cue points until they start.)
+    ASSERT_TRUE(run(200'000, [&] { return plays.size() == 2; }));
+    EXPECT_TRUE(Ply_Objs(2).Mute());
+    ASSERT_TRUE(run(kTickMs, [&] { return Ply_Objs(2).PlayState() == media::kPaused; }));
+    EXPECT_EQ(plays[1].endMs, sched.nowMs());
+    EXPECT_FALSE(Ply_Objs(2).Mute());
+    EXPECT_TRUE(tick().Enabled());
+
+    // Player 2 stays paused and nothing else starts until the end time.
+    ASSERT_TRUE(run(400'000, [&] { return st.Brk_Phase != 2; }));
+    EXPECT_EQ(plays.size(), 3u) << "player 2 played on once, nothing else";
+    EXPECT_GT(sinceRun(), 301'000);
+    EXPECT_LE(sinceRun(), 301'000 + kTickMs);
+    EXPECT_EQ(st.Brk_Phase, 0);
+    EXPECT_EQ(page().Command7.Caption(), "Break");
+    EXPECT_EQ(st.Req_Hold, 0);
+    EXPECT_EQ(Ply_Objs(2).PlayState(), media::kPlaying);
+    EXPECT_EQ(plays[2].player, 2);
+    EXPECT_EQ(plays[2].startMs, sched.nowMs());
+
+    // Play goes on: player 3 at player 2's mix point (180 s - 1 s lead).
+    ASSERT_TRUE(run(200'000, [&] { return plays.size() == 4; }));
+    EXPECT_EQ(plays[3].player, 3);
+    EXPECT_NEAR(static_cast<double>(plays[3].startMs - plays[2].startMs), 179'000, kTickMs);
+}
+
+// A restart or reboot order: the program ends itself on the tenth tick of
+// the break, counting the one it started in; with `pausesFirst` the chain
+// has paused at player 2 within the break's first ticks.
+void TickScenarioTest::endsTheProgramThreeSecondsIntoTheBreak(bool boot, bool pausesFirst) {
+    TestProgramEnd ended;
+    library(60, 180);
+    startJukebox();
+    ASSERT_TRUE(run(10'000, [&] { return plays.size() == 1; }));
+
+    // With the set-end switch the chain goes on to player 2 at player 1's
+    // mix point; the break starts at most a second before it.
+    const long long mixMs = plays[0].startMs + 179'000 - t0;
+    const int startSecond = static_cast<int>(pausesFirst ? (mixMs - 100) / 1000 : 60);
+    BreakOrder o = order(today(12, 0, 0) + startSecond / 86400.0, today(12, 10, 0));
+    o.Sm_Restart = !boot;
+    o.Sm_Boot = boot;
+    o.Sm_SetEnd = true;
+    ASSERT_TRUE(WriteBreakOrder(o));
+
+    ASSERT_TRUE(run(400'000, [&] { return state().Brk_Phase == 2; }));
+    const long long startedAt = sched.nowMs();
+    ASSERT_TRUE(run(10'000, [&] { return ended.calls > 0; }));
+    EXPECT_EQ(sched.nowMs() - startedAt, 9 * kTickMs);
+    EXPECT_EQ(plays.size(), pausesFirst ? 2u : 1u) << "player 2 started in the break";
+    EXPECT_EQ(Ply_Objs(2).PlayState(), media::kPaused);
+    run(3'000);
+    EXPECT_EQ(ended.calls, 1);
+}
+
+TEST_F(TickScenarioTest, RestartOrderEndsTheProgramThreeSecondsIntoTheBreakThoughTheChainPausedFirst) {
+    endsTheProgramThreeSecondsIntoTheBreak(false, true);
+}
+
+TEST_F(TickScenarioTest, RebootOrderEndsTheProgramThreeSecondsIntoTheBreak) { endsTheProgramThreeSecondsIntoTheBreak(true, false); }
+
+// The seventh player between sets in a change-over mode (`s7`: Ply7_Mode,
+// the caption "S7"; else "M7"): player 6 hands over to player 7 at its mix
+// point, and the next set's player 1 follows without stalling, set after set.
+void TickScenarioTest::seventhItemsBetweenSets(bool s7) {
+    Snv1State& st = state();
+    st.Ply7_On = 1;
+    st.Ply7_Mode = s7;
+    library(60, 60, 3);
+    startJukebox();
+    EXPECT_EQ(viewer().CmdSc.Caption(), QString::fromLatin1(s7 ? "S7" : "M7"));
+    ASSERT_TRUE(run(3'600'000, [&] { return sets == 4; }));
+    ASSERT_TRUE(run(60'000, [&] { return Ply_Objs(7).PlayState() != media::kPlaying; }));
+
+    // 1..6, 7, 1..6, 7, 1..6, 7, 1.
+    std::vector<int> order;
+    for (const Play& p : plays) order.push_back(p.player);
+    const std::vector<int> set = {1, 2, 3, 4, 5, 6, 7};
+    std::vector<int> expected;
+    for (int k = 0; k < 3; ++k) expected.insert(expected.end(), set.begin(), set.end());
+    expected.push_back(1);
+    EXPECT_EQ(order, expected);
+
+    for (std::size_t i = 0; i + 1 < plays.size(); ++i) {
+        const Play& p = plays[i];
+        const Play& next = plays[i + 1];
+        SCOPED_TRACE(i);
+        if (p.player == 6) {
+            // Player 7 at player 6's mix point, within a tick (the first
+            // set mixes 1 s before the end; later sets 3 s, in M7 0.5 s).
+            const long long mixMs = 60'000 - static_cast<long long>(p.lead * 1000);
+            EXPECT_EQ(p.lead, p.set == 1 ? 1 : (s7 ? 3 : 0.5));
+            EXPECT_GE(next.startMs - p.startMs, mixMs);
+            EXPECT_LE(next.startMs - p.startMs, mixMs + kTickMs);
+        }
+        if (p.player != 7) continue;
+        ASSERT_GE(p.endMs, 0);
+        if (s7) {
+            // The tick comes back Ply7_Mix (7 s) before the end, to a second;
+            // the set change and the load cycle take a few seconds, so player
+            // 1 starts under the seventh item.
+            EXPECT_LT(next.startMs, p.endMs);
+            EXPECT_GE(next.startMs, p.endMs - 8'000);
+        } else {
+            // After the stop, to a second, then the set change and the load cycle.
+            EXPECT_GE(next.startMs, p.endMs);
+            EXPECT_LE(next.startMs - p.endMs, 1'000 + 14 * kTickMs);
+        }
+    }
+    EXPECT_TRUE(tick().Enabled());
+}
+
+TEST_F(TickScenarioTest, S7SeventhItemPlaysBetweenSetsAndTheNextSetMixesInUnderIt) { seventhItemsBetweenSets(true); }
+
+TEST_F(TickScenarioTest, M7SeventhItemPlaysBetweenSetsAndTheNextSetFollowsItsStop) { seventhItemsBetweenSets(false); }
+
+TEST_F(TickScenarioTest, OperatorsPauseStaysPausedWhileTheSeventhPlayersTimerRuns) {
+    Snv1State& st = state();
+    st.Ply7_On = 1;
+    st.Ply7_Mode = false;  // M7
+    library(60, 60);
+    startJukebox();
+    // The second set runs after a seventh item; its timer runs on.
+    ASSERT_TRUE(run(3'600'000, [&] { return sets == 2 && plays.size() == 9; }));
+    ASSERT_TRUE(MpFm7::instance().APlayer7.Enabled());
+    ASSERT_EQ(Ply_Objs(7).PlayState(), media::kStopped);
+    ASSERT_EQ(st.Ply_Now, 2);
+
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "PAUSE");
+    DJMain::instance().Ply_Pse();
+    boxes.verifyDone();
+    ASSERT_EQ(Ply_Objs(2).PlayState(), media::kPaused);
+    const double position = Ply_Objs(2).CurrentPosition();
+
+    run(120'000);
+    EXPECT_EQ(Ply_Objs(2).PlayState(), media::kPaused);
+    EXPECT_EQ(Ply_Objs(2).CurrentPosition(), position);
+    EXPECT_FALSE(tick().Enabled());
+    EXPECT_EQ(plays.size(), 9u);
+
+    // Pause again plays on, and the chain goes on.
+    DJMain::instance().Ply_Pse();
+    EXPECT_TRUE(tick().Enabled());
+    ASSERT_TRUE(run(120'000, [&] { return plays.size() == 11; }));
+    EXPECT_EQ(plays[10].player, 3);
+}
+
+}  // namespace
+}  // namespace snv::testing
