@@ -527,6 +527,10 @@ TEST_F(PlayoutTickTest, SoakADayWithoutStallRepeatLostLogLineOrGrowingMemory) {
     std::vector<Footprint> hourly;  // after hour 1, 2, ...
     for (int hour = 1; hour <= kSoakHours; ++hour) {
         run(kHourMs);
+        // The virtual scheduler never runs Qt's own event loop, so Qt's
+        // posted events (repaint requests of the captions and bars) would
+        // pile up here as they never do in the program: deliver them.
+        QCoreApplication::sendPostedEvents();
         hourly.push_back(footprintNow());
     }
     EXPECT_EQ(sched.nowMs() - t0, kSoakHours * kHourMs);
@@ -534,9 +538,12 @@ TEST_F(PlayoutTickTest, SoakADayWithoutStallRepeatLostLogLineOrGrowingMemory) {
     // Memory flat: the first six hours reach every state the program goes
     // through (sets, fills, log lines, hundreds of items); after them nothing
     // holds more than it did then. Live heap bytes, not the resident size:
-    // see heap_bytes.h. The margin covers this test's own record of the
-    // items played (about 500 more) and caches that fill slowly (the
-    // database's pages); a leak of a few bytes per 300 ms tick exceeds it.
+    // see heap_bytes.h. Live heap still rises slowly (about 300 KB from
+    // hour 6 to hour 24 under the sanitizers): this test's own record of the
+    // items played (about 480 more) and caches that fill slowly (the
+    // database's pages, Qt's text caches). The margin covers that; a leak of
+    // a few bytes per 300 ms tick (216,000 ticks) or of a couple of
+    // kilobytes per item played exceeds it.
     Footprint early;
     for (int h = 0; h < 6; ++h) {
         const Footprint& f = hourly[static_cast<std::size_t>(h)];
