@@ -5,11 +5,16 @@
 // unattended play.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <random>
 #include <vector>
 
+#include "platform/event_queue.h"
+#include "platform/form.h"
+#include "platform/media_sim.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/playout/playout_tick.h"
@@ -18,6 +23,7 @@
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/selection/music_db_fixture.h"
 #include "tests/selection/song_fixtures.h"
+#include "tests/support/heap_bytes.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv::testing {
@@ -127,7 +133,7 @@ TEST(SetChangeLeads, CaseTable) {
 class PlayoutTickTest : public JukeboxTest {
 protected:
     struct Song {
-        double seconds = 120, mixIn = 5, mixOut = 3;
+        double seconds = 120, mixIn = 5, mixOut = 3, start = 0;
     };
     // One item as it played: which player, what, when it started and ended,
     // and when its mix point came (from the range it started with).
@@ -136,6 +142,7 @@ protected:
         int set = 0;
         QString title;
         long long startMs = 0, endMs = -1, mixMs = 0;
+        double startPos = 0;  // the player's position when it started
     };
 
     void SetUp() override {
@@ -169,6 +176,7 @@ protected:
             row[selection::fld::LongTitle] = Value(file);
             row[selection::fld::Size] = Value(list[i].mixIn);
             row[selection::fld::MixOut] = Value(list[i].mixOut);
+            row[selection::fld::StartPos] = Value(list[i].start);
             ASSERT_GT(selection::fixtures::addSong(db, row), 0);
         }
         setAutoRun({});  // the program's engine
@@ -194,6 +202,7 @@ protected:
                 play.set = sets;
                 play.title = t.Sl_Title[n];
                 play.startMs = now;
+                play.startPos = p.CurrentPosition();
                 const double left = PlayRangeEnd(p.SelectionEnd(), p.Duration()) - t.Sl_MixOut[n] - p.CurrentPosition();
                 play.mixMs = now + static_cast<long long>(std::ceil(left * 1000));
                 current[n] = static_cast<int>(plays.size());
@@ -408,23 +417,153 @@ TEST_F(PlayoutTickTest, ATickInsideATickDoesNothingAndTheBreakStepsCanEndIt) {
     EXPECT_EQ(plays.size(), count);  // no mix-out scan runs
 }
 
-// Hours of unattended play over 200 songs of 30 to 240 s. (Six hours: a
-// whole day of 300 ms ticks takes minutes under the sanitizers.)
-constexpr long long kSoakMs = 6LL * 3600 * 1000;
+// ---- Anti-skip modes through the set change
 
-TEST_F(PlayoutTickTest, SoakSixHoursWithoutStallRepeatOrLostLogLine) {
+struct AntiSkipCase {
+    int mode;
+    bool preRolled;      // each cued player is played and paused at once, silently
+    long long waitMs;    // the busy wait after each cued player
+    double extraLead;    // added to every mix-out lead of the new set
+};
+
+class AntiSkipSetChangeTest : public PlayoutTickTest, public ::testing::WithParamInterface<AntiSkipCase> {};
+
+// The second set, cued by the load cycle that the set change starts: below
+// mode 3 its players are pre-rolled and wait paused, in modes 3 and 4 they
+// wait stopped; modes 1 and 2 hold the tick 1 or 2 virtual seconds after each
+// cued player, so its player 1 starts six waits after the first cue; in mode
+// 4 each next player of the new set starts 2 s earlier. In every mode each
+// item starts at its start point.
+TEST_P(AntiSkipSetChangeTest, NewSetIsCuedAndMixedAsTheModeSays) {
+    const AntiSkipCase c = GetParam();
+    std::vector<Song> list = sameSongs(60, {60, 5, 3});
+    for (Song& s : list) s.start = 10;  // 50 s from start to end
+    makeEngineLibrary(list);
+    state().Anti_Skip = c.mode;
+    // How players 2 to 6 wait when player 1 of the second set starts.
+    std::vector<int> waiting;
+    moment = [&] {
+        if (plays.size() == 7 && waiting.empty())
+            for (int n = 2; n <= 6; ++n) waiting.push_back(player(n).PlayState());
+    };
+    startJukebox();
+    ASSERT_TRUE(run(3'600'000, [&] { return plays.size() == 8; }));
+    ASSERT_EQ(plays[6].set, 2);
+
+    for (const Play& p : plays) EXPECT_EQ(p.startPos, 10) << "player " << p.player << " of set " << p.set;
+    // The first set mixes 1 s before each end whatever the mode (the start
+    // of the jukebox sets that); the second has the songs' 3 s lead plus the
+    // mode's.
+    EXPECT_GE(plays[1].startMs - plays[0].startMs, 49'000);
+    EXPECT_LE(plays[1].startMs - plays[0].startMs, 49'000 + kTickMs);
+    const long long second = static_cast<long long>((47 - c.extraLead) * 1000);
+    EXPECT_GE(plays[7].startMs - plays[6].startMs, second);
+    EXPECT_LE(plays[7].startMs - plays[6].startMs, second + kTickMs);
+
+    // The cueing pass of the second set: its calls from the set change's
+    // opening of player 1 on.
+    const std::vector<SimMediaCall>& log = SimMediaPlayer::callLog();
+    std::size_t from = 0;
+    while (from < log.size() && !(log[from].atMs >= plays[5].endMs && log[from].player == &player(1) &&
+                                  log[from].call.startsWith("Open ")))
+        ++from;
+    ASSERT_LT(from, log.size());
+    long long startVolumeAt[7] = {};
+    for (int n = 1; n <= 6; ++n) {
+        bool preRolled = false;
+        startVolumeAt[n] = -1;
+        for (std::size_t i = from; i < log.size(); ++i) {
+            if (log[i].player != &player(n)) continue;
+            if (log[i].call == "Volume=-2000") preRolled = true;
+            if (log[i].call == "Volume=0" && startVolumeAt[n] < 0) startVolumeAt[n] = log[i].atMs;
+        }
+        EXPECT_EQ(preRolled, c.preRolled) << "player " << n;
+        EXPECT_EQ(startVolumeAt[n] - startVolumeAt[1], c.waitMs * (n - 1)) << "player " << n;
+    }
+    EXPECT_EQ(plays[6].startMs, startVolumeAt[1] + 6 * c.waitMs);
+    const int cued = c.preRolled ? media::kPaused : media::kStopped;
+    EXPECT_EQ(waiting, std::vector<int>(5, cued));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AntiSkipSetChangeTest,
+                         ::testing::Values(AntiSkipCase{0, true, 0, 0}, AntiSkipCase{1, true, 1000, 0},
+                                           AntiSkipCase{2, true, 2000, 0}, AntiSkipCase{3, false, 0, 0},
+                                           AntiSkipCase{4, false, 0, 2}),
+                         [](const ::testing::TestParamInfo<AntiSkipCase>& info) {
+                             return "Mode" + std::to_string(info.param.mode);
+                         });
+
+// A day of unattended play over 200 songs of 30 to 240 s.
+constexpr int kSoakHours = 24;
+constexpr long long kHourMs = 3600LL * 1000;
+
+// What the program holds at one moment: live heap bytes, its widgets and
+// loaded windows, the simulated players and the events waiting.
+struct Footprint {
+    std::size_t heap = 0, widgets = 0, forms = 0, players = 0, events = 0;
+};
+
+Footprint footprintNow() {
+    Footprint f;
+    f.heap = liveHeapBytes();
+    f.widgets = static_cast<std::size_t>(QApplication::allWidgets().size());
+    f.forms = Forms::loaded().size();
+    f.players = SimMediaPlayer::all().size();
+    f.events = EventQueue::pending();
+    return f;
+}
+
+TEST_F(PlayoutTickTest, SoakADayWithoutStallRepeatLostLogLineOrGrowingMemory) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> seconds(30, 240), intro(0, 10), lead(1, 5);
     std::vector<Song> list;
     for (int i = 0; i < 200; ++i) list.push_back({double(seconds(gen)), double(intro(gen)), double(lead(gen))});
     makeEngineLibrary(list);
+    // The players' call log and audibility record grow with every call; a
+    // day's worth is not kept.
     SimMediaPlayer::setRecording(false);
     startJukebox();
     const long long t0 = sched.nowMs();
-    run(kSoakMs);
-    EXPECT_EQ(sched.nowMs() - t0, kSoakMs);
+    std::vector<Footprint> hourly;  // after hour 1, 2, ...
+    for (int hour = 1; hour <= kSoakHours; ++hour) {
+        run(kHourMs);
+        // The virtual scheduler never runs Qt's own event loop, so Qt's
+        // posted events (repaint requests of the captions and bars) would
+        // pile up here as they never do in the program: deliver them.
+        QCoreApplication::sendPostedEvents();
+        hourly.push_back(footprintNow());
+    }
+    EXPECT_EQ(sched.nowMs() - t0, kSoakHours * kHourMs);
 
-    ASSERT_GT(plays.size(), 140u);
+    // Memory flat: the first six hours reach every state the program goes
+    // through (sets, fills, log lines, hundreds of items); after them nothing
+    // holds more than it did then. Live heap bytes, not the resident size:
+    // see heap_bytes.h. Live heap still rises slowly (about 300 KB from
+    // hour 6 to hour 24 under the sanitizers): this test's own record of the
+    // items played (about 480 more) and caches that fill slowly (the
+    // database's pages, Qt's text caches). The margin covers that; a leak of
+    // a few bytes per 300 ms tick (216,000 ticks) or of a couple of
+    // kilobytes per item played exceeds it.
+    Footprint early;
+    for (int h = 0; h < 6; ++h) {
+        const Footprint& f = hourly[static_cast<std::size_t>(h)];
+        early.heap = std::max(early.heap, f.heap);
+        early.widgets = std::max(early.widgets, f.widgets);
+        early.forms = std::max(early.forms, f.forms);
+        early.players = std::max(early.players, f.players);
+    }
+    constexpr std::size_t kHeapMargin = 1u << 20;
+    for (int h = 6; h < kSoakHours; ++h) {
+        const Footprint& f = hourly[static_cast<std::size_t>(h)];
+        SCOPED_TRACE(::testing::Message() << "after hour " << h + 1);
+        EXPECT_LE(f.heap, early.heap + kHeapMargin) << "early peak " << early.heap;
+        EXPECT_LE(f.widgets, early.widgets);
+        EXPECT_LE(f.forms, early.forms);
+        EXPECT_LE(f.players, early.players);
+    }
+    for (const Footprint& f : hourly) EXPECT_EQ(f.events, 0u);
+
+    ASSERT_GT(plays.size(), 560u);
     expectStartsAtMixPoints();
     // No stall: within a set each item started under one tick after the mix
     // point (above); across a set change the next set started within the set
