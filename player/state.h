@@ -103,6 +103,10 @@ struct Snv1State {
     int Log_Mode = 2;
     QString Log_Path;
     QString Log_Line;
+    // 1 from player 6's hand-over (to the seventh player or a CD track) that
+    // composed its "Complete at:" line until player 6 has stopped: the fader
+    // then does not compose that item's line a second time.
+    int Log_Six = 0;
 
     // Main window placement (twips) and state
     double Win_Left = 210, Win_Top = 525, Win_Width = 11565, Win_Height = 7950;

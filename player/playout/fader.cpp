@@ -47,20 +47,32 @@ bool Compose_Complete(int n) {
     return true;
 }
 
+bool Compose_HandOver() {
+    if (!Compose_Complete(6)) return false;
+    state().Log_Six = 1;
+    return true;
+}
+
 namespace {
 
 // Step 1: a player that has stopped after its item was done reports the
 // completion once: its status line no longer begins with "DJ" afterwards.
+// Player 6's line is not composed again when its hand-over composed it; that
+// mark ends once player 6 has stopped, whether or not it was reported here.
 void reportCompletion(int n, MediaPlayer& p, Label& status) {
     Snv1State& st = state();
     const int slot = PlayerSlot(n);
-    if (!Met("Amovie_fader: completion", [&] {
-            return p.PlayState() != media::kPlaying && st.Sl_Table.Sl_Done[slot] == 1 &&
-                   status.Caption().startsWith(QLatin1String("DJ"));
-        }))
-        return;
+    int playState = media::kPlaying;
+    const bool done = Met("Amovie_fader: completion", [&] {
+        playState = p.PlayState();
+        return playState != media::kPlaying && st.Sl_Table.Sl_Done[slot] == 1 &&
+               status.Caption().startsWith(QLatin1String("DJ"));
+    });
+    const bool composedAtHandOver = n == 6 && st.Log_Six == 1;
+    if (n == 6 && playState != media::kPlaying && playState != media::kPaused) st.Log_Six = 0;
+    if (!done) return;
     status.setCaption(CompleteStatus(Now()));
-    Compose_Complete(n);
+    if (!composedAtHandOver) Compose_Complete(n);
 }
 
 // Step 4: the status line and the progress bar of a player on the display.

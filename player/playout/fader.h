@@ -54,9 +54,13 @@ int VolumeOf(double level);
 // Composes the "Complete at:" line of player n (1..7; player 7 names slot
 // 14's title) into Log_Line and sets Log_Mode to 1, when Log_Mode is 0 (no
 // line waiting, logging on); otherwise does nothing. Returns whether it did.
-// The playout tick uses it too when player 6 hands over to the seventh
-// player or to a CD track.
 bool Compose_Complete(int n);
+
+// Player 6's hand-over to the seventh player or to a CD track, about a mix
+// lead before player 6 ends: composes player 6's "Complete at:" line as
+// Compose_Complete(6) does and, when it did, sets Log_Six so that the fader
+// does not compose it again when player 6 stops. Returns whether it did.
+bool Compose_HandOver();
 
 // One fader pass over players 1 to 7: status lines, progress bars, the
 // completion line for the daily log (Log_Line, Log_Mode 0 -> 1), the intro

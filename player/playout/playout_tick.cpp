@@ -173,7 +173,7 @@ bool handOverAfterSix(frmViewer& viewer) {
     if (Ply7_Start()) return true;
     if (st.Ply7_On == 0 && st.Ply_Now == 6 && Met("Hand-over: CD", [] { return Form1::TrackWaiting(); })) {
         Skip("Hand-over: CD track", [] { Form1::instance().PlayInMix(); });
-        Compose_Complete(6);
+        Compose_HandOver();
         st.CD_Mix = 2;
     }
     return false;

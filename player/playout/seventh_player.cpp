@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/media.h"
 #include "platform/text.h"
+#include "player/playout/fader.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/mp_fm.h"
 #include "player/playout/player_set.h"
@@ -120,10 +121,7 @@ bool Ply7_Start() {
     Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });
-    if (st.Log_Mode == 0) {
-        st.Log_Line = CompleteLine(Now(), 6, t.Sl_Title[6]);
-        st.Log_Mode = 1;
-    }
+    Compose_HandOver();
     frmViewer& viewer = frmViewer::instance();
     Skip("Player 7: captions", [&] { viewer.P_view(); });
     st.Ply_Now = 6;

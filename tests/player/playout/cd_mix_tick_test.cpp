@@ -113,6 +113,7 @@ protected:
                 sixAtHandOver = Ply_Objs(6).PlayState() == media::kPlaying;
                 nowAtHandOver = st.Ply_Now;
                 trackAtHandOver = st.CD_Track;
+                sixTitle = st.Sl_Table.Sl_Title[6];
             }
             if (mix == 3) nextSetAtMixOut = frmViewer::instance().Label1(0).Caption();
         }
@@ -144,6 +145,7 @@ protected:
     bool sixAtHandOver = false;
     int nowAtHandOver = 0;
     int trackAtHandOver = 0;
+    QString sixTitle;  // player 6's item at the hand-over
     QString nextSetAtMixOut;
     bool playedDuringCd = false;
     bool heldCued = false;
@@ -232,6 +234,10 @@ TEST_F(CdMixTickTest, ACdTrackFollowsPlayerSixAndHoldsTheNextSetUntilItsMixOutPo
     ASSERT_TRUE(run(200'000, [] { return Ply_Objs(2).PlayState() == media::kPlaying; }));
     EXPECT_TRUE(viewer.Command7.Visible());
     EXPECT_TRUE(viewer.TimerViewer.Enabled());
+
+    // Player 6's item finished once: one line in the daily log, though both
+    // the hand-over and the fader (when player 6 stopped under the track) report it.
+    EXPECT_EQ(completedBy(6), QStringList{sixTitle});
 
     std::vector<int> path;
     for (const Change& c : changes) path.push_back(c.to);

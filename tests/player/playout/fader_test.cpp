@@ -178,6 +178,42 @@ TEST_F(FaderTest, CompletionLineIsComposedOnlyWhileNoLineWaits) {
     EXPECT_TRUE(st->Log_Line.isEmpty());
 }
 
+// Player 6's hand-over composes its line a mix lead before player 6 stops;
+// the fader reports the stop on the status line but logs the item only when
+// the hand-over could not (another line was waiting then). Either way player
+// 6's next item is logged when it finishes.
+TEST_F(FaderTest, PlayerSixHandedOverIsLoggedOnce) {
+    for (const bool lineWaiting : {false, true}) {
+        SCOPED_TRACE(lineWaiting);
+        SlotTable& t = st->Sl_Table;
+        MediaPlayer& p = playerIn(6, media::kPlaying);
+        t.Sl_Title[6] = QStringLiteral("Last - Band");
+        t.Sl_Done[6] = 0;
+        st->Log_Mode = lineWaiting ? 1 : 0;
+        st->Log_Line = lineWaiting ? QStringLiteral("waiting") : QString();
+        EXPECT_EQ(Compose_HandOver(), !lineWaiting);
+        EXPECT_EQ(st->Log_Line, lineWaiting ? QStringLiteral("waiting") : CompleteLine(clock.now(), 6, t.Sl_Title[6]));
+        st->Log_Mode = 0;  // the tick writes the waiting line
+        st->Log_Line.clear();
+        Amovie_fader();  // still playing: nothing to report
+
+        p.Stop();
+        t.Sl_Done[6] = 1;
+        setStatus(6, QStringLiteral("DJ 6 progress"));
+        Amovie_fader();
+        EXPECT_EQ(status(6), CompleteStatus(clock.now()));
+        EXPECT_EQ(st->Log_Line, lineWaiting ? CompleteLine(clock.now(), 6, t.Sl_Title[6]) : QString());
+        EXPECT_EQ(st->Log_Mode, lineWaiting ? 1 : 0);
+
+        st->Log_Mode = 0;
+        st->Log_Line.clear();
+        t.Sl_Title[6] = QStringLiteral("Next - Band");
+        setStatus(6, QStringLiteral("DJ 6 progress"));
+        Amovie_fader();
+        EXPECT_EQ(st->Log_Line, CompleteLine(clock.now(), 6, QStringLiteral("Next - Band")));
+    }
+}
+
 TEST_F(FaderTest, PlayingItemShowsItsProgress) {
     MediaPlayer& p = playerIn(3, media::kPlaying);
     p.setSelectionEnd(230);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -139,6 +140,16 @@ protected:
     QByteArray logFile() const {
         QFile f(home.filePath(LogFileName(clock.now()).mid(QStringLiteral("C:\\ktrvsnv\\").size())));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // The titles of the daily log's "Complete at:" lines of player n, in order.
+    QStringList completedBy(int n) const {
+        const QString mark = QStringLiteral("- DJ %1 > ").arg(n);
+        QStringList titles;
+        for (const QString& line : QString::fromUtf8(logFile()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const qsizetype at = line.indexOf(mark);
+            if (line.startsWith(QLatin1String("Complete at:")) && at >= 0) titles << line.mid(at + mark.size());
+        }
+        return titles;
     }
 
     QTemporaryDir home;

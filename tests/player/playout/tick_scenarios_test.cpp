@@ -32,6 +32,7 @@ protected:
         int set = 0;
         long long startMs = 0, endMs = -1;
         double lead = 0;  // Sl_MixOut of its slot when it started
+        QString title;    // its slot's title when it started
     };
 
     void SetUp() override {
@@ -67,7 +68,8 @@ protected:
             if (playing && !wasPlaying[n]) {
                 if (n == 1) ++sets;
                 current[n] = static_cast<int>(plays.size());
-                plays.push_back(Play{n, sets, now, -1, n <= 6 ? state().Sl_Table.Sl_MixOut[n] : 0});
+                const SlotTable& t = state().Sl_Table;
+                plays.push_back(Play{n, sets, now, -1, n <= 6 ? t.Sl_MixOut[n] : 0, t.Sl_Title[PlayerSlot(n)]});
             }
             if (!playing && wasPlaying[n]) plays[static_cast<std::size_t>(current[n])].endMs = now;
             wasPlaying[n] = playing;
@@ -239,6 +241,14 @@ void TickScenarioTest::seventhItemsBetweenSets(bool s7) {
         }
     }
     EXPECT_TRUE(tick().Enabled());
+
+    // Each of player 6's items is in the daily log once, though both the
+    // hand-over and the fader (when player 6 stopped under player 7) report it.
+    QStringList sixes;
+    for (const Play& p : plays)
+        if (p.player == 6) sixes << p.title;
+    EXPECT_EQ(sixes.size(), 3);
+    EXPECT_EQ(completedBy(6), sixes);
 }
 
 TEST_F(TickScenarioTest, S7SeventhItemPlaysBetweenSetsAndTheNextSetMixesInUnderIt) { seventhItemsBetweenSets(true); }
