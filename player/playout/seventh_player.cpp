@@ -75,8 +75,14 @@ bool Ply7_TickMayRun() {
 void Ply7_KickOut() {
     Snv1State& st = state();
     Skip("Player 7: hide", [] { Ply_Forms(7).Hide(); });
-    st.Sl_Table.Sl_Done[14] = 1;
-    st.Sl_Table.Sl_State[14] = 0;
+    // Slot 14 is marked done and emptied once per item: the timer calls this
+    // every second while player 7 is stopped, and by then the fill may have
+    // opened the next seventh item there.
+    if (st.Ply7_Played == 1) {
+        st.Sl_Table.Sl_Done[14] = 1;
+        st.Sl_Table.Sl_State[14] = 0;
+        st.Ply7_Played = 0;
+    }
     switchTickOnIfOff();
 }
 
@@ -120,6 +126,7 @@ bool Ply7_Start() {
     Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });
+    st.Ply7_Played = 1;
     if (st.Log_Mode == 0) {
         st.Log_Line = CompleteLine(Now(), 6, t.Sl_Title[6]);
         st.Log_Mode = 1;
