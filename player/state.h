@@ -44,6 +44,10 @@ struct Snv1State {
     int Viewer_On = 0, Ld_Pend = 0, Ld_End = 0, Ld_Busy = 0, Skip_Quiet = 0, Tick10_Cnt = 0;
     int Ply7_Was = 0, Ply7_Busy = 0, Rec_Busy = 0;
     int Ply7_On = 0, Air_State = 0;
+    // 1 from player 7 starting to play until its item's turn has ended: only
+    // the first stop after a play empties slot 14, which later may hold the
+    // next seventh item opened by the fill.
+    int Ply7_Played = 0;
     // 1 while the item on air is too short for a background fill of the next
     // set; the request page writes its status files only while no fill is due.
     int Short_Sel = 0;

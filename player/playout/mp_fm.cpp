@@ -34,6 +34,10 @@ void MpFm<N>::MediaPly_PlayStateChange() {
     constexpr int slot = N == 7 ? 14 : N;
     // Opening and the silent pre-roll of the load cycle mark nothing.
     if (st.Ld_Busy > 0) return;
+    // Player 7 playing: its next stop ends the seventh item's turn.
+    if constexpr (N == 7) {
+        if (player_->PlayState() == media::kPlaying) st.Ply7_Played = 1;
+    }
     if (player_->PlayState() == media::kPlaying && t.Sl_State[slot] != 3) {
         t.Sl_State[slot] = 3;
         // Without the playout window (torn down after a failed start) there is

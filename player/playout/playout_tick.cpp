@@ -200,6 +200,18 @@ bool mixOutScan(frmViewer& viewer) {
     return false;
 }
 
+// Player 6 ended before the mix-out scan found its mix point (a lead of 0
+// ends it between two ticks): the seventh item opened in slot 14 and not yet
+// played is handed over now, ahead of the set change. True when the tick must
+// end at once.
+bool lateHandOverAfterSix(frmViewer& viewer) {
+    const Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    const bool seventhWaiting = t.Sl_State[14] != 0 && t.Sl_State[14] != 3 && !t.Sl_File[14].isEmpty();
+    if (t.Sl_Done[6] != 1 || st.Ply7_On != 1 || !seventhWaiting) return false;
+    return handOverAfterSix(viewer);
+}
+
 // Step 13: the set change. True when it ran (or waits for a player it
 // stopped); the tick then ends after it.
 enum class SetChange { NotDue, Waiting, Done, GaveUp };
@@ -323,6 +335,8 @@ void PlayoutTick(frmViewer& viewer) {
 
     bool endNow = false;
     Skip("Tick: mix-out scan", [&] { endNow = mixOutScan(viewer); });
+    if (endNow) return;
+    Skip("Tick: late hand-over", [&] { endNow = lateHandOverAfterSix(viewer); });
     if (endNow) return;
 
     SetChange change = SetChange::NotDue;

@@ -76,8 +76,14 @@ bool Ply7_TickMayRun() {
 void Ply7_KickOut() {
     Snv1State& st = state();
     Skip("Player 7: hide", [] { Ply_Forms(7).Hide(); });
-    st.Sl_Table.Sl_Done[14] = 1;
-    st.Sl_Table.Sl_State[14] = 0;
+    // Slot 14 is marked done and emptied once per item: the timer calls this
+    // every second while player 7 is stopped, and by then the fill may have
+    // opened the next seventh item there.
+    if (st.Ply7_Played == 1) {
+        st.Sl_Table.Sl_Done[14] = 1;
+        st.Sl_Table.Sl_State[14] = 0;
+        st.Ply7_Played = 0;
+    }
     switchTickOnIfOff();
 }
 
@@ -121,6 +127,7 @@ bool Ply7_Start() {
     Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });
+    st.Ply7_Played = 1;
     Compose_HandOver();
     frmViewer& viewer = frmViewer::instance();
     Skip("Player 7: captions", [&] { viewer.P_view(); });

@@ -59,8 +59,10 @@ double Ply7_RangeEnd(double slotEnd, double duration);
 void APlayer7_Timer();
 
 // Ends the seventh item's turn: hides MpFm7, marks slot 14 done and empty
-// and switches the playout tick on when it is off and may run. Called by the
-// timer above and by MpFm7's state event when player 7 stops.
+// (only the first time after player 7 played, so the next seventh item the fill
+// opens there stays) and switches the playout tick on when it is off and may
+// run. Called by the timer above and by MpFm7's state event when player 7
+// stops.
 void Ply7_KickOut();
 
 // Whether the seventh player may switch the playout tick on now: the

@@ -285,6 +285,25 @@ TEST_F(SeventhPlayerTest, TheTimerHoldsCueWaitOnlyWhilePlayerSevenPlaysAndRunsTh
     EXPECT_EQ(state().Ply7_Busy, 0);
 }
 
+TEST_F(SeventhPlayerTest, SlotFourteenKeepsTheNextSeventhItemTheFillOpens) {
+    afterASeventhItem();
+    SlotTable& t = state().Sl_Table;
+    ASSERT_EQ(t.Sl_State[14], 0);
+    // The fill of the next set opens its seventh item while the timer runs on.
+    openSlot(14, 1);
+    sched.runFor(10000);
+    EXPECT_EQ(t.Sl_State[14], 2);
+    EXPECT_EQ(t.Sl_File[14], songs[1].file);
+
+    // It plays at the next hand-over, and its stop ends its turn.
+    state().Ply_Now = 6;
+    ASSERT_TRUE(Ply7_Start());
+    ASSERT_TRUE(sched.runUntil([] { return Ply_Objs(7).PlayState() == media::kStopped; }, 200000));
+    sched.runFor(1000);
+    EXPECT_EQ(t.Sl_Done[14], 1);
+    EXPECT_EQ(t.Sl_State[14], 0);
+}
+
 TEST_F(SeventhPlayerTest, TheOperatorsPauseStaysPaused) {
     afterASeventhItem();
     openSlot(1, 2);

@@ -93,7 +93,7 @@ protected:
         return o;
     }
     void endsTheProgramThreeSecondsIntoTheBreak(bool boot, bool pausesFirst);
-    void seventhItemsBetweenSets(bool s7);
+    void seventhItemsBetweenSets(bool s7, double mixOut);
 
     // Milliseconds of virtual time since the run.
     long long sinceRun() const { return sched.nowMs() - t0; }
@@ -195,11 +195,12 @@ TEST_F(TickScenarioTest, RebootOrderEndsTheProgramThreeSecondsIntoTheBreak) { en
 // The seventh player between sets in a change-over mode (`s7`: Ply7_Mode,
 // the caption "S7"; else "M7"): player 6 hands over to player 7 at its mix
 // point, and the next set's player 1 follows without stalling, set after set.
-void TickScenarioTest::seventhItemsBetweenSets(bool s7) {
+// The songs have a Mix Out of `mixOut`.
+void TickScenarioTest::seventhItemsBetweenSets(bool s7, double mixOut) {
     Snv1State& st = state();
     st.Ply7_On = 1;
     st.Ply7_Mode = s7;
-    library(60, 60, 3);
+    library(60, 60, mixOut);
     startJukebox();
     EXPECT_EQ(viewer().CmdSc.Caption(), QString::fromLatin1(s7 ? "S7" : "M7"));
     ASSERT_TRUE(run(3'600'000, [&] { return sets == 4; }));
@@ -220,9 +221,10 @@ void TickScenarioTest::seventhItemsBetweenSets(bool s7) {
         SCOPED_TRACE(i);
         if (p.player == 6) {
             // Player 7 at player 6's mix point, within a tick (the first
-            // set mixes 1 s before the end; later sets 3 s, in M7 0.5 s).
+            // set mixes 1 s before the end; later sets at the song's Mix
+            // Out, in M7 0.5 s; a Mix Out of 0 at the end of player 6).
             const long long mixMs = 60'000 - static_cast<long long>(p.lead * 1000);
-            EXPECT_EQ(p.lead, p.set == 1 ? 1 : (s7 ? 3 : 0.5));
+            EXPECT_EQ(p.lead, p.set == 1 ? 1 : (s7 ? mixOut : 0.5));
             EXPECT_GE(next.startMs - p.startMs, mixMs);
             EXPECT_LE(next.startMs - p.startMs, mixMs + kTickMs);
         }
@@ -251,9 +253,11 @@ void TickScenarioTest::seventhItemsBetweenSets(bool s7) {
     EXPECT_EQ(completedBy(6), sixes);
 }
 
-TEST_F(TickScenarioTest, S7SeventhItemPlaysBetweenSetsAndTheNextSetMixesInUnderIt) { seventhItemsBetweenSets(true); }
+TEST_F(TickScenarioTest, S7SeventhItemPlaysBetweenSetsAndTheNextSetMixesInUnderIt) { seventhItemsBetweenSets(true, 3); }
 
-TEST_F(TickScenarioTest, M7SeventhItemPlaysBetweenSetsAndTheNextSetFollowsItsStop) { seventhItemsBetweenSets(false); }
+TEST_F(TickScenarioTest, S7SeventhItemPlaysAfterEverySetWhenTheSongsHaveNoMixOut) { seventhItemsBetweenSets(true, 0); }
+
+TEST_F(TickScenarioTest, M7SeventhItemPlaysBetweenSetsAndTheNextSetFollowsItsStop) { seventhItemsBetweenSets(false, 3); }
 
 TEST_F(TickScenarioTest, OperatorsPauseStaysPausedWhileTheSeventhPlayersTimerRuns) {
     Snv1State& st = state();
