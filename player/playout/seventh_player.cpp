@@ -99,6 +99,10 @@ void APlayer7_Timer() {
     if (second.tickOn) switchTickOnIfOff();
 
     st.Ply7_Busy = 1;
+    // A line still waiting (player 6's, composed at the hand-over) is written
+    // first, as the tick does before its fader pass: the tick may stay off for
+    // the whole seventh item, and the fader composes nothing over a waiting line.
+    if (st.Log_Mode == 1) Skip("Player 7: log line", [] { DJMain::instance().Log_One(); });
     if (faderStep()) Skip("Player 7: fader", [] { faderStep()(); });
     st.Ply7_Busy = 0;
 

@@ -54,7 +54,7 @@ double Ply7_RangeEnd(double slotEnd, double duration);
 // ---- The seventh player's procedures
 
 // The handler of MpFm7's timer APlayer7, once a second: the mix-point watch,
-// Cue_Wait, one fader step, and the end of the item's turn when player 7 is
+// Cue_Wait, the waiting daily log line (Log_Mode 1), one fader step, and the end of the item's turn when player 7 is
 // found stopped. Does nothing while Ply7_Busy is 1.
 void APlayer7_Timer();
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "platform/datetime.h"
 #include "platform/paths.h"
@@ -94,6 +95,17 @@ protected:
     }
     void endsTheProgramThreeSecondsIntoTheBreak(bool boot, bool pausesFirst);
     void seventhItemsBetweenSets(bool s7, double mixOut);
+
+    // The daily log's "Complete at:" lines, in order, as "DJ <player> > <title>".
+    QStringList completedLines() const {
+        static const QRegularExpression line(QStringLiteral("^Complete at:.*- DJ ?(\\d) > (.*)$"));
+        QStringList out;
+        for (const QString& text : QString::fromUtf8(logFile()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = line.match(text);
+            if (m.hasMatch()) out << QStringLiteral("DJ %1 > %2").arg(m.captured(1), m.captured(2));
+        }
+        return out;
+    }
 
     // Milliseconds of virtual time since the run.
     long long sinceRun() const { return sched.nowMs() - t0; }
@@ -251,6 +263,17 @@ void TickScenarioTest::seventhItemsBetweenSets(bool s7, double mixOut) {
         if (p.player == 6) sixes << p.title;
     EXPECT_EQ(sixes.size(), 3);
     EXPECT_EQ(completedBy(6), sixes);
+
+    // Every item that has ended, the seventh ones too, has exactly one
+    // "Complete at:" line, in the order they played: no line is dropped while
+    // another waits to be written with the tick off. The last line is written
+    // by the next tick.
+    run(2'000);
+    QStringList played;
+    for (const Play& p : plays)
+        if (p.endMs >= 0) played << QStringLiteral("DJ %1 > %2").arg(p.player).arg(p.title);
+    EXPECT_EQ(played.size(), 21);
+    EXPECT_EQ(completedLines().join(u'\n').toStdString(), played.join(u'\n').toStdString());
 }
 
 TEST_F(TickScenarioTest, S7SeventhItemPlaysBetweenSetsAndTheNextSetMixesInUnderIt) { seventhItemsBetweenSets(true, 3); }
