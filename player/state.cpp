@@ -23,6 +23,21 @@ void SlotTable::clear(int slot) {
     Sl_Len[slot] = 0;
 }
 
+void SlotTable::copyItem(int from, int to) {
+    if (from < 1 || from > kSlots || to < 1 || to > kSlots) return;
+    Sl_File[to] = Sl_File[from];
+    Sl_Title[to] = Sl_Title[from];
+    Sl_RecId[to] = Sl_RecId[from];
+    Sl_Vol[to] = Sl_Vol[from];
+    Sl_Start[to] = Sl_Start[from];
+    Sl_End[to] = Sl_End[from];
+    Sl_MixIn[to] = Sl_MixIn[from];
+    Sl_MixOut[to] = Sl_MixOut[from];
+    Sl_FadeIn[to] = Sl_FadeIn[from];
+    Sl_FadeOut[to] = Sl_FadeOut[from];
+    Sl_Len[to] = Sl_Len[from];
+}
+
 void SlotTable::clearAll() {
     for (int slot = 1; slot <= kSlots; ++slot) clear(slot);
 }

@@ -30,6 +30,10 @@ struct SlotTable {
 
     // Empties one slot to its start values.
     void clear(int slot);
+    // Copies the item of slot `from` into slot `to`: its file, title, row,
+    // volume, play range, mix points, fade flags and length. The slot's role
+    // (Sl_Special) and its state (Sl_Done, Sl_State) are the caller's.
+    void copyItem(int from, int to);
     void clearAll();
 };
 

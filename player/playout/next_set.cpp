@@ -64,18 +64,8 @@ void engineFill(int slot) {
 void moveParkedSong(int slot) {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    t.Sl_File[slot] = t.Sl_File[13];
     st.Sel_File = t.Sl_File[13];
-    t.Sl_Title[slot] = t.Sl_Title[13];
-    t.Sl_MixIn[slot] = t.Sl_MixIn[13];
-    t.Sl_MixOut[slot] = t.Sl_MixOut[13];
-    t.Sl_RecId[slot] = t.Sl_RecId[13];
-    t.Sl_Len[slot] = t.Sl_Len[13];
-    t.Sl_Start[slot] = t.Sl_Start[13];
-    t.Sl_End[slot] = t.Sl_End[13];
-    t.Sl_Vol[slot] = t.Sl_Vol[13];
-    t.Sl_FadeIn[slot] = t.Sl_FadeIn[13];
-    t.Sl_FadeOut[slot] = t.Sl_FadeOut[13];
+    t.copyItem(13, slot);
     t.Sl_Done[slot] = 0;
     t.Sl_State[slot] = 1;
     t.Sl_State[13] = 0;

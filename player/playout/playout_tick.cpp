@@ -241,18 +241,8 @@ SetChange setChange(frmViewer& viewer) {
     for (int n = 1; n <= 6; ++n) {
         st.Ply_Now = n;
         const int from = n + 6;
-        t.Sl_File[n] = t.Sl_File[from];
-        t.Sl_Title[n] = t.Sl_Title[from];
-        t.Sl_RecId[n] = t.Sl_RecId[from];
+        t.copyItem(from, n);
         t.Sl_Special[n] = t.Sl_Special[from];
-        t.Sl_Vol[n] = t.Sl_Vol[from];
-        t.Sl_Start[n] = t.Sl_Start[from];
-        t.Sl_End[n] = t.Sl_End[from];
-        t.Sl_MixIn[n] = t.Sl_MixIn[from];
-        t.Sl_MixOut[n] = t.Sl_MixOut[from];
-        t.Sl_FadeIn[n] = t.Sl_FadeIn[from];
-        t.Sl_FadeOut[n] = t.Sl_FadeOut[from];
-        t.Sl_Len[n] = t.Sl_Len[from];
         t.Sl_State[n] = 1;
         t.Sl_Done[n] = 0;
         t.clear(from);

@@ -135,19 +135,9 @@ void SelectionEngine::Check_Lead() {
 
         // Park the song in slot 13 and put the intro in its place.
         SlotTable& t = s_.Sl_Table;
+        t.copyItem(slot, 13);
         t.Sl_Special[13] = t.Sl_Special[slot];
-        t.Sl_File[13] = t.Sl_File[slot];
-        t.Sl_Title[13] = t.Sl_Title[slot];
-        t.Sl_MixIn[13] = t.Sl_MixIn[slot];
-        t.Sl_MixOut[13] = t.Sl_MixOut[slot];
-        t.Sl_RecId[13] = t.Sl_RecId[slot];
-        t.Sl_Len[13] = t.Sl_Len[slot];
         t.Sl_Done[13] = t.Sl_Done[slot];
-        t.Sl_Start[13] = t.Sl_Start[slot];
-        t.Sl_End[13] = t.Sl_End[slot];
-        t.Sl_Vol[13] = t.Sl_Vol[slot];
-        t.Sl_FadeIn[13] = t.Sl_FadeIn[slot];
-        t.Sl_FadeOut[13] = t.Sl_FadeOut[slot];
         t.Sl_State[13] = 1;
         if (t.Sl_Vol[13] > 0) t.Sl_Vol[13] = 0;
 

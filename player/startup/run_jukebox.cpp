@@ -22,17 +22,7 @@ namespace {
 // Moves the song waiting behind its chart intro (slot 13) into slot `to`;
 // it keeps its own mix-out lead.
 void takeWaitingSong(SlotTable& t, int to) {
-    t.Sl_File[to] = t.Sl_File[13];
-    t.Sl_Title[to] = t.Sl_Title[13];
-    t.Sl_MixIn[to] = t.Sl_MixIn[13];
-    t.Sl_MixOut[to] = t.Sl_MixOut[13];
-    t.Sl_RecId[to] = t.Sl_RecId[13];
-    t.Sl_Len[to] = t.Sl_Len[13];
-    t.Sl_Start[to] = t.Sl_Start[13];
-    t.Sl_End[to] = t.Sl_End[13];
-    t.Sl_Vol[to] = t.Sl_Vol[13];
-    t.Sl_FadeIn[to] = t.Sl_FadeIn[13];
-    t.Sl_FadeOut[to] = t.Sl_FadeOut[13];
+    t.copyItem(13, to);
     t.Sl_Done[to] = 0;
     t.Sl_State[to] = 1;
     t.Sl_State[13] = 0;
