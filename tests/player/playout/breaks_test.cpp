@@ -50,19 +50,9 @@ protected:
 
     // Slot n holds song i, opened in its player as the load cycle leaves it.
     void openSlot(int n, int song) {
-        SlotTable& t = state().Sl_Table;
-        const FixtureSong& s = songs[static_cast<std::size_t>(song)];
-        t.Sl_File[n] = s.file;
-        t.Sl_Title[n] = slotTitle(s);
-        t.Sl_RecId[n] = s.recId;
-        t.Sl_State[n] = 2;
-        t.Sl_Done[n] = 0;
-        t.Sl_End[n] = -1;
-        t.Sl_MixOut[n] = 2;
-        state().Ld_Busy = 1;
-        Ply_Objs(n).Open(s.file);
-        sched.runFor(100);
-        state().Ld_Busy = 0;
+        state().Sl_Table.Sl_End[n] = -1;
+        state().Sl_Table.Sl_MixOut[n] = 2;
+        JukeboxTest::openSlot(n, song);
     }
 
     // A stand-in for the playout tick: the break steps where the tick calls

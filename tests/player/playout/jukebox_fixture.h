@@ -152,6 +152,23 @@ protected:
         return titles;
     }
 
+    // Slot n (1..6, or 14 for the seventh player) chosen from song i and
+    // opened in its player as the load cycle opens items: with the load flag
+    // up, so the player window's events mark nothing.
+    void openSlot(int n, int song) {
+        SlotTable& t = state().Sl_Table;
+        const FixtureSong& s = songs[static_cast<std::size_t>(song)];
+        t.Sl_File[n] = s.file;
+        t.Sl_Title[n] = slotTitle(s);
+        t.Sl_RecId[n] = s.recId;
+        t.Sl_State[n] = 2;
+        t.Sl_Done[n] = 0;
+        state().Ld_Busy = 1;
+        Ply_Objs(n == 14 ? 7 : n).Open(s.file);
+        sched.runFor(100);
+        state().Ld_Busy = 0;
+    }
+
     QTemporaryDir home;
     VirtualClock clock{45458.5};  // 15 June 2024, 12:00:00
     VirtualScheduler sched{clock};

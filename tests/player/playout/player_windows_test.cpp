@@ -23,21 +23,6 @@ protected:
         makeLibrary(list);
         frmViewer::instance().Show();
     }
-    // Slot n chosen from song i and opened in its player.
-    void openSlot(int n, int song) {
-        SlotTable& t = state().Sl_Table;
-        const FixtureSong& s = songs[static_cast<std::size_t>(song)];
-        t.Sl_File[n] = s.file;
-        t.Sl_Title[n] = slotTitle(s);
-        t.Sl_RecId[n] = s.recId;
-        t.Sl_State[n] = 2;
-        t.Sl_Done[n] = 0;
-        // Opened as the load cycle opens items: their events mark nothing.
-        state().Ld_Busy = 1;
-        Ply_Objs(n == 14 ? 7 : n).Open(s.file);
-        sched.runFor(100);
-        state().Ld_Busy = 0;
-    }
     // The song row's Length in seconds.
     double lengthOf(long long recId) {
         Recordset rs;

@@ -86,18 +86,8 @@ protected:
 
     // Slot n holds song i, opened in its player as the load cycle opens items.
     void openSlot(int n, int song) {
-        SlotTable& t = state().Sl_Table;
-        const FixtureSong& s = songs[static_cast<std::size_t>(song)];
-        t.Sl_File[n] = s.file;
-        t.Sl_Title[n] = slotTitle(s);
-        t.Sl_RecId[n] = s.recId;
-        t.Sl_State[n] = 2;
-        t.Sl_Done[n] = 0;
-        t.Sl_End[n] = -1;
-        state().Ld_Busy = 1;
-        Ply_Objs(n == 14 ? 7 : n).Open(s.file);
-        sched.runFor(100);
-        state().Ld_Busy = 0;
+        state().Sl_Table.Sl_End[n] = -1;
+        JukeboxTest::openSlot(n, song);
     }
     void setMode(const char* caption) { viewer().CmdSc.setCaption(caption); }
 
