@@ -44,6 +44,20 @@ protected:
         setSimCdDrive(nullptr);
     }
 
+    // A station started again for one case of a table: no windows, start
+    // values, this folder's library, logging off, normal use, the playout
+    // window and the request page loaded.
+    void freshStation() {
+        resetAllForms();
+        resetState();
+        Snv1State& st = state();
+        st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
+        st.Log_Mode = 2;
+        st.Run_Mode = 0;
+        viewer().Show();
+        Request::instance();
+    }
+
     static frmViewer& viewer() { return frmViewer::instance(); }
     static Timer& tick() { return viewer().TimerViewer; }
     static Request& page() { return Request::instance(); }
@@ -235,13 +249,8 @@ TEST_F(BreakTest, CdSwitchShowsOrClosesThePanelOnlyWhenItDiffers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAllForms();
-        resetState();
+        freshStation();
         Snv1State& st = state();
-        st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
-        st.Log_Mode = 2;
-        viewer().Show();
-        Request::instance();
         if (c.shownBefore) viewer().CDButt_Click();
         ASSERT_EQ(st.CD_Shown, c.shownBefore);
         // An order held since a second before now, ending in ten minutes.
@@ -268,15 +277,9 @@ TEST_F(BreakTest, RestartOrRebootEndsTheProgramOnTheTenthTickEvenWhenTheChainPau
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAllForms();
-        resetState();
-        Snv1State& st = state();
-        st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
-        st.Log_Mode = 2;
-        st.Run_Mode = 0;
         QFile::remove(MapPath(SnviisIniPath()));
-        viewer().Show();
-        Request::instance();
+        freshStation();
+        Snv1State& st = state();
         if (c.intakeShown) Mailfrm::instance().Show();
         TestProgramEnd ended;
 
@@ -320,14 +323,8 @@ TEST_F(BreakTest, BreaksOverMidnightAndTo235959EndAtTheirEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAllForms();
-        resetState();
+        freshStation();
         Snv1State& st = state();
-        st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
-        st.Log_Mode = 2;
-        st.Run_Mode = 0;
-        viewer().Show();
-        Request::instance();
 
         playSet(c.startOfDay);
         const double day = DatePart(clock.now());
