@@ -24,7 +24,7 @@
 #include "player/library/schema.h"
 #include "player/selection/selection_data.h"
 #include "player/selection/selection_engine.h"
-#include "tests/selection/music_db_fixture.h"
+#include "tests/support/music_db_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "player/playout/player_set.h"
 #include "player/startup/bp_ini.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/mailfrm.h"
-#include "player/startup/request.h"
+#include "player/requests/mailfrm.h"
+#include "player/requests/request.h"
 #include "player/state.h"
 #include "shared/break_order.h"
 

@@ -4,7 +4,7 @@
 #include "platform/text.h"
 #include "player/playout/frm_on_air.h"
 #include "player/playout/player_set.h"
-#include "player/startup/request.h"
+#include "player/requests/request.h"
 #include "player/state.h"
 
 namespace snv {

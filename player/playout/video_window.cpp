@@ -9,8 +9,8 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/frm_sonvare_db.h"
-#include "player/startup/request.h"
+#include "player/library/frm_sonvare_db.h"
+#include "player/requests/request.h"
 #include "player/state.h"
 #include "player/version.h"
 

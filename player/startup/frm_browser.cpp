@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "platform/event.h"
 #include "player/startup/network_pages.h"
-#include "player/startup/request_page_link.h"
+#include "player/requests/request_page_link.h"
 #include "player/state.h"
 
 namespace snv {

@@ -2,7 +2,7 @@
 
 #include "platform/form.h"
 #include "platform/screen.h"
-#include "player/startup/request_page_link.h"
+#include "player/requests/request_page_link.h"
 
 namespace snv {
 

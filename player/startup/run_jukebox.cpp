@@ -9,9 +9,9 @@
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
-#include "player/startup/frm_schedule1.h"
-#include "player/startup/frm_sonvare_db.h"
-#include "player/startup/request.h"
+#include "player/schedule/frm_schedule1.h"
+#include "player/library/frm_sonvare_db.h"
+#include "player/requests/request.h"
 #include "player/startup/selection_call.h"
 #include "player/state.h"
 

@@ -3,9 +3,9 @@
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
-#include "player/startup/frm_sonvare_db.h"
-#include "player/startup/frm_type_lookup.h"
-#include "player/startup/request.h"
+#include "player/library/frm_sonvare_db.h"
+#include "player/library/frm_type_lookup.h"
+#include "player/requests/request.h"
 
 namespace snv {
 

@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "player/startup/frm_browser.h"
-#include "player/startup/request_page_link.h"
+#include "player/requests/request_page_link.h"
 #include "player/state.h"
 #include "tests/browser/web_test_support.h"
 #include "tests/support/env_guard.h"

@@ -11,7 +11,7 @@
 #include "player/playout/status_line.h"
 #include "player/startup/log_lines.h"
 #include "player/state.h"
-#include "tests/player/playout/player_fixture.h"
+#include "tests/support/player_fixture.h"
 
 namespace snv::testing {
 namespace {

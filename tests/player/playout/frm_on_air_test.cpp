@@ -5,8 +5,8 @@
 #include "player/playout/frm_on_air.h"
 #include "player/playout/on_air_tick.h"
 #include "player/playout/frm_viewer.h"
-#include "player/startup/request.h"
-#include "tests/player/playout/player_fixture.h"
+#include "player/requests/request.h"
+#include "tests/support/player_fixture.h"
 
 namespace snv {
 namespace {

@@ -14,10 +14,10 @@
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
-#include "player/startup/request.h"
+#include "player/requests/request.h"
 #include "tests/player/playout/jukebox_fixture.h"
-#include "tests/selection/music_db_fixture.h"
-#include "tests/selection/song_fixtures.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/song_fixtures.h"
 
 namespace snv::testing {
 namespace {

@@ -21,8 +21,8 @@
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
 #include "tests/player/playout/jukebox_fixture.h"
-#include "tests/selection/music_db_fixture.h"
-#include "tests/selection/song_fixtures.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/song_fixtures.h"
 #include "tests/support/heap_bytes.h"
 #include "tests/support/scripted_dialogs.h"
 

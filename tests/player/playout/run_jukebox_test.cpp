@@ -10,8 +10,8 @@
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
 #include "tests/player/playout/jukebox_fixture.h"
-#include "tests/selection/music_db_fixture.h"
-#include "tests/selection/song_fixtures.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/song_fixtures.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv::testing {

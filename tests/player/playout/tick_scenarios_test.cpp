@@ -14,7 +14,7 @@
 #include "player/playout/mp_fm.h"
 #include "player/playout/seventh_player.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/request.h"
+#include "player/requests/request.h"
 #include "shared/break_order.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/scripted_dialogs.h"

@@ -9,8 +9,8 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/video_window.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/request.h"
-#include "tests/player/playout/player_fixture.h"
+#include "player/requests/request.h"
+#include "tests/support/player_fixture.h"
 
 namespace snv::testing {
 namespace {

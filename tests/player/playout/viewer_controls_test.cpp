@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/screen.h"
 #include "player/playout/next_set.h"
-#include "player/startup/request.h"
+#include "player/requests/request.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 

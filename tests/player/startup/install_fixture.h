@@ -9,7 +9,7 @@
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "player/startup/db_files.h"
-#include "tests/player/startup/startup_fixture.h"
+#include "tests/support/startup_fixture.h"
 
 namespace snv::testing {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen.h"
-#include "player/startup/form2.h"
+#include "player/schedule/form2.h"
 #include "player/startup/placement.h"
-#include "player/startup/request.h"
-#include "tests/player/startup/startup_fixture.h"
+#include "player/requests/request.h"
+#include "tests/support/startup_fixture.h"
 
 namespace snv {
 namespace {

@@ -9,13 +9,13 @@
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
-#include "player/startup/frm_sonvare_db.h"
-#include "player/startup/frm_type_lookup.h"
-#include "player/startup/request.h"
+#include "player/library/frm_sonvare_db.h"
+#include "player/library/frm_type_lookup.h"
+#include "player/requests/request.h"
 #include "player/startup/selection_windows.h"
-#include "tests/player/startup/startup_fixture.h"
-#include "tests/selection/music_db_fixture.h"
-#include "tests/selection/song_fixtures.h"
+#include "tests/support/startup_fixture.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/song_fixtures.h"
 
 namespace snv {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "player/startup/dj_main.h"
 #include "shared/break_order.h"
-#include "tests/player/startup/startup_fixture.h"
+#include "tests/support/startup_fixture.h"
 
 namespace snv {
 namespace {

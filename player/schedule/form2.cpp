@@ -1,4 +1,4 @@
-#include "player/startup/form2.h"
+#include "player/schedule/form2.h"
 
 namespace snv {
 

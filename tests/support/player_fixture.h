@@ -9,7 +9,7 @@
 #include "platform/media_sim.h"
 #include "platform/scheduler.h"
 #include "player/playout/player_set.h"
-#include "tests/player/startup/startup_fixture.h"
+#include "tests/support/startup_fixture.h"
 
 namespace snv::testing {
 

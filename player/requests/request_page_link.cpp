@@ -1,7 +1,7 @@
-#include "player/startup/request_page_link.h"
+#include "player/requests/request_page_link.h"
 
 #include "platform/errors.h"
-#include "player/startup/request.h"
+#include "player/requests/request.h"
 
 namespace snv {
 

@@ -1,4 +1,4 @@
-#include "player/startup/mailfrm.h"
+#include "player/requests/mailfrm.h"
 
 #include "platform/itemfile.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "player/startup/frm_sonvare_db.h"
+#include "player/library/frm_sonvare_db.h"
 
 #include "player/state.h"
 

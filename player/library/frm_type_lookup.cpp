@@ -1,4 +1,4 @@
-#include "player/startup/frm_type_lookup.h"
+#include "player/library/frm_type_lookup.h"
 
 #include "player/state.h"
 

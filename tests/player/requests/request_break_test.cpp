@@ -4,8 +4,8 @@
 #include "platform/color.h"
 #include "platform/datetime.h"
 #include "player/playout/frm_viewer.h"
-#include "player/startup/request.h"
-#include "tests/player/playout/player_fixture.h"
+#include "player/requests/request.h"
+#include "tests/support/player_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv {

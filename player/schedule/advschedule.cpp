@@ -1,4 +1,4 @@
-#include "player/startup/advschedule.h"
+#include "player/schedule/advschedule.h"
 
 namespace snv {
 

@@ -1,4 +1,4 @@
-#include "player/startup/enc_rep.h"
+#include "player/recorder/enc_rep.h"
 
 namespace snv {
 

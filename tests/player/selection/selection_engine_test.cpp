@@ -6,8 +6,8 @@
 #include "platform/datetime.h"
 #include "platform/text.h"
 #include "player/selection/selection_engine.h"
-#include "tests/selection/memory_library.h"
-#include "tests/selection/song_fixtures.h"
+#include "tests/player/selection/memory_library.h"
+#include "tests/support/song_fixtures.h"
 
 #include <QStringList>
 

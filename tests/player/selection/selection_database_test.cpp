@@ -8,8 +8,8 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "player/selection/selection_host.h"
-#include "tests/selection/music_db_fixture.h"
-#include "tests/selection/song_fixtures.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/song_fixtures.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "player/startup/frm_schedule1.h"
+#include "player/schedule/frm_schedule1.h"
 
 #include "player/state.h"
 

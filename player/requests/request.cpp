@@ -1,4 +1,4 @@
-#include "player/startup/request.h"
+#include "player/requests/request.h"
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"

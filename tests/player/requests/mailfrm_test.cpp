@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "player/startup/mailfrm.h"
+#include "player/requests/mailfrm.h"
 #include "player/startup/snviis_ini.h"
-#include "tests/player/startup/startup_fixture.h"
+#include "tests/support/startup_fixture.h"
 
 namespace snv {
 namespace {

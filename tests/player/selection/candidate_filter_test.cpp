@@ -4,7 +4,7 @@
 
 #include "platform/datetime.h"
 #include "player/selection/candidate_filter.h"
-#include "tests/selection/song_fixtures.h"
+#include "tests/support/song_fixtures.h"
 
 #include <functional>
 #include <ostream>
