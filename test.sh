@@ -9,7 +9,9 @@ BUILD_DIR=${SNV_TEST_BUILD_DIR:-build-test}
 WERROR=OFF
 [ "${CI:-}" = "true" ] && WERROR=ON
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+LAUNCHER=()
+command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LAUNCHER[@]}" \
   -DSNV_SANITIZE=ON -DSNV_WERROR="$WERROR" -DSNV_BENCHMARKS=ON
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
