@@ -15,7 +15,7 @@
 #include "platform/encoder_profile.h"
 #include "platform/errors.h"
 #include "tests/support/env_guard.h"
-#include "tests/support/real_encoder.h"
+#include "tests/support/real_time.h"
 
 namespace snv {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/encoder.h"
 #include "platform/paths.h"
 #include "tests/support/env_guard.h"
-#include "tests/support/real_encoder.h"
+#include "tests/support/real_time.h"
 #include "tests/support/temp_home.h"
 
 namespace snv {

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers for the tests that run the real encoder: they wait on real time
-// (the encoder's programs run in real time), always bounded, polling the Qt
-// event loop; servers listen on free loopback ports only.
+// Helpers for the tests that run real players and the real encoder: they
+// wait on real time (decoding and encoding run in real time), always
+// bounded, polling the Qt event loop; servers listen on free loopback ports only.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
