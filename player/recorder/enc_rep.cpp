@@ -84,7 +84,7 @@ EncRep::EncRep() {
     Label4.setCaption(QStringLiteral("None"));
     Label4.Move(1200, 1740, 2400, 255);
     Label6.setCaption(QStringLiteral("Max Size KB"));
-    Label6.Move(3720, 1740, 1100, 255);
+    Label6.Move(3480, 1740, 1340, 255);
     Text1.setText(QStringLiteral("0"));
     Text1.Move(4860, 1710, 1000, 315);
     UpDown1.setMin(0);
@@ -95,30 +95,30 @@ EncRep::EncRep() {
     UpDown1.Change = [this] { UpDown1_Change(); };
 
     Report.setText(QStringLiteral("Press Report\r\n"));
-    Report.Move(120, 2100, 4200, 1860);
+    Report.Move(120, 2100, 4200, 1500);
 
     Stop.setCaption(QStringLiteral("Stop Recording"));
     Stop.Move(4440, 2100, 2280, 375);
     Stop.Click = [this] { Stop_Click(); };
     Command2.setCaption(QStringLiteral("Volume Control"));
-    Command2.Move(4440, 2580, 2280, 375);
+    Command2.Move(4440, 2500, 2280, 375);
     Command2.Click = [this] { V_see(); };
     Command3.setCaption(QStringLiteral("Close Recorder"));
-    Command3.Move(4440, 3060, 2280, 375);
+    Command3.Move(4440, 2900, 2280, 375);
     Command3.Click = [this] { Unload(); };
     DoReport.setCaption(QStringLiteral("Refresh Report"));
-    DoReport.Move(4440, 3540, 2280, 375);
+    DoReport.Move(4440, 3300, 2280, 375);
     DoReport.Click = [this] { DoReport_Click(); };
 
     Label7.setCaption(
         QStringLiteral("The recording system needs the program ffmpeg (Debian package ffmpeg); a live stream also needs "
                        "icecast2 (Debian package icecast2). The system's install script installs both."));
-    Label7.Move(120, 4050, 6600, 420);
+    Label7.Move(120, 3660, 6600, 420);
     Label8.setCaption(QStringLiteral(
         "WARNING: The Sonvare Music System Recorder will not operate if the Sonvare Music System Station Manager "
         "Broadcaster is running. Make sure to exit that application before attempting to enable recording. FULL Duplex "
         "or 2 sound cards are required to record and run jukebox at the same time."));
-    Label8.Move(120, 4500, 6600, 600);
+    Label8.Move(120, 4080, 6600, 1000);
 
     Timer1.setInterval(kTickMs);
     Timer1.setHandler([this] { Timer1_Timer(); });
