@@ -30,6 +30,10 @@ namespace detail {
 void reportSkip(const char* where, const char* what);
 }
 
+// A log line about something the program mended or went around on its own
+// ("where: what"); written and recorded as a skipped statement is, never a box.
+void Notice(const char* where, const QString& what);
+
 // Runs the statement; false (and one log line) when it threw.
 template <class F>
 bool Skip(const char* where, F&& statement) {
