@@ -17,6 +17,7 @@
 #include "shared/station_files.h"
 #include "station/manager/main.h"
 #include "station/state.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_services.h"
 
@@ -42,14 +43,9 @@ protected:
     void install() { ASSERT_TRUE(EnsureNewInstallStationFiles()); }
     // A database handle of snvmgr.mdb of its own, to set up and read rows.
     Database stationDb() const { return Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate); }
-    QByteArray fileBytes(const QString& name) const {
-        QFile f(home.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray fileBytes(const QString& name) const { return FileBytes(home.filePath(name)); }
     void writeFile(const QString& name, const QByteArray& bytes) const {
-        QFile f(home.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(WriteBytes(home.filePath(name), bytes)) << name.toStdString();
     }
     bool exists(const QString& name) const { return QFileInfo::exists(home.filePath(name)); }
 
