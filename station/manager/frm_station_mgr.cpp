@@ -226,7 +226,13 @@ void frmStationMgr::Form_Unload(int& Cancel) {
     SnvstState& st = state();
     // 1. Broadcasting: the broadcaster has to be stopped and closed first.
     if ((EncRep::isLoaded() && EncRep::instance().Visible()) || st.Enc_On == 1) {
-        MsgBox(QStringLiteral("You must close the Stop Broadcasting and close the encoder window first"), vbOKOnly);
+        const QString refused = QStringLiteral("You must close the Stop Broadcasting and close the encoder window first");
+        // The main tick's deferred close runs unattended: it logs (once) instead of asking.
+        if (!tickClosing_)
+            MsgBox(refused, vbOKOnly);
+        else if (!closeRefusalLogged_)
+            Notice("frmStationMgr: deferred close", refused);
+        closeRefusalLogged_ = closeRefusalLogged_ || tickClosing_;
         Cancel = 1;
         if (!EncRep::instance().Visible()) EncRep::instance().setVisible(true);
         Screen::SetBusy(false);
@@ -274,14 +280,15 @@ void frmStationMgr::Timer1_Timer() {
     const MainTickHooks hooks = mainTickHooks();
 
     // 2. The deferred close, once the unload handler's questions are answered.
-    bool closing = false;
+    bool closed = false;
     Skip("Timer1: deferred close", [&] {
         if (!Label21.Visible() && st.Pl_Step == st.kPlIdle && st.Close_Req && !unloadAsking_) {
-            closing = true;
-            Unload();
+            tickClosing_ = true;
+            closed = Unload();
+            tickClosing_ = false;
         }
     });
-    if (closing && (programEnded() || !Loaded())) return;
+    if (closed || programEnded()) return;
     // 3.
     st.Sch_Tick = st.Sch_Tick + 1;
     st.Web_Tick = st.Web_Tick - 1;

@@ -15,6 +15,8 @@
 // deferred while the "ON THE AIR!" label shows or the player files are
 // being published (two questions, the second of which may end the program);
 // else the program ends. File > Exit ends it at once, without questions.
+// When the main tick's deferred close finds the station broadcasting, it
+// logs that once instead of showing the refusal (a tick opens no box).
 //
 // The main tick runs every 900 ms and never inside itself (a box opened
 // inside one tick keeps later ticks from doing anything until it closes):
@@ -113,6 +115,9 @@ private:
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;
+    // The unload runs from the main tick's deferred close (no box may open).
+    bool tickClosing_ = false;
+    bool closeRefusalLogged_ = false;
 };
 
 }  // namespace snv::station

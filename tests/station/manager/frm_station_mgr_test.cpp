@@ -265,6 +265,20 @@ TEST_F(StationWindowTest, TheDeferredCloseWaitsWhileThePlayerFilesArePublished) 
     EXPECT_FALSE(frmStationMgr::isLoaded());
 }
 
+TEST_F(StationWindowTest, ADeferredCloseThatFindsABroadcastLogsOnceInsteadOfAsking) {
+    frmStationMgr& w = load();
+    state().Close_Req = true;
+    state().Enc_On = 1;  // the automatic broadcast started meanwhile
+    SkipLog log;
+    ScriptedDialogs boxes;  // no box from the tick
+    for (int i = 0; i < 3; ++i) w.Timer1.fire();
+    EXPECT_TRUE(frmStationMgr::isLoaded());
+    EXPECT_TRUE(EncRep::instance().Visible());
+    EXPECT_EQ(log.entries().filter("encoder window").size(), 1);
+    EXPECT_EQ(state().Sch_Tick, 3);  // the ticks went on
+    EXPECT_EQ(end.calls, 0);
+}
+
 // --- the main tick ---
 
 class MainTickTest : public StationWindowTest {
