@@ -1,28 +1,16 @@
 // The station manager.
 #include <QApplication>
 
-#include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/form.h"
-
-namespace {
-// Stands in for the station manager's window until it is built: closing it ends the program.
-class StartWindow : public snv::FormOf<StartWindow> {
-public:
-    StartWindow() {
-        setCaption("Sonvare Station Manager");
-        Move(210, 525, 9600, 7200);
-    }
-    void Form_Unload(int& Cancel) override { snv::EndProgram(); }
-};
-}  // namespace
+#include "station/manager/main.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    snv::setProgramTitle("Sonvare Music System Station Manager");
-    StartWindow::instance().Show();
-    const int rc = QApplication::exec();
+    snv::station::Main();
+    const int rc = snv::programEnded() ? 0 : QApplication::exec();
     snv::resetAllForms();
     return rc;
 }

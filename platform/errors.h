@@ -30,10 +30,12 @@ namespace detail {
 void reportSkip(const char* where, const char* what);
 }
 
-// One line in the program's log, "where: what", written as a skipped
-// statement is (a SkipLog records it too). For what an unattended path has to
-// tell without a box, such as a recording that ended by itself.
-inline void Note(const char* where, const QString& what) { detail::reportSkip(where, what.toUtf8().constData()); }
+// A log line about something the program mended or went around on its own
+// ("where: what"); written and recorded as a skipped statement is, never a box.
+void Notice(const char* where, const QString& what);
+// The same line, for what an unattended path has to tell without a box, such
+// as a recording that ended by itself.
+inline void Note(const char* where, const QString& what) { Notice(where, what); }
 
 // Runs the statement; false (and one log line) when it threw.
 template <class F>

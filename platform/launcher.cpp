@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace snv {
 
@@ -16,16 +17,25 @@ bool QtLauncher::start(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
 }
 
+namespace {
+// The program's file beside the running program, or "" when it is not there.
+QString besideThisProgram(const QString& name) {
+    if (!QCoreApplication::instance()) return {};
+    const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    return beside.isFile() && beside.isExecutable() ? beside.absoluteFilePath() : QString();
+}
+}  // namespace
+
+bool Launcher::installed(const QString& name) {
+    return !besideThisProgram(name).isEmpty() || !QStandardPaths::findExecutable(name).isEmpty();
+}
+
 Launcher& launcher() { return *g_launcher; }
 void setLauncher(Launcher* l) { g_launcher = l ? l : &g_real; }
 
 bool startProgram(const QString& name, const QStringList& arguments) {
-    QString program = name;
-    if (QCoreApplication::instance()) {
-        const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(name));
-        if (beside.isFile() && beside.isExecutable()) program = beside.absoluteFilePath();
-    }
-    return launcher().start(program, arguments);
+    const QString beside = besideThisProgram(name);
+    return launcher().start(beside.isEmpty() ? name : beside, arguments);
 }
 
 bool openTextViewer(const QString& file) {

@@ -15,6 +15,9 @@ public:
     virtual ~Launcher() = default;
     // Starts the program; false when it could not be started.
     virtual bool start(const QString& program, const QStringList& arguments) = 0;
+    // Whether one of the system's programs ("snv1") is there to be started
+    // by startProgram: beside the running program, else on the PATH.
+    virtual bool installed(const QString& name);
 };
 
 class QtLauncher : public Launcher {
@@ -33,8 +36,11 @@ public:
         starts.push_back({program, arguments});
         return result;
     }
+    // Answers programsInstalled for every name.
+    bool installed(const QString& name) override { return programsInstalled; }
     std::vector<Start> starts;
     bool result = true;
+    bool programsInstalled = true;
 };
 
 // The launcher in use (the real one unless a test installed another).

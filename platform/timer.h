@@ -9,6 +9,7 @@
 // and the virtual scheduler (or a test) fires timers whose due time on the
 // virtual clock has come, or calls fire() directly.
 
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     void setInterval(int ms);
     bool Enabled() const { return enabled_; }
     void setEnabled(bool on);
+    // A text the program keeps with the timer.
+    QString Tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
 
     // Runs the handler once, as an elapsed interval would, and starts the next countdown.
     void fire();
@@ -46,6 +50,7 @@ private:
     void stopQt();
 
     std::function<void()> handler_;
+    QString tag_;
     int interval_ = 0;
     bool enabled_ = false;
     long long dueAt_ = 0;

@@ -7,6 +7,7 @@
 #include "player/library/schema.h"
 #include "player/startup/net_path.h"
 #include "player/startup/setup_schema.h"
+#include "shared/station_files.h"
 
 namespace snv {
 
@@ -29,6 +30,7 @@ bool EnsureInstallDatabases() {
     if (DatabaseFileExists(SettingsDatabasePath())) return true;
     bool ok = true;
     if (!DatabaseFileExists(defaultActiveDatabase())) ok = CreateMusicDatabase(MapPath(defaultActiveDatabase()));
+    ok = EnsureNewInstallStationFiles() && ok;
     return CreateSetupDatabase(MapPath(SettingsDatabasePath())) && ok;
 }
 

@@ -79,31 +79,52 @@ const ScriptedDialogs::Answer* ScriptedDialogs::take(Kind kind) {
 MsgBoxResult ScriptedDialogs::msgBox(const QString& text, int style, const QString& title) {
     shown_.push_back({Kind::MsgBox, title, text, style, {}});
     const Answer* a = take(Kind::MsgBox);
-    if (!a) return msgBoxEscape(style);
-    const std::vector<MsgBoxResult> buttons = msgBoxButtons(style);
-    if (std::find(buttons.begin(), buttons.end(), a->button) == buttons.end()) {
-        ADD_FAILURE() << "answer " << a->button << " is not a button of message box \"" << text.toStdString() << "\"";
-        return msgBoxEscape(style);
+    MsgBoxResult answer = msgBoxEscape(style);
+    if (a) {
+        const std::vector<MsgBoxResult> buttons = msgBoxButtons(style);
+        if (std::find(buttons.begin(), buttons.end(), a->button) == buttons.end())
+            ADD_FAILURE() << "answer " << a->button << " is not a button of message box \"" << text.toStdString() << "\"";
+        else
+            answer = a->button;
     }
-    return a->button;
+    runWhileOpen();
+    return answer;
 }
 
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     shown_.push_back({Kind::InputBox, title, prompt, 0, defaultText});
     const Answer* a = take(Kind::InputBox);
-    return a ? a->text : QString();
+    const QString answer = a ? a->text : QString();
+    runWhileOpen();
+    return answer;
 }
 
 QString ScriptedDialogs::openFile(const FileBox& box) {
     shown_.push_back({Kind::OpenFile, box.DialogTitle, box.Filter, 0, box.FileName});
     const Answer* a = take(Kind::OpenFile);
-    return a ? a->text : QString();
+    const QString answer = a ? a->text : QString();
+    runWhileOpen();
+    return answer;
 }
 
 QString ScriptedDialogs::saveFile(const FileBox& box) {
     shown_.push_back({Kind::SaveFile, box.DialogTitle, box.Filter, 0, box.FileName});
     const Answer* a = take(Kind::SaveFile);
-    return a ? a->text : QString();
+    const QString answer = a ? a->text : QString();
+    runWhileOpen();
+    return answer;
+}
+
+ScriptedDialogs& ScriptedDialogs::whileOpen(std::function<void(const Box&)> action) {
+    whileOpen_ = std::move(action);
+    return *this;
+}
+
+void ScriptedDialogs::runWhileOpen() {
+    if (!whileOpen_) return;
+    const Box box = shown_.back();
+    const std::function<void(const Box&)> action = whileOpen_;
+    action(box);
 }
 
 }  // namespace snv

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -46,6 +47,12 @@ public:
     ScriptedDialogs& answerOpen(const QString& path, const QString& part = {});
     ScriptedDialogs& answerSave(const QString& path, const QString& part = {});
 
+    // Runs action while each box is open (its answer is already taken from
+    // the queue, it is not yet returned): the platform keeps delivering timer
+    // events under a modal box, so a test fires timers here. Boxes that the
+    // action opens are answered from the queue in turn (and run it too).
+    ScriptedDialogs& whileOpen(std::function<void(const Box&)> action);
+
     const std::vector<Box>& shown() const { return shown_; }
     int pending() const { return static_cast<int>(queue_.size()); }
     // Fails the test for every answer not used yet and drops them.
@@ -66,7 +73,10 @@ private:
     // The answer for the box just recorded, or nullptr after reporting the failure.
     const Answer* take(Kind kind);
 
+    void runWhileOpen();
+
     std::deque<Answer> queue_;
+    std::function<void(const Box&)> whileOpen_;
     Answer current_;
     std::vector<Box> shown_;
     Dialogs* previous_;

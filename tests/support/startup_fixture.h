@@ -12,6 +12,7 @@
 #include "platform/form.h"
 #include "platform/timer.h"
 #include "player/state.h"
+#include "tests/support/text_lines.h"
 
 namespace snv::testing {
 
@@ -44,14 +45,9 @@ protected:
             qunsetenv("SNV_HOME");
         }
     }
-    QByteArray fileBytes(const QString& name) const {
-        QFile f(home.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray fileBytes(const QString& name) const { return FileBytes(home.filePath(name)); }
     void writeFile(const QString& name, const QByteArray& bytes) const {
-        QFile f(home.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(WriteBytes(home.filePath(name), bytes)) << name.toStdString();
     }
     QTemporaryDir home;
     VirtualClock clock{45458.5};  // 15 June 2024, 12:00:00

@@ -1,0 +1,76 @@
+#include "station/manager/ftp_account.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+#include "platform/errors.h"
+#include "platform/itemfile.h"
+#include "platform/paths.h"
+
+namespace snv::station {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString quoted(QString item) {
+    item.remove(QLatin1Char('"'));
+    item.remove(QLatin1Char('\r'));
+    item.remove(QLatin1Char('\n'));
+    return QLatin1Char('"') + item + QLatin1Char('"');
+}
+
+// Whether anyone but the owner may read or write the file.
+bool openToOthers(const QString& native) {
+    struct stat s {};
+    return ::stat(QFile::encodeName(native).constData(), &s) == 0 && (s.st_mode & 077) != 0;
+}
+
+}  // namespace
+
+FtpAccount ReadFtpAccount(const QString& path) {
+    const QString native = MapPath(path);
+    FtpAccount account;
+    const QFileInfo info(native);
+    if (!info.exists()) return account;
+    if (!info.isFile()) {
+        Notice("FTP account file", QStringLiteral("cannot be read (not a file); the accounts are empty: ") + native);
+        return account;
+    }
+    if (openToOthers(native)) {
+        if (QFile::setPermissions(native, kOwnerOnly))
+            Notice("FTP account file", QStringLiteral("others could read it; made owner-only again: ") + native);
+        else
+            Notice("FTP account file", QStringLiteral("others can read it and it cannot be made owner-only: ") + native);
+    }
+    ItemReader reader(path);
+    if (!reader.isOpen()) {
+        Notice("FTP account file", QStringLiteral("cannot be read; the accounts are empty: ") + native);
+        return account;
+    }
+    for (QString* value : {&account.HostA, &account.UserA, &account.PassA, &account.HostB, &account.UserB, &account.PassB})
+        if (!reader.read(*value)) break;
+    return account;
+}
+
+bool WriteFtpAccount(const FtpAccount& account, const QString& path) {
+    const QString native = MapPath(path);
+    QTemporaryFile temp(native + QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(true);
+    if (!temp.open() || !temp.setPermissions(kOwnerOnly)) return false;
+    QByteArray bytes;
+    for (const QString& value : {account.HostA, account.UserA, account.PassA, account.HostB, account.UserB, account.PassB})
+        bytes += quoted(value).toUtf8() + "\r\n";
+    if (temp.write(bytes) != bytes.size() || !temp.flush()) return false;
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(native).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace snv::station

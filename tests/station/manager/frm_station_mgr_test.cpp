@@ -1,0 +1,389 @@
+// The station manager's main window: load, tabs, close rules and the main tick.
+#include "station/manager/frm_station_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "platform/end.h"
+#include "platform/errors.h"
+#include "platform/recordset.h"
+#include "platform/scheduler.h"
+#include "station/broadcast/enc_rep.h"
+#include "station/manager/main_tick.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/station_fixture.h"
+
+namespace snv {
+namespace {
+
+using station::EncRep;
+using station::frmStationMgr;
+using station::state;
+
+const char* const kPleaseWait = "PLEASE WAIT - Update in progress";
+const char* const kEmergency = "Hey, I was still waiting to update the WEB!";
+
+class StationWindowTest : public testing::StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        install();
+        state().Stn_Id = "FM53749";
+    }
+    // The settings row as a plain SQLite client would put it in.
+    void settingsRow(bool webOn, const char* autoBroadcast, const char* hostPath) {
+        Database db = stationDb();
+        ASSERT_TRUE(
+            db.executeNative("INSERT INTO \"Transfer\" (\"Name\", \"Power\", \"StartProgName\", \"HostPath\") "
+                             "VALUES ('ftp.example', ?1, ?2, ?3)",
+                             {Value(webOn), Value(autoBroadcast), Value(hostPath)}));
+    }
+    frmStationMgr& load() { return frmStationMgr::instance(); }
+    bool barShown(frmStationMgr& w) {
+        return w.cmdAdd.Visible() && w.cmdDelete.Visible() && w.cmdRefresh.Visible() && w.cmdUpdate.Visible() &&
+               w.txtFields(2).Visible() && w.datPrimaryRS.Visible() && !w.Label13.Visible();
+    }
+    bool barHidden(frmStationMgr& w) {
+        return !w.cmdAdd.Visible() && !w.cmdDelete.Visible() && !w.cmdRefresh.Visible() && !w.cmdUpdate.Visible() &&
+               !w.txtFields(2).Visible() && !w.datPrimaryRS.Visible() && w.Label13.Visible();
+    }
+};
+
+TEST_F(StationWindowTest, LoadOnEmptyTablesAddsOneRecordEach) {
+    SkipLog log;
+    frmStationMgr& w = load();
+    const station::SnvstState& st = state();
+    EXPECT_EQ(w.Caption(), "Station Manager / Orbalink Scheduler Sonvare Music System ");
+    EXPECT_EQ(w.Timer2.Tag(), "15");
+    EXPECT_EQ(st.Songs_Left, 1);
+    EXPECT_EQ(st.Web_Tick, 1);
+    EXPECT_EQ(st.Sch_Tick, 0);
+    EXPECT_EQ(st.Brk_Date, 45458);
+    EXPECT_DOUBLE_EQ(st.Brk_End, 0.5);
+
+    Database db = stationDb();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM \"Schedule\"")->toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT \"Name\" FROM \"Schedule\"")->toText(), "Schedule 0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM \"Transfer\"")->toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT \"Name\" FROM \"Transfer\"")->toText(), "none");
+    EXPECT_TRUE(db.scalar("SELECT \"HostPath\" FROM \"Transfer\"")->isNull());  // the row stays as it is
+    EXPECT_EQ(w.txtFields(2).Text(), "Schedule 0");
+
+    // No install folder in the row: the install folder stands in, with a log line.
+    EXPECT_EQ(st.Host_Path, "c:\\ktrvsnv\\");
+    EXPECT_EQ(w.Label6.Caption(), "c:\\ktrvsnv\\");
+    EXPECT_EQ(log.entries().filter("install folder").size(), 1);
+    EXPECT_EQ(w.Label14.Caption(), "FM53749");
+    EXPECT_EQ(w.Label20.Caption(), "FM53749");
+    EXPECT_TRUE(st.Full_Upd);  // never published
+    EXPECT_EQ(st.Web_On, 0);
+    EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabBreakSched);
+    EXPECT_TRUE(barShown(w));
+    EXPECT_EQ(st.Auto_Bc, 0);  // an empty choice is no automatic broadcast
+    EXPECT_FALSE(w.Label19.Visible());
+    EXPECT_TRUE(w.Timer1.Enabled());
+    EXPECT_EQ(w.Timer1.Interval(), 900);
+    EXPECT_FALSE(w.Timer2.Enabled());
+    EXPECT_FALSE(w.Timer3.Enabled());
+}
+
+TEST_F(StationWindowTest, TheStoredSwitchChoosesTheOpeningTab) {
+    struct Case {
+        bool webOn;
+        int tab;
+    };
+    for (const Case c : {Case{true, frmStationMgr::kTabFtpSetup}, Case{false, frmStationMgr::kTabBreakSched}}) {
+        SCOPED_TRACE(c.webOn);
+        station::resetState();  // as the start procedure leaves it
+        Database db = stationDb();
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Transfer\""));
+        settingsRow(c.webOn, "0", "c:\\ktrvsnv\\");
+        frmStationMgr& w = load();
+        EXPECT_EQ(state().Web_On, c.webOn ? 1 : 0);
+        EXPECT_EQ(w.SSTab1.Tab(), c.tab);
+        EXPECT_TRUE(c.webOn ? barHidden(w) : barShown(w));
+        resetAllForms();
+    }
+}
+
+TEST_F(StationWindowTest, EveryTabChangeShowsOrHidesTheBar) {
+    settingsRow(false, "0", "c:\\ktrvsnv\\");
+    frmStationMgr& w = load();
+    for (int tab : {4, 1, 2, 0, 3}) {
+        w.SSTab1.setTab(tab);
+        EXPECT_TRUE(tab > 1 ? barHidden(w) : barShown(w)) << tab;
+    }
+}
+
+TEST_F(StationWindowTest, AnAutomaticBroadcastChoiceIsNotedWithItsLabel) {
+    settingsRow(false, "2", "c:\\ktrvsnv\\");
+    writeFile("station/fload274.txt", "Complete\r\n");
+    SkipLog log;
+    frmStationMgr& w = load();
+    EXPECT_EQ(state().Auto_Bc, 1);
+    EXPECT_TRUE(w.Label19.Visible());
+    EXPECT_EQ(w.Label19.Caption(), "AutoStart In Progress... Please Stand By");
+    EXPECT_FALSE(state().Full_Upd);  // published before
+    EXPECT_TRUE(log.entries().isEmpty());
+}
+
+TEST_F(StationWindowTest, AMissingDatabaseStopsTheLoadAtTheScheduleStepWithALogLine) {
+    ASSERT_TRUE(RemoveDatabaseFile(home.filePath("snvmgr.mdb")));
+    SkipLog log;
+    ScriptedDialogs boxes;  // no box
+    station::Main();
+    ASSERT_TRUE(frmStationMgr::isLoaded());
+    frmStationMgr& w = frmStationMgr::instance();
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(state().Brk_Date, 45458);  // set before the failing step
+    EXPECT_TRUE(state().Host_Path.isEmpty());  // never reached
+    ASSERT_FALSE(log.entries().filter("snvmgr.mdb").isEmpty());
+    EXPECT_FALSE(exists("snvmgr.mdb"));
+    // The scan fails quietly and the ticks go on.
+    log.clear();
+    {
+        station::ScopedMainTickHooks hooks({.Web_Check = {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = [] {
+                                                Fail("the schedules cannot be read");
+                                            }});
+        for (int i = 0; i < 40; ++i) w.Timer1.fire();
+    }
+    EXPECT_EQ(log.entries().size(), 1);
+    EXPECT_EQ(state().Sch_Tick, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// --- closing ---
+
+TEST_F(StationWindowTest, ClosingWhileBroadcastingBringsTheBroadcasterForward) {
+    load();
+    struct Case {
+        bool encoderShown;
+        double Enc_On;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        if (c.encoderShown) EncRep::instance().setVisible(true);
+        state().Enc_On = c.Enc_On;
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "You must close the Stop Broadcasting and close the encoder window first");
+        frmStationMgr::instance().cmdClose_Click();
+        EXPECT_TRUE(frmStationMgr::isLoaded());
+        EXPECT_TRUE(EncRep::instance().Visible());
+        EXPECT_FALSE(state().Close_Req);
+        EXPECT_EQ(end.calls, 0);
+        Forms::unload<EncRep>();
+    }
+}
+
+TEST_F(StationWindowTest, ClosingWhilePublishingAsksAndDefers) {
+    struct Case {
+        const char* what;
+        bool onAir;
+        double Pl_Step;
+        std::vector<MsgBoxResult> answers;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"on the air, OK", true, 0, {vbOK}, false},
+        {"publishing, Cancel then OK", false, 2, {vbCancel, vbOK}, false},
+        {"Cancel twice", true, 1, {vbCancel, vbCancel}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmStationMgr& w = load();
+        w.Label21.setVisible(c.onAir);
+        state().Pl_Step = c.Pl_Step;
+        state().Close_Req = false;
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(c.answers[0], kPleaseWait);
+        if (c.answers.size() > 1) boxes.answerMsgBox(c.answers[1], kEmergency);
+        w.cmdClose_Click();
+        EXPECT_EQ(end.calls, c.ended ? 1 : 0);
+        EXPECT_TRUE(frmStationMgr::isLoaded());
+        EXPECT_TRUE(state().Close_Req);
+        EXPECT_EQ(w.Label19.Caption(), "STAND BY -- PROGRAM CLOSE IN PROCESS");
+        if (!c.ended) {
+            EXPECT_EQ(w.WindowState(), vbMinimized);
+        }
+        for (const auto& box : boxes.shown()) EXPECT_EQ(box.style, vbOKCancel);
+        resetAllForms();
+        end.calls = 0;
+    }
+}
+
+TEST_F(StationWindowTest, ClosingOtherwiseEndsTheProgram) {
+    ScriptedDialogs boxes;  // no box
+    load().cmdClose_Click();
+    EXPECT_EQ(end.calls, 1);
+}
+
+TEST_F(StationWindowTest, ExitEndsAtOnceEvenWhileBroadcasting) {
+    frmStationMgr& w = load();
+    state().Enc_On = 1;
+    w.Label21.setVisible(true);
+    ScriptedDialogs boxes;  // no box
+    w.Exit.Click();
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_TRUE(frmStationMgr::isLoaded());
+}
+
+TEST_F(StationWindowTest, TheDeferredCloseWaitsForTheQuestionsAndTheLabel) {
+    frmStationMgr& w = load();
+    w.Label21.setVisible(true);
+    int ticksUnderBox = 0;
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, kPleaseWait).whileOpen([&](const ScriptedDialogs::Box&) {
+        // The label goes while the question is open: the tick must still not close.
+        w.Label21.setVisible(false);
+        w.Timer1.fire();
+        ++ticksUnderBox;
+    });
+    w.cmdClose_Click();
+    EXPECT_EQ(ticksUnderBox, 1);
+    EXPECT_EQ(end.calls, 0);
+    ASSERT_TRUE(frmStationMgr::isLoaded());
+    EXPECT_TRUE(state().Close_Req);
+
+    // The next tick closes: the unload handler decides again and ends the program.
+    boxes.whileOpen({});
+    w.Timer1.fire();
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_FALSE(frmStationMgr::isLoaded());
+}
+
+TEST_F(StationWindowTest, TheDeferredCloseWaitsWhileThePlayerFilesArePublished) {
+    frmStationMgr& w = load();
+    state().Close_Req = true;
+    state().Pl_Step = 2;
+    ScriptedDialogs boxes;  // no box while it waits
+    station::ScopedMainTickHooks quiet({.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
+    for (int i = 0; i < 5; ++i) w.Timer1.fire();
+    EXPECT_TRUE(frmStationMgr::isLoaded());
+    state().Pl_Step = 0;
+    w.Timer1.fire();
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_FALSE(frmStationMgr::isLoaded());
+}
+
+TEST_F(StationWindowTest, ADeferredCloseThatFindsABroadcastLogsOnceInsteadOfAsking) {
+    frmStationMgr& w = load();
+    state().Close_Req = true;
+    state().Enc_On = 1;  // the automatic broadcast started meanwhile
+    SkipLog log;
+    ScriptedDialogs boxes;  // no box from the tick
+    for (int i = 0; i < 3; ++i) w.Timer1.fire();
+    EXPECT_TRUE(frmStationMgr::isLoaded());
+    EXPECT_TRUE(EncRep::instance().Visible());
+    EXPECT_EQ(log.entries().filter("encoder window").size(), 1);
+    EXPECT_EQ(state().Sch_Tick, 3);  // the ticks went on
+    EXPECT_EQ(end.calls, 0);
+}
+
+// --- the main tick ---
+
+class MainTickTest : public StationWindowTest {
+protected:
+    void SetUp() override {
+        StationWindowTest::SetUp();
+        settingsRow(false, "0", "c:\\ktrvsnv\\");
+        window = &load();
+    }
+    station::MainTickHooks recording() {
+        return {.Web_Check = [this] { calls << QString("web %1").arg(tick); },
+                .Brk_EndCheck = [this] { calls << QString("break %1").arg(tick); },
+                .Edit_Refresh = [this] { ++refreshes; },
+                .Sch_Scan = [this] { calls << QString("scan %1").arg(tick); }};
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            ++tick;
+            window->Timer1.fire();
+        }
+    }
+    frmStationMgr* window = nullptr;
+    QStringList calls;
+    int refreshes = 0;
+    int tick = 0;
+};
+
+TEST_F(MainTickTest, TheWebCycleRunsOnTheFirstTickThenEveryThirtiethAndTheScanEveryFortieth) {
+    station::ScopedMainTickHooks hooks(recording());
+    ticks(90);
+    EXPECT_EQ(calls, QStringList({"web 1", "web 31", "scan 40", "web 61", "scan 80"}));
+    EXPECT_EQ(refreshes, 90);
+}
+
+TEST_F(MainTickTest, TheCountersHoldWhileTimer1IsOff) {
+    station::ScopedMainTickHooks hooks(recording());
+    VirtualScheduler scheduler(clock);
+    scheduler.runFor(900 * 20);
+    EXPECT_EQ(state().Sch_Tick, 20);
+    window->Timer1.setEnabled(false);  // a web update runs
+    scheduler.runFor(900 * 100);
+    EXPECT_EQ(state().Sch_Tick, 20);
+    EXPECT_EQ(state().Web_Tick, 11);
+    window->Timer1.setEnabled(true);
+    scheduler.runFor(900 * 19 + 10);
+    EXPECT_EQ(state().Sch_Tick, 39);
+    scheduler.runFor(900);
+    EXPECT_EQ(state().Sch_Tick, 0);
+    EXPECT_EQ(calls.filter("scan").size(), 1);
+}
+
+TEST_F(MainTickTest, DuePlayerFilesRunTheWebCycleOnEveryTickAndOnlyOnce) {
+    station::ScopedMainTickHooks hooks(recording());
+    state().Pl_Step = 1;  // the cycle leaves it at 1 (the transfer control was busy)
+    ticks(3);
+    EXPECT_EQ(calls, QStringList({"web 1", "web 2", "web 3"}));
+    EXPECT_EQ(state().Web_Tick, 30);
+    state().Pl_Step = 0;
+    ticks(30);
+    EXPECT_EQ(calls.last(), "web 33");
+}
+
+TEST_F(MainTickTest, ATickDoesTheBreakEndCheckOnlyWhileABreakIsPending) {
+    station::ScopedMainTickHooks hooks(recording());
+    ticks(1);
+    state().Brk_State = 1;
+    ticks(2);
+    EXPECT_EQ(calls, QStringList({"web 1", "break 2", "break 3"}));
+}
+
+TEST_F(MainTickTest, ATickFiredWhileAnEarlierTickHoldsABoxDoesNothing) {
+    ScriptedDialogs boxes;
+    int cycles = 0;
+    station::ScopedMainTickHooks hooks({.Web_Check =
+                                            [&] {
+                                                ++cycles;
+                                                MsgBox("Connect to the web servers now?", vbYesNo);
+                                            },
+                                        .Brk_EndCheck = {},
+                                        .Edit_Refresh = {},
+                                        .Sch_Scan = {}});
+    boxes.answerMsgBox(vbYes).whileOpen([&](const ScriptedDialogs::Box&) {
+        for (int i = 0; i < 5; ++i) window->Timer1.fire();
+    });
+    window->Timer1.fire();
+    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(state().Sch_Tick, 1);
+    EXPECT_EQ(state().Web_Tick, 30);
+    boxes.whileOpen({});
+    window->Timer1.fire();  // the next tick runs again
+    EXPECT_EQ(state().Sch_Tick, 2);
+}
+
+TEST_F(MainTickTest, AFailingStatementBeforeTheScanIsSkippedAndAFailingScanEndsTheTick) {
+    SkipLog log;
+    QStringList order;
+    station::ScopedMainTickHooks hooks({.Web_Check = [&] { Fail("no connection"); },
+                                        .Brk_EndCheck = {},
+                                        .Edit_Refresh = [&] { order << "refresh"; },
+                                        .Sch_Scan = [&] { Fail("damaged"); }});
+    ticks(40);
+    EXPECT_EQ(order.size(), 40);  // the failing web cycle did not stop the refresh
+    EXPECT_EQ(log.entries().size(), 3);  // web cycle at 1 and 31, the scan at 40
+    EXPECT_EQ(state().Sch_Tick, 0);
+}
+
+}  // namespace
+}  // namespace snv
