@@ -90,7 +90,7 @@ void FfmpegEncoder::Start() {
             server_->start(profile_->netPort, profile_->netAddress, profile_->netMount);
         } catch (const EncoderError& e) {
             server_.reset();
-            Note("Encoder", QString::fromUtf8(e.what()));
+            Notice("Encoder", QString::fromUtf8(e.what()));
             throw;
         }
     }
@@ -110,7 +110,7 @@ void FfmpegEncoder::Start() {
     auto fail = [&](const QString& why) {
         stopProcesses();
         const QString text = QStringLiteral("ffmpeg did not start: ") + why;
-        Note("Encoder", text);
+        Notice("Encoder", text);
         throw EncoderError(text);
     };
     if (!proc_->waitForStarted(5000)) fail(proc_->errorString());
@@ -146,7 +146,7 @@ void FfmpegEncoder::forward() {
 }
 
 void FfmpegEncoder::ended(const QString& reason) {
-    Note("Encoder", QStringLiteral("the encoding ended by itself: ") + reason);
+    Notice("Encoder", QStringLiteral("the encoding ended by itself: ") + reason);
     Stop();
 }
 

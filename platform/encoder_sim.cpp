@@ -38,7 +38,7 @@ void SimEncoder::catchUp() {
     if (maxSize_ > 0 && size_ >= maxSize_) {
         size_ = maxSize_;
         Stop();
-        Note("Encoder", QStringLiteral("the recording ended by itself: the size limit was reached"));
+        Notice("Encoder", QStringLiteral("the recording ended by itself: the size limit was reached"));
     }
 }
 

@@ -156,7 +156,7 @@ bool EncRep::createEncoder() {
         Enc_Obj = CreateEncoder();
         return true;
     } catch (const std::exception& e) {
-        Note("Recorder", QString::fromUtf8(e.what()));
+        Notice("Recorder", QString::fromUtf8(e.what()));
     }
     MsgBox(QStringLiteral("The Windows media encoder is not installed on this machine! Download it and retry"));
     Unload();
@@ -286,7 +286,7 @@ void EncRep::handOver(const QString& recording, const QString& target) {
     QString why;
     if (recording.isEmpty()) why = QStringLiteral("nothing was recorded");
     if (!why.isEmpty() || !copyReplacing(recording, target, &why)) {
-        Note("Recorder", QStringLiteral("the recording was not saved as ") + target + QStringLiteral(": ") + why);
+        Notice("Recorder", QStringLiteral("the recording was not saved as ") + target + QStringLiteral(": ") + why);
         QString text = QStringLiteral("The recording could not be saved as ") + target + QStringLiteral(": ") + why + QStringLiteral(".");
         if (!recording.isEmpty() && QFileInfo::exists(recording))
             text += QStringLiteral(" It stays in ") + recording + QStringLiteral(".");
