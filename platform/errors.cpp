@@ -25,4 +25,6 @@ void reportSkip(const char* where, const char* what) {
 
 }  // namespace detail
 
+void Note(const char* where, const QString& what) { detail::reportSkip(where, what.toUtf8().constData()); }
+
 }  // namespace snv

@@ -44,6 +44,10 @@ bool Skip(const char* where, F&& statement) {
     return false;
 }
 
+// A line for the operator's log that is no failure (something start-up
+// mended or decided): written and recorded as a skipped statement is.
+void Note(const char* where, const QString& what);
+
 // Evaluates a condition; false when it is false or could not be evaluated.
 template <class F>
 bool Met(const char* where, F&& condition) {

@@ -2,6 +2,7 @@
 
 #include "platform/datacontrol.h"
 #include "platform/datetime.h"
+#include "platform/db_lock.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "player/startup/db_upkeep.h"
@@ -36,7 +37,9 @@ protected:
             if (exists(f)) out << f;
         return out;
     }
+    UpkeepResult upkeep() { return DB_Upkeep(lock, dbLock); }
     InstanceLock lock{"snv1", home.path()};
+    DatabaseLock dbLock;
 };
 
 TEST_F(DbUpkeepTest, ThreeStartsRotateTheCompactedCopies) {
@@ -50,7 +53,7 @@ TEST_F(DbUpkeepTest, ThreeStartsRotateTheCompactedCopies) {
     const QStringList starts[] = {{"one"}, {"two"}, {"three"}};
     for (const QStringList& songs : starts) {
         addSongs("dj1.mdb", songs);
-        ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+        ASSERT_EQ(upkeep(), UpkeepResult::Done);
     }
     EXPECT_EQ(tableFiles(), (QStringList{"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}));
     EXPECT_EQ(titles("dj1.mdb"), "one,two,three");
@@ -74,14 +77,14 @@ TEST_F(DbUpkeepTest, WeeklyCopiesOnSundayAndFridayOnly) {
         QFile::remove(file("djbaksun.mdb"));
         QFile::remove(file("djbakthu.mdb"));
         clock.set(c.day);
-        ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+        ASSERT_EQ(upkeep(), UpkeepResult::Done);
         QStringList weekly = tableFiles().filter("djbak");
         EXPECT_EQ(weekly, c.weekly) << Weekday(c.day);
     }
     // An older copy of that name is replaced.
     addSongs("dj1.mdb", {"new"});
     clock.set(kSunday + 7);
-    ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
     EXPECT_EQ(titles("djbaksun.mdb"), "new");
 }
 
@@ -89,7 +92,7 @@ TEST_F(DbUpkeepTest, APendingRestoreIsAppliedThenCompactedAndRotated) {
     addSongs("dj1.mdb", {"current"});
     ASSERT_TRUE(QFile::copy(file("dj1.mdb"), file("djrestore.mdb")));
     addSongs("djrestore.mdb", {"restored"});
-    ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
     EXPECT_FALSE(exists("djrestore.mdb"));
     EXPECT_EQ(titles("dj1.mdb"), "current,restored");
     EXPECT_EQ(titles("djlast.mdb"), "current,restored");
@@ -98,7 +101,7 @@ TEST_F(DbUpkeepTest, APendingRestoreIsAppliedThenCompactedAndRotated) {
 TEST_F(DbUpkeepTest, ALeftoverCompactionTargetIsNeverTakenForANewOne) {
     addSongs("dj1.mdb", {"kept"});
     writeFile("djbk.mdb", "a compaction target left by an earlier start");
-    ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
     EXPECT_EQ(titles("djlast.mdb"), "kept");
     EXPECT_EQ(titles("dj1.mdb"), "kept");
     EXPECT_FALSE(exists("djbk.mdb"));
@@ -110,7 +113,7 @@ TEST_F(DbUpkeepTest, ADamagedDatabaseStopsTheStartWithTheMessageAndStaysAsItWas)
     const QByteArray before = bytes("dj1.mdb");
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, "could not be compacted");
-    EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::CompactionFailed);
+    EXPECT_EQ(upkeep(), UpkeepResult::CompactionFailed);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "The Database c:\\ktrvsnv\\dj1.mdb could not be compacted! Please replace c:\\ktrvsnv\\dj1.mdb with one of the "
@@ -135,20 +138,20 @@ TEST_F(DbUpkeepTest, NothingIsTouchedInRemoteUseBySecondInstanceOrOnAWorkingCopy
         SkipLog log;
         InstanceLock first("snv1", home.path());
         ASSERT_TRUE(first.tryLock());
-        EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::NotRun);
+        EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
         EXPECT_FALSE(lock.held());
         EXPECT_EQ(log.entries().size(), 1);
         unchanged();
     }
     state().Run_Mode = 1;
-    EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::NotRun);
+    EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
     unchanged();
 
     state().Run_Mode = 0;
     ASSERT_TRUE(QFile::copy(file("dj1.mdb"), file("djbaksun.mdb")));
     state().DB_Path = QStringLiteral("c:\\ktrvsnv\\djbaksun.mdb");
     SkipLog log;
-    EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::NotRun);
+    EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
     EXPECT_EQ(titles("djbaksun.mdb"), "held");
     EXPECT_FALSE(exists("djlast.mdb"));
 }

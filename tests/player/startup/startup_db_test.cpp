@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/db_lock.h"
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -179,13 +180,14 @@ TEST_F(ReadSetupTest, AFailedCompactionShowsTheSetupWindowAndClosingItEndsThePro
     setRow("\"Active Database\" = 'c:\\ktrvsnv\\dj1.mdb'");
     ASSERT_TRUE(start());
     InstanceLock lock("snv1", home.path());
-    EXPECT_TRUE(Upkeep_Step(lock));
+    DatabaseLock dbLock;
+    EXPECT_TRUE(Upkeep_Step(lock, dbLock));
     EXPECT_FALSE(frmSetup::isLoaded());
 
     writeFile("dj1.mdb", QByteArray("damaged").repeated(300));
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, "could not be compacted");
-    EXPECT_FALSE(Upkeep_Step(lock));
+    EXPECT_FALSE(Upkeep_Step(lock, dbLock));
     ASSERT_TRUE(frmSetup::isLoaded());
     EXPECT_TRUE(frmSetup::instance().Visible());
     EXPECT_EQ(end.calls, 0);
