@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/datacontrol.h"
+#include <QDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/datetime.h"
 #include "platform/db_lock.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "player/library/schema.h"
 #include "player/startup/db_upkeep.h"
 #include "player/state.h"
 #include "tests/player/startup/install_fixture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace snv {
 
@@ -38,6 +45,34 @@ protected:
         return out;
     }
     UpkeepResult upkeep() { return DB_Upkeep(lock, dbLock); }
+    static ino_t inode(const QString& path) {
+        struct stat s {};
+        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
+    }
+    // Database files this process still holds open although they were deleted.
+    static QStringList deletedHandles() {
+        QStringList out;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+            const QString link = QFile::decodeName(QFile::encodeName(fds.filePath(fd)));
+            char buf[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
+            const QString text = n > 0 ? QString::fromLocal8Bit(buf, n) : target;
+            if (text.contains(".mdb") && text.endsWith(" (deleted)")) out << text;
+        }
+        return out;
+    }
+    // Three backups with their own rows, as three earlier starts left them.
+    void threeBackups() {
+        for (const char* f : {"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}) {
+            ASSERT_TRUE(CreateMusicDatabase(file(f)));
+            addSongs(f, {QString::fromLatin1(f)});
+        }
+    }
+    void expectBackupsKept() {
+        for (const char* f : {"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}) EXPECT_EQ(titles(f), QString::fromLatin1(f));
+    }
     InstanceLock lock{"snv1", home.path()};
     DatabaseLock dbLock;
 };
@@ -154,6 +189,130 @@ TEST_F(DbUpkeepTest, NothingIsTouchedInRemoteUseBySecondInstanceOrOnAWorkingCopy
     EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
     EXPECT_EQ(titles("djbaksun.mdb"), "held");
     EXPECT_FALSE(exists("djlast.mdb"));
+}
+
+TEST_F(DbUpkeepTest, ADatabaseAnotherCopyHasOpenIsLeftInPlaceAndCompactedOnceThatCopyHasEnded) {
+    const QString shared = file("dj1.mdb");
+    addSongs("dj1.mdb", {"shared"});
+    // The first copy, started from this install folder, has the database open.
+    DatabaseLock firstHolds;
+    firstHolds.setDatabase(shared);
+    ASSERT_TRUE(firstHolds.lockShared());
+    Database first = Database::open(shared, nullptr, Database::Sharing::Separate);
+    ASSERT_TRUE(first.isOpen());
+    const ino_t before = inode(shared);
+
+    // A second copy started from another install folder that names the same file.
+    TempHome other;
+    state().DB_Path = shared;
+    InstanceLock otherFolder("snv1", other.path());
+    DatabaseLock otherHolds;
+    {
+        SkipLog log;
+        EXPECT_EQ(DB_Upkeep(otherFolder, otherHolds), UpkeepResult::NotRun);
+        EXPECT_EQ(log.entries().size(), 1) << log.entries().join('\n').toStdString();
+    }
+    EXPECT_EQ(inode(shared), before);
+    EXPECT_EQ(deletedHandles(), QStringList());
+    EXPECT_TRUE(otherHolds.held());  // shared, like any copy that has the database open
+    EXPECT_FALSE(QFile::exists(other.filePath("djlast.mdb")));
+    ASSERT_TRUE(first.executeNative("INSERT INTO Recordings1 (Title) VALUES ('after')"));  // not into a deleted file
+
+    // The first copy ends; the next start compacts.
+    first.close();
+    firstHolds.unlock();
+    otherHolds.unlock();
+    EXPECT_EQ(DB_Upkeep(otherFolder, otherHolds), UpkeepResult::Done);
+    EXPECT_NE(inode(shared), before);
+    EXPECT_EQ(titles(shared), "shared,after");
+    EXPECT_EQ(titles(other.filePath("djlast.mdb")), "shared,after");
+    EXPECT_TRUE(otherHolds.held() && !otherHolds.exclusive());
+}
+
+TEST_F(DbUpkeepTest, ADatabaseOnAnotherFileSystemIsCompactedBesideIt) {
+    testing::TmpfsMount fs;
+    if (!fs.mounted()) GTEST_SKIP() << fs.why().constData();
+    const QString elsewhere = fs.filePath("dj1.mdb");
+    ASSERT_TRUE(CreateMusicDatabase(elsewhere));
+    addSongs(elsewhere, {"elsewhere"});
+    state().DB_Path = elsewhere;
+    const ino_t before = inode(elsewhere);
+    SkipLog log;
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
+    EXPECT_TRUE(log.entries().isEmpty()) << log.entries().join('\n').toStdString();
+    EXPECT_NE(inode(elsewhere), before);  // the compacted copy took its place
+    EXPECT_EQ(titles(elsewhere), "elsewhere");
+    EXPECT_EQ(titles("djlast.mdb"), "elsewhere");
+    EXPECT_FALSE(exists("djbk.mdb"));
+    EXPECT_FALSE(QFile::exists(fs.filePath("djbk.mdb")));
+    EXPECT_EQ(QDir(fs.path()).entryList({"*"}, QDir::Files | QDir::Hidden), (QStringList{".dj1.mdb.lock", "dj1.mdb"}));
+}
+
+TEST_F(DbUpkeepTest, AFileWithoutTheSongTableIsNeitherCompactedNorRotatedButAnEmptiedLibraryIs) {
+    threeBackups();
+    struct Case {
+        const char* what;
+        QByteArray bytes;  // empty: a database without the song table
+    };
+    const Case damaged[] = {{"zero bytes", QByteArray()}, {"no song table", QByteArray()}};
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.what);
+        CloseConnections(file("dj1.mdb"));
+        ASSERT_TRUE(RemoveDatabaseFile(file("dj1.mdb")));
+        if (QByteArray(c.what) == "zero bytes") {
+            writeFile("dj1.mdb", c.bytes);
+        } else {
+            Database d = Database::create(file("dj1.mdb"));
+            ASSERT_TRUE(d.executeNative("CREATE TABLE Other (x)"));
+        }
+        for (int start = 0; start < 3; ++start) {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbOK, "could not be compacted");
+            EXPECT_EQ(upkeep(), UpkeepResult::CompactionFailed);
+        }
+        expectBackupsKept();
+        EXPECT_FALSE(exists("djbk.mdb"));
+    }
+
+    // A library emptied on purpose still has its song table: rotated as usual.
+    CloseConnections(file("dj1.mdb"));
+    ASSERT_TRUE(RemoveDatabaseFile(file("dj1.mdb")));
+    ASSERT_TRUE(CreateMusicDatabase(file("dj1.mdb")));
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
+    EXPECT_EQ(titles("djlast.mdb"), "");
+    EXPECT_EQ(titles("djlast1.mdb"), "djlast.mdb");
+}
+
+TEST_F(DbUpkeepTest, WorkingFilesOfAnInterruptedUpkeepAreRemovedOnlyWhileNoOtherCopyHasTheDatabase) {
+    addSongs("dj1.mdb", {"kept"});
+    const QStringList stale = {".djbk.mdb.compact-0123abcd", ".djbk.mdb.compact-0123abcd-journal", ".djlast.mdb.copy-deadbeef",
+                               ".dj1.mdb.copy-00ff00ff-wal"};
+    const QStringList foreign = {".djbk.mdb.notes", "djbk.mdb.compact-0123abcd", ".other.mdb.compact-0123abcd",
+                                 ".djbk.mdb.compact-0123abcdef"};
+    for (const QString& f : stale + foreign) writeFile(f, QByteArray("x").repeated(4096));
+    auto present = [&](const QStringList& names) {
+        QStringList out;
+        for (const QString& f : names)
+            if (exists(f)) out << f;
+        return out;
+    };
+    {
+        // Another copy has the database open: nothing is touched.
+        DatabaseLock firstHolds;
+        firstHolds.setDatabase(file("dj1.mdb"));
+        ASSERT_TRUE(firstHolds.lockShared());
+        SkipLog log;
+        EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
+        EXPECT_EQ(present(stale), stale);
+    }
+    dbLock.unlock();
+    SkipLog log;
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
+    EXPECT_EQ(present(stale), QStringList());
+    EXPECT_EQ(present(foreign), foreign);
+    EXPECT_EQ(titles("dj1.mdb"), "kept");
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].contains("removed 4 working files")) << log.entries()[0].toStdString();
 }
 
 }  // namespace snv
