@@ -17,6 +17,7 @@
 #include "player/library/schema.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/db_files.h"
+#include "player/startup/demo_install.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_about.h"
 #include "player/startup/frm_loding.h"
@@ -362,6 +363,27 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
     Main();
     EXPECT_TRUE(log.entries().filter(SettingsResetText()).isEmpty());
     EXPECT_FALSE(frmSetup::isLoaded());
+}
+
+TEST_F(MainTest, ADemoInstallStartsAsAnOrdinaryStartAndPlaysByItself) {
+    QString error;
+    ASSERT_EQ(MakeDemoInstall(60, &error), 60) << error.toStdString();
+    EXPECT_TRUE(exists("Setup.mdb"));
+    SkipLog log;
+    ScriptedDialogs boxes;  // no question, no note
+    Main();
+    ASSERT_FALSE(programEnded());
+    EXPECT_TRUE(log.entries().filter(SettingsResetText()).isEmpty());
+    EXPECT_FALSE(frmSetup::isLoaded());
+    EXPECT_EQ(state().Run_Mode, 2);
+    EXPECT_TRUE(exists("djlast.mdb"));
+
+    // The request page's first tick runs the jukebox: the first set is chosen and player 1 opens.
+    Request::instance().TimerMar.fire();
+    EXPECT_EQ(state().Run_Mode, 0);
+    EXPECT_TRUE(frmViewer::instance().TimerViewer.Enabled());
+    EXPECT_TRUE(state().Sl_Table.Sl_File[1].contains("/demo/demo")) << state().Sl_Table.Sl_File[1].toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(MainTest, AnInstallFolderThatCannotBeWrittenIsNamedAndTheProgramEnds) {
