@@ -156,6 +156,16 @@ TEST_F(ReadSetupTest, ARowThatCannotBeSavedIsReportedAndAskedForAgainNextTime) {
     EXPECT_EQ(boxes.shown().back().text, SettingsNotSavedText("c:\\ktrvsnv\\dj1.mdb"));
     EXPECT_EQ(state().DB_Path, "c:\\ktrvsnv\\dj1.mdb");
     EXPECT_EQ(rowField("Active Database").toText(), "c:\\ktrvsnv\\gone.mdb");
+    // No upkeep on a database the settings do not name.
+    {
+        SkipLog log;
+        InstanceLock lock("snv1", home.path());
+        DatabaseLock dbLock;
+        EXPECT_TRUE(Upkeep_Step(lock, dbLock));
+        EXPECT_FALSE(exists("djlast.mdb"));
+        ASSERT_EQ(log.entries().size(), 1);
+        EXPECT_TRUE(log.entries()[0].contains("the settings row does not name c:\\ktrvsnv\\dj1.mdb"));
+    }
 
     boxes.answerInputBox("", kMissingTitle);
     EXPECT_FALSE(start());

@@ -30,6 +30,7 @@
 #include "player/playout/mp_fm.h"
 #include "player/requests/request.h"
 #include "player/startup/startup.h"
+#include "player/startup/setup_schema.h"
 #include "player/startup/startup_db.h"
 #include "tests/support/startup_fixture.h"
 #include "tests/support/env_guard.h"
@@ -81,7 +82,7 @@ protected:
         }
     }
     QString titles(const QString& name) const {
-        Database d = Database::open(home.filePath(name), nullptr, Database::Sharing::Separate);
+        Database d = Database::open(QDir(home.path()).filePath(name), nullptr, Database::Sharing::Separate);
         const auto v = d.scalar("SELECT group_concat(Title) FROM Recordings1");
         return v ? v->toText() : QStringLiteral("<unreadable>");
     }
@@ -363,6 +364,42 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
     Main();
     EXPECT_TRUE(log.entries().filter(SettingsResetText()).isEmpty());
     EXPECT_FALSE(frmSetup::isLoaded());
+}
+
+TEST_F(MainTest, ASecondInstallFolderNamingTheSameDatabaseLeavesItToTheFirstCopyUntilThatEnds) {
+    installDatabases();
+    const QString shared = home.filePath("dj1.mdb");
+    // The first copy runs from this install folder and has the database open.
+    DatabaseLock firstHolds;
+    firstHolds.setDatabase(shared);
+    ASSERT_TRUE(firstHolds.lockShared());
+    Database first = Database::open(shared, nullptr, Database::Sharing::Separate);
+    ASSERT_TRUE(first.isOpen());
+    const ino_t before = inode(shared);
+
+    // Another user's install folder names the same library.
+    QTemporaryDir other;
+    EnvGuard otherHome("SNV_HOME", other.path().toUtf8());
+    ASSERT_TRUE(CreateSetupDatabase(other.filePath("Setup.mdb")));
+    {
+        Database setup = Database::open(other.filePath("Setup.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(setup.executeNative("UPDATE Setup SET \"Active Database\" = ?1", {Value(shared)}));
+    }
+    Main();
+    ASSERT_FALSE(programEnded());
+    EXPECT_TRUE(DJMain::instance().Visible());
+    EXPECT_EQ(inode(shared), before);
+    EXPECT_FALSE(QFile::exists(other.filePath("djlast.mdb")));
+    ASSERT_TRUE(first.executeNative("INSERT INTO Recordings1 (Title) VALUES ('kept')"));
+    endRun();
+
+    // The first copy ends: the next start compacts.
+    first.close();
+    firstHolds.unlock();
+    Main();
+    EXPECT_NE(inode(shared), before);
+    EXPECT_EQ(titles(shared), "kept");
+    EXPECT_TRUE(QFile::exists(other.filePath("djlast.mdb")));
 }
 
 TEST_F(MainTest, ADemoInstallStartsAsAnOrdinaryStartAndPlaysByItself) {
