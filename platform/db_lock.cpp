@@ -1,13 +1,13 @@
 #include "platform/db_lock.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/paths.h"
 
@@ -22,7 +22,9 @@ QString DatabaseLock::lockFileOf(const QString& dbPath) {
     return real.absoluteDir().filePath(QStringLiteral(".") + real.fileName() + QStringLiteral(".lock"));
 }
 
-DatabaseLock::~DatabaseLock() { unlock(); }
+DatabaseLock::~DatabaseLock() {
+    unlock();
+}
 
 void DatabaseLock::setDatabase(const QString& dbPath) {
     const QString file = lockFileOf(dbPath);
@@ -43,7 +45,8 @@ bool DatabaseLock::openFile(bool forWriting) {
     // A folder that cannot be written still lets a copy share an existing lock file.
     if (fd < 0 && !forWriting) fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error_ = QStringLiteral("cannot open the lock file %1: %2").arg(lockFile_, QString::fromLocal8Bit(std::strerror(errno)));
+        error_ = QStringLiteral("cannot open the lock file %1: %2")
+                     .arg(lockFile_, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (fd_ >= 0) {
@@ -65,7 +68,8 @@ bool DatabaseLock::setLock(short type) {
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     error_ = errno == EAGAIN || errno == EACCES
                  ? QStringLiteral("another copy of the program has %1 open").arg(lockFile_)
-                 : QStringLiteral("cannot lock %1: %2").arg(lockFile_, QString::fromLocal8Bit(std::strerror(errno)));
+                 : QStringLiteral("cannot lock %1: %2")
+                       .arg(lockFile_, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
 }
 

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "platform/database.h"
-
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "player/library/schema.h"

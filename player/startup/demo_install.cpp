@@ -14,13 +14,16 @@ int MakeDemoInstall(int count, QString* error) {
         if (error) *error = why;
         return -1;
     };
-    if (!EnsureInstallFolder()) return fail(QStringLiteral("cannot create the install folder ") + InstallDir());
+    if (!EnsureInstallFolder())
+        return fail(QStringLiteral("cannot create the install folder ") + InstallDir());
     const bool fresh = !InstallFolderHoldsDatabases();
-    if (!EnsureInstallDatabases()) return fail(QStringLiteral("cannot make the databases of the install folder ") + InstallDir());
+    if (!EnsureInstallDatabases())
+        return fail(QStringLiteral("cannot make the databases of the install folder ") + InstallDir());
     if (fresh) {
         Database setup = Database::open(SettingsDatabasePath(), nullptr, Database::Sharing::Separate);
         if (!setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"Use Schedule\" = 1")))
-            return fail(QStringLiteral("cannot write ") + SettingsDatabasePath() + QStringLiteral(": ") + setup.lastError());
+            return fail(QStringLiteral("cannot write ") + SettingsDatabasePath() + QStringLiteral(": ") +
+                        setup.lastError());
     }
     const QString db = MapPath(defaultActiveDatabase());
     const int rows = MakeDemoLibrary(db, InstallDir() + QStringLiteral("/demo"), DemoSongs(count), error);

@@ -1,16 +1,17 @@
+#include "platform/db_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/db_lock.h"
 #include "tests/support/temp_home.h"
 
 namespace snv {
 
 class DatabaseLockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QFile f(db());
