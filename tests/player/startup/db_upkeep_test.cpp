@@ -13,6 +13,7 @@
 #include "player/startup/db_upkeep.h"
 #include "player/state.h"
 #include "tests/player/startup/install_fixture.h"
+#include "tests/support/another_copy.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/tmpfs_mount.h"
@@ -45,10 +46,7 @@ protected:
         return out;
     }
     UpkeepResult upkeep() { return DB_Upkeep(lock, dbLock); }
-    static ino_t inode(const QString& path) {
-        struct stat s {};
-        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
-    }
+    static ino_t inode(const QString& path) { return testing::inodeOf(path); }
     // Database files this process still holds open although they were deleted.
     static QStringList deletedHandles() {
         QStringList out;
@@ -194,12 +192,8 @@ TEST_F(DbUpkeepTest, NothingIsTouchedInRemoteUseBySecondInstanceOrOnAWorkingCopy
 TEST_F(DbUpkeepTest, ADatabaseAnotherCopyHasOpenIsLeftInPlaceAndCompactedOnceThatCopyHasEnded) {
     const QString shared = file("dj1.mdb");
     addSongs("dj1.mdb", {"shared"});
-    // The first copy, started from this install folder, has the database open.
-    DatabaseLock firstHolds;
-    firstHolds.setDatabase(shared);
-    ASSERT_TRUE(firstHolds.lockShared());
-    Database first = Database::open(shared, nullptr, Database::Sharing::Separate);
-    ASSERT_TRUE(first.isOpen());
+    testing::AnotherCopy first(shared);  // started from this install folder
+    ASSERT_TRUE(first.running());
     const ino_t before = inode(shared);
 
     // A second copy started from another install folder that names the same file.
@@ -216,11 +210,10 @@ TEST_F(DbUpkeepTest, ADatabaseAnotherCopyHasOpenIsLeftInPlaceAndCompactedOnceTha
     EXPECT_EQ(deletedHandles(), QStringList());
     EXPECT_TRUE(otherHolds.held());  // shared, like any copy that has the database open
     EXPECT_FALSE(QFile::exists(other.filePath("djlast.mdb")));
-    ASSERT_TRUE(first.executeNative("INSERT INTO Recordings1 (Title) VALUES ('after')"));  // not into a deleted file
+    ASSERT_TRUE(first.db.executeNative("INSERT INTO Recordings1 (Title) VALUES ('after')"));  // not into a deleted file
 
     // The first copy ends; the next start compacts.
-    first.close();
-    firstHolds.unlock();
+    first.end();
     otherHolds.unlock();
     EXPECT_EQ(DB_Upkeep(otherFolder, otherHolds), UpkeepResult::Done);
     EXPECT_NE(inode(shared), before);
@@ -298,9 +291,8 @@ TEST_F(DbUpkeepTest, WorkingFilesOfAnInterruptedUpkeepAreRemovedOnlyWhileNoOther
     };
     {
         // Another copy has the database open: nothing is touched.
-        DatabaseLock firstHolds;
-        firstHolds.setDatabase(file("dj1.mdb"));
-        ASSERT_TRUE(firstHolds.lockShared());
+        testing::AnotherCopy first(file("dj1.mdb"));
+        ASSERT_TRUE(first.running());
         SkipLog log;
         EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
         EXPECT_EQ(present(stale), stale);

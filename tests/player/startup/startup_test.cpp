@@ -32,6 +32,7 @@
 #include "player/startup/startup.h"
 #include "player/startup/setup_schema.h"
 #include "player/startup/startup_db.h"
+#include "tests/support/another_copy.h"
 #include "tests/support/startup_fixture.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"
@@ -61,10 +62,7 @@ protected:
         ASSERT_TRUE(setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"%1\" = ?1").arg(QLatin1String(column)), {value}));
     }
     bool exists(const QString& name) const { return QFileInfo::exists(home.filePath(name)); }
-    static ino_t inode(const QString& path) {
-        struct stat s {};
-        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
-    }
+    static ino_t inode(const QString& path) { return testing::inodeOf(path); }
     // Ends what a start left, as the end of the process would: windows, locks.
     void endRun() {
         resetAllForms();
@@ -369,12 +367,8 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
 TEST_F(MainTest, ASecondInstallFolderNamingTheSameDatabaseLeavesItToTheFirstCopyUntilThatEnds) {
     installDatabases();
     const QString shared = home.filePath("dj1.mdb");
-    // The first copy runs from this install folder and has the database open.
-    DatabaseLock firstHolds;
-    firstHolds.setDatabase(shared);
-    ASSERT_TRUE(firstHolds.lockShared());
-    Database first = Database::open(shared, nullptr, Database::Sharing::Separate);
-    ASSERT_TRUE(first.isOpen());
+    testing::AnotherCopy first(shared);  // runs from this install folder
+    ASSERT_TRUE(first.running());
     const ino_t before = inode(shared);
 
     // Another user's install folder names the same library.
@@ -390,12 +384,11 @@ TEST_F(MainTest, ASecondInstallFolderNamingTheSameDatabaseLeavesItToTheFirstCopy
     EXPECT_TRUE(DJMain::instance().Visible());
     EXPECT_EQ(inode(shared), before);
     EXPECT_FALSE(QFile::exists(other.filePath("djlast.mdb")));
-    ASSERT_TRUE(first.executeNative("INSERT INTO Recordings1 (Title) VALUES ('kept')"));
+    ASSERT_TRUE(first.db.executeNative("INSERT INTO Recordings1 (Title) VALUES ('kept')"));
     endRun();
 
     // The first copy ends: the next start compacts.
-    first.close();
-    firstHolds.unlock();
+    first.end();
     Main();
     EXPECT_NE(inode(shared), before);
     EXPECT_EQ(titles(shared), "kept");
