@@ -3,10 +3,10 @@
 // database file sees it: it holds the database's lock shared and has a
 // connection open, until end().
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QString>
-
-#include <sys/stat.h>
 
 #include "platform/database.h"
 #include "platform/db_lock.h"
@@ -14,7 +14,7 @@
 namespace snv::testing {
 
 class AnotherCopy {
-public:
+  public:
     explicit AnotherCopy(const QString& dbPath) {
         lock.setDatabase(dbPath);
         if (lock.lockShared()) db = Database::open(dbPath, nullptr, Database::Sharing::Separate);
