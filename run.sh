@@ -10,8 +10,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNV_BENC
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 export SNV_HOME=${SNV_HOME:-$HOME/ktrvsnv}
-# A new install folder gets a demonstration library of generated tones, so
-# "Run Juke Box" has something to play.
+# A new install folder becomes a demonstration install: both databases, a
+# library of generated tones and the automatic start, so the first start plays.
 if [ ! -e "$SNV_HOME" ]; then
   "$BUILD_DIR/snvdemo"
 fi

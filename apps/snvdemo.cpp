@@ -1,16 +1,13 @@
-// Developer tool: puts a demonstration library of generated tones into the
-// install folder's music database, so a new install plays at once.
+// Developer tool: makes the install folder a demonstration install, a
+// library of generated tones in both databases as a first start makes them
+// (player/startup/demo_install.h), so a new install plays at once.
 //
 //     snvdemo [count]
-//
-// The tones go to <install folder>/demo; the rows into the music database a
-// new install uses (dj1.mdb in the install folder), created when missing.
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include "platform/paths.h"
-#include "player/library/demo_library.h"
-#include "player/startup/setup_schema.h"
+#include "player/startup/demo_install.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,18 +21,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!snv::EnsureInstallFolder()) {
-        err << "snvdemo: cannot create the install folder " << snv::InstallDir() << "\n";
-        return 1;
-    }
-    const QString db = snv::MapPath(snv::defaultActiveDatabase());
-    const QString folder = snv::InstallDir() + QStringLiteral("/demo");
     QString error;
-    const int rows = snv::MakeDemoLibrary(db, folder, snv::DemoSongs(count), &error);
+    const int rows = snv::MakeDemoInstall(count, &error);
     if (rows < 0) {
         err << "snvdemo: " << error << "\n";
         return 1;
     }
-    QTextStream(stdout) << "snvdemo: " << rows << " demonstration songs added to " << db << "\n";
+    QTextStream(stdout) << "snvdemo: " << rows << " demonstration songs added to the install folder " << snv::InstallDir() << "\n";
     return 0;
 }

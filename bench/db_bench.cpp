@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/db_lock.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
 #include "platform/sqlitestmt.h"
@@ -178,9 +179,10 @@ void BM_StartupUpkeep(benchmark::State& state) {
     snv::state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
     snv::state().Run_Mode = 0;
     InstanceLock lock(QStringLiteral("snv1"), home.path());
-    for (int i = 0; i < 3; ++i) DB_Upkeep(lock);
+    DatabaseLock dbLock;
+    for (int i = 0; i < 3; ++i) DB_Upkeep(lock, dbLock);
     for (auto _ : state) {
-        if (DB_Upkeep(lock) != UpkeepResult::Done) state.SkipWithError("the upkeep did not run");
+        if (DB_Upkeep(lock, dbLock) != UpkeepResult::Done) state.SkipWithError("the upkeep did not run");
     }
     state.counters["MB"] = static_cast<double>(QFile(home.filePath(QStringLiteral("dj1.mdb"))).size()) / 1e6;
     setClock(nullptr);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
@@ -406,6 +407,40 @@ bool Transaction::commit() {
     if (!active_) return false;
     active_ = false;
     return db_.executeNative(QStringLiteral("COMMIT"));
+}
+
+int RemoveWorkingFiles(const QString& targetPath) {
+    if (targetPath.isEmpty()) return 0;
+    const QFileInfo target(MapPath(targetPath));
+    const QDir folder = target.absoluteDir();
+    // The names tempBeside gives, with the journals SQLite may leave beside them.
+    const QRegularExpression own(QStringLiteral("^\\.%1\\.(compact|copy)-[0-9a-f]{8}(-journal|-wal|-shm)?$")
+                                     .arg(QRegularExpression::escape(target.fileName())));
+    int removed = 0;
+    const QStringList names = folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (own.match(name).hasMatch() && QFile::remove(folder.filePath(name))) ++removed;
+    return removed;
+}
+
+std::optional<bool> DatabaseHasTable(const QString& programPath, const QString& table) {
+    if (programPath.isEmpty()) return std::nullopt;
+    const QString path = MapPath(programPath);
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    sqlite3* db = nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    std::optional<bool> result;
+    if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        Stmt st(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        if (st) {
+            bindValue(st.get(), 1, Value(table));
+            if (sqlite3_step(st.get()) == SQLITE_ROW) result = sqlite3_column_int(st.get(), 0) > 0;
+        }
+    }
+    if (db) sqlite3_close_v2(db);
+    return result;
 }
 
 bool CompactDatabase(const QString& srcPath, const QString& dstPath, QString* error) {

@@ -184,6 +184,19 @@ void attachRecordset(const Database& db, Recordset* rs);
 void detachRecordset(const Database& db, Recordset* rs);
 }  // namespace detail
 
+// Removes the working files that CompactDatabase, BackupDatabase and
+// ReplaceDatabaseFile leave beside target when they are cut short (a crash
+// or a kill while they write): ".<name>.compact-<hex>" and
+// ".<name>.copy-<hex>" in target's folder, with their journal files. Only
+// names of that pattern for this target are touched; call it only while no
+// other copy of the program can be writing to target. Returns how many
+// files were removed.
+int RemoveWorkingFiles(const QString& target);
+
+// Whether the file at path reads as a database that holds a table of that
+// name. The file is only read (a zero-byte file stays zero bytes). Nothing when the file is missing or no database at all.
+std::optional<bool> DatabaseHasTable(const QString& path, const QString& table);
+
 // Compacts the database file src into the new file dst. The
 // copy is made under a temporary name in dst's folder, checked, and renamed
 // to dst, so dst exists afterwards only when the compaction succeeded. src is

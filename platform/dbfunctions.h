@@ -6,8 +6,9 @@
 //    indexes on those columns ignore case;
 //  - LIKE ignores case for all letters (SQLite's own only for ASCII);
 //  - snv_now() is the current date-time as a day number from the program's
-//    clock (platform/clock.h); table defaults use it for "the time the row
-//    was made".
+//    clock (platform/clock.h). Song tables of earlier versions used it in
+//    their defaults until start-up gives them standard ones; new tables
+//    use only SQLite's own functions, so any SQLite client can add rows.
 
 #include <QString>
 

@@ -8,7 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -168,11 +172,34 @@ InstanceLock::InstanceLock(const QString& name, const QString& dir) : path_(dir 
 
 InstanceLock::~InstanceLock() { unlock(); }
 
+QString InstallFolderProblem() {
+    const QString dir = InstallDir();
+    auto why = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    if (!QDir().mkpath(dir)) {
+        // mkpath does not keep errno: ask the system once more for the reason.
+        errno = 0;
+        ::mkdir(QFile::encodeName(dir).constData(), 0777);
+        return QStringLiteral("the folder %1 cannot be made (%2)").arg(dir, errno ? why() : QStringLiteral("unknown reason"));
+    }
+    if (::access(QFile::encodeName(dir).constData(), W_OK) != 0)
+        return QStringLiteral("nothing can be written in the folder %1 (%2)").arg(dir, why());
+    for (const char* name : {"Setup.mdb", "djbp.ini"}) {
+        const QString file = joinBelow(dir, {QLatin1String(name)});
+        if (QFileInfo::exists(file) && ::access(QFile::encodeName(file).constData(), W_OK) != 0)
+            return QStringLiteral("the file %1 cannot be written (%2)").arg(file, why());
+    }
+    return QString();
+}
+
 bool InstanceLock::tryLock() {
     if (fd_ >= 0) return true;
+    error_.clear();
     QDir().mkpath(QFileInfo(path_).absolutePath());
     const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = QStringLiteral("the lock file %1 cannot be opened (%2)").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

@@ -46,6 +46,12 @@ bool IsOnDriveC(const QString& path);
 // created.
 bool EnsureInstallFolder();
 
+// What keeps the program from writing its install folder, "" when nothing:
+// the folder cannot be made, or the folder or a file in it that the program
+// rewrites (Setup.mdb, djbp.ini) cannot be written. Names the folder or file,
+// the failing operation and the system's reason.
+QString InstallFolderProblem();
+
 // An exclusive lock held for the life of the object, one per install folder
 // and program name: tells start-up whether another copy of the program runs.
 // The lock is an flock() on a lock file in the install folder, so the
@@ -60,14 +66,17 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock without waiting; true when this object holds it now.
-    // False when another holder has it or the lock file cannot be opened.
+    // False when another holder has it or the lock file cannot be opened;
+    // in the second case lastError() names the file and the reason.
     bool tryLock();
     bool held() const { return fd_ >= 0; }
     void unlock();
+    QString lastError() const { return error_; }
 
 private:
     QString path_;
     int fd_ = -1;
+    QString error_;
 };
 
 }  // namespace snv

@@ -8,7 +8,13 @@ namespace {
 // Defaults that make a new song row playable in rotation at once: never
 // played, no gap, both time windows always open, every weekday, no play
 // limits, counters at 0, reset dates due now, played to the end of the file.
-constexpr const char* kNow = "(snv_now())";
+// "Now" is SQLite's own local date-time as a day number (30 December 1899
+// is day 0, Julian day 2415018.5), so any SQLite client can add rows.
+#define SNV_NOW_EXPR "julianday('now', 'localtime') - 2415018.5"
+constexpr const char* kNow = "(" SNV_NOW_EXPR ")";
+// What the song tables of earlier databases used for it: a function only
+// this program registers.
+constexpr const char* kOldNow = "snv_now()";
 }  // namespace
 
 const TableDef& songTableDef() {
@@ -160,6 +166,29 @@ bool EnsureSongIndexes(Database& db) {
     bool ok = true;
     for (const char* sql : kIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
     return ok;
+}
+
+bool EnsureStandardDefaults(Database& db) {
+    if (!db.isOpen()) return false;
+    const auto sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Recordings1'"));
+    if (!sql || sql->isNull()) return false;
+    QString text = sql->toText();
+    if (!text.contains(QLatin1String(kOldNow), Qt::CaseInsensitive)) return true;
+    text.replace(QLatin1String(kOldNow), QLatin1String(SNV_NOW_EXPR), Qt::CaseInsensitive);
+    // A changed default leaves every stored row as it is: only the table's
+    // text in the schema changes (SQLite's documented way for defaults).
+    const auto version = db.scalar(QStringLiteral("PRAGMA schema_version"));
+    if (!version) return false;
+    Transaction tx(db);
+    bool ok = tx.active() && db.executeNative(QStringLiteral("PRAGMA writable_schema = ON")) &&
+              db.executeNative(QStringLiteral("UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = 'Recordings1'"),
+                               {Value(text)}) &&
+              db.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(version->toInt() + 1));
+    db.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+    ok = ok && tx.commit();
+    if (!ok) return false;
+    const auto check = db.scalar(QStringLiteral("PRAGMA quick_check"));
+    return check && check->toText() == QLatin1String("ok");
 }
 
 bool CreateMusicDatabase(const QString& path, QString* error) {

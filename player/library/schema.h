@@ -45,4 +45,10 @@ bool CreateMusicDatabase(const QString& path, QString* error = nullptr);
 // the stored queries sort by.
 bool EnsureSongIndexes(Database& db);
 
+// Gives the song table of a database made by an earlier version the
+// defaults any SQLite client can use (its reset dates called a function only
+// this program registers); rows stay as they are. True when the table has
+// them now; false when there is no song table or it cannot be changed.
+bool EnsureStandardDefaults(Database& db);
+
 }  // namespace snv

@@ -2,7 +2,9 @@
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/media.h"
+#include "platform/prev_instance.h"
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
 #include "player/playout/frm_viewer.h"
@@ -62,7 +64,14 @@ void Request::TimerMar_Timer() {
     Snv1State& st = state();
     // Automatic start, once: Run_Mode goes to 0 before the press, so "Run
     // Juke Box" does not take the program for remote use and no later tick
-    // presses it again.
+    // presses it again. A second copy never starts by itself: the first one
+    // plays through the same sound output and writes the same daily log
+    // (its operator can still press Run).
+    if (st.Run_Mode == 2 && PrevInstance()) {
+        st.Run_Mode = 0;
+        Notice("Request: automatic start", QStringLiteral("another copy of the program runs on this machine; this copy does not start "
+                                                         "the jukebox by itself"));
+    }
     if (st.Run_Mode == 2) {
         Frame4.setVisible(true);
         Label2.setVisible(true);

@@ -19,9 +19,12 @@ namespace snv {
 inline QString BpIniPath() { return QStringLiteral("c:\\ktrvsnv\\djbp.ini"); }
 
 // Start-up: writes the file with its 18 defaults when it is missing, then
-// reads it into state(). A file that ends early leaves the values after the
-// last line read at their start values; Ply7_Mode always ends up true and
-// Ply7_Mix is set to Ply7_MixIni.
+// reads it into state(). An item that is missing (the file ends early) or
+// unreadable (no number on a number line, neither True nor False on a word
+// line) takes the value a new file is written with, and one log line names
+// the items so filled (the start's BP_Ini then writes the file whole).
+// Ply7_Mode always ends up true and Ply7_Mix is set to Ply7_MixIni. A file
+// that cannot be opened leaves the start values.
 void BP_Read();
 
 // Writes the 18 lines from state(), replacing the file (atomically, so a

@@ -39,16 +39,42 @@ bool DatabaseFileExists(const QString& path);
 // database.
 bool IsWorkingCopyName(const QString& path);
 
-// A database file usable as the active music database: it exists and is
-// not one of the working copies.
+// A database file usable as the active music database: it exists, is not
+// one of the working copies and is not damaged (LacksSongTable).
 bool UsableDatabasePath(const QString& path);
 
-// A fresh install: when the install folder has no Setup.mdb, makes it with
-// its settings row and, when missing too, an empty music database dj1.mdb
-// with all its tables. An existing Setup.mdb means the program was set up
-// before; then nothing is made (a missing music database is asked for at
-// start-up instead of replaced by an empty one). False when a file could
-// not be made.
-bool EnsureInstallDatabases();
+// Whether the install folder holds any of the program's databases
+// (Setup.mdb, or any dj*.mdb: dj1.mdb, the backups djlast*.mdb, djbk.mdb,
+// djrestore.mdb, the weekly copies, "dj 2.mdb" ...).
+bool InstallFolderHoldsDatabases();
+
+// A fresh install (a folder that holds none of the program's databases) gets
+// Setup.mdb with its settings row and an empty music database dj1.mdb with
+// all its tables. A folder that holds any of them was set up before: a
+// missing Setup.mdb is made anew (its settings row at the start values,
+// *settingsReset set) and no music database or backup is made or touched,
+// so a missing music database is asked for at start-up instead of replaced
+// by an empty one. False when a file could not be made.
+bool EnsureInstallDatabases(bool* settingsReset = nullptr);
+
+// The text the operator reads (in the log and the setup window) when
+// EnsureInstallDatabases made Setup.mdb anew beside existing databases.
+QString SettingsResetText();
+
+// Where the upkeep compacts the database at dbPath: djbk.mdb in the install
+// folder when the database lies on the install folder's file system, else
+// djbk.mdb beside the database, so the compacted copy is renamed over the
+// database on one file system.
+QString CompactionTarget(const QString& dbPath);
+
+// Whether the file at path is damaged as a music database: it reads as a
+// database (also an empty or zero-byte file) but holds no song table. A
+// missing file, a music database and a file that is no database at all
+// (whose compaction fails) are not.
+bool LacksSongTable(const QString& path);
+
+// The newest backup that is a music database, in the order djlast.mdb,
+// djlast1.mdb, djlast2.mdb; "" when none is.
+QString NewestMusicBackup();
 
 }  // namespace snv

@@ -1,6 +1,7 @@
 #include "player/startup/db_upkeep.h"
 
 #include "platform/database.h"
+#include "platform/db_lock.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -27,7 +28,7 @@ QString CompactionFailedText(const QString& dbPath) {
            QStringLiteral(" with one of the (djlast.mdb) backup files from your c:\\ktrvsnv folder");
 }
 
-UpkeepResult DB_Upkeep(InstanceLock& lock) {
+UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
     Snv1State& st = state();
     if (st.Run_Mode == 1) return UpkeepResult::NotRun;
     if (!lock.held() && !lock.tryLock()) {
@@ -39,6 +40,25 @@ UpkeepResult DB_Upkeep(InstanceLock& lock) {
         Skip("DB_Upkeep", [&] { Fail(active + QStringLiteral(" is a working copy of the upkeep, not an active database")); });
         return UpkeepResult::NotRun;
     }
+    dbLock.setDatabase(active);
+    if (!dbLock.lockExclusive()) {
+        const QString why = dbLock.lastError();
+        Skip("DB_Upkeep", [&] { Fail(why + QStringLiteral("; no restore, compaction or backup at this start")); });
+        dbLock.lockShared();
+        return UpkeepResult::NotRun;
+    }
+    // Every copy holds the database's lock shared while it has the file open.
+    struct Lower {
+        DatabaseLock& l;
+        ~Lower() { l.lockShared(); }
+    } lower{dbLock};
+    const QString target = CompactionTarget(active);
+
+    // Working files of an upkeep that was cut short (a crash or a kill).
+    int stale = 0;
+    for (const QString& f : {active, target, dbfile::Last(), dbfile::Last1(), dbfile::Last2(), dbfile::Sunday(), dbfile::Friday()})
+        stale += RemoveWorkingFiles(f);
+    if (stale > 0) Notice("DB_Upkeep", QStringLiteral("removed %1 working files left by an interrupted upkeep").arg(stale));
 
     // 1. A pending restore replaces the active database; it is deleted only once it is in place.
     if (DatabaseFileExists(dbfile::Restore())) {
@@ -58,18 +78,25 @@ UpkeepResult DB_Upkeep(InstanceLock& lock) {
     });
 
     // 3. A leftover compaction target is never taken for a new one.
-    if (DatabaseFileExists(dbfile::Compacted())) {
-        Skip("DB_Upkeep: djbk.mdb", [] {
-            if (!RemoveDatabaseFile(dbfile::Compacted())) Fail(QStringLiteral("cannot delete ") + dbfile::Compacted());
+    if (DatabaseFileExists(target)) {
+        Skip("DB_Upkeep: djbk.mdb", [&] {
+            if (!RemoveDatabaseFile(target)) Fail(QStringLiteral("cannot delete ") + target);
         });
     }
 
-    // 4. Compaction; 5. its failure stops the start-up.
+    // 4. Compaction; 5. its failure stops the start-up. A file without the
+    // song table is no music database: compacting and rotating it would
+    // push an empty library over every backup.
     const bool compacted = Skip("DB_Upkeep: compaction", [&] {
         QString why;
-        if (!CompactDatabase(active, dbfile::Compacted(), &why)) Fail(why);
+        if (LacksSongTable(active)) Fail(active + QStringLiteral(" holds no song table"));
+        if (!CompactDatabase(active, target, &why)) Fail(why);
+        if (!DatabaseHasTable(target, QStringLiteral("Recordings1")).value_or(false)) {
+            RemoveDatabaseFile(target);
+            Fail(QStringLiteral("the compacted copy ") + target + QStringLiteral(" holds no song table"));
+        }
     });
-    if (!compacted || !DatabaseFileExists(dbfile::Compacted())) {
+    if (!compacted || !DatabaseFileExists(target)) {
         MsgBox(CompactionFailedText(st.DB_Path), vbOKOnly);
         return UpkeepResult::CompactionFailed;
     }
@@ -77,10 +104,10 @@ UpkeepResult DB_Upkeep(InstanceLock& lock) {
     // 6. Rotation; the compacted file takes the active database's place in one step.
     if (DatabaseFileExists(dbfile::Last1())) copyStep("DB_Upkeep: djlast2.mdb", dbfile::Last1(), dbfile::Last2());
     if (DatabaseFileExists(dbfile::Last())) copyStep("DB_Upkeep: djlast1.mdb", dbfile::Last(), dbfile::Last1());
-    copyStep("DB_Upkeep: djlast.mdb", dbfile::Compacted(), dbfile::Last());
+    copyStep("DB_Upkeep: djlast.mdb", target, dbfile::Last());
     Skip("DB_Upkeep: replace", [&] {
         QString why;
-        if (!RenameDatabaseOver(dbfile::Compacted(), active, &why)) Fail(why);
+        if (!RenameDatabaseOver(target, active, &why)) Fail(why);
     });
 
     // 7. Weekly copies, by the program's clock.

@@ -7,32 +7,42 @@
 //
 // The upkeep replaces and copies the file that every later window opens,
 // so it runs only in the one instance that holds the install folder's
-// instance lock: a second instance of the program leaves every file alone.
-// Files are replaced by renaming the new file over the old one, never by
-// deleting first, and only after this program's connections to them are
-// closed.
+// instance lock and, whatever the install folder, only while no other copy
+// of the program has the database open: it takes the database's own lock
+// (db_lock.h) exclusively and lowers it to shared when done, as every copy
+// holds it. Files are replaced by renaming the new file over the old one,
+// never by deleting first, and only after this program's connections to
+// them are closed. The compacted copy is made beside the database when the
+// database lies on another file system than the install folder
+// (CompactionTarget), so that rename stays on one file system.
 
 #include <QString>
 
 namespace snv {
 
+class DatabaseLock;
 class InstanceLock;
 
 enum class UpkeepResult {
     Done,              // compacted and rotated
-    NotRun,            // remote use, another instance holds the lock, or no usable database
+    NotRun,            // remote use, another copy holds a lock, or no usable database
     CompactionFailed,  // the database could not be compacted: start-up stops
 };
 
 // Runs the upkeep on state().DB_Path (and sets DB_Copy to it), unless
-// Run_Mode is 1. Takes the lock when it is free and this process does not
-// hold it yet; skips everything when another holder has it.
+// Run_Mode is 1. Takes the install folder's lock when it is free and this
+// process does not hold it yet, and dbLock (pointed at the database)
+// exclusively; skips everything (one log line) when another holder has
+// either. dbLock is left held shared whenever it can be.
 //
-// Steps: djrestore.mdb is copied over the active database and, once the copy
-// is in place, deleted; a leftover djbk.mdb is removed; the database is
-// compacted into djbk.mdb. When that fails, the message "The Database ...
-// could not be compacted! ..." is shown, nothing else is touched (the
-// database file stays exactly as it was) and CompactionFailed is returned:
+// Steps: the working files an interrupted upkeep left beside the database
+// and the backups are removed; djrestore.mdb is copied over the active
+// database and, once the copy is in place, deleted; a leftover djbk.mdb is
+// removed; the database is compacted into djbk.mdb (CompactionTarget). When
+// that fails, or the database or its compacted copy holds no song table,
+// the message "The Database ... could not be compacted! ..." is shown,
+// nothing else is touched (the database file and every backup stay exactly
+// as they were) and CompactionFailed is returned:
 // start-up must then show the setup window and end (frmSetup). Otherwise
 // djlast1 -> djlast2, djlast -> djlast1, djbk -> djlast are copied, djbk.mdb
 // is renamed over the active database, and on a Sunday (weekday 1 of the
@@ -41,7 +51,7 @@ enum class UpkeepResult {
 //
 // A failing file operation is skipped (one line through Skip) and the next
 // step runs.
-UpkeepResult DB_Upkeep(InstanceLock& lock);
+UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock);
 
 // The message shown when the database cannot be compacted.
 QString CompactionFailedText(const QString& dbPath);

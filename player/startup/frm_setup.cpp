@@ -198,6 +198,15 @@ void frmSetup::placeControls() {
     datPrimaryRS.Move(6420, 5580, 5340, 345);
     button(Command1, QStringLiteral("Save And Close"), QString(), 9360, 6480, 2400);
     label(21, QString(), 120, 7080, 6000);
+    lblNotice.Move(120, 7380, 11640, 255);
+    lblNotice.setVisible(false);
+}
+
+void frmSetup::ShowNotice(const QString& text) {
+    lblNotice.setCaption(text);
+    lblNotice.setToolTipText(text);
+    if (!lblNotice.Visible()) setHeight(Height() + 360);  // room below the version line
+    lblNotice.setVisible(true);
 }
 
 void frmSetup::bindControls() {

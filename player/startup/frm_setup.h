@@ -35,6 +35,10 @@ public:
     // window that could end it is shown).
     bool StartupStopped = false;
 
+    // Shows a note for the operator across the foot of the window (start-up:
+    // the settings database was made anew).
+    void ShowNotice(const QString& text);
+
     // Handlers.
     void chkFields_Click(int Index);
     void BPCkeck_LostFocus(int Index);
@@ -94,6 +98,8 @@ public:
     CommandButton Command6{this};
     // Captions beside the controls; lblLabels(21) the version line.
     ControlArray<Label> lblLabels{this};
+    // The note of ShowNotice; hidden until there is one.
+    Label lblNotice{this};
 
     DataControl datPrimaryRS{this};
     DataControl Data1{this};

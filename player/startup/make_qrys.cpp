@@ -36,7 +36,10 @@ void Make_Qrys() {
             if (!def.setSQL(q.text)) Fail(q.name + QStringLiteral(": ") + def.lastError());
         });
     }
-    // Databases made before the selection indexes existed get them here.
+    // Databases made by earlier versions get the standard defaults and the selection indexes here.
+    Skip("Make_Qrys: song table defaults", [&] {
+        if (!EnsureStandardDefaults(db)) Fail(db.lastError());
+    });
     Skip("Make_Qrys: indexes", [&] {
         if (!EnsureSongIndexes(db)) Fail(db.lastError());
     });

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/db_lock.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
@@ -40,10 +41,25 @@ std::unique_ptr<InstanceLock>& lockSlot() {
     return lock;
 }
 
+DatabaseLock& dbLockSlot() {
+    static DatabaseLock lock;
+    return lock;
+}
+
+// An install folder that cannot be written: said once, and the program ends.
+bool endForFolder(const QString& problem) {
+    Notice("Main", problem);
+    MsgBox(InstallFolderText(problem), vbCritical);
+    EndProgram();
+    return false;
+}
+
 // Step 1: true when this instance goes on (first copy, or No to the question).
 bool singleInstance() {
     lockSlot() = std::make_unique<InstanceLock>(QStringLiteral("snv1"));
     const bool first = lockSlot()->tryLock();
+    // A lock file that cannot be opened says nothing about another copy.
+    if (!first && !lockSlot()->lastError().isEmpty()) return endForFolder(lockSlot()->lastError());
     setPrevInstance(!first);
     if (first) return true;
     const MsgBoxResult answer =
@@ -63,12 +79,26 @@ void loadPlayerWindows() {
 
 }  // namespace
 
+QString InstallFolderText(const QString& problem) {
+    return QStringLiteral("The Sonvare Music System cannot start: ") + problem +
+           QStringLiteral(". Make the install folder writable and start the program again.");
+}
+
 InstanceLock* startupLock() { return lockSlot().get(); }
 
-void releaseStartupLock() { lockSlot().reset(); }
+DatabaseLock& startupDatabaseLock() { return dbLockSlot(); }
+
+void releaseStartupLock() {
+    lockSlot().reset();
+    dbLockSlot().unlock();
+}
 
 void Main() {
     // The install folder holds the lock file and every fixed file of the program.
+    if (const QString problem = InstallFolderProblem(); !problem.isEmpty()) {
+        endForFolder(problem);
+        return;
+    }
     Skip("Main: install folder", [] {
         if (!EnsureInstallFolder()) Fail(QStringLiteral("the install folder cannot be made: ") + InstallDir());
     });
@@ -96,14 +126,17 @@ void Main() {
     resetState();
     Snv1State& st = state();
 
-    // A fresh install folder gets its settings database and an empty music database.
-    Skip("Main: install databases", [] {
-        if (!EnsureInstallDatabases()) Fail(QStringLiteral("the databases of a new install cannot be made"));
+    // A fresh install folder gets its settings database and an empty music
+    // database; a folder set up before only a missing settings database.
+    bool settingsReset = false;
+    Skip("Main: install databases", [&] {
+        if (!EnsureInstallDatabases(&settingsReset)) Fail(QStringLiteral("the databases of a new install cannot be made"));
     });
     // ... and the live recorder's profiles.
     Skip("Main: recorder profiles", [] {
         if (!EnsureRecorderProfiles()) Fail(QStringLiteral("the recorder's profiles cannot be written"));
     });
+    if (settingsReset) Notice("Main", SettingsResetText());
 
     // 6. The setup window, loaded hidden; the main window at the default bounds.
     Skip("Main: frmSetup", [] { frmSetup::instance(); });
@@ -121,11 +154,17 @@ void Main() {
     Skip("Main: settings row", [] { Read_Setup(); });
     if (programEnded()) return;
 
+    // Every copy holds the database's lock while it has the file open.
+    Skip("Main: database lock", [&] {
+        dbLockSlot().setDatabase(st.DB_Path);
+        if (!dbLockSlot().lockShared()) Fail(dbLockSlot().lastError());
+    });
+
     // 9. Upkeep, only on the computer that holds the database. A database that
     // cannot be compacted stops start-up here: the splash and the setup window stay.
     if (st.Run_Mode != 1) {
         bool goOn = true;
-        Skip("Main: upkeep", [&] { goOn = Upkeep_Step(*lockSlot()); });
+        Skip("Main: upkeep", [&] { goOn = Upkeep_Step(*lockSlot(), dbLockSlot()); });
         if (!goOn || programEnded()) return;
     }
 
@@ -219,6 +258,16 @@ void Main() {
         frmTypeLookup::instance();
         Forms::unload<frmTypeLookup>();
     });
+
+    // Settings made anew are told once in the setup window too.
+    if (settingsReset) {
+        Skip("Main: settings reset", [] {
+            frmSetup& setup = frmSetup::instance();
+            setup.ShowNotice(SettingsResetText());
+            PlaceStandard(setup);
+            setup.Show();
+        });
+    }
 
     // The selection engine works through the windows' controls from now on.
     Skip("Main: selection engine", [&] {

@@ -12,15 +12,27 @@
 // and hands the selection engine its windows. Each statement that fails is
 // skipped (errors.h) and start-up goes on with the next.
 //
-// Main ends early in three ways: Yes to the second-instance question and an
-// empty answer to the missing-database question end the program
-// (EndProgram; the caller must not start the event loop then, see
-// programEnded()); a database that cannot be compacted stops start-up with
-// the splash and the setup window on screen, whose closing ends the program.
+// Main ends early in four ways: an install folder that cannot be written
+// (the message names the folder or file and the failing operation), Yes to
+// the second-instance question and an empty answer to the missing-database
+// question end the program (EndProgram; the caller must not start the event
+// loop then, see programEnded()); a database that cannot be compacted stops
+// start-up with the splash and the setup window on screen, whose closing
+// ends the program.
+//
+// Every copy, the second one too, holds the music database's lock
+// (db_lock.h) shared from the moment DB_Path is known to the end of the
+// process.
+
+#include <QString>
 
 namespace snv {
 
+class DatabaseLock;
 class InstanceLock;
+
+// The message when the install folder cannot be written.
+QString InstallFolderText(const QString& problem);
 
 void Main();
 
@@ -29,7 +41,9 @@ void Main();
 // ends; the upkeep takes it when a first copy has ended meanwhile. Null
 // before Main.
 InstanceLock* startupLock();
-// Drops the lock (tests; the program keeps it to the end).
+// The music database's lock this copy holds (never null).
+DatabaseLock& startupDatabaseLock();
+// Drops both locks (tests; the program keeps them to the end).
 void releaseStartupLock();
 
 }  // namespace snv

@@ -1,5 +1,9 @@
 #include "player/startup/startup_db.h"
 
+#include <QFile>
+
+#include "platform/database.h"
+#include "platform/db_lock.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
@@ -23,7 +27,44 @@ QString SettingsNotSavedText(const QString& dbPath) {
            QStringLiteral(", and the next start will ask again.");
 }
 
+QString DamagedDatabaseText(const QString& dbPath, const QString& backup) {
+    const QString head = QStringLiteral("The Database ") + dbPath + QStringLiteral(" is damaged: it is empty or holds no song table.");
+    if (backup.isEmpty()) return head + QStringLiteral(" No backup (djlast.mdb) holds a library either.");
+    return head + QStringLiteral(" Do you want to put the newest backup ") + backup + QStringLiteral(" in its place? The damaged file is kept as ") +
+           dbPath + QStringLiteral(".damaged");
+}
+
 namespace {
+
+// Whether the settings row names DB_Path (read from it, or saved in it).
+bool g_settingsNameDatabase = false;
+
+// A damaged music database: named, and the newest backup offered in its
+// place. True when the backup is now at dbPath.
+bool offerNewestBackup(const QString& dbPath) {
+    const QString backup = NewestMusicBackup();
+    Notice("Read_Setup", dbPath + QStringLiteral(" is damaged: it holds no song table"));
+    if (backup.isEmpty()) {
+        MsgBox(DamagedDatabaseText(dbPath, backup), vbExclamation);
+        return false;
+    }
+    if (MsgBox(DamagedDatabaseText(dbPath, backup), vbYesNo + vbExclamation) != vbYes) return false;
+    return Skip("Read_Setup: newest backup", [&] {
+        DatabaseLock lock;
+        lock.setDatabase(dbPath);
+        if (!lock.lockExclusive()) Fail(lock.lastError());
+        const QString damaged = MapPath(dbPath);
+        const QString kept = damaged + QStringLiteral(".damaged");
+        CloseConnections(dbPath);
+        QFile::remove(kept);
+        if (!QFile::rename(damaged, kept)) Fail(QStringLiteral("cannot rename %1 to %2").arg(damaged, kept));
+        QString why;
+        if (!ReplaceDatabaseFile(backup, dbPath, &why)) {
+            QFile::rename(kept, damaged);
+            Fail(why);
+        }
+    });
+}
 
 // A column of the settings row; throws when there is no row to read.
 Value column(Recordset& rs, int ordinal) {
@@ -50,9 +91,14 @@ bool Read_Setup() {
     Skip("Read_Setup: first row", [&] {
         if (!rs.MoveFirst()) Fail(rs.lastError());
     });
-    Skip("Read_Setup: Active Database", [&] { st.DB_Path = column(rs, setupcol::ActiveDatabase).toText(); });
+    g_settingsNameDatabase = Skip("Read_Setup: Active Database", [&] { st.DB_Path = column(rs, setupcol::ActiveDatabase).toText(); });
 
+    QString named;  // the damaged file already named to the operator
     while (!UsableDatabasePath(st.DB_Path)) {
+        if (named != st.DB_Path && LacksSongTable(st.DB_Path)) {
+            named = st.DB_Path;
+            if (offerNewestBackup(st.DB_Path)) continue;
+        }
         const QString answer = InputBox(
             QStringLiteral("Enter the EXACT path and file name of your database Ex(c:\\ktrvsnv\\dj1.mdb): "),
             QStringLiteral("SNVMS DATABASE MISSING!!!"), st.DB_Path);
@@ -75,6 +121,7 @@ bool Read_Setup() {
                     Fail(why);
                 }
             });
+            g_settingsNameDatabase = saved;
             if (saved) {
                 MsgBox(QStringLiteral("Your Database hase been changed to: ") + st.DB_Path);
             } else {
@@ -100,8 +147,15 @@ bool Read_Setup() {
     return true;
 }
 
-bool Upkeep_Step(InstanceLock& lock) {
-    if (DB_Upkeep(lock) != UpkeepResult::CompactionFailed) return true;
+bool Upkeep_Step(InstanceLock& lock, DatabaseLock& dbLock) {
+    if (!g_settingsNameDatabase) {
+        Skip("Upkeep_Step", [] {
+            Fail(QStringLiteral("the settings row does not name ") + state().DB_Path +
+                 QStringLiteral("; no restore, compaction or backup at this start"));
+        });
+        return true;
+    }
+    if (DB_Upkeep(lock, dbLock) != UpkeepResult::CompactionFailed) return true;
     frmSetup& setup = frmSetup::instance();
     setup.StartupStopped = true;
     PlaceStandard(setup);

@@ -18,6 +18,7 @@
 
 namespace snv {
 
+class DatabaseLock;
 class InstanceLock;
 
 // Whether the database path itself means remote use (an empty path means nothing).
@@ -30,12 +31,21 @@ int RunModeNotBelowPath(int runMode);
 // the settings row cannot be written.
 QString SettingsNotSavedText(const QString& dbPath);
 
+// The question (or, without a backup, the message) when the music database
+// is damaged: it reads as a database but holds no song table (a zero-byte
+// or cut-short file).
+QString DamagedDatabaseText(const QString& dbPath, const QString& backup);
+
 // Start-up step 8, on frmSetup's datPrimaryRS (the window is loaded when it
 // is not): hourglass; the window hidden; DB_Path from the settings row's
 // column 1; while DB_Path names no usable database file (missing, or one of
 // the upkeep's working copies, db_files.h) the operator is asked for one
 // ("SNVMS DATABASE MISSING!!!"; "Ouch!" offers the default
-// c:\ktrvsnv\dj1.mdb), and a path that exists is stored in column 1 with the
+// c:\ktrvsnv\dj1.mdb). A damaged file (LacksSongTable) is named first, once,
+// with the newest backup offered (DamagedDatabaseText): on Yes the damaged
+// file is kept as "<name>.damaged" and the backup copied in its place (only
+// while no other copy has the database open); on No, or without a backup,
+// the operator is asked as for a missing file. A path that exists is stored in column 1 with the
 // message "Your Database hase been changed to: " (or, when the row cannot be
 // written, SettingsNotSavedText: the path is used for this run and the next
 // start asks again). Run_Mode from columns 2 and 7, Chart_Every and
@@ -53,7 +63,9 @@ bool Read_Setup();
 // shown; the setup window is shown so the operator can change or restore the
 // database, closing it ends the program, and false is returned: start-up
 // ends here (no further window loads, no query catalogue). True otherwise,
-// also when the upkeep did not run (another instance holds the lock).
-bool Upkeep_Step(InstanceLock& lock);
+// also when the upkeep did not run (another copy holds a lock, or the
+// settings row does not name DB_Path because it could not be read or saved:
+// no upkeep runs on a database the settings do not name).
+bool Upkeep_Step(InstanceLock& lock, DatabaseLock& dbLock);
 
 }  // namespace snv

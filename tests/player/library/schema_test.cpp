@@ -82,15 +82,15 @@ TEST_F(MusicSchemaTest, ANewSongRowIsPlayableInRotation) {
         {song::EndPos, Value(-1.0)},
         {song::FadeOut, Value(false)},
         {song::ScheduleSelect, Value(0)},
-        {song::DailyReset, Value::date(45123.5)},
-        {song::WeeklyReset, Value::date(45123.5)},
-        {song::MonthlyReset, Value::date(45123.5)},
         {song::Length, Value::date(0)},
         {song::RequestWeek4, Value(0)},
     };
     for (const auto& d : defaults)
         EXPECT_TRUE(rs.value(d.ordinal).same(d.expected))
             << rs.fieldName(d.ordinal).toStdString() << " = " << rs.value(d.ordinal).toText().toStdString();
+    // Restart dates are due now by the local time, as any SQLite client writes them.
+    for (int o : {song::DailyReset, song::WeeklyReset, song::MonthlyReset})
+        EXPECT_NEAR(rs.value(o).toDouble(), SystemClock().now(), 2.0 / 1440) << o;
     // Cue points keep fractions of a second.
     ASSERT_TRUE(rs.Edit());
     ASSERT_TRUE(rs.setValue(song::StartPos, 1.25));

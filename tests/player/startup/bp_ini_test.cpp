@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "player/startup/bp_ini.h"
 #include "player/state.h"
@@ -111,8 +112,11 @@ TEST_F(BpIniTest, SavedFileReadsBackTheSameValues) {
     EXPECT_EQ(back.LP_Every, saved.LP_Every);
 }
 
-TEST_F(BpIniTest, ShortFileKeepsStartValuesAfterItsEnd) {
+TEST_F(BpIniTest, ShortFileTakesTheNewFileValuesAfterItsEndAndSaysSo) {
     useFixture("short10.ini");
+    state().Log_Mode = 0;  // whatever ran before: the missing items do not keep or take start values
+    state().Snip_Max = 1;
+    SkipLog log;
     BP_Read();
     const Snv1State& st = state();
     EXPECT_TRUE(st.TwoFor_On);
@@ -125,25 +129,34 @@ TEST_F(BpIniTest, ShortFileKeepsStartValuesAfterItsEnd) {
     EXPECT_EQ(st.Ply7_Mix, 9);
     EXPECT_EQ(st.Anti_Skip, 2);
     EXPECT_FALSE(st.Mq_Show);
+    // Lines 11 to 18 as a new file writes them.
     EXPECT_EQ(st.Log_Mode, 2);
     EXPECT_EQ(st.Win_Left, 210);
     EXPECT_EQ(st.Win_Top, 525);
     EXPECT_EQ(st.Win_Width, 11565);
     EXPECT_EQ(st.Win_Height, 7950);
     EXPECT_EQ(st.Win_State, 2);
-    EXPECT_EQ(st.Snip_Max, 1);
+    EXPECT_EQ(st.Snip_Max, 3);
     EXPECT_EQ(st.LP_Every, 15);
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_EQ(log.entries()[0].toStdString(),
+              "BP_Read: djbp.ini was damaged and is repaired: items 11 to 18 were missing or unreadable and take the values of a "
+              "new file");
 }
 
-TEST_F(BpIniTest, EmptyFileTurnsBlockModeOffAndKeepsTheRest) {
+TEST_F(BpIniTest, EmptyFileTakesEveryNewFileValue) {
     state().TwoFor_On = true;
     state().Blk_Songs = 9;
     writeIni(QByteArray());
+    SkipLog log;
     BP_Read();
     EXPECT_FALSE(state().TwoFor_On);
-    EXPECT_EQ(state().Blk_Songs, 9);
-    EXPECT_EQ(state().Snip_Max, 1);
-    EXPECT_EQ(iniBytes(), QByteArray());  // an existing file is not replaced by the defaults
+    EXPECT_EQ(state().Blk_Songs, 2);
+    EXPECT_EQ(state().Snip_Max, 3);
+    EXPECT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].contains("items 1 to 18")) << log.entries()[0].toStdString();
+    BP_Ini();  // what the start writes when the setup window unloads
+    EXPECT_EQ(iniBytes(), kSavedDefaults);
 }
 
 TEST_F(BpIniTest, WordTrueOnLineOneIsNotBlockMode) {
@@ -153,29 +166,32 @@ TEST_F(BpIniTest, WordTrueOnLineOneIsNotBlockMode) {
     EXPECT_EQ(state().Snip_Max, 3);
 }
 
-TEST_F(BpIniTest, DamagedLinesReadAsZeroAndRound) {
+TEST_F(BpIniTest, UnreadableLinesTakeTheNewFileValuesAndNumbersRound) {
     useFixture("damaged.ini");
+    SkipLog log;
     BP_Read();
     const Snv1State& st = state();
     EXPECT_TRUE(st.TwoFor_On);    // " 1 "
     EXPECT_TRUE(st.TwoFor_Tue);   // "1.0"
-    EXPECT_EQ(st.Blk_Songs, 0);   // "abc"
+    EXPECT_EQ(st.Blk_Songs, 2);   // "abc": unreadable
     EXPECT_EQ(st.Blk_Chars, 6);   // "6.5", half to even
     EXPECT_TRUE(st.Video_On);     // "true"
     EXPECT_TRUE(st.Ply7_Mode);    // "False" is overridden
-    EXPECT_FALSE(st.CD_Shown);    // "1" is no word
+    EXPECT_FALSE(st.CD_Shown);    // "1" is no word: False as a new file
     EXPECT_EQ(st.Ply7_MixIni, 8); // "7.5"
     EXPECT_EQ(st.Ply7_Mix, 8);
-    EXPECT_EQ(st.Anti_Skip, 0);   // "x3"
-    EXPECT_FALSE(st.Mq_Show);     // "1"
-    EXPECT_EQ(st.Log_Mode, 0);    // "xyz": logging on
+    EXPECT_EQ(st.Anti_Skip, 0);   // "x3": unreadable
+    EXPECT_TRUE(st.Mq_Show);      // "1" is no word: True as a new file
+    EXPECT_EQ(st.Log_Mode, 2);    // "xyz": logging stays off, not switched on by a 0
     EXPECT_EQ(st.Win_Left, 100);
     EXPECT_EQ(st.Win_Height, 7950);  // "7950.5"
     EXPECT_EQ(st.Win_Width, -20);
     EXPECT_EQ(st.Win_Top, 30);
-    EXPECT_EQ(st.Win_State, 0);   // "max": normal window
+    EXPECT_EQ(st.Win_State, 2);   // "max": maximized as a new file
     EXPECT_EQ(st.Snip_Max, 2);    // "2.5"
     EXPECT_EQ(st.LP_Every, 12);   // "12.5 "
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].contains("items 3, 7, 9 to 11, 16 were")) << log.entries()[0].toStdString();
 
     // The same start rewrites line 6 as True.
     BP_Ini();

@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/datacontrol.h"
+#include <QDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/datetime.h"
+#include "platform/db_lock.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "player/library/schema.h"
 #include "player/startup/db_upkeep.h"
 #include "player/state.h"
 #include "tests/player/startup/install_fixture.h"
+#include "tests/support/another_copy.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace snv {
 
@@ -36,7 +45,34 @@ protected:
             if (exists(f)) out << f;
         return out;
     }
+    UpkeepResult upkeep() { return DB_Upkeep(lock, dbLock); }
+    static ino_t inode(const QString& path) { return testing::inodeOf(path); }
+    // Database files this process still holds open although they were deleted.
+    static QStringList deletedHandles() {
+        QStringList out;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+            const QString link = QFile::decodeName(QFile::encodeName(fds.filePath(fd)));
+            char buf[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
+            const QString text = n > 0 ? QString::fromLocal8Bit(buf, n) : target;
+            if (text.contains(".mdb") && text.endsWith(" (deleted)")) out << text;
+        }
+        return out;
+    }
+    // Three backups with their own rows, as three earlier starts left them.
+    void threeBackups() {
+        for (const char* f : {"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}) {
+            ASSERT_TRUE(CreateMusicDatabase(file(f)));
+            addSongs(f, {QString::fromLatin1(f)});
+        }
+    }
+    void expectBackupsKept() {
+        for (const char* f : {"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}) EXPECT_EQ(titles(f), QString::fromLatin1(f));
+    }
     InstanceLock lock{"snv1", home.path()};
+    DatabaseLock dbLock;
 };
 
 TEST_F(DbUpkeepTest, ThreeStartsRotateTheCompactedCopies) {
@@ -50,7 +86,7 @@ TEST_F(DbUpkeepTest, ThreeStartsRotateTheCompactedCopies) {
     const QStringList starts[] = {{"one"}, {"two"}, {"three"}};
     for (const QStringList& songs : starts) {
         addSongs("dj1.mdb", songs);
-        ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+        ASSERT_EQ(upkeep(), UpkeepResult::Done);
     }
     EXPECT_EQ(tableFiles(), (QStringList{"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}));
     EXPECT_EQ(titles("dj1.mdb"), "one,two,three");
@@ -74,14 +110,14 @@ TEST_F(DbUpkeepTest, WeeklyCopiesOnSundayAndFridayOnly) {
         QFile::remove(file("djbaksun.mdb"));
         QFile::remove(file("djbakthu.mdb"));
         clock.set(c.day);
-        ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+        ASSERT_EQ(upkeep(), UpkeepResult::Done);
         QStringList weekly = tableFiles().filter("djbak");
         EXPECT_EQ(weekly, c.weekly) << Weekday(c.day);
     }
     // An older copy of that name is replaced.
     addSongs("dj1.mdb", {"new"});
     clock.set(kSunday + 7);
-    ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
     EXPECT_EQ(titles("djbaksun.mdb"), "new");
 }
 
@@ -89,7 +125,7 @@ TEST_F(DbUpkeepTest, APendingRestoreIsAppliedThenCompactedAndRotated) {
     addSongs("dj1.mdb", {"current"});
     ASSERT_TRUE(QFile::copy(file("dj1.mdb"), file("djrestore.mdb")));
     addSongs("djrestore.mdb", {"restored"});
-    ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
     EXPECT_FALSE(exists("djrestore.mdb"));
     EXPECT_EQ(titles("dj1.mdb"), "current,restored");
     EXPECT_EQ(titles("djlast.mdb"), "current,restored");
@@ -98,7 +134,7 @@ TEST_F(DbUpkeepTest, APendingRestoreIsAppliedThenCompactedAndRotated) {
 TEST_F(DbUpkeepTest, ALeftoverCompactionTargetIsNeverTakenForANewOne) {
     addSongs("dj1.mdb", {"kept"});
     writeFile("djbk.mdb", "a compaction target left by an earlier start");
-    ASSERT_EQ(DB_Upkeep(lock), UpkeepResult::Done);
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
     EXPECT_EQ(titles("djlast.mdb"), "kept");
     EXPECT_EQ(titles("dj1.mdb"), "kept");
     EXPECT_FALSE(exists("djbk.mdb"));
@@ -110,7 +146,7 @@ TEST_F(DbUpkeepTest, ADamagedDatabaseStopsTheStartWithTheMessageAndStaysAsItWas)
     const QByteArray before = bytes("dj1.mdb");
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, "could not be compacted");
-    EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::CompactionFailed);
+    EXPECT_EQ(upkeep(), UpkeepResult::CompactionFailed);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "The Database c:\\ktrvsnv\\dj1.mdb could not be compacted! Please replace c:\\ktrvsnv\\dj1.mdb with one of the "
@@ -135,22 +171,140 @@ TEST_F(DbUpkeepTest, NothingIsTouchedInRemoteUseBySecondInstanceOrOnAWorkingCopy
         SkipLog log;
         InstanceLock first("snv1", home.path());
         ASSERT_TRUE(first.tryLock());
-        EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::NotRun);
+        EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
         EXPECT_FALSE(lock.held());
         EXPECT_EQ(log.entries().size(), 1);
         unchanged();
     }
     state().Run_Mode = 1;
-    EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::NotRun);
+    EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
     unchanged();
 
     state().Run_Mode = 0;
     ASSERT_TRUE(QFile::copy(file("dj1.mdb"), file("djbaksun.mdb")));
     state().DB_Path = QStringLiteral("c:\\ktrvsnv\\djbaksun.mdb");
     SkipLog log;
-    EXPECT_EQ(DB_Upkeep(lock), UpkeepResult::NotRun);
+    EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
     EXPECT_EQ(titles("djbaksun.mdb"), "held");
     EXPECT_FALSE(exists("djlast.mdb"));
+}
+
+TEST_F(DbUpkeepTest, ADatabaseAnotherCopyHasOpenIsLeftInPlaceAndCompactedOnceThatCopyHasEnded) {
+    const QString shared = file("dj1.mdb");
+    addSongs("dj1.mdb", {"shared"});
+    testing::AnotherCopy first(shared);  // started from this install folder
+    ASSERT_TRUE(first.running());
+    const ino_t before = inode(shared);
+
+    // A second copy started from another install folder that names the same file.
+    TempHome other;
+    state().DB_Path = shared;
+    InstanceLock otherFolder("snv1", other.path());
+    DatabaseLock otherHolds;
+    {
+        SkipLog log;
+        EXPECT_EQ(DB_Upkeep(otherFolder, otherHolds), UpkeepResult::NotRun);
+        EXPECT_EQ(log.entries().size(), 1) << log.entries().join('\n').toStdString();
+    }
+    EXPECT_EQ(inode(shared), before);
+    EXPECT_EQ(deletedHandles(), QStringList());
+    EXPECT_TRUE(otherHolds.held());  // shared, like any copy that has the database open
+    EXPECT_FALSE(QFile::exists(other.filePath("djlast.mdb")));
+    ASSERT_TRUE(first.db.executeNative("INSERT INTO Recordings1 (Title) VALUES ('after')"));  // not into a deleted file
+
+    // The first copy ends; the next start compacts.
+    first.end();
+    otherHolds.unlock();
+    EXPECT_EQ(DB_Upkeep(otherFolder, otherHolds), UpkeepResult::Done);
+    EXPECT_NE(inode(shared), before);
+    EXPECT_EQ(titles(shared), "shared,after");
+    EXPECT_EQ(titles(other.filePath("djlast.mdb")), "shared,after");
+    EXPECT_TRUE(otherHolds.held() && !otherHolds.exclusive());
+}
+
+TEST_F(DbUpkeepTest, ADatabaseOnAnotherFileSystemIsCompactedBesideIt) {
+    testing::TmpfsMount fs;
+    if (!fs.mounted()) GTEST_SKIP() << fs.why().constData();
+    const QString elsewhere = fs.filePath("dj1.mdb");
+    ASSERT_TRUE(CreateMusicDatabase(elsewhere));
+    addSongs(elsewhere, {"elsewhere"});
+    state().DB_Path = elsewhere;
+    const ino_t before = inode(elsewhere);
+    SkipLog log;
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
+    EXPECT_TRUE(log.entries().isEmpty()) << log.entries().join('\n').toStdString();
+    EXPECT_NE(inode(elsewhere), before);  // the compacted copy took its place
+    EXPECT_EQ(titles(elsewhere), "elsewhere");
+    EXPECT_EQ(titles("djlast.mdb"), "elsewhere");
+    EXPECT_FALSE(exists("djbk.mdb"));
+    EXPECT_FALSE(QFile::exists(fs.filePath("djbk.mdb")));
+    EXPECT_EQ(QDir(fs.path()).entryList({"*"}, QDir::Files | QDir::Hidden), (QStringList{".dj1.mdb.lock", "dj1.mdb"}));
+}
+
+TEST_F(DbUpkeepTest, AFileWithoutTheSongTableIsNeitherCompactedNorRotatedButAnEmptiedLibraryIs) {
+    threeBackups();
+    struct Case {
+        const char* what;
+        QByteArray bytes;  // empty: a database without the song table
+    };
+    const Case damaged[] = {{"zero bytes", QByteArray()}, {"no song table", QByteArray()}};
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.what);
+        CloseConnections(file("dj1.mdb"));
+        ASSERT_TRUE(RemoveDatabaseFile(file("dj1.mdb")));
+        if (QByteArray(c.what) == "zero bytes") {
+            writeFile("dj1.mdb", c.bytes);
+        } else {
+            Database d = Database::create(file("dj1.mdb"));
+            ASSERT_TRUE(d.executeNative("CREATE TABLE Other (x)"));
+        }
+        for (int start = 0; start < 3; ++start) {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbOK, "could not be compacted");
+            EXPECT_EQ(upkeep(), UpkeepResult::CompactionFailed);
+        }
+        expectBackupsKept();
+        EXPECT_FALSE(exists("djbk.mdb"));
+    }
+
+    // A library emptied on purpose still has its song table: rotated as usual.
+    CloseConnections(file("dj1.mdb"));
+    ASSERT_TRUE(RemoveDatabaseFile(file("dj1.mdb")));
+    ASSERT_TRUE(CreateMusicDatabase(file("dj1.mdb")));
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
+    EXPECT_EQ(titles("djlast.mdb"), "");
+    EXPECT_EQ(titles("djlast1.mdb"), "djlast.mdb");
+}
+
+TEST_F(DbUpkeepTest, WorkingFilesOfAnInterruptedUpkeepAreRemovedOnlyWhileNoOtherCopyHasTheDatabase) {
+    addSongs("dj1.mdb", {"kept"});
+    const QStringList stale = {".djbk.mdb.compact-0123abcd", ".djbk.mdb.compact-0123abcd-journal", ".djlast.mdb.copy-deadbeef",
+                               ".dj1.mdb.copy-00ff00ff-wal"};
+    const QStringList foreign = {".djbk.mdb.notes", "djbk.mdb.compact-0123abcd", ".other.mdb.compact-0123abcd",
+                                 ".djbk.mdb.compact-0123abcdef"};
+    for (const QString& f : stale + foreign) writeFile(f, QByteArray("x").repeated(4096));
+    auto present = [&](const QStringList& names) {
+        QStringList out;
+        for (const QString& f : names)
+            if (exists(f)) out << f;
+        return out;
+    };
+    {
+        // Another copy has the database open: nothing is touched.
+        testing::AnotherCopy first(file("dj1.mdb"));
+        ASSERT_TRUE(first.running());
+        SkipLog log;
+        EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
+        EXPECT_EQ(present(stale), stale);
+    }
+    dbLock.unlock();
+    SkipLog log;
+    ASSERT_EQ(upkeep(), UpkeepResult::Done);
+    EXPECT_EQ(present(stale), QStringList());
+    EXPECT_EQ(present(foreign), foreign);
+    EXPECT_EQ(titles("dj1.mdb"), "kept");
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].contains("removed 4 working files")) << log.entries()[0].toStdString();
 }
 
 }  // namespace snv

@@ -12,6 +12,7 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/prev_instance.h"
 #include "platform/value.h"
 #include "player/library/schema.h"
 #include "player/startup/dj_main.h"
@@ -308,6 +309,22 @@ TEST_F(DJMainTest, RequestPagesFirstTickStartsTheJukeboxOnceWhenAskedTo) {
 
     page.TimerMar.fire();  // no second press: an unexpected box would fail the test
     EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+TEST_F(DJMainTest, ASecondCopyNeverStartsTheJukeboxByItself) {
+    state().Run_Mode = 2;
+    state().DB_Path = home.filePath("missing.mdb");
+    setPrevInstance(true);
+    Request& page = Request::instance();
+    ScriptedDialogs boxes;  // the press would answer with boxes: none may come
+    SkipLog log;
+    page.TimerMar.fire();
+    page.TimerMar.fire();
+    setPrevInstance(false);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(state().Run_Mode, 0);
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries()[0].contains("does not start the jukebox by itself"));
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ protected:
         for (const QString& f : QDir(home.path()).entryList({"*.mdb"}, QDir::Files)) CloseConnections(home.filePath(f));
         StartupTest::TearDown();
     }
-    QString file(const QString& name) const { return home.filePath(name); }
+    // A file of the install folder by name; an absolute path stays as it is.
+    QString file(const QString& name) const { return QDir(home.path()).filePath(name); }
     bool exists(const QString& name) const { return QFile::exists(file(name)); }
 
     // Adds songs by title to the music database file `name`.

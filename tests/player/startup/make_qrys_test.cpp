@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include "platform/clock.h"
 #include "platform/errors.h"
+#include "player/library/schema.h"
 #include "player/startup/make_qrys.h"
 #include "player/startup/query_catalogue.h"
 #include "player/state.h"
@@ -21,6 +25,63 @@ protected:
         return d.queryDef(name).sql();
     }
 };
+
+namespace {
+
+// Runs a statement as any SQLite client does: a plain connection without the
+// program's functions. The client's error, "" on success.
+QString standardClient(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    QString error;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        char* msg = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) error = QString::fromUtf8(msg ? msg : "error");
+        sqlite3_free(msg);
+    } else {
+        error = QStringLiteral("cannot open");
+    }
+    sqlite3_close(db);
+    return error;
+}
+
+const char* const kTitleOnly = "INSERT INTO Recordings1 (Title) VALUES ('From outside')";
+
+}  // namespace
+
+TEST_F(MakeQrysTest, ASongRowFromAStandardClientOnANewAndOnAnUpgradedDatabase) {
+    // A new database takes the row at once.
+    EXPECT_EQ(standardClient(file("dj1.mdb"), kTitleOnly), "");
+
+    // A database of an earlier version: its reset dates called the program's own function.
+    {
+        Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        const QString sql = d.scalar("SELECT sql FROM sqlite_master WHERE name = 'Recordings1'")->toText();
+        const QString old = QString(sql).replace("julianday('now', 'localtime') - 2415018.5", "snv_now()");
+        ASSERT_NE(old, sql);
+        const long long version = d.scalar("PRAGMA schema_version")->toInt();
+        ASSERT_TRUE(d.executeNative("PRAGMA writable_schema = ON"));
+        ASSERT_TRUE(d.executeNative("UPDATE sqlite_master SET sql = ?1 WHERE name = 'Recordings1'", {Value(old)}));
+        ASSERT_TRUE(d.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1)));
+        ASSERT_TRUE(d.executeNative("PRAGMA writable_schema = OFF"));
+    }
+    CloseConnections(file("dj1.mdb"));
+    EXPECT_TRUE(standardClient(file("dj1.mdb"), kTitleOnly).contains("snv_now")) << "the earlier table is not set up";
+
+    Make_Qrys();  // the catalogue step of start-up
+    EXPECT_EQ(standardClient(file("dj1.mdb"), kTitleOnly), "");
+    EXPECT_EQ(standardClient(file("dj1.mdb"), "PRAGMA integrity_check"), "");
+
+    // The program reads those rows as its own: reset dates are day numbers of about now.
+    Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
+    Recordset rs;
+    ASSERT_TRUE(rs.open(d, "Title Sort"));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        EXPECT_EQ(rs.value(song::Title).toText(), "From outside");
+        for (int o : {song::DailyReset, song::WeeklyReset, song::MonthlyReset})
+            EXPECT_NEAR(rs.value(o).toDouble(), SystemClock().now(), 2.0 / 1440) << o;
+    }
+}
 
 TEST_F(MakeQrysTest, ANewDatabaseGetsTheWholeCatalogueAndATamperedQueryIsRestored) {
     Make_Qrys();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/db_lock.h"
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -155,6 +156,16 @@ TEST_F(ReadSetupTest, ARowThatCannotBeSavedIsReportedAndAskedForAgainNextTime) {
     EXPECT_EQ(boxes.shown().back().text, SettingsNotSavedText("c:\\ktrvsnv\\dj1.mdb"));
     EXPECT_EQ(state().DB_Path, "c:\\ktrvsnv\\dj1.mdb");
     EXPECT_EQ(rowField("Active Database").toText(), "c:\\ktrvsnv\\gone.mdb");
+    // No upkeep on a database the settings do not name.
+    {
+        SkipLog log;
+        InstanceLock lock("snv1", home.path());
+        DatabaseLock dbLock;
+        EXPECT_TRUE(Upkeep_Step(lock, dbLock));
+        EXPECT_FALSE(exists("djlast.mdb"));
+        ASSERT_EQ(log.entries().size(), 1);
+        EXPECT_TRUE(log.entries()[0].contains("the settings row does not name c:\\ktrvsnv\\dj1.mdb"));
+    }
 
     boxes.answerInputBox("", kMissingTitle);
     EXPECT_FALSE(start());
@@ -179,13 +190,14 @@ TEST_F(ReadSetupTest, AFailedCompactionShowsTheSetupWindowAndClosingItEndsThePro
     setRow("\"Active Database\" = 'c:\\ktrvsnv\\dj1.mdb'");
     ASSERT_TRUE(start());
     InstanceLock lock("snv1", home.path());
-    EXPECT_TRUE(Upkeep_Step(lock));
+    DatabaseLock dbLock;
+    EXPECT_TRUE(Upkeep_Step(lock, dbLock));
     EXPECT_FALSE(frmSetup::isLoaded());
 
     writeFile("dj1.mdb", QByteArray("damaged").repeated(300));
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, "could not be compacted");
-    EXPECT_FALSE(Upkeep_Step(lock));
+    EXPECT_FALSE(Upkeep_Step(lock, dbLock));
     ASSERT_TRUE(frmSetup::isLoaded());
     EXPECT_TRUE(frmSetup::instance().Visible());
     EXPECT_EQ(end.calls, 0);

@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "platform/database.h"
+#include "platform/db_lock.h"
+#include "platform/errors.h"
 #include "platform/end.h"
 #include "platform/paths.h"
 #include "platform/prev_instance.h"
@@ -13,6 +17,7 @@
 #include "player/library/schema.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/db_files.h"
+#include "player/startup/demo_install.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_about.h"
 #include "player/startup/frm_loding.h"
@@ -25,10 +30,14 @@
 #include "player/playout/mp_fm.h"
 #include "player/requests/request.h"
 #include "player/startup/startup.h"
+#include "player/startup/setup_schema.h"
+#include "player/startup/startup_db.h"
+#include "tests/support/another_copy.h"
 #include "tests/support/startup_fixture.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_services.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace snv {
 namespace {
@@ -53,9 +62,30 @@ protected:
         ASSERT_TRUE(setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"%1\" = ?1").arg(QLatin1String(column)), {value}));
     }
     bool exists(const QString& name) const { return QFileInfo::exists(home.filePath(name)); }
-    static ino_t inode(const QString& path) {
-        struct stat s {};
-        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
+    static ino_t inode(const QString& path) { return testing::inodeOf(path); }
+    // Ends what a start left, as the end of the process would: windows, locks.
+    void endRun() {
+        resetAllForms();
+        releaseStartupLock();
+        setPrevInstance(false);
+        Screen::SetBusy(false);
+        resetState();
+    }
+    // Three backups, each with its own name as its one song.
+    void threeBackups() {
+        for (const char* f : {"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}) {
+            ASSERT_TRUE(CreateMusicDatabase(home.filePath(f)));
+            Database d = Database::open(home.filePath(f), nullptr, Database::Sharing::Separate);
+            ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES (?1)", {Value(QString::fromLatin1(f))}));
+        }
+    }
+    QString titles(const QString& name) const {
+        Database d = Database::open(QDir(home.path()).filePath(name), nullptr, Database::Sharing::Separate);
+        const auto v = d.scalar("SELECT group_concat(Title) FROM Recordings1");
+        return v ? v->toText() : QStringLiteral("<unreadable>");
+    }
+    void expectBackupsKept() {
+        for (const char* f : {"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}) EXPECT_EQ(titles(f), QString::fromLatin1(f));
     }
     static QStringList queries(const QString& path) {
         Database db = Database::open(path, nullptr, Database::Sharing::Separate);
@@ -114,6 +144,10 @@ TEST_F(MainTest, FirstStartWritesBothSettingsFilesAndShowsTheMainWindowMaximized
     EXPECT_EQ(&selection::selectionHost().Data3(), &frmSonvareDb::instance().Data3);
     EXPECT_FALSE(PrevInstance());
     EXPECT_TRUE(boxes.shown().empty());
+    // The database's lock is held shared for the rest of the run.
+    EXPECT_TRUE(startupDatabaseLock().held());
+    EXPECT_FALSE(startupDatabaseLock().exclusive());
+    EXPECT_EQ(startupDatabaseLock().lockFile(), home.filePath(".dj1.mdb.lock"));
 }
 
 TEST_F(MainTest, EverySlotIsEmptyAfterStartUp) {
@@ -164,6 +198,11 @@ TEST_F(MainTest, SecondInstanceThatGoesOnLeavesTheDatabaseFileOfTheFirstAlone) {
     EXPECT_EQ(inode(home.filePath("dj1.mdb")), before);
     EXPECT_FALSE(exists("djlast.mdb"));
     EXPECT_FALSE(exists("djbk.mdb"));
+    // It holds the database's lock like any copy: no later upkeep replaces the file under it.
+    EXPECT_TRUE(startupDatabaseLock().held());
+    DatabaseLock upkeep;
+    upkeep.setDatabase(home.filePath("dj1.mdb"));
+    EXPECT_FALSE(upkeep.lockExclusive());
     boxes.verifyDone();
 }
 
@@ -282,6 +321,179 @@ TEST_F(MainTest, AfterStartUpEveryCategoryHasOneWeightsRowAfterThePlaceholder) {
     EXPECT_EQ(count, builtInCategories().size() + 3);
     EXPECT_EQ(weights.RecordCount(), count + 1);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainTest, LostDatabasesAreAskedForAtEveryStartAndNoBackupIsTouched) {
+    // Setup.mdb and dj1.mdb are gone, the backups are there: no fresh install.
+    threeBackups();
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        TestProgramEnd end;
+        ScriptedDialogs boxes;
+        boxes.answerInputBox(QString(), "EXACT path");
+        Main();
+        EXPECT_EQ(end.calls, 1);
+        boxes.verifyDone();
+        endRun();
+    }
+    expectBackupsKept();
+    EXPECT_FALSE(exists("dj1.mdb"));
+    EXPECT_TRUE(exists("Setup.mdb"));  // only the settings are made anew
+    EXPECT_FALSE(exists("djbk.mdb"));
+}
+
+TEST_F(MainTest, AZeroByteLibraryIsNamedWithTheNewestBackupOfferedAndTheBackupsStay) {
+    installDatabases();
+    threeBackups();
+    QFile(home.filePath("dj1.mdb")).resize(0);
+    QFile::remove(home.filePath("dj1.mdb-wal"));
+    QFile::remove(home.filePath("dj1.mdb-shm"));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        TestProgramEnd end;
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, "is damaged").answerInputBox(QString(), "EXACT path");
+        Main();
+        EXPECT_EQ(end.calls, 1);
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_EQ(boxes.shown()[0].text, DamagedDatabaseText("c:\\ktrvsnv\\dj1.mdb", "c:\\ktrvsnv\\djlast.mdb"));
+        EXPECT_EQ(boxes.shown()[0].style, vbYesNo + vbExclamation);
+        endRun();
+    }
+    expectBackupsKept();
+    EXPECT_EQ(QFileInfo(home.filePath("dj1.mdb")).size(), 0);
+
+    // Yes puts the newest backup in the damaged file's place and the start goes on.
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "is damaged");
+    Main();
+    ASSERT_FALSE(programEnded());
+    EXPECT_TRUE(DJMain::instance().Visible());
+    EXPECT_EQ(titles("dj1.mdb"), "djlast.mdb");
+    EXPECT_TRUE(exists("dj1.mdb.damaged"));
+    EXPECT_EQ(titles("djlast.mdb"), "djlast.mdb");
+    EXPECT_EQ(titles("djlast1.mdb"), "djlast.mdb");
+    EXPECT_EQ(titles("djlast2.mdb"), "djlast1.mdb");
+    boxes.verifyDone();
+}
+
+TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndTheSetupWindow) {
+    installDatabases();
+    setSetupColumn("Use Schedule", Value(true));
+    ASSERT_TRUE(RemoveDatabaseFile(home.filePath("Setup.mdb")));
+    {
+        SkipLog log;
+        ScriptedDialogs boxes;  // no box: the note is no question
+        Main();
+        ASSERT_FALSE(programEnded());
+        EXPECT_EQ(log.entries().filter(SettingsResetText()).size(), 1) << log.entries().join('\n').toStdString();
+        ASSERT_TRUE(frmSetup::isLoaded());
+        EXPECT_TRUE(frmSetup::instance().Visible());
+        EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
+        EXPECT_EQ(frmSetup::instance().lblNotice.Caption(), SettingsResetText());
+        EXPECT_EQ(state().Run_Mode, 0);  // the new settings do not start by themselves
+        EXPECT_TRUE(exists("djlast.mdb"));  // an ordinary start otherwise
+    }
+    endRun();
+    SkipLog log;
+    Main();
+    EXPECT_TRUE(log.entries().filter(SettingsResetText()).isEmpty());
+    EXPECT_FALSE(frmSetup::isLoaded());
+}
+
+TEST_F(MainTest, ASecondInstallFolderNamingTheSameDatabaseLeavesItToTheFirstCopyUntilThatEnds) {
+    installDatabases();
+    const QString shared = home.filePath("dj1.mdb");
+    testing::AnotherCopy first(shared);  // runs from this install folder
+    ASSERT_TRUE(first.running());
+    const ino_t before = inode(shared);
+
+    // Another user's install folder names the same library.
+    QTemporaryDir other;
+    EnvGuard otherHome("SNV_HOME", other.path().toUtf8());
+    ASSERT_TRUE(CreateSetupDatabase(other.filePath("Setup.mdb")));
+    {
+        Database setup = Database::open(other.filePath("Setup.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(setup.executeNative("UPDATE Setup SET \"Active Database\" = ?1", {Value(shared)}));
+    }
+    Main();
+    ASSERT_FALSE(programEnded());
+    EXPECT_TRUE(DJMain::instance().Visible());
+    EXPECT_EQ(inode(shared), before);
+    EXPECT_FALSE(QFile::exists(other.filePath("djlast.mdb")));
+    ASSERT_TRUE(first.db.executeNative("INSERT INTO Recordings1 (Title) VALUES ('kept')"));
+    endRun();
+
+    // The first copy ends: the next start compacts.
+    first.end();
+    Main();
+    EXPECT_NE(inode(shared), before);
+    EXPECT_EQ(titles(shared), "kept");
+    EXPECT_TRUE(QFile::exists(other.filePath("djlast.mdb")));
+}
+
+TEST_F(MainTest, ADemoInstallStartsAsAnOrdinaryStartAndPlaysByItself) {
+    QString error;
+    ASSERT_EQ(MakeDemoInstall(60, &error), 60) << error.toStdString();
+    EXPECT_TRUE(exists("Setup.mdb"));
+    SkipLog log;
+    ScriptedDialogs boxes;  // no question, no note
+    Main();
+    ASSERT_FALSE(programEnded());
+    EXPECT_TRUE(log.entries().filter(SettingsResetText()).isEmpty());
+    EXPECT_FALSE(frmSetup::isLoaded());
+    EXPECT_EQ(state().Run_Mode, 2);
+    EXPECT_TRUE(exists("djlast.mdb"));
+
+    // The request page's first tick runs the jukebox: the first set is chosen and player 1 opens.
+    Request::instance().TimerMar.fire();
+    EXPECT_EQ(state().Run_Mode, 0);
+    EXPECT_TRUE(frmViewer::instance().TimerViewer.Enabled());
+    EXPECT_TRUE(state().Sl_Table.Sl_File[1].contains("/demo/demo")) << state().Sl_Table.Sl_File[1].toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainTest, AnInstallFolderThatCannotBeWrittenIsNamedAndTheProgramEnds) {
+    struct Case {
+        const char* what;
+        std::function<QString()> prepare;  // the install folder
+        const char* said;
+    };
+    testing::TmpfsMount fs;
+    const Case cases[] = {
+        {"cannot be made", [] { return QStringLiteral("/dev/null/ktrvsnv"); }, "the folder /dev/null/ktrvsnv cannot be made (Not a directory)"},
+        {"lock file cannot be opened",
+         [this] {
+             QDir(home.path()).mkpath(".snv1.lock");  // a folder where the lock file belongs
+             return home.path();
+         },
+         "the lock file"},
+        {"read-only file system",
+         [&fs] {
+             if (!fs.mounted() || !fs.setReadOnly(true)) return QString();
+             return fs.path();
+         },
+         "nothing can be written in the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = c.prepare();
+        if (folder.isEmpty()) {
+            std::printf("skipped: %s\n", fs.why().constData());
+            continue;
+        }
+        EnvGuard home("SNV_HOME", folder.toUtf8());
+        TestProgramEnd end;
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, c.said);
+        Main();
+        EXPECT_EQ(end.calls, 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith("The Sonvare Music System cannot start: "));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(folder)) << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(Forms::loaded().empty());
+        endRun();
+    }
 }
 
 }  // namespace

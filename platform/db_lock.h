@@ -1,0 +1,64 @@
+#pragma once
+// The lock of one database file, beside it: "<folder>/.<file name>.lock"
+// (for c:\ktrvsnv\dj1.mdb the file .dj1.mdb.lock in the install folder).
+//
+// Every copy of the program holds the lock shared for as long as it has the
+// database open; the start-up upkeep replaces the database file (restore,
+// compaction) only while it holds the lock exclusively, so it never renames
+// a new file over a database that another copy, started from any install
+// folder, still has open. The lock follows the file itself (its folder,
+// after symbolic links are resolved), not the name an install folder gives
+// it, and lives on the database's own file system, so copies on other
+// computers that reach the file over a network share meet it too.
+//
+// The lock is an open-file-description lock (fcntl F_OFD_SETLK): two
+// DatabaseLock objects conflict also inside one process, a shared lock is
+// raised to exclusive and lowered again in one step, and the operating
+// system drops it when the process ends, also after a crash. The lock file
+// is never deleted.
+
+#include <QString>
+
+namespace snv {
+
+class DatabaseLock {
+  public:
+    DatabaseLock() = default;
+    ~DatabaseLock();
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+    // The lock file of a database path (program form or native).
+    static QString lockFileOf(const QString& dbPath);
+
+    // Points the lock at the database at dbPath; a lock held on another
+    // file is let go first. The same file keeps the lock as held.
+    void setDatabase(const QString& dbPath);
+    QString lockFile() const { return lockFile_; }
+
+    // Take (or lower to) the shared lock without waiting; true when held.
+    bool lockShared();
+    // Take (or raise to) the exclusive lock without waiting; false when
+    // another holder has the lock or the lock file cannot be opened for
+    // writing. A shared lock held before stays held on failure.
+    bool lockExclusive();
+    void unlock();
+
+    bool held() const { return mode_ != Mode::None; }
+    bool exclusive() const { return mode_ == Mode::Exclusive; }
+    // Why the last lock call failed ("" after a success).
+    QString lastError() const { return error_; }
+
+  private:
+    enum class Mode { None, Shared, Exclusive };
+    bool openFile(bool forWriting);
+    bool setLock(short type);
+
+    QString lockFile_;
+    int fd_ = -1;
+    bool writable_ = false;
+    Mode mode_ = Mode::None;
+    QString error_;
+};
+
+}  // namespace snv

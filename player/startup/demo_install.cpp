@@ -1,0 +1,35 @@
+#include "player/startup/demo_install.h"
+
+#include "platform/database.h"
+#include "platform/paths.h"
+#include "player/library/demo_library.h"
+#include "player/startup/db_files.h"
+#include "player/startup/net_path.h"
+#include "player/startup/setup_schema.h"
+
+namespace snv {
+
+int MakeDemoInstall(int count, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return -1;
+    };
+    if (!EnsureInstallFolder())
+        return fail(QStringLiteral("cannot create the install folder ") + InstallDir());
+    const bool fresh = !InstallFolderHoldsDatabases();
+    if (!EnsureInstallDatabases())
+        return fail(QStringLiteral("cannot make the databases of the install folder ") + InstallDir());
+    if (fresh) {
+        Database setup = Database::open(SettingsDatabasePath(), nullptr, Database::Sharing::Separate);
+        if (!setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"Use Schedule\" = 1")))
+            return fail(QStringLiteral("cannot write ") + SettingsDatabasePath() + QStringLiteral(": ") +
+                        setup.lastError());
+    }
+    const QString db = MapPath(defaultActiveDatabase());
+    const int rows = MakeDemoLibrary(db, InstallDir() + QStringLiteral("/demo"), DemoSongs(count), error);
+    CloseConnections(db);
+    CloseConnections(SettingsDatabasePath());
+    return rows;
+}
+
+}  // namespace snv

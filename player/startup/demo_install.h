@@ -1,0 +1,20 @@
+#pragma once
+// The developer tool snvdemo: a whole install folder with a demonstration
+// library, so that a new install plays at once.
+//
+// A folder that holds none of the program's databases gets both of them as
+// a first start makes them (Setup.mdb and dj1.mdb, db_files.h), with the
+// settings row's "Automatically Run JukeBox On Startup" ticked, so the first
+// start of the program is an ordinary start that plays the demonstration
+// library by itself (untick it in the setup window). The tones go to
+// <install folder>/demo and their rows into dj1.mdb. A folder set up before
+// keeps its settings; its dj1.mdb (made when missing) gets the rows.
+
+#include <QString>
+
+namespace snv {
+
+// Returns the number of songs added, or -1 with *error.
+int MakeDemoInstall(int count, QString* error = nullptr);
+
+}  // namespace snv
