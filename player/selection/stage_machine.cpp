@@ -50,17 +50,6 @@ void SelectionEngine::auto_run() {
     }
 }
 
-void SelectionEngine::autoRunForSlot() {
-    const int slot = s_.Ply_Ld;
-    for (int attempt = 0; attempt <= kPlaylistRetries; ++attempt) {
-        s_.Ply_Ld = slot;
-        auto_run();
-        if (s_.Sel_Retry == 0) return;
-        s_.Sel_Retry = 0;
-        if (slot >= 1 && slot <= SlotTable::kSlots && s_.Sl_Table.Sl_State[slot] != 0) return;
-    }
-}
-
 void SelectionEngine::GetNew() {
     s_.Blk_Done = 0;
     s_.Blk_State = 0;

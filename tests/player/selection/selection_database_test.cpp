@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "player/selection/fill_slot.h"
 #include "player/selection/selection_host.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/song_fixtures.h"
@@ -141,7 +142,7 @@ TEST_F(EngineOnDatabase, PlaylistHeaderQueuesItsSongsAndTheSlotIsAskedAgain) {
             QStringLiteral("INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Play Order\") VALUES (?1, ?2, ?3)"),
             {Value(song), Value(header), Value(order)}));
     st.Ply_Ld = 8;
-    engine.autoRunForSlot();
+    FillSlot(st, engine);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], first);
     EXPECT_EQ(field(first, fld::Sel).toInt(), 0);
