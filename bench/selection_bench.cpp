@@ -396,7 +396,7 @@ void BM_FillSet(benchmark::State& bench) {
     resetState();
     setClock(nullptr);
     removeDatabase(path);
-    QFile::remove(path + QStringLiteral(".moment"));
+    removeDatabase(path + QStringLiteral(".moment"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "player/selection/selection_data.h"
 
+#include "platform/sqlitestmt.h"
+
 
 namespace snv::selection {
 
@@ -22,6 +24,20 @@ public:
         const size_t n = std::min(values.size(), static_cast<size_t>(fld::kCount));
         for (size_t i = 0; i < n; ++i) row.f[i] = values[i];
         return row;
+    }
+
+    std::optional<bool> sortsBefore(int pos, int ordinal, const QString& key) override {
+        const auto rowKey = keyAt(pos);
+        if (!rowKey || ordinal < 0 || ordinal >= rs_->fieldCount()) return std::nullopt;
+        // The database compares, with the column's own collation, as it
+        // ordered the query.
+        const QString field = detail::quoteIdentifier(rs_->fieldName(ordinal));
+        Database db = rs_->database();
+        const auto before = db.scalar(
+            QStringLiteral("SELECT %1 IS NULL OR %1 < ?1 FROM [Recordings1] WHERE rowid = ?2").arg(field),
+            {Value(key), Value(*rowKey)});
+        if (!before || before->isNull()) return std::nullopt;
+        return before->toInt() != 0;
     }
 
 private:
