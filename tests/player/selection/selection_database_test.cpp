@@ -256,6 +256,44 @@ TEST_F(EngineOnDatabase, BlockSearchKeepsItsExactArtistsInTheCaselessOrder) {
     }
 }
 
+// A query run again at once gives the rows of its last run only while
+// nothing was written: a write through the store, through the program's
+// connection, by another connection, or a new query text shows at once.
+TEST_F(EngineOnDatabase, QueryRunAgainSeesEveryWrite) {
+    const long long first = add("First");
+    add("Second");
+    auto normSel = [&] {
+        auto rows = songs.run(QStringLiteral("NormSel"));
+        return rows ? rows->count() : -1;
+    };
+    struct Case {
+        const char* write;
+        std::function<void()> change;
+        int rows;
+    };
+    const Case cases[] = {
+        {"through the store", [&] { songs.writeFields(first, {{fld::ScheduleSelect, Value(0)}}); }, 1},
+        {"through the program's connection", [&] { add("Third"); }, 2},
+        {"by another connection",
+         [&] {
+             Database other = Database::open(path, nullptr, Database::Sharing::Separate);
+             other.executeNative(QStringLiteral("UPDATE Recordings1 SET [Schedule Select] = 1"));
+         },
+         3},
+        {"a new query text",
+         [&] {
+             db.queryDef(QStringLiteral("NormSel")).setSQL(QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = 1"));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        normSel();
+        c.change();
+        EXPECT_EQ(normSel(), c.rows);
+    }
+}
+
 TEST_F(EngineOnDatabase, HostRunsTheEngineOnTheProgramState) {
     resetState();
     state().Q_Len = 0;
