@@ -5,10 +5,11 @@
 // few open requests, a chart with its intros, timed promos; with the block
 // party off and on.
 //
-// The names are a station's: about one artist per eight songs, thousands of
-// distinct artists at 100,000 songs, with a Zipf-like spread of songs per
-// artist (a few with hundreds, most with one to five), and titles of one to
-// six words with varied initial letters, some of them common to many artists.
+// The names are a station's: artists drawn from one per eight songs with a
+// Zipf-like spread of songs per artist (at 100,000 songs about 11,000
+// distinct artists, the largest with a few hundred songs, most with one to
+// ten), and titles of one to six words with varied initial letters, some of
+// them common to many artists.
 //
 // Every measured set starts from the same moment: after a few sets of warm-up
 // (so a block and the engine's history are under way), the library's rows,
