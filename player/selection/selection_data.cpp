@@ -1,5 +1,7 @@
 #include "player/selection/selection_data.h"
 
+#include "platform/sqlitestmt.h"
+
 
 namespace snv::selection {
 
@@ -7,7 +9,7 @@ namespace {
 
 class RecordsetRows : public StageRows {
 public:
-    explicit RecordsetRows(std::unique_ptr<Recordset> rs) : rs_(std::move(rs)) {}
+    explicit RecordsetRows(std::shared_ptr<Recordset> rs) : rs_(std::move(rs)) {}
     int count() override { return static_cast<int>(rs_->RecordCount()); }
     std::optional<long long> keyAt(int pos) override {
         if (pos < 0 || pos >= count() || !rs_->setAbsolutePosition(pos)) return std::nullopt;
@@ -24,8 +26,22 @@ public:
         return row;
     }
 
+    std::optional<bool> sortsBefore(int pos, int ordinal, const QString& key) override {
+        const auto rowKey = keyAt(pos);
+        if (!rowKey || ordinal < 0 || ordinal >= rs_->fieldCount()) return std::nullopt;
+        // The database compares, with the column's own collation, as it
+        // ordered the query.
+        const QString field = detail::quoteIdentifier(rs_->fieldName(ordinal));
+        Database db = rs_->database();
+        const auto before = db.scalar(
+            QStringLiteral("SELECT %1 IS NULL OR %1 < ?1 FROM [Recordings1] WHERE rowid = ?2").arg(field),
+            {Value(key), Value(*rowKey)});
+        if (!before || before->isNull()) return std::nullopt;
+        return before->toInt() != 0;
+    }
+
 private:
-    std::unique_ptr<Recordset> rs_;
+    std::shared_ptr<Recordset> rs_;
 };
 
 const QString kByKey = QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?");
@@ -40,16 +56,34 @@ Database RecordsetSongStore::database() {
         db_ = Database::open(path);
         dbPath_ = path;
         row_.close();
+        lastRun_.reset();
     }
     return db_;
+}
+
+std::optional<std::array<long long, 3>> RecordsetSongStore::changeStamp() {
+    const auto others = db_.scalar(QStringLiteral("PRAGMA data_version"));
+    const auto schema = db_.scalar(QStringLiteral("PRAGMA schema_version"));
+    if (!others || !schema || !db_.handle()) return std::nullopt;
+    return std::array<long long, 3>{static_cast<long long>(sqlite3_total_changes64(db_.handle())), others->toInt(),
+                                    schema->toInt()};
 }
 
 std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
     Database db = database();
     if (!db.isOpen()) return nullptr;
     data3_().setRecordSource(recordSource);
-    auto rs = std::make_unique<Recordset>();
+    const auto stamp = changeStamp();
+    if (lastRun_ && stamp && recordSource == lastSource_ && *stamp == lastStamp_)
+        return std::make_unique<RecordsetRows>(lastRun_);
+    auto rs = std::make_shared<Recordset>();
+    lastRun_.reset();
     if (!rs->open(db, recordSource)) return nullptr;
+    if (stamp) {
+        lastRun_ = rs;
+        lastSource_ = recordSource;
+        lastStamp_ = *stamp;
+    }
     return std::make_unique<RecordsetRows>(std::move(rs));
 }
 

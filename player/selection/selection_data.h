@@ -9,7 +9,10 @@
 #include "platform/recordset.h"
 #include "player/selection/selection_seams.h"
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace snv::selection {
 
@@ -22,7 +25,10 @@ using ControlRef = std::function<DataControl&()>;
 // record source has a recordset of its own, so a stage's rows stay valid
 // while other queries (the chart intros) run; rows are read afresh, so each
 // candidate is read with the edits made before it. Each run also becomes
-// the record source of Data3.
+// the record source of Data3. A record source run again straight after its
+// last run, with nothing written to the database in between, gives the same
+// rows: the keys of that run are used again (a block pass of a chart pass
+// asks for the block query twice).
 class RecordsetSongStore : public SongStore {
 public:
     explicit RecordsetSongStore(ControlRef data3) : data3_(std::move(data3)) {}
@@ -36,10 +42,18 @@ private:
     bool openRow(long long recId);
     Database database();
 
+    // What tells that the database changed: row changes on the program's
+    // connection, commits of other connections, schema changes.
+    std::optional<std::array<long long, 3>> changeStamp();
+
     ControlRef data3_;
     Database db_;
     QString dbPath_;
     Recordset row_;  // the row last read or written, by key
+    // The last run, and the database's change stamp when it was made.
+    std::shared_ptr<Recordset> lastRun_;
+    QString lastSource_;
+    std::array<long long, 3> lastStamp_{};
 };
 
 // The category weights through a data control whose record source is DSearch.

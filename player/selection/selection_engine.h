@@ -28,12 +28,9 @@ public:
 
     // Fills slot Ply_Ld, or queues a playlist's songs and sets Sel_Retry.
     // When nothing can be found the slot is emptied and counted as not found.
+    // Callers go through FillSlot (fill_slot.h), which asks again after a
+    // playlist header.
     void auto_run();
-
-    // auto_run as its callers use it: when the pick was a playlist header
-    // (Sel_Retry 1, slot not filled) Sel_Retry is cleared and the same slot is
-    // asked for again, at most kPlaylistRetries times. Sel_Retry is 0 after.
-    void autoRunForSlot();
 
     // The stage machine (called by auto_run).
     void GetNew();
@@ -45,7 +42,6 @@ public:
     // The record source Data3 was last pointed at.
     const QString& data3Source() const { return data3Source_; }
 
-    static constexpr int kPlaylistRetries = 3;
     // Upper bounds that keep every loop finite.
     static constexpr int kMaxPasses = 32;
     static constexpr int kRandomDraws = 64;

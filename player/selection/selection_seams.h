@@ -26,7 +26,26 @@ public:
     // The current values of the row at a position (read afresh, so with the
     // edits made since the run); nullopt past the end or for a deleted row.
     virtual std::optional<SongRow> readAt(int pos) = 0;
+    // Whether field `ordinal` of the row at a position sorts before `key` as
+    // the source's order compares that field (empty values first); nullopt
+    // when the rows cannot tell, and then searches walk every row.
+    virtual std::optional<bool> sortsBefore(int pos, int ordinal, const QString& key) {
+        (void)pos, (void)ordinal, (void)key;
+        return std::nullopt;
+    }
 };
+
+// Positions first to end - 1 of a run of stage rows.
+struct RowRange {
+    int first = 0;
+    int end = 0;
+};
+
+// For rows in ascending order of field `ordinal`: the positions outside of
+// which no row's field has `left` as its first `chars` characters (case
+// counts). Found by halving the rows, so with a few reads however long the
+// query; all the rows when they cannot compare.
+RowRange rowsWithLeft(StageRows& rows, int ordinal, const QString& left, int chars);
 
 // The song table `Recordings1` and its stored queries.
 class SongStore {

@@ -50,17 +50,6 @@ void SelectionEngine::auto_run() {
     }
 }
 
-void SelectionEngine::autoRunForSlot() {
-    const int slot = s_.Ply_Ld;
-    for (int attempt = 0; attempt <= kPlaylistRetries; ++attempt) {
-        s_.Ply_Ld = slot;
-        auto_run();
-        if (s_.Sel_Retry == 0) return;
-        s_.Sel_Retry = 0;
-        if (slot >= 1 && slot <= SlotTable::kSlots && s_.Sl_Table.Sl_State[slot] != 0) return;
-    }
-}
-
 void SelectionEngine::GetNew() {
     s_.Blk_Done = 0;
     s_.Blk_State = 0;
@@ -254,10 +243,14 @@ void SelectionEngine::BP_Search() {
         return;
     }
     if (s_.Qry_Empty == 1) return;
-    s_.Qry_Pos = 0;
     s_.Qry_Cnt = data3Rows_->count();
+    // The query is in Artist order: the walk starts where the block artist's
+    // rows would begin and ends where they would be over, rather than reading
+    // the whole library for them.
+    const RowRange block = rowsWithLeft(*data3Rows_, fld::Artist, s_.Blk_Artist, s_.Blk_Chars);
+    s_.Qry_Pos = block.first;
     s_.Blk_State = 0;
-    while (s_.Sel_Found == 0 && s_.Qry_Pos < s_.Qry_Cnt) {
+    while (s_.Sel_Found == 0 && s_.Qry_Pos < block.end) {
         const auto row = rowAt(s_.Qry_Pos);
         if (row) {
             // Rows without an artist or title match nothing.

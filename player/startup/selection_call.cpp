@@ -30,14 +30,6 @@ void auto_run() {
     }
 }
 
-void FillSlot() {
-    Snv1State& st = state();
-    auto_run();
-    for (int retry = 0; retry < kSelRetries && st.Sel_Retry == 1; ++retry) {
-        st.Sel_Retry = 0;
-        auto_run();
-    }
-    st.Sel_Retry = 0;
-}
+void FillSlot() { selection::FillSlot(state(), auto_run); }
 
 }  // namespace snv

@@ -4,6 +4,8 @@
 // reached through one replaceable function, so tests can fill slots with an
 // engine of their own.
 
+#include "player/selection/fill_slot.h"
+
 #include <functional>
 
 namespace snv {
@@ -17,14 +19,10 @@ void setAutoRun(AutoRunFunction engine);
 // Calls the engine once.
 void auto_run();
 
-// How many times a slot is asked for again after the engine picked a playlist
-// header (which fills no slot and sets Sel_Retry).
-constexpr int kSelRetries = 3;
+using selection::kSelRetries;
 
-// Fills slot Ply_Ld: calls the engine, and while it answers Sel_Retry 1 (a
-// playlist was queued and the slot left as it was) clears Sel_Retry and asks
-// again for the same slot, at most kSelRetries more times. Sel_Retry is 0
-// afterwards; the slot may still be empty when the engine found nothing.
+// Fills slot Ply_Ld of the program's state with the installed engine: the
+// selection's FillSlot loop (a playlist header is asked for again).
 void FillSlot();
 
 }  // namespace snv

@@ -92,6 +92,11 @@ private:
             if (pos < 0 || pos >= count()) return std::nullopt;
             return keys[static_cast<size_t>(pos)];
         }
+        std::optional<bool> sortsBefore(int pos, int ordinal, const QString& key) override {
+            const auto row = readAt(pos);
+            if (!row) return std::nullopt;
+            return compareJet((*row)[ordinal], Value(key)) < 0;
+        }
     };
 
     static bool positive(const Value& v) { return met(greater(numOf(v), 0.0)); }

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "player/selection/fill_slot.h"
 #include "player/selection/selection_host.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/song_fixtures.h"
@@ -141,7 +142,7 @@ TEST_F(EngineOnDatabase, PlaylistHeaderQueuesItsSongsAndTheSlotIsAskedAgain) {
             QStringLiteral("INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Play Order\") VALUES (?1, ?2, ?3)"),
             {Value(song), Value(header), Value(order)}));
     st.Ply_Ld = 8;
-    engine.autoRunForSlot();
+    FillSlot(st, engine);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], first);
     EXPECT_EQ(field(first, fld::Sel).toInt(), 0);
@@ -160,6 +161,137 @@ TEST_F(EngineOnDatabase, ChartIntroFromTheSpecialRecords) {
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], intro);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[13], hit);
     EXPECT_DOUBLE_EQ(field(intro, fld::LastPlayed).toDouble(), clock.now());
+}
+
+// Counts the rows the engine reads of its stage queries.
+class CountingStore : public SongStore {
+public:
+    explicit CountingStore(SongStore& inner) : inner_(inner) {}
+    std::unique_ptr<StageRows> run(const QString& source) override {
+        auto rows = inner_.run(source);
+        return rows ? std::make_unique<Counted>(std::move(rows), reads) : nullptr;
+    }
+    std::optional<SongRow> readRow(long long recId) override { return inner_.readRow(recId); }
+    bool writeFields(long long recId, const std::vector<FieldEdit>& edits) override {
+        return inner_.writeFields(recId, edits);
+    }
+    int reads = 0;
+
+private:
+    struct Counted : StageRows {
+        Counted(std::unique_ptr<StageRows> rows, int& reads) : rows(std::move(rows)), reads(reads) {}
+        int count() override { return rows->count(); }
+        std::optional<long long> keyAt(int pos) override { return rows->keyAt(pos); }
+        std::optional<SongRow> readAt(int pos) override {
+            ++reads;
+            return rows->readAt(pos);
+        }
+        std::optional<bool> sortsBefore(int pos, int ordinal, const QString& key) override {
+            ++reads;
+            return rows->sortsBefore(pos, ordinal, key);
+        }
+        std::unique_ptr<StageRows> rows;
+        int& reads;
+    };
+    SongStore& inner_;
+};
+
+TEST_F(EngineOnDatabase, BlockSearchReadsTheBlockArtistsRowsNotTheLibrary) {
+    std::set<long long> block;
+    for (int i = 0; i < 300; ++i) {
+        const QString artist = QStringLiteral("%1 Band").arg(i, 3, 10, QLatin1Char('0'));
+        const long long id = add(QStringLiteral("Song %1").arg(i), [&](SongRow& r) { r[fld::Artist] = Value(artist); });
+        if (i == 250) block.insert(id);
+    }
+    for (const char* title : {"Second", "Third"})
+        block.insert(add(QLatin1String(title), [](SongRow& r) { r[fld::Artist] = Value("250 Band"); }));
+    CountingStore counting(songs);
+    engine.setServices(SelectionServices{&counting, &weights, &playlists, &display, &random, {}});
+    st.TwoFor_On = true;
+    st.Blk_Artist = "250 B";
+    st.Blk_Cnt = 1;
+
+    EXPECT_EQ(block.count(fill(8)), 1u);
+    EXPECT_EQ(st.Blk_Cnt, 2);
+    EXPECT_LT(counting.reads, 40);  // a walk from the first artist reads about 250 rows
+}
+
+// The artist order ignores case, the block compares it exactly: the walk
+// stops at another spelling of the artist after the first of the block's
+// rows, as it always did, and passes over one before it.
+TEST_F(EngineOnDatabase, BlockSearchKeepsItsExactArtistsInTheCaselessOrder) {
+    struct Case {
+        bool otherSpellingBetween;
+        int blockCount;  // 2: the block search took a song; 1: rotation started a new block
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 1}}) {
+        SCOPED_TRACE(c.otherSpellingBetween);
+        db.executeNative(QStringLiteral("DELETE FROM Recordings1"));
+        for (const char* a : {"AC/DC", "Queen", "Abbey Road"})
+            add(QLatin1String(a), [&](SongRow& r) { r[fld::Artist] = Value(a); });
+        // In Last Played order: another spelling, a block row the limits
+        // refuse, maybe another spelling, a playable block row.
+        auto byAbba = [&](const char* artist, double daysAgo, bool refused = false) {
+            return add(QStringLiteral("%1 %2").arg(QLatin1String(artist)).arg(daysAgo), [&](SongRow& r) {
+                r[fld::Artist] = Value(artist);
+                r[fld::LastPlayed] = Value::date(clock.now() - daysAgo);
+                if (refused) {
+                    r[fld::MaxPlayDay] = Value(1);
+                    r[fld::HowManyToday] = Value(1);
+                }
+            });
+        };
+        byAbba("ABBA Band", 5);
+        byAbba("Abba Band", 4, true);
+        if (c.otherSpellingBetween) byAbba("abba band", 3);
+        const long long playable = byAbba("Abba Band", 2);
+        st.TwoFor_On = true;
+        st.Blk_Artist = "Abba ";
+        st.Blk_Cnt = 1;
+        st.Blk_Prev.fill("a");
+        st.Blk_Titles.fill("a");
+        const long long picked = fill(8);
+        EXPECT_EQ(st.Blk_Cnt, c.blockCount);
+        if (c.blockCount == 2) EXPECT_EQ(picked, playable);
+    }
+}
+
+// A query run again at once gives the rows of its last run only while
+// nothing was written: a write through the store, through the program's
+// connection, by another connection, or a new query text shows at once.
+TEST_F(EngineOnDatabase, QueryRunAgainSeesEveryWrite) {
+    const long long first = add("First");
+    add("Second");
+    auto normSel = [&] {
+        auto rows = songs.run(QStringLiteral("NormSel"));
+        return rows ? rows->count() : -1;
+    };
+    struct Case {
+        const char* write;
+        std::function<void()> change;
+        int rows;
+    };
+    const Case cases[] = {
+        {"through the store", [&] { songs.writeFields(first, {{fld::ScheduleSelect, Value(0)}}); }, 1},
+        {"through the program's connection", [&] { add("Third"); }, 2},
+        {"by another connection",
+         [&] {
+             Database other = Database::open(path, nullptr, Database::Sharing::Separate);
+             other.executeNative(QStringLiteral("UPDATE Recordings1 SET [Schedule Select] = 1"));
+         },
+         3},
+        {"a new query text",
+         [&] {
+             db.queryDef(QStringLiteral("NormSel")).setSQL(QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = 1"));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        normSel();
+        c.change();
+        EXPECT_EQ(normSel(), c.rows);
+    }
 }
 
 TEST_F(EngineOnDatabase, HostRunsTheEngineOnTheProgramState) {

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/text.h"
+#include "player/selection/fill_slot.h"
 #include "player/selection/selection_engine.h"
 #include "tests/player/selection/memory_library.h"
 #include "tests/support/song_fixtures.h"
@@ -633,7 +634,7 @@ TEST_F(Playlists, ChartPlaylistKeepsItsCountdown) {
     entry(list, n5, 1005);
     entry(list, n10, 1010);
     st.Ply_Ld = 8;
-    engine.autoRunForSlot();
+    FillSlot(st, engine);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], n10);
     EXPECT_EQ(lib.row(n5)[fld::Sel].toInt(), 2005);
@@ -646,7 +647,7 @@ TEST_F(Playlists, RandomPlaylistMarksTheRandomStart) {
     const long long list = header("DJPLRandom");
     entry(list, a, 1);
     st.Ply_Ld = 8;
-    engine.autoRunForSlot();
+    FillSlot(st, engine);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], a);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Pl_Rand, 1);
@@ -663,10 +664,10 @@ TEST_F(Playlists, RetriesAreBounded) {
     const long long list = header("DJPL");
     lib.row(list)[fld::ScheduleSelect] = Value(0);
     st.Ply_Ld = 8;
-    engine.autoRunForSlot();
+    FillSlot(st, engine);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Sl_Table.Sl_State[8], 0);
-    EXPECT_EQ(lib.row(list)[fld::TotalRequest].toInt(), SelectionEngine::kPlaylistRetries + 1);
+    EXPECT_EQ(lib.row(list)[fld::TotalRequest].toInt(), kSelRetries + 1);
 }
 
 }  // namespace

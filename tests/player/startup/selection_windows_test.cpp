@@ -6,6 +6,7 @@
 
 #include "platform/database.h"
 #include "platform/form.h"
+#include "player/selection/fill_slot.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
@@ -55,7 +56,7 @@ protected:
     }
     long long fill(int slot) {
         state().Ply_Ld = slot;
-        selection::selectionHost().engine().autoRunForSlot();
+        selection::FillSlot(state(), selection::selectionHost().engine());
         return state().Sl_Table.Sl_RecId[slot];
     }
     QString weightsCount(const QString& category) {
