@@ -144,7 +144,7 @@ void Form1::Form_Load() {
         if (isLoaded()) instance().Seek_Trk();
     });
     Snv1State& st = state();
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     Data1.setDatabaseName(st.DB_Path);
     Data1.setRecordSource(QStringLiteral("Recordings1"));
     DBGrid1.setVisible(false);
@@ -218,7 +218,7 @@ void Form1::CmdInfo_Click() {
 // seventh player is only ever switched on here: when it is on already it
 // stays on. A panel that never opened leaves it alone.
 void Form1::Hide_Cd() {
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     if (!viewer.viewerVisible()) return;
     const Snv1State& st = state();
     viewer.setNextSetCaption(QStringLiteral("Next Set"));
@@ -299,7 +299,7 @@ void Form1::stopbtn_Click() {
         Cd_Playing = false;
         state().CD_Mix = 1;
         emptyCdSlot();
-        cdPlayoutLink().setNextSetCaption(QStringLiteral("CD Was Stopped"));
+        cdPlayoutHooks().setNextSetCaption(QStringLiteral("CD Was Stopped"));
         Cd_Update();
     });
 }
@@ -399,7 +399,7 @@ void Form1::mixStop() {
 // the drive no longer plays.
 void Form1::mixWatch() {
     Snv1State& st = state();
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     cmdClose.setVisible(st.CD_Mix != 2);
     if (Mix_Stop == 1 || st.CD_Mix == 2) {
         Mix_Stop = 0;
@@ -518,7 +518,7 @@ bool Form1::readNewDisc() {
 // counts as read all the same, so the operator is not asked again.
 void Form1::enterNewDisc() {
     Snv1State& st = state();
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     const QString defaultName = cdDiscKey(st.CD_Id);
     bool tickStopped = false;
     st.CD_Entry = 1;
@@ -527,7 +527,7 @@ void Form1::enterNewDisc() {
         bool& tickStopped;
         ~Restore() {
             st.CD_Entry = 0;
-            CdPlayoutLink& viewer = cdPlayoutLink();
+            const CdPlayoutHooks viewer = cdPlayoutHooks();
             if (tickStopped && viewer.viewerVisible()) viewer.setTickEnabled(true);
         }
     } restore{st, tickStopped};
@@ -599,7 +599,7 @@ void Form1::moveToRow(long long position) {
 // position, the pictures, the mix watch and the time display follow every
 // second.
 void Form1::followDrive() {
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     askDrive(QStringLiteral("status cd position"));
     const auto pos = parseCdTmsf(Mci_Reply);
     if (!pos) return;

@@ -1,7 +1,5 @@
 #include "player/playout/frm_viewer.h"
 
-#include <typeinfo>
-
 #include "platform/busy_wait.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -11,7 +9,6 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
-#include "player/playout/cd_playout_link.h"
 #include "player/playout/cue_rules.h"
 #include "player/playout/frm_on_air.h"
 #include "player/playout/measured_length.h"
@@ -47,40 +44,9 @@ bool onAirShown() { return FrmOnAir::isLoaded() && FrmOnAir::instance().Visible(
 // The status line of player n (1..7).
 int statusLabel(int n) { return n == 7 ? 20 : n + 13; }
 
-// What the CD player window reaches of this window: its controls while it is loaded.
-class ViewerCdLink : public CdPlayoutLink {
-public:
-    bool viewerVisible() const override { return frmViewer::isLoaded() && frmViewer::instance().Visible(); }
-    QString nextSetCaption() const override {
-        return frmViewer::isLoaded() ? frmViewer::instance().Label1(0).Caption() : QString();
-    }
-    void setNextSetCaption(const QString& caption) override {
-        if (frmViewer::isLoaded()) frmViewer::instance().Label1(0).setCaption(caption);
-    }
-    Color cdButtBackColor() const override {
-        return frmViewer::isLoaded() ? frmViewer::instance().CDButt.BackColor() : frmViewer::kLightBlue;
-    }
-    void setCdButt(Color backColor, const QString& caption) override {
-        if (!frmViewer::isLoaded()) return;
-        frmViewer::instance().CDButt.setBackColor(backColor);
-        frmViewer::instance().CDButt.setCaption(caption);
-    }
-    bool tickEnabled() const override { return frmViewer::isLoaded() && frmViewer::instance().TimerViewer.Enabled(); }
-    void setTickEnabled(bool on) override {
-        if (frmViewer::isLoaded()) frmViewer::instance().TimerViewer.setEnabled(on);
-    }
-    void Cmd7th_Click() override {
-        if (frmViewer::isLoaded()) frmViewer::instance().Cmd7th_Click();
-    }
-};
-
 }  // namespace
 
 frmViewer::frmViewer() {
-    // Unless another link was installed (tests of the CD window), the CD window reaches this one.
-    static ViewerCdLink cdLink;
-    if (typeid(cdPlayoutLink()) == typeid(CdPlayoutLink)) setCdPlayoutLink(&cdLink);
-
     setCaption(QStringLiteral("Sonvare Players"));
     Move(0, 0, 9840, 6720);
 

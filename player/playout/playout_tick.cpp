@@ -57,14 +57,11 @@ bool& tickRunning() {
     return running;
 }
 
-std::function<bool()>& timeStep() {
-    static std::function<bool()> f = Brk_TimeStep;
-    return f;
-}
+BreakStepHooks programBreakSteps() { return {Brk_TimeStep, Brk_PauseStep}; }
 
-std::function<bool()>& pauseStep() {
-    static std::function<bool()> f = Brk_PauseStep;
-    return f;
+HookSlot<BreakStepHooks>& breakSteps() {
+    static HookSlot<BreakStepHooks> hooks(programBreakSteps);
+    return hooks;
 }
 
 bool runStep(const std::function<bool()>& step, const char* where) {
@@ -84,10 +81,9 @@ PlayoutTickGuard::~PlayoutTickGuard() {
     if (entered_) tickRunning() = false;
 }
 
-void setBreakSteps(std::function<bool()> time, std::function<bool()> pause) {
-    timeStep() = time ? std::move(time) : std::function<bool()>(Brk_TimeStep);
-    pauseStep() = pause ? std::move(pause) : std::function<bool()>(Brk_PauseStep);
-}
+BreakStepHooks breakStepHooks() { return breakSteps().get(); }
+
+void setBreakStepHooks(BreakStepHooks hooks) { breakSteps().set(std::move(hooks)); }
 
 // ---- The tick
 
@@ -311,8 +307,8 @@ void resumeScan(frmViewer& viewer) {
 
 void PlayoutTick(frmViewer& viewer) {
     Snv1State& st = state();
-    if (runStep(timeStep(), "Tick: break times")) return;
-    if (runStep(pauseStep(), "Tick: pause point")) return;
+    if (runStep(breakSteps().get().timeStep, "Tick: break times")) return;
+    if (runStep(breakSteps().get().pauseStep, "Tick: pause point")) return;
     refreshButtons(viewer);
     if (st.Ld_Busy > 0) return;
 
