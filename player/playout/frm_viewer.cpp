@@ -4,6 +4,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/layout.h"
 #include "platform/media.h"
 #include "platform/recordset.h"
 #include "platform/screen.h"
@@ -58,40 +59,26 @@ frmViewer::frmViewer() {
         ProgressBar1(n).Move(120, top + 510, 5400, 150);
     }
     // The next set down the right column, each with its remove button.
-    Label1(0).setCaption(QStringLiteral("Next Set"));
-    Label1(0).Move(5760, 120, 3240, 255);
+    Place(Label1(0), {5760, 120, 3240, 255}, QStringLiteral("Next Set"));
     for (int k = 1; k <= 6; ++k) {
         const double top = 480 + 720 * (k - 1);
         Label1(k + 6).Move(5760, top, 3240, 255);
-        ClrCue(k).Move(9060, top, 540, 255);
-        ClrCue(k).setCaption(QStringLiteral("X"));
-        ClrCue(k).setToolTipText(QStringLiteral("Remove This Selection From Cue"));
+        Place(ClrCue(k), {9060, top, 540, 255}, QStringLiteral("X"), QStringLiteral("Remove This Selection From Cue"));
     }
     // The seventh player.
     Label1(13).Move(120, 4440, 5400, 255);
     Label1(20).Move(120, 4695, 5400, 255);
     ProgressBar1(7).Move(120, 4950, 5400, 150);
 
-    Cmd7th.setCaption(QStringLiteral("Ply7 On"));
-    Cmd7th.setToolTipText(QStringLiteral("7th Player Enable/Disable"));
-    Cmd7th.Move(120, 5280, 1095, 375);
-    CmdSc.setCaption(QStringLiteral("M7"));
+    Place(Cmd7th, {120, 5280, 1095, 375}, QStringLiteral("Ply7 On"), QStringLiteral("7th Player Enable/Disable"));
     CmdSc.setBackColor(kLightGreen);
-    CmdSc.setToolTipText(QStringLiteral("Enable/Disable Silent Change Over for 7th Player"));
-    CmdSc.Move(1320, 5280, 615, 375);
-    CDButt.setCaption(QStringLiteral("View CD"));
+    Place(CmdSc, {1320, 5280, 615, 375}, QStringLiteral("M7"), QStringLiteral("Enable/Disable Silent Change Over for 7th Player"));
     CDButt.setBackColor(kLightBlue);
-    CDButt.setToolTipText(QStringLiteral("View and Hid CD Player (Viewing Enables AutoCD)"));
-    CDButt.Move(2040, 5280, 1095, 375);
-    VidButt.setCaption(QStringLiteral("Video Off"));
+    Place(CDButt, {2040, 5280, 1095, 375}, QStringLiteral("View CD"), QStringLiteral("View and Hid CD Player (Viewing Enables AutoCD)"));
     VidButt.setBackColor(kLightBlue);
-    VidButt.setToolTipText(QStringLiteral("Toggle Video On And Off"));
-    VidButt.Move(3240, 5280, 1095, 375);
-    Command7.setCaption(QStringLiteral("Skip/Eject"));
-    Command7.setToolTipText(QStringLiteral("Fade Out And Skip Current Selection"));
-    Command7.Move(4440, 5280, 1095, 375);
-    Label1(21).setCaption(QStringLiteral("NOTICE: Default Mix For 1st Set is 1 second"));
-    Label1(21).Move(120, 5820, 9480, 255);
+    Place(VidButt, {3240, 5280, 1095, 375}, QStringLiteral("Video Off"), QStringLiteral("Toggle Video On And Off"));
+    Place(Command7, {4440, 5280, 1095, 375}, QStringLiteral("Skip/Eject"), QStringLiteral("Fade Out And Skip Current Selection"));
+    Place(Label1(21), {120, 5820, 9480, 255}, QStringLiteral("NOTICE: Default Mix For 1st Set is 1 second"));
 
     Data1.setRecordSource(QStringLiteral("Recordings1"));
     Data1.setVisible(false);
