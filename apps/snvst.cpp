@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/form.h"
+#include "platform/logging.h"
 
 namespace {
 // Stands in for the station manager's window until it is built: closing it ends the program.
@@ -19,6 +20,7 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    snv::StartLogFile();  // SNV_LOG_FILE: the log also goes to that file in the install folder
     QApplication::setQuitOnLastWindowClosed(false);
     snv::setProgramTitle("Sonvare Music System Station Manager");
     StartWindow::instance().Show();
