@@ -7,6 +7,8 @@ SNV_PACKAGES=(
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth
+  # The formatter the tree is checked with (scripts/check_format.sh).
+  clang-format
 )
 
 snv_install_deps() {
