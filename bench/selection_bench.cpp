@@ -158,7 +158,7 @@ void BM_FillSet(benchmark::State& state) {
                 st.Sl_Table.clear(13);  // the song behind a chart intro plays in the next set
                 st.Ply_Ld = slot;
                 engine.autoRunForSlot();
-                filled += st.Sl_Table.Sl_State[slot] == 1 ? 1 : 0;
+                filled += st.Sl_Table.Sl_State[slot] == kSlChosen ? 1 : 0;
             }
             ++sets;
             clock.set(clock.now() + TimeSerial(0, 20, 0));

@@ -135,7 +135,7 @@ bool Form1::LoadAndShow() {
 
 bool Form1::TrackWaiting() {
     const Snv1State& st = state();
-    return isLoaded() && st.CD_Mix == 1 && st.Sl_Table.Sl_State[kCdSlot] != 0;
+    return isLoaded() && st.CD_Mix == kCdMixReady && st.Sl_Table.Sl_State[kCdSlot] != kSlEmpty;
 }
 
 void Form1::Form_Load() {
@@ -153,7 +153,7 @@ void Form1::Form_Load() {
     Picture3.setVisible(false);
     Trk_Skip = 0;
     Mix_Stop = 0;
-    st.CD_Mix = 0;
+    st.CD_Mix = kCdMixOff;
     st.CD_Shown = true;
     emptyCdSlot();
     viewer.setNextSetCaption(QStringLiteral("Next Set"));
@@ -188,7 +188,7 @@ void Form1::Form_Load() {
 void Form1::Form_Unload(int& Cancel) {
     Snv1State& st = state();
     Send_Mci(QStringLiteral("close all"), false);
-    st.CD_Mix = 0;
+    st.CD_Mix = kCdMixOff;
     emptyCdSlot();
     Hide_Cd();
     st.CD_Shown = false;
@@ -196,7 +196,7 @@ void Form1::Form_Unload(int& Cancel) {
 
 void Form1::cmdClose_Click() {
     Send_Mci(QStringLiteral("close all"), false);
-    state().CD_Mix = 0;
+    state().CD_Mix = kCdMixOff;
     emptyCdSlot();
     Unload();
 }
@@ -223,13 +223,13 @@ void Form1::Hide_Cd() {
     const Snv1State& st = state();
     viewer.setNextSetCaption(QStringLiteral("Next Set"));
     if (viewer.cdButtBackColor() == kLightGreen) viewer.setCdButt(kLightBlue, QStringLiteral("View CD"));
-    if (!openFailed_ && st.Ply7_Was == 1 && st.CD_Mix == 0 && st.Ply7_On == 0) viewer.Cmd7th_Click();
+    if (!openFailed_ && st.Ply7_Was == 1 && st.CD_Mix == kCdMixOff && st.Ply7_On == 0) viewer.Cmd7th_Click();
 }
 
 void Form1::emptyCdSlot() {
     SlotTable& table = state().Sl_Table;
     table.Sl_Done[kCdSlot] = 1;
-    table.Sl_State[kCdSlot] = 0;
+    table.Sl_State[kCdSlot] = kSlEmpty;
 }
 
 // ---- The device
@@ -279,7 +279,7 @@ void Form1::PlayInMix() {
         Show();
         Refresh();
         playCd();
-        state().CD_Mix = 2;
+        state().CD_Mix = kCdMixPlaying;
     });
 }
 
@@ -297,7 +297,7 @@ void Form1::stopbtn_Click() {
         Mci_Cmd = QStringLiteral("seek cd to ") + number(Cur_Trk);
         Send_Mci(Mci_Cmd, true);
         Cd_Playing = false;
-        state().CD_Mix = 1;
+        state().CD_Mix = kCdMixReady;
         emptyCdSlot();
         cdPlayoutHooks().setNextSetCaption(QStringLiteral("CD Was Stopped"));
         Cd_Update();
@@ -387,7 +387,7 @@ void Form1::DBGrid1_ButtonClick(int ColIndex) {
 // into the next track: stop, and wait at the start of the finished track.
 void Form1::mixStop() {
     Mix_Stop = 1;
-    state().CD_Mix = 1;
+    state().CD_Mix = kCdMixReady;
     Send_Mci(QStringLiteral("stop cd wait"), true);
     Mci_Cmd = QStringLiteral("seek cd to ") + number(Cur_Trk);
     Send_Mci(Mci_Cmd, true);
@@ -400,21 +400,21 @@ void Form1::mixStop() {
 void Form1::mixWatch() {
     Snv1State& st = state();
     const CdPlayoutHooks viewer = cdPlayoutHooks();
-    cmdClose.setVisible(st.CD_Mix != 2);
-    if (Mix_Stop == 1 || st.CD_Mix == 2) {
+    cmdClose.setVisible(st.CD_Mix != kCdMixPlaying);
+    if (Mix_Stop == 1 || st.CD_Mix == kCdMixPlaying) {
         Mix_Stop = 0;
         viewer.setMainCaption(Caption());
         const auto length = Cur_Trk >= 1 && Cur_Trk <= Num_Trks ? parseCdMsf(Trk_Len[Cur_Trk]) : std::nullopt;
         const Value mixOut = Data1.Recordset().value(song::MixOut);
         if (length && !mixOut.isNull() && cdTimeLeft(*length, Pos_Min, Pos_Sec) <= mixOut.toDouble()) {
-            st.CD_Mix = 3;
+            st.CD_Mix = kCdMixPlayingOut;
             emptyCdSlot();
             viewer.setNextSetCaption(viewer.nextSetCaption() + QStringLiteral(" Complete"));
             Hide();
             if (viewer.viewerVisible()) viewer.setCdButt(kLightBlue, QStringLiteral("View CD"));
         }
     }
-    if (!Cd_Playing && st.CD_Mix == 3) st.CD_Mix = 1;
+    if (!Cd_Playing && st.CD_Mix == kCdMixPlayingOut) st.CD_Mix = kCdMixReady;
 }
 
 // ---- The poll
@@ -496,7 +496,7 @@ bool Form1::readNewDisc() {
     Row_Pos = 0;
     const bool anyCdRows = rs.RecordCount() > 0;
     const long long known = findDiscRow(rs, st.CD_Key);
-    if (anyCdRows) st.CD_Mix = 1;
+    if (anyCdRows) st.CD_Mix = kCdMixReady;
     if (known >= 0) {
         Row_Pos = known;
         moveToRow(Row_Pos);
@@ -605,7 +605,7 @@ void Form1::followDrive() {
     if (!pos) return;
     if (pos->track != Cur_Trk) {
         const int mix = state().CD_Mix;
-        if (mix == 2 || mix == 3) mixStop();
+        if (mix == kCdMixPlaying || mix == kCdMixPlayingOut) mixStop();
         if (viewer.viewerVisible()) viewer.setTickEnabled(false);
         Cur_Trk = pos->track;
         showTrackRow();

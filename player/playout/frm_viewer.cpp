@@ -162,13 +162,13 @@ void frmViewer::Load_It() {
     }
     if (st.Ply_Ld < 6) st.Ply_Now = st.Ply_Ld;
     if (st.Ply_Ld < 7) {
-        if (t.Sl_State[st.Ply_Ld] != 2) {
+        if (t.Sl_State[st.Ply_Ld] != kSlCued) {
             if (!DJMain::instance().Load_Wavs()) {
                 stopCycle();
                 return;
             }
         }
-        t.Sl_State[st.Ply_Ld] = 2;
+        t.Sl_State[st.Ply_Ld] = kSlCued;
     }
     if (st.Ply_Ld == 7) {
         st.Cue_Wait = 0;
@@ -191,7 +191,7 @@ void frmViewer::Load_It() {
         DJMain::instance().setCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
         if (!Visible()) Show();
         if (!onAirShown()) Refresh();
-        if (st.CD_Mix != 2 && st.Brk_Phase != 2) {
+        if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
             Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
         }
@@ -223,7 +223,7 @@ void frmViewer::Cue_Set() {
     // that never becomes ready cannot hold the pass in a loop.
     bool steppedBack[7] = {};
     for (int k = 1; k <= 6; ++k) {
-        if (k > 1 && !steppedBack[k] && st.Ply_Now >= 1 && st.Ply_Now <= 6 && t.Sl_State[st.Ply_Now] != 2) {
+        if (k > 1 && !steppedBack[k] && st.Ply_Now >= 1 && st.Ply_Now <= 6 && t.Sl_State[st.Ply_Now] != kSlCued) {
             Label1(statusLabel(st.Ply_Now)).setCaption(QStringLiteral("Loding"));
             steppedBack[k] = true;
             --k;
@@ -257,7 +257,7 @@ void frmViewer::Cue_Set() {
             }
             Skip("Cue_Set: start volume", [&] { p.setVolume(cue::startVolume(t.Sl_FadeIn[k], t.Sl_Vol[k])); });
             st.Ply_Now = k;
-            t.Sl_State[k] = 2;
+            t.Sl_State[k] = kSlCued;
             t.Sl_Done[k] = 0;
             showCued(k);
         }
@@ -303,12 +303,12 @@ void frmViewer::Duration_Fix(int player) {
 void frmViewer::Skip_One() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    if (Request::instance().Command7.Caption() == QLatin1String("Resume") && st.Brk_Phase < 2) {
+    if (Request::instance().Command7.Caption() == QLatin1String("Resume") && st.Brk_Phase < kBrkOn) {
         MsgBox(QStringLiteral("You Can't Skip During An Active (Break) Routine"));
         return;
     }
     if (!Visible()) return;
-    bool skip = st.Skip_Quiet == 1 || st.Brk_Phase == 2;
+    bool skip = st.Skip_Quiet == 1 || st.Brk_Phase == kBrkOn;
     if (!skip && st.Skip_Quiet == 0) {
         skip = MsgBox(QStringLiteral("Are You Sure you want to SKIP this song?"), vbYesNo + vbQuestion,
                       QStringLiteral("Skipping Another Song Huh?")) == vbYes;
@@ -336,7 +336,7 @@ void frmViewer::Skip_One() {
     if (player == 7) {
         Skip("Skip_One: stop player 7", [&] { p.Stop(); });
         t.Sl_Done[14] = 1;
-        t.Sl_State[14] = 0;
+        t.Sl_State[14] = kSlEmpty;
         st.Ply_Now = savedNow;
     }
 }
@@ -354,7 +354,7 @@ void frmViewer::CDButt_Click() {
             Request& page = Request::instance();
             if (page.WindowState() == vbNormal && page.Visible()) Form1::instance().Move(page.Left() + 15, 1400);
         });
-        if (st.CD_Mix == 0) st.Ply7_Was = st.Ply7_On;
+        if (st.CD_Mix == kCdMixOff) st.Ply7_Was = st.Ply7_On;
         st.Ply7_On = 0;
         Cmd7th.setBackColor(kLightBlue);
         Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
@@ -369,7 +369,7 @@ void frmViewer::CDButt_Click() {
         Skip("CD panel: hide", [] {
             if (Form1::isLoaded() && Form1::instance().Visible()) Form1::instance().Hide();
         });
-        if (st.Ply7_Was == 1 && st.CD_Mix == 0) Cmd7th_Click();
+        if (st.Ply7_Was == 1 && st.CD_Mix == kCdMixOff) Cmd7th_Click();
     }
 }
 

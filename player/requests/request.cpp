@@ -79,8 +79,8 @@ void Request::Command7_Click() {
     }
     // Player 6, the seventh player or a CD track on air: the chain cannot
     // pause after it, unless a scheduled break has started.
-    if (st.Brk_Phase < 2 &&
-        (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == 2)) {
+    if (st.Brk_Phase < kBrkOn &&
+        (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == kCdMixPlaying)) {
         MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
         return;
     }
@@ -105,7 +105,7 @@ void Request::Command7_Click() {
     }
     st.Ply_Pause = 0;
     st.Sm_Loaded = 0;
-    st.Brk_Phase = 0;
+    st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.
     const double now = Now();
     st.Sm_BrkDate = DatePart(now);

@@ -217,7 +217,7 @@ void frmSetup::Form_Load() {
     // Boxes are only ticked here; a fresh window starts with them unticked.
     if (st.TwoFor_Tue) BPCkeck(0).setValue(1);
     if (st.TwoFor_On) BPCkeck(1).setValue(1);
-    if (st.Log_Mode != 2) BPCkeck(2).setValue(1);
+    if (st.Log_Mode != kLogOff) BPCkeck(2).setValue(1);
     Combo10.setText(Str(st.Snip_Max));
     Combo9.setText(NumText(st.LP_Every));
     lblLabels(21).setCaption(QStringLiteral("Sonvare Music System Version ") + NumText(kVersionMajor) + QLatin1Char('.') +
@@ -273,7 +273,7 @@ void frmSetup::BPCkeck_LostFocus(int Index) {
     Snv1State& st = state();
     st.TwoFor_Tue = BPCkeck(0).Value() == 1;
     st.TwoFor_On = BPCkeck(1).Value() == 1;
-    st.Log_Mode = BPCkeck(2).Value() == 1 ? 0 : 2;
+    st.Log_Mode = BPCkeck(2).Value() == 1 ? kLogIdle : kLogOff;
 }
 
 void frmSetup::Combo10_Click() { comboNumber(Combo10, &state().Snip_Max); }
