@@ -3,10 +3,12 @@
 
 #include "platform/end.h"
 #include "platform/form.h"
+#include "platform/logging.h"
 #include "player/startup/startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    snv::StartLogFile();  // SNV_LOG_FILE: the log also goes to that file in the install folder
     // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     snv::Main();

@@ -1,6 +1,6 @@
 #include "platform/errors.h"
 
-#include <cstdio>
+#include "platform/logging.h"
 
 namespace snv {
 
@@ -14,13 +14,13 @@ SkipLog::~SkipLog() { g_log = previous_; }
 
 namespace detail {
 
-void reportSkip(const char* where, const char* what) {
+void reportSkip(const char* where, const char* what, const std::source_location& at) {
     const QString line = QString::fromUtf8(where ? where : "?") + QStringLiteral(": ") + QString::fromUtf8(what ? what : "?");
     if (g_log) {
         g_log->entries_ << line;
         return;
     }
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    Warning(line, at);
 }
 
 }  // namespace detail

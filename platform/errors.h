@@ -4,8 +4,9 @@
 // Skip(); a condition that may fail goes through Met(), which counts a failed
 // evaluation as not met, so the branch under it does not run either.
 //
-// A skipped statement is logged to stderr as "where: what"; it never shows a
-// message box. Tests read what was skipped through a SkipLog.
+// A skipped statement is logged as a warning "where: what" in the logging
+// category of the calling file's subsystem (platform/logging.h); it never
+// shows a message box. Tests read what was skipped through a SkipLog.
 //
 //     Skip("Main: djbp.ini", [&] { BP_Read(); });
 //     if (Met("Main: run mode", [&] { return !IsOnDriveC(st.DB_Path); })) st.Run_Mode = 1;
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <source_location>
 #include <stdexcept>
 #include <utility>
 
@@ -27,7 +29,8 @@ public:
 [[noreturn]] inline void Fail(const QString& what) { throw Failure(what); }
 
 namespace detail {
-void reportSkip(const char* where, const char* what);
+// `at` is the caller's place, whose subsystem is the log category.
+void reportSkip(const char* where, const char* what, const std::source_location& at);
 }
 
 // A log line about something the program mended or went around on its own
@@ -36,28 +39,28 @@ void Notice(const char* where, const QString& what);
 
 // Runs the statement; false (and one log line) when it threw.
 template <class F>
-bool Skip(const char* where, F&& statement) {
+bool Skip(const char* where, F&& statement, std::source_location at = std::source_location::current()) {
     try {
         std::forward<F>(statement)();
         return true;
     } catch (const std::exception& e) {
-        detail::reportSkip(where, e.what());
+        detail::reportSkip(where, e.what(), at);
     } catch (...) {
-        detail::reportSkip(where, "unknown failure");
+        detail::reportSkip(where, "unknown failure", at);
     }
     return false;
 }
 
 // Evaluates a condition; false when it is false or could not be evaluated.
 template <class F>
-bool Met(const char* where, F&& condition) {
+bool Met(const char* where, F&& condition, std::source_location at = std::source_location::current()) {
     bool result = false;
-    Skip(where, [&] { result = static_cast<bool>(std::forward<F>(condition)()); });
+    Skip(where, [&] { result = static_cast<bool>(std::forward<F>(condition)()); }, at);
     return result;
 }
 
 // While a SkipLog exists, skipped statements are recorded in it instead of
-// being written to stderr. Logs nest: the newest one records.
+// being logged. Logs nest: the newest one records.
 class SkipLog {
 public:
     SkipLog();
@@ -70,7 +73,7 @@ public:
     void clear() { entries_.clear(); }
 
 private:
-    friend void detail::reportSkip(const char*, const char*);
+    friend void detail::reportSkip(const char*, const char*, const std::source_location&);
     QStringList entries_;
     SkipLog* previous_ = nullptr;
 };

@@ -1,7 +1,8 @@
 #include "platform/event.h"
 
-#include <QtDebug>
 #include <exception>
+
+#include "platform/logging.h"
 
 namespace snv {
 
@@ -10,9 +11,9 @@ void runEvent(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        qWarning("An event handler failed: %s", e.what());
+        Warning(QStringLiteral("An event handler failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        qWarning("An event handler failed");
+        Warning(QStringLiteral("An event handler failed"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/event.h"
+#include "platform/logging.h"
 #include "platform/timer.h"
 
 namespace snv {
@@ -138,7 +139,7 @@ void Form::windowResized() {
 
 void Form::Show() {
     if (!loaded_) {
-        qWarning("Show on an unloaded window");
+        Warning(QStringLiteral("Show on an unloaded window"));
         return;
     }
     window_->show();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/logging.h"
 #include "platform/media_display.h"
 
 namespace snv {
@@ -78,7 +79,7 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget* videoHost, const QString& audioOutput)
             opt("wid", QByteArray::number(static_cast<qulonglong>(host_->winId())));
             embedded = true;
         } else if (!g_videoNoticeShown.exchange(true)) {
-            qWarning("Video is shown only on the X11 display platform; players run without video here.");
+            Notice(QStringLiteral("Video is shown only on the X11 display platform; players run without video here."));
         }
     }
     if (!embedded) opt("vo", "null");
@@ -176,7 +177,7 @@ void MpvMediaPlayer::handle(const mpv_event& e) {
                 const char* ao = *static_cast<char* const*>(p->data);
                 if (ao && std::strcmp(ao, "null") == 0 && audioOutput_ != QLatin1String("null") &&
                     !g_nullFallback.exchange(true)) {
-                    qWarning("No audio output could be opened; the players run on the null audio output.");
+                    Notice(QStringLiteral("No audio output could be opened; the players run on the null audio output."));
                 }
             }
             break;

@@ -6,7 +6,7 @@
 //   output is null. Sound goes to the desktop's default output (PulseAudio,
 //   PipeWire, ALSA or JACK, the first that opens); when none
 //   can be opened mpv plays on the null output, which keeps time like a
-//   sound card, and the first player that finds so says it once on stderr.
+//   sound card, and the first player that finds so says it once in the log (snv.platform).
 // - The item is loaded paused and kept open at its end, so a player that
 //   reached its end can play its range again without reopening.
 // - SelectionEnd is mpv's "end" option, so mpv itself stops at the end of the

@@ -10,7 +10,7 @@ void SlotTable::clear(int slot) {
     Sl_File[slot].clear();
     Sl_Title[slot].clear();
     Sl_Done[slot] = 1;
-    Sl_State[slot] = 0;
+    Sl_State[slot] = kSlEmpty;
     Sl_RecId[slot] = 0;
     Sl_Special[slot] = 0;
     Sl_Vol[slot] = 0;

@@ -8,6 +8,12 @@
 
 namespace snv {
 
+// Sl_State: what a slot holds.
+constexpr int kSlEmpty = 0;    // nothing
+constexpr int kSlChosen = 1;   // an item chosen, not opened yet
+constexpr int kSlCued = 2;     // opened and cued in its player
+constexpr int kSlPlaying = 3;  // playing
+
 // The player slot table: parallel arrays indexed by slot 1..15 (element 0 unused).
 // Slots 1..6 are the set on air, 7..12 the next set, 13 a song waiting behind its
 // chart intro, 14 the seventh player, 15 the CD.
@@ -16,7 +22,7 @@ struct SlotTable {
     std::array<QString, kSlots + 1> Sl_File;
     std::array<QString, kSlots + 1> Sl_Title;
     std::array<int, kSlots + 1> Sl_Done{};
-    std::array<int, kSlots + 1> Sl_State{};  // 0 empty, 1 chosen, 2 cued, 3 playing
+    std::array<int, kSlots + 1> Sl_State{};  // kSlEmpty, kSlChosen, kSlCued, kSlPlaying
     std::array<long long, kSlots + 1> Sl_RecId{};
     std::array<int, kSlots + 1> Sl_Special{};
     std::array<int, kSlots + 1> Sl_Vol{};
@@ -36,6 +42,38 @@ struct SlotTable {
     void copyItem(int from, int to);
     void clearAll();
 };
+
+// CD_Mix: the CD in the mix.
+constexpr int kCdMixOff = 0;         // no CD in the mix
+constexpr int kCdMixReady = 1;       // a disc is read and its track rows exist; slot 15 may take a track
+constexpr int kCdMixPlaying = 2;     // a CD track plays after player 6
+constexpr int kCdMixPlayingOut = 3;  // that track passed its mix-out point and plays out; slot 15 is empty again
+
+// Brk_Phase: the scheduled break.
+constexpr int kBrkNone = 0;   // no break
+constexpr int kBrkArmed = 1;  // a break order is armed
+constexpr int kBrkOn = 2;     // in the break
+constexpr int kBrkOver = 3;   // the break is over
+
+// Log_Mode: the daily log's hand-over.
+constexpr int kLogIdle = 0;     // logging on, no line waiting
+constexpr int kLogWaiting = 1;  // a composed line waits in Log_Line for the playout tick
+constexpr int kLogOff = 2;      // logging off
+
+// Qry_Mode: the selection engine's stage.
+constexpr int kQryPromo = 0;        // timed promos
+constexpr int kQryRequest = 1;      // requests
+constexpr int kQryChart = 2;        // chart decision (passes at once to rotation)
+constexpr int kQryRotation = 3;     // block search, chart list, least-played turn, normal rotation
+constexpr int kQryRandom = 4;       // random pick
+constexpr int kQryRandomMade = 5;   // random pick made
+constexpr int kQrySeventh = 8;      // first query of slot 14 with the seventh player
+constexpr int kQryCd = 10;          // CD stage (slot 15)
+constexpr int kQryCdFallback = 11;  // CD fallback
+// What the candidate filter leaves in Qry_Mode while it judges a row (it puts
+// the stage back before it returns).
+constexpr int kQryFilterRefused = 8;   // outside its time windows or over a play limit
+constexpr int kQryFilterWrongDay = 9;  // not valid on the day
 
 struct Snv1State {
     Snv1State();
@@ -67,7 +105,7 @@ struct Snv1State {
     double Ply7_Mix = 7;
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
-    int CD_Mix = 0;
+    int CD_Mix = kCdMixOff;  // kCdMix...
     QString CD_Key;    // disc key of the disc waiting to join the mix; "CD 0" (no disc) from the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
@@ -105,10 +143,10 @@ struct Snv1State {
     bool Sm_Fade = false;     // fade out and skip the item on air at the start
     bool Sm_SelEnd = false;   // "[Selection End]"; kept, not used
     bool Sm_SetEnd = false;   // the chain still goes on to the next player during the break
-    int Sm_Loaded = 0, Brk_Phase = 0, Tick_Cnt = 0, Ply_Pause = 0;
+    int Sm_Loaded = 0, Brk_Phase = kBrkNone, Tick_Cnt = 0, Ply_Pause = 0;  // Brk_Phase: kBrk...
 
     // Log
-    int Log_Mode = 2;
+    int Log_Mode = kLogOff;  // kLog...
     QString Log_Path;
     QString Log_Line;
     // 1 from player 6's hand-over (to the seventh player or a CD track) that
@@ -136,8 +174,8 @@ struct Snv1State {
     QString Blk_Artist;
     int TwoX_On = 0, Chart_Every = 0, Chart_Cnt = 0;
     QString Sel_File;
-    // Stage machine and row scan
-    int Qry_Mode = 0, Sel_Found = 0, Qry_Start = 0, Qry_Pos = 0, Qry_Cnt = 0, Qry_Empty = 0;
+    // Stage machine (Qry_Mode: kQry...) and row scan
+    int Qry_Mode = kQryPromo, Sel_Found = 0, Qry_Start = 0, Qry_Pos = 0, Qry_Cnt = 0, Qry_Empty = 0;
     int Hot_Srch = 0, Blk_Full = 0, Blk_State = 0, Blk_Idx = 0, CD_Pos = 0;
     // Candidate filter: file type of the set, CD and timed-promo marks, chart mark
     QString Last_Ext;

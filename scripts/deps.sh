@@ -9,6 +9,8 @@ SNV_PACKAGES=(
   # The recorder and the broadcaster: the encoder program and the stream server.
   ffmpeg icecast2
   xvfb xauth
+  # The formatter the tree is checked with (scripts/check_format.sh).
+  clang-format
 )
 
 snv_install_deps() {

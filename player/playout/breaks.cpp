@@ -32,7 +32,7 @@ void startBreak() {
     Snv1State& st = state();
     // First: Skip_One skips without asking in phase 2, and the request page
     // takes a Break press after player 6 only from phase 2 on.
-    st.Brk_Phase = 2;
+    st.Brk_Phase = kBrkOn;
     if (st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
     if (breakButtonSays("Break")) Skip("Break start: Break", [] { Request::instance().Command7_Click(); });
     if (st.Sm_CD && !st.CD_Shown) {
@@ -48,7 +48,7 @@ void startBreak() {
 
 void endBreak() {
     Snv1State& st = state();
-    st.Brk_Phase = 3;
+    st.Brk_Phase = kBrkOver;
     st.Req_Hold = 0;
     Skip("Break end: Hold", [] { Request::instance().Command8.setBackColor(vbButtonFace); });
     if (breakButtonSays("Resume")) Skip("Break end: Resume", [] { Request::instance().Command7_Click(); });
@@ -58,14 +58,14 @@ void endBreak() {
 
 bool Brk_TimeStep() {
     Snv1State& st = state();
-    if (st.Brk_Phase == 1) {
+    if (st.Brk_Phase == kBrkArmed) {
         if (st.Sm_Loaded > 0 && BreakStartDue(heldWindow(), Now())) startBreak();
-    } else if (st.Brk_Phase == 2) {
+    } else if (st.Brk_Phase == kBrkOn) {
         if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now())) endBreak();
     }
 
     ++st.Tick_Cnt;
-    if (st.Tick_Cnt == kBreakEndTicks && st.Brk_Phase == 2 && (st.Sm_Boot || st.Sm_Restart)) {
+    if (st.Tick_Cnt == kBreakEndTicks && st.Brk_Phase == kBrkOn && (st.Sm_Boot || st.Sm_Restart)) {
         // The station manager restarts the program or the computer at the
         // break's end; the program goes now, asking nothing.
         Skip("Break: intake settings", [] {
@@ -100,7 +100,7 @@ bool Brk_PauseStep() {
     });
     // A scheduled break keeps the tick running to its end; any other pause
     // waits for Resume.
-    if (st.Brk_Phase != 2) frmViewer::instance().TimerViewer.setEnabled(false);
+    if (st.Brk_Phase != kBrkOn) frmViewer::instance().TimerViewer.setEnabled(false);
     return true;
 }
 

@@ -41,9 +41,9 @@ int VolumeOf(double level) { return static_cast<int>(std::nearbyint(level)); }
 
 bool Compose_Complete(int n) {
     Snv1State& st = state();
-    if (st.Log_Mode != 0) return false;
+    if (st.Log_Mode != kLogIdle) return false;
     st.Log_Line = CompleteLine(Now(), n, st.Sl_Table.Sl_Title[PlayerSlot(n)]);
-    st.Log_Mode = 1;
+    st.Log_Mode = kLogWaiting;
     return true;
 }
 
@@ -143,7 +143,7 @@ void Amovie_fader() {
         if (n == 7 && mode != 2) {
             const QString idle = SeventhIdleStatus(st.Ply7_On, t.Sl_State[14]);
             if (!idle.isEmpty()) status.setCaption(idle);
-            if (st.Ply7_On == 1 && t.Sl_State[14] == 1) bar.setValue(0);
+            if (st.Ply7_On == 1 && t.Sl_State[14] == kSlChosen) bar.setValue(0);
         }
         if (mode == 0) continue;
 

@@ -135,7 +135,7 @@ bool Form1::LoadAndShow() {
 
 bool Form1::TrackWaiting() {
     const Snv1State& st = state();
-    return isLoaded() && st.CD_Mix == 1 && st.Sl_Table.Sl_State[kCdSlot] != 0;
+    return isLoaded() && st.CD_Mix == kCdMixReady && st.Sl_Table.Sl_State[kCdSlot] != kSlEmpty;
 }
 
 void Form1::Form_Load() {
@@ -144,7 +144,7 @@ void Form1::Form_Load() {
         if (isLoaded()) instance().Seek_Trk();
     });
     Snv1State& st = state();
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     Data1.setDatabaseName(st.DB_Path);
     Data1.setRecordSource(QStringLiteral("Recordings1"));
     DBGrid1.setVisible(false);
@@ -153,7 +153,7 @@ void Form1::Form_Load() {
     Picture3.setVisible(false);
     Trk_Skip = 0;
     Mix_Stop = 0;
-    st.CD_Mix = 0;
+    st.CD_Mix = kCdMixOff;
     st.CD_Shown = true;
     emptyCdSlot();
     viewer.setNextSetCaption(QStringLiteral("Next Set"));
@@ -188,7 +188,7 @@ void Form1::Form_Load() {
 void Form1::Form_Unload(int& Cancel) {
     Snv1State& st = state();
     Send_Mci(QStringLiteral("close all"), false);
-    st.CD_Mix = 0;
+    st.CD_Mix = kCdMixOff;
     emptyCdSlot();
     Hide_Cd();
     st.CD_Shown = false;
@@ -196,7 +196,7 @@ void Form1::Form_Unload(int& Cancel) {
 
 void Form1::cmdClose_Click() {
     Send_Mci(QStringLiteral("close all"), false);
-    state().CD_Mix = 0;
+    state().CD_Mix = kCdMixOff;
     emptyCdSlot();
     Unload();
 }
@@ -218,18 +218,18 @@ void Form1::CmdInfo_Click() {
 // seventh player is only ever switched on here: when it is on already it
 // stays on. A panel that never opened leaves it alone.
 void Form1::Hide_Cd() {
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     if (!viewer.viewerVisible()) return;
     const Snv1State& st = state();
     viewer.setNextSetCaption(QStringLiteral("Next Set"));
     if (viewer.cdButtBackColor() == kLightGreen) viewer.setCdButt(kLightBlue, QStringLiteral("View CD"));
-    if (!openFailed_ && st.Ply7_Was == 1 && st.CD_Mix == 0 && st.Ply7_On == 0) viewer.Cmd7th_Click();
+    if (!openFailed_ && st.Ply7_Was == 1 && st.CD_Mix == kCdMixOff && st.Ply7_On == 0) viewer.Cmd7th_Click();
 }
 
 void Form1::emptyCdSlot() {
     SlotTable& table = state().Sl_Table;
     table.Sl_Done[kCdSlot] = 1;
-    table.Sl_State[kCdSlot] = 0;
+    table.Sl_State[kCdSlot] = kSlEmpty;
 }
 
 // ---- The device
@@ -279,7 +279,7 @@ void Form1::PlayInMix() {
         Show();
         Refresh();
         playCd();
-        state().CD_Mix = 2;
+        state().CD_Mix = kCdMixPlaying;
     });
 }
 
@@ -297,9 +297,9 @@ void Form1::stopbtn_Click() {
         Mci_Cmd = QStringLiteral("seek cd to ") + number(Cur_Trk);
         Send_Mci(Mci_Cmd, true);
         Cd_Playing = false;
-        state().CD_Mix = 1;
+        state().CD_Mix = kCdMixReady;
         emptyCdSlot();
-        cdPlayoutLink().setNextSetCaption(QStringLiteral("CD Was Stopped"));
+        cdPlayoutHooks().setNextSetCaption(QStringLiteral("CD Was Stopped"));
         Cd_Update();
     });
 }
@@ -387,7 +387,7 @@ void Form1::DBGrid1_ButtonClick(int ColIndex) {
 // into the next track: stop, and wait at the start of the finished track.
 void Form1::mixStop() {
     Mix_Stop = 1;
-    state().CD_Mix = 1;
+    state().CD_Mix = kCdMixReady;
     Send_Mci(QStringLiteral("stop cd wait"), true);
     Mci_Cmd = QStringLiteral("seek cd to ") + number(Cur_Trk);
     Send_Mci(Mci_Cmd, true);
@@ -399,22 +399,22 @@ void Form1::mixStop() {
 // the drive no longer plays.
 void Form1::mixWatch() {
     Snv1State& st = state();
-    CdPlayoutLink& viewer = cdPlayoutLink();
-    cmdClose.setVisible(st.CD_Mix != 2);
-    if (Mix_Stop == 1 || st.CD_Mix == 2) {
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
+    cmdClose.setVisible(st.CD_Mix != kCdMixPlaying);
+    if (Mix_Stop == 1 || st.CD_Mix == kCdMixPlaying) {
         Mix_Stop = 0;
         viewer.setMainCaption(Caption());
         const auto length = Cur_Trk >= 1 && Cur_Trk <= Num_Trks ? parseCdMsf(Trk_Len[Cur_Trk]) : std::nullopt;
         const Value mixOut = Data1.Recordset().value(song::MixOut);
         if (length && !mixOut.isNull() && cdTimeLeft(*length, Pos_Min, Pos_Sec) <= mixOut.toDouble()) {
-            st.CD_Mix = 3;
+            st.CD_Mix = kCdMixPlayingOut;
             emptyCdSlot();
             viewer.setNextSetCaption(viewer.nextSetCaption() + QStringLiteral(" Complete"));
             Hide();
             if (viewer.viewerVisible()) viewer.setCdButt(kLightBlue, QStringLiteral("View CD"));
         }
     }
-    if (!Cd_Playing && st.CD_Mix == 3) st.CD_Mix = 1;
+    if (!Cd_Playing && st.CD_Mix == kCdMixPlayingOut) st.CD_Mix = kCdMixReady;
 }
 
 // ---- The poll
@@ -496,7 +496,7 @@ bool Form1::readNewDisc() {
     Row_Pos = 0;
     const bool anyCdRows = rs.RecordCount() > 0;
     const long long known = findDiscRow(rs, st.CD_Key);
-    if (anyCdRows) st.CD_Mix = 1;
+    if (anyCdRows) st.CD_Mix = kCdMixReady;
     if (known >= 0) {
         Row_Pos = known;
         moveToRow(Row_Pos);
@@ -518,7 +518,7 @@ bool Form1::readNewDisc() {
 // counts as read all the same, so the operator is not asked again.
 void Form1::enterNewDisc() {
     Snv1State& st = state();
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     const QString defaultName = cdDiscKey(st.CD_Id);
     bool tickStopped = false;
     st.CD_Entry = 1;
@@ -527,7 +527,7 @@ void Form1::enterNewDisc() {
         bool& tickStopped;
         ~Restore() {
             st.CD_Entry = 0;
-            CdPlayoutLink& viewer = cdPlayoutLink();
+            const CdPlayoutHooks viewer = cdPlayoutHooks();
             if (tickStopped && viewer.viewerVisible()) viewer.setTickEnabled(true);
         }
     } restore{st, tickStopped};
@@ -599,13 +599,13 @@ void Form1::moveToRow(long long position) {
 // position, the pictures, the mix watch and the time display follow every
 // second.
 void Form1::followDrive() {
-    CdPlayoutLink& viewer = cdPlayoutLink();
+    const CdPlayoutHooks viewer = cdPlayoutHooks();
     askDrive(QStringLiteral("status cd position"));
     const auto pos = parseCdTmsf(Mci_Reply);
     if (!pos) return;
     if (pos->track != Cur_Trk) {
         const int mix = state().CD_Mix;
-        if (mix == 2 || mix == 3) mixStop();
+        if (mix == kCdMixPlaying || mix == kCdMixPlayingOut) mixStop();
         if (viewer.viewerVisible()) viewer.setTickEnabled(false);
         Cur_Trk = pos->track;
         showTrackRow();

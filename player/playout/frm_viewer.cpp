@@ -1,17 +1,15 @@
 #include "player/playout/frm_viewer.h"
 
-#include <typeinfo>
-
 #include "platform/busy_wait.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/layout.h"
 #include "platform/media.h"
 #include "platform/recordset.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
-#include "player/playout/cd_playout_link.h"
 #include "player/playout/cue_rules.h"
 #include "player/playout/frm_on_air.h"
 #include "player/playout/measured_length.h"
@@ -47,40 +45,9 @@ bool onAirShown() { return FrmOnAir::isLoaded() && FrmOnAir::instance().Visible(
 // The status line of player n (1..7).
 int statusLabel(int n) { return n == 7 ? 20 : n + 13; }
 
-// What the CD player window reaches of this window: its controls while it is loaded.
-class ViewerCdLink : public CdPlayoutLink {
-public:
-    bool viewerVisible() const override { return frmViewer::isLoaded() && frmViewer::instance().Visible(); }
-    QString nextSetCaption() const override {
-        return frmViewer::isLoaded() ? frmViewer::instance().Label1(0).Caption() : QString();
-    }
-    void setNextSetCaption(const QString& caption) override {
-        if (frmViewer::isLoaded()) frmViewer::instance().Label1(0).setCaption(caption);
-    }
-    Color cdButtBackColor() const override {
-        return frmViewer::isLoaded() ? frmViewer::instance().CDButt.BackColor() : frmViewer::kLightBlue;
-    }
-    void setCdButt(Color backColor, const QString& caption) override {
-        if (!frmViewer::isLoaded()) return;
-        frmViewer::instance().CDButt.setBackColor(backColor);
-        frmViewer::instance().CDButt.setCaption(caption);
-    }
-    bool tickEnabled() const override { return frmViewer::isLoaded() && frmViewer::instance().TimerViewer.Enabled(); }
-    void setTickEnabled(bool on) override {
-        if (frmViewer::isLoaded()) frmViewer::instance().TimerViewer.setEnabled(on);
-    }
-    void Cmd7th_Click() override {
-        if (frmViewer::isLoaded()) frmViewer::instance().Cmd7th_Click();
-    }
-};
-
 }  // namespace
 
 frmViewer::frmViewer() {
-    // Unless another link was installed (tests of the CD window), the CD window reaches this one.
-    static ViewerCdLink cdLink;
-    if (typeid(cdPlayoutLink()) == typeid(CdPlayoutLink)) setCdPlayoutLink(&cdLink);
-
     setCaption(QStringLiteral("Sonvare Players"));
     Move(0, 0, 9840, 6720);
 
@@ -92,40 +59,26 @@ frmViewer::frmViewer() {
         ProgressBar1(n).Move(120, top + 510, 5400, 150);
     }
     // The next set down the right column, each with its remove button.
-    Label1(0).setCaption(QStringLiteral("Next Set"));
-    Label1(0).Move(5760, 120, 3240, 255);
+    Place(Label1(0), {5760, 120, 3240, 255}, QStringLiteral("Next Set"));
     for (int k = 1; k <= 6; ++k) {
         const double top = 480 + 720 * (k - 1);
         Label1(k + 6).Move(5760, top, 3240, 255);
-        ClrCue(k).Move(9060, top, 540, 255);
-        ClrCue(k).setCaption(QStringLiteral("X"));
-        ClrCue(k).setToolTipText(QStringLiteral("Remove This Selection From Cue"));
+        Place(ClrCue(k), {9060, top, 540, 255}, QStringLiteral("X"), QStringLiteral("Remove This Selection From Cue"));
     }
     // The seventh player.
     Label1(13).Move(120, 4440, 5400, 255);
     Label1(20).Move(120, 4695, 5400, 255);
     ProgressBar1(7).Move(120, 4950, 5400, 150);
 
-    Cmd7th.setCaption(QStringLiteral("Ply7 On"));
-    Cmd7th.setToolTipText(QStringLiteral("7th Player Enable/Disable"));
-    Cmd7th.Move(120, 5280, 1095, 375);
-    CmdSc.setCaption(QStringLiteral("M7"));
+    Place(Cmd7th, {120, 5280, 1095, 375}, QStringLiteral("Ply7 On"), QStringLiteral("7th Player Enable/Disable"));
     CmdSc.setBackColor(kLightGreen);
-    CmdSc.setToolTipText(QStringLiteral("Enable/Disable Silent Change Over for 7th Player"));
-    CmdSc.Move(1320, 5280, 615, 375);
-    CDButt.setCaption(QStringLiteral("View CD"));
+    Place(CmdSc, {1320, 5280, 615, 375}, QStringLiteral("M7"), QStringLiteral("Enable/Disable Silent Change Over for 7th Player"));
     CDButt.setBackColor(kLightBlue);
-    CDButt.setToolTipText(QStringLiteral("View and Hid CD Player (Viewing Enables AutoCD)"));
-    CDButt.Move(2040, 5280, 1095, 375);
-    VidButt.setCaption(QStringLiteral("Video Off"));
+    Place(CDButt, {2040, 5280, 1095, 375}, QStringLiteral("View CD"), QStringLiteral("View and Hid CD Player (Viewing Enables AutoCD)"));
     VidButt.setBackColor(kLightBlue);
-    VidButt.setToolTipText(QStringLiteral("Toggle Video On And Off"));
-    VidButt.Move(3240, 5280, 1095, 375);
-    Command7.setCaption(QStringLiteral("Skip/Eject"));
-    Command7.setToolTipText(QStringLiteral("Fade Out And Skip Current Selection"));
-    Command7.Move(4440, 5280, 1095, 375);
-    Label1(21).setCaption(QStringLiteral("NOTICE: Default Mix For 1st Set is 1 second"));
-    Label1(21).Move(120, 5820, 9480, 255);
+    Place(VidButt, {3240, 5280, 1095, 375}, QStringLiteral("Video Off"), QStringLiteral("Toggle Video On And Off"));
+    Place(Command7, {4440, 5280, 1095, 375}, QStringLiteral("Skip/Eject"), QStringLiteral("Fade Out And Skip Current Selection"));
+    Place(Label1(21), {120, 5820, 9480, 255}, QStringLiteral("NOTICE: Default Mix For 1st Set is 1 second"));
 
     Data1.setRecordSource(QStringLiteral("Recordings1"));
     Data1.setVisible(false);
@@ -209,13 +162,13 @@ void frmViewer::Load_It() {
     }
     if (st.Ply_Ld < 6) st.Ply_Now = st.Ply_Ld;
     if (st.Ply_Ld < 7) {
-        if (t.Sl_State[st.Ply_Ld] != 2) {
+        if (t.Sl_State[st.Ply_Ld] != kSlCued) {
             if (!DJMain::instance().Load_Wavs()) {
                 stopCycle();
                 return;
             }
         }
-        t.Sl_State[st.Ply_Ld] = 2;
+        t.Sl_State[st.Ply_Ld] = kSlCued;
     }
     if (st.Ply_Ld == 7) {
         st.Cue_Wait = 0;
@@ -238,7 +191,7 @@ void frmViewer::Load_It() {
         DJMain::instance().setCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
         if (!Visible()) Show();
         if (!onAirShown()) Refresh();
-        if (st.CD_Mix != 2 && st.Brk_Phase != 2) {
+        if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
             Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
         }
@@ -270,7 +223,7 @@ void frmViewer::Cue_Set() {
     // that never becomes ready cannot hold the pass in a loop.
     bool steppedBack[7] = {};
     for (int k = 1; k <= 6; ++k) {
-        if (k > 1 && !steppedBack[k] && st.Ply_Now >= 1 && st.Ply_Now <= 6 && t.Sl_State[st.Ply_Now] != 2) {
+        if (k > 1 && !steppedBack[k] && st.Ply_Now >= 1 && st.Ply_Now <= 6 && t.Sl_State[st.Ply_Now] != kSlCued) {
             Label1(statusLabel(st.Ply_Now)).setCaption(QStringLiteral("Loding"));
             steppedBack[k] = true;
             --k;
@@ -304,7 +257,7 @@ void frmViewer::Cue_Set() {
             }
             Skip("Cue_Set: start volume", [&] { p.setVolume(cue::startVolume(t.Sl_FadeIn[k], t.Sl_Vol[k])); });
             st.Ply_Now = k;
-            t.Sl_State[k] = 2;
+            t.Sl_State[k] = kSlCued;
             t.Sl_Done[k] = 0;
             showCued(k);
         }
@@ -350,12 +303,12 @@ void frmViewer::Duration_Fix(int player) {
 void frmViewer::Skip_One() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    if (Request::instance().Command7.Caption() == QLatin1String("Resume") && st.Brk_Phase < 2) {
+    if (Request::instance().Command7.Caption() == QLatin1String("Resume") && st.Brk_Phase < kBrkOn) {
         MsgBox(QStringLiteral("You Can't Skip During An Active (Break) Routine"));
         return;
     }
     if (!Visible()) return;
-    bool skip = st.Skip_Quiet == 1 || st.Brk_Phase == 2;
+    bool skip = st.Skip_Quiet == 1 || st.Brk_Phase == kBrkOn;
     if (!skip && st.Skip_Quiet == 0) {
         skip = MsgBox(QStringLiteral("Are You Sure you want to SKIP this song?"), vbYesNo + vbQuestion,
                       QStringLiteral("Skipping Another Song Huh?")) == vbYes;
@@ -383,7 +336,7 @@ void frmViewer::Skip_One() {
     if (player == 7) {
         Skip("Skip_One: stop player 7", [&] { p.Stop(); });
         t.Sl_Done[14] = 1;
-        t.Sl_State[14] = 0;
+        t.Sl_State[14] = kSlEmpty;
         st.Ply_Now = savedNow;
     }
 }
@@ -401,7 +354,7 @@ void frmViewer::CDButt_Click() {
             Request& page = Request::instance();
             if (page.WindowState() == vbNormal && page.Visible()) Form1::instance().Move(page.Left() + 15, 1400);
         });
-        if (st.CD_Mix == 0) st.Ply7_Was = st.Ply7_On;
+        if (st.CD_Mix == kCdMixOff) st.Ply7_Was = st.Ply7_On;
         st.Ply7_On = 0;
         Cmd7th.setBackColor(kLightBlue);
         Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
@@ -416,7 +369,7 @@ void frmViewer::CDButt_Click() {
         Skip("CD panel: hide", [] {
             if (Form1::isLoaded() && Form1::instance().Visible()) Form1::instance().Hide();
         });
-        if (st.Ply7_Was == 1 && st.CD_Mix == 0) Cmd7th_Click();
+        if (st.Ply7_Was == 1 && st.CD_Mix == kCdMixOff) Cmd7th_Click();
     }
 }
 

@@ -38,8 +38,8 @@ void MpFm<N>::MediaPly_PlayStateChange() {
     if constexpr (N == 7) {
         if (player_->PlayState() == media::kPlaying) st.Ply7_Played = 1;
     }
-    if (player_->PlayState() == media::kPlaying && t.Sl_State[slot] != 3) {
-        t.Sl_State[slot] = 3;
+    if (player_->PlayState() == media::kPlaying && t.Sl_State[slot] != kSlPlaying) {
+        t.Sl_State[slot] = kSlPlaying;
         // Without the playout window (torn down after a failed start) there is
         // no video switch and no length to measure.
         if (frmViewer::isLoaded()) {

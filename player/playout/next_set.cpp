@@ -67,8 +67,8 @@ void moveParkedSong(int slot) {
     st.Sel_File = t.Sl_File[13];
     t.copyItem(13, slot);
     t.Sl_Done[slot] = 0;
-    t.Sl_State[slot] = 1;
-    t.Sl_State[13] = 0;
+    t.Sl_State[slot] = kSlChosen;
+    t.Sl_State[13] = kSlEmpty;
 }
 
 // Fills the empty slot `slot` of the pass, with the seventh player's and
@@ -77,7 +77,7 @@ void fillEmptySlot(int slot) {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
     frmViewer& viewer = frmViewer::instance();
-    if (t.Sl_State[13] != 0) {
+    if (t.Sl_State[13] != kSlEmpty) {
         moveParkedSong(slot);
         return;
     }
@@ -86,12 +86,12 @@ void fillEmptySlot(int slot) {
         // An empty slot 14 (nothing found) is not handed to the loader: it
         // would take it for missing files, ask again and again and in the
         // end stop every player.
-        if (t.Sl_State[14] != 0 && !t.Sl_File[14].isEmpty())
+        if (t.Sl_State[14] != kSlEmpty && !t.Sl_File[14].isEmpty())
             Skip("Load_Up: open slot 14", [] { DJMain::instance().Load_Wavs(); });
         viewer.Label1(13).setCaption(t.Sl_Title[14]);
     }
     engineFill(slot);
-    if (t.Sl_State[15] == 0 && slot == 8 && st.CD_Mix == 1) {
+    if (t.Sl_State[15] == kSlEmpty && slot == 8 && st.CD_Mix == kCdMixReady) {
         engineFill(15);
         viewer.Label1(0).setCaption(QStringLiteral("CD ") + t.Sl_Title[15]);
     }
@@ -111,7 +111,7 @@ void showSlot(int slot) {
         loading.Refresh();
     }
     if (slot == 12) viewer.Label1(12).setCaption(t.Sl_Title[12]);
-    if (slot >= 7 && slot <= 12) viewer.ClrCue(slot - 6).setVisible(t.Sl_State[slot] == 1 && st.Ply_Now < 6);
+    if (slot >= 7 && slot <= 12) viewer.ClrCue(slot - 6).setVisible(t.Sl_State[slot] == kSlChosen && st.Ply_Now < 6);
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ void Load_Up() {
     st.Ld_End = fillPassEnd(st.Ply_Ld);
     loading.Refresh();
 
-    if (st.Brk_Phase > 0) {
+    if (st.Brk_Phase > kBrkNone) {
         st.Req_Hold = 1;
         Skip("Load_Up: hold button", [] { Request::instance().Command8.setBackColor(Request::kYellow); });
     }
@@ -156,7 +156,7 @@ void Load_Up() {
     for (int slot = 6; slot <= st.Ld_End; ++slot) {
         Screen::SetBusy(true);
         st.Ply_Ld = slot;
-        if (t.Sl_State[slot] == 0) Skip("Load_Up: fill", [slot] { fillEmptySlot(slot); });
+        if (t.Sl_State[slot] == kSlEmpty) Skip("Load_Up: fill", [slot] { fillEmptySlot(slot); });
         Skip("Load_Up: show", [slot] { showSlot(slot); });
     }
     st.Ply_Ld = st.Ld_End + 1;

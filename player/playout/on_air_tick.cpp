@@ -53,7 +53,7 @@ Color nextFlash(Color c) {
 
 void OnAirTick() {
     Snv1State& st = state();
-    if (st.Air_State != 1 || st.CD_Mix == 2) return;
+    if (st.Air_State != 1 || st.CD_Mix == kCdMixPlaying) return;
     const int p = st.Ply_Now;
     const SlotTable& t = st.Sl_Table;
     const double position = Ply_Objs(p).CurrentPosition();

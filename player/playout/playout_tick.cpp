@@ -57,14 +57,11 @@ bool& tickRunning() {
     return running;
 }
 
-std::function<bool()>& timeStep() {
-    static std::function<bool()> f = Brk_TimeStep;
-    return f;
-}
+BreakStepHooks programBreakSteps() { return {Brk_TimeStep, Brk_PauseStep}; }
 
-std::function<bool()>& pauseStep() {
-    static std::function<bool()> f = Brk_PauseStep;
-    return f;
+HookSlot<BreakStepHooks>& breakSteps() {
+    static HookSlot<BreakStepHooks> hooks(programBreakSteps);
+    return hooks;
 }
 
 bool runStep(const std::function<bool()>& step, const char* where) {
@@ -84,10 +81,9 @@ PlayoutTickGuard::~PlayoutTickGuard() {
     if (entered_) tickRunning() = false;
 }
 
-void setBreakSteps(std::function<bool()> time, std::function<bool()> pause) {
-    timeStep() = time ? std::move(time) : std::function<bool()>(Brk_TimeStep);
-    pauseStep() = pause ? std::move(pause) : std::function<bool()>(Brk_PauseStep);
-}
+BreakStepHooks breakStepHooks() { return breakSteps().get(); }
+
+void setBreakStepHooks(BreakStepHooks hooks) { breakSteps().set(std::move(hooks)); }
 
 // ---- The tick
 
@@ -116,14 +112,14 @@ void refreshButtons(frmViewer& viewer) {
         }
     });
     Skip("Tick: CD buttons", [&] {
-        if (st.CD_Mix > 0) {
+        if (st.CD_Mix > kCdMixOff) {
             hideOnAir();
             viewer.Cmd7th.setVisible(false);
         } else {
             viewer.Cmd7th.setVisible(true);
         }
     });
-    Skip("Tick: skip button", [&] { viewer.Command7.setVisible(st.CD_Mix != 2); });
+    Skip("Tick: skip button", [&] { viewer.Command7.setVisible(st.CD_Mix != kCdMixPlaying); });
 }
 
 // The "Next: " caption for the seventh item when player 6 has just started.
@@ -145,7 +141,7 @@ void fillDueAfterStart(int player) {
 void startNextPlayer(frmViewer& viewer) {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
-    if (st.Brk_Phase == 2 && !st.Sm_SetEnd) return;
+    if (st.Brk_Phase == kBrkOn && !st.Sm_SetEnd) return;
     const int n = ++st.Ply_Now;
     MediaPlayer& p = Ply_Objs(n);
     Skip("Mix-out: unmute", [&] { p.setMute(false); });
@@ -174,7 +170,7 @@ bool handOverAfterSix(frmViewer& viewer) {
     if (st.Ply7_On == 0 && st.Ply_Now == 6 && Met("Hand-over: CD", [] { return Form1::TrackWaiting(); })) {
         Skip("Hand-over: CD track", [] { Form1::instance().PlayInMix(); });
         Compose_HandOver();
-        st.CD_Mix = 2;
+        st.CD_Mix = kCdMixPlaying;
     }
     return false;
 }
@@ -185,7 +181,7 @@ bool mixOutScan(frmViewer& viewer) {
     const SlotTable& t = st.Sl_Table;
     for (int n = 1; n <= 6; ++n) {
         st.Ply_Scan = n;
-        if (t.Sl_State[n] != 3 || n != st.Ply_Now) continue;
+        if (t.Sl_State[n] != kSlPlaying || n != st.Ply_Now) continue;
         MediaPlayer& p = Ply_Objs(n);
         const bool reached = Met("Mix-out: mix point", [&] {
             return MixPointReached(PlayRangeEnd(p.SelectionEnd(), p.Duration()), p.CurrentPosition(), t.Sl_MixOut[n]);
@@ -207,7 +203,7 @@ bool mixOutScan(frmViewer& viewer) {
 bool lateHandOverAfterSix(frmViewer& viewer) {
     const Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
-    const bool seventhWaiting = t.Sl_State[14] != 0 && t.Sl_State[14] != 3 && !t.Sl_File[14].isEmpty();
+    const bool seventhWaiting = t.Sl_State[14] != kSlEmpty && t.Sl_State[14] != kSlPlaying && !t.Sl_File[14].isEmpty();
     if (t.Sl_Done[6] != 1 || st.Ply7_On != 1 || !seventhWaiting) return false;
     return handOverAfterSix(viewer);
 }
@@ -219,7 +215,7 @@ enum class SetChange { NotDue, Waiting, Done, GaveUp };
 SetChange setChange(frmViewer& viewer) {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    if (t.Sl_Done[6] != 1 || st.Brk_Phase == 2) return SetChange::NotDue;
+    if (t.Sl_Done[6] != 1 || st.Brk_Phase == kBrkOn) return SetChange::NotDue;
 
     Skip("Set change: hide player 6", [] { Ply_Forms(6).Hide(); });
     // A fill still due completes the next set first.
@@ -243,7 +239,7 @@ SetChange setChange(frmViewer& viewer) {
         const int from = n + 6;
         t.copyItem(from, n);
         t.Sl_Special[n] = t.Sl_Special[from];
-        t.Sl_State[n] = 1;
+        t.Sl_State[n] = kSlChosen;
         t.Sl_Done[n] = 0;
         t.clear(from);
         if (t.Sl_Vol[n] > 0) t.Sl_Vol[n] = 0;
@@ -273,7 +269,7 @@ void resumeScan(frmViewer& viewer) {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
     st.Ld_End = 1;
-    if (st.CD_Mix == 2 || st.Brk_Phase == 2) {
+    if (st.CD_Mix == kCdMixPlaying || st.Brk_Phase == kBrkOn) {
         st.Ld_End = 0;
         return;
     }
@@ -311,13 +307,13 @@ void resumeScan(frmViewer& viewer) {
 
 void PlayoutTick(frmViewer& viewer) {
     Snv1State& st = state();
-    if (runStep(timeStep(), "Tick: break times")) return;
-    if (runStep(pauseStep(), "Tick: pause point")) return;
+    if (runStep(breakSteps().get().timeStep, "Tick: break times")) return;
+    if (runStep(breakSteps().get().pauseStep, "Tick: pause point")) return;
     refreshButtons(viewer);
     if (st.Ld_Busy > 0) return;
 
     viewer.TimerViewer.setEnabled(false);
-    if (st.Log_Mode == 1) Skip("Tick: log line", [] { DJMain::instance().Log_One(); });
+    if (st.Log_Mode == kLogWaiting) Skip("Tick: log line", [] { DJMain::instance().Log_One(); });
     if (st.Ply_Now > 6) st.Ply_Now = 6;
     Skip("Tick: background fill", [] { Fill_Check(); });
     Skip("Tick: on-air window", [] { OnAirTick(); });

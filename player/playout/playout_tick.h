@@ -29,6 +29,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/hooks.h"
+
 namespace snv {
 
 class frmViewer;
@@ -80,7 +82,16 @@ void PlayoutTick(frmViewer& viewer);
 // The break steps the tick runs (steps 2 and 3): by default the scheduled
 // break's Brk_TimeStep and Brk_PauseStep (breaks.h). Each returns true when
 // the tick must end at once, leaving the timer as the step left it. Tests
-// may put others in; an empty function puts the default back.
-void setBreakSteps(std::function<bool()> timeStep, std::function<bool()> pauseStep);
+// may put others in (platform/hooks.h); an empty hook is the default.
+struct BreakStepHooks {
+    std::function<bool()> timeStep;
+    std::function<bool()> pauseStep;
+
+    auto tie() { return std::tie(timeStep, pauseStep); }
+};
+
+BreakStepHooks breakStepHooks();
+void setBreakStepHooks(BreakStepHooks hooks);
+using BreakStepHooksGuard = ScopedHooks<BreakStepHooks, breakStepHooks, setBreakStepHooks>;
 
 }  // namespace snv

@@ -81,7 +81,7 @@ void Ply7_KickOut() {
     // opened the next seventh item there.
     if (st.Ply7_Played == 1) {
         st.Sl_Table.Sl_Done[14] = 1;
-        st.Sl_Table.Sl_State[14] = 0;
+        st.Sl_Table.Sl_State[14] = kSlEmpty;
         st.Ply7_Played = 0;
     }
     switchTickOnIfOff();
@@ -102,7 +102,7 @@ void APlayer7_Timer() {
     // A line still waiting (player 6's, composed at the hand-over) is written
     // first, as the tick does before its fader pass: the tick may stay off for
     // the whole seventh item, and the fader composes nothing over a waiting line.
-    if (st.Log_Mode == 1) Skip("Player 7: log line", [] { DJMain::instance().Log_One(); });
+    if (st.Log_Mode == kLogWaiting) Skip("Player 7: log line", [] { DJMain::instance().Log_One(); });
     if (faderStep()) Skip("Player 7: fader", [] { faderStep()(); });
     st.Ply7_Busy = 0;
 
@@ -126,7 +126,7 @@ bool Ply7_Start() {
         });
     }
     // An item that did not open is not started: the set change follows player 6.
-    if (p.PlayState() == media::kClosed || st.Brk_Phase == 2) return false;
+    if (p.PlayState() == media::kClosed || st.Brk_Phase == kBrkOn) return false;
 
     Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
     st.Ply_Now = 7;

@@ -6,6 +6,7 @@
 #include "platform/datetime.h"
 #include "platform/text.h"
 #include "player/startup/log_lines.h"
+#include "player/state.h"
 
 namespace snv {
 
@@ -61,14 +62,14 @@ QString ProgressLine(int n, double position, double end, int playState) {
 QString CompleteStatus(double dateTime) { return QStringLiteral("Complete At: ") + LogTimeText(dateTime); }
 
 QString SeventhIdleStatus(int ply7On, int slot14State) {
-    if (ply7On == 1) return slot14State == 1 ? QStringLiteral("Cued") : QStringLiteral("Player 7 Enabled");
+    if (ply7On == 1) return slot14State == kSlChosen ? QStringLiteral("Cued") : QStringLiteral("Player 7 Enabled");
     if (ply7On == 0) return QStringLiteral("The Sonvare Music System");
     return QString();
 }
 
 int DisplayMode(int slotState, int slotDone, int ply7On, int slot14State, int slot14Done) {
-    if (ply7On == 1 && slot14State == 3 && slot14Done == 0) return 2;
-    return slotState == 3 && slotDone == 0 ? 1 : 0;
+    if (ply7On == 1 && slot14State == kSlPlaying && slot14Done == 0) return 2;
+    return slotState == kSlPlaying && slotDone == 0 ? 1 : 0;
 }
 
 bool ProgressValue(double seconds, int* value) {

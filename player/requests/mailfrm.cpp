@@ -1,6 +1,7 @@
 #include "player/requests/mailfrm.h"
 
 #include "platform/itemfile.h"
+#include "platform/layout.h"
 #include "platform/text.h"
 #include "player/startup/snviis_ini.h"
 #include "player/state.h"
@@ -11,39 +12,24 @@ Mailfrm::Mailfrm() {
     setCaption(QStringLiteral("Sonvare Internet Request Interface"));
     Move(0, 2940, 6750, 3800);
 
-    Frame1.setCaption(QStringLiteral("Timing And Stats For Auto Request Features"));
-    Frame1.Move(120, 120, 2880, 3000);
-    Check1.setCaption(QStringLiteral("Enabled"));
-    Check1.setToolTipText(QStringLiteral("Enabel Or Disable Auto Requests Downloading"));
-    Check1.Move(120, 300, 1200, 255);
-    Check2.setCaption(QStringLiteral("Auto Load"));
-    Check2.setToolTipText(QStringLiteral("Load Internet interface on System Startup"));
-    Check2.Move(1440, 300, 1200, 255);
+    Place(Frame1, {120, 120, 2880, 3000}, QStringLiteral("Timing And Stats For Auto Request Features"));
+    Place(Check1, {120, 300, 1200, 255}, QStringLiteral("Enabled"), QStringLiteral("Enabel Or Disable Auto Requests Downloading"));
+    Place(Check2, {1440, 300, 1200, 255}, QStringLiteral("Auto Load"), QStringLiteral("Load Internet interface on System Startup"));
     Combo2.setToolTipText(QStringLiteral("Minimum Time between each Request Check"));
     for (int minutes : {5, 6, 7, 8, 9, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 75, 90, 120, 150, 180, 240, 300, 360, 420,
                         480, 540, 600})
         Combo2.AddItem(NumText(minutes));
     Combo2.setText(QStringLiteral("5"));
     Combo2.Move(120, 660, 1000, 315);
-    Label2.setCaption(QStringLiteral("Time Interval Minutes"));
-    Label2.Move(1200, 700, 1600, 255);
-    Command3.setCaption(QStringLiteral("Save"));
-    Command3.setToolTipText(QStringLiteral("Save Internet config Now."));
-    Command3.Move(120, 1100, 1000, 375);
-    Label15.setCaption(QStringLiteral("Total Requests"));
-    Label15.Move(120, 1600, 1400, 255);
-    Label14.setCaption(QStringLiteral("0"));
-    Label14.setToolTipText(QStringLiteral("Total DIRECT requests found"));
-    Label14.Move(1600, 1600, 1000, 255);
-    Label11.setCaption(QStringLiteral("Current Line Cnt"));
-    Label11.Move(120, 1960, 1400, 255);
-    Label12.setCaption(QStringLiteral("0"));
-    Label12.setToolTipText(QStringLiteral("This Keeps track of the current Direct Request line to get info from"));
-    Label12.Move(1600, 1960, 1000, 255);
+    Place(Label2, {1200, 700, 1600, 255}, QStringLiteral("Time Interval Minutes"));
+    Place(Command3, {120, 1100, 1000, 375}, QStringLiteral("Save"), QStringLiteral("Save Internet config Now."));
+    Place(Label15, {120, 1600, 1400, 255}, QStringLiteral("Total Requests"));
+    Place(Label14, {1600, 1600, 1000, 255}, QStringLiteral("0"), QStringLiteral("Total DIRECT requests found"));
+    Place(Label11, {120, 1960, 1400, 255}, QStringLiteral("Current Line Cnt"));
+    Place(Label12, {1600, 1960, 1000, 255}, QStringLiteral("0"), QStringLiteral("This Keeps track of the current Direct Request line to get info from"));
     Label4.Move(120, 3200, 2880, 255);
 
-    Frame2.setCaption(QStringLiteral("Web Requests"));
-    Frame2.Move(3120, 120, 3480, 3000);
+    Place(Frame2, {3120, 120, 3480, 3000}, QStringLiteral("Web Requests"));
     int top = 300;
     for (Label* l : {&Label5, &Label6, &Label7, &Label8, &Label9}) {
         l->setCaption(QStringLiteral("none"));

@@ -3,6 +3,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/layout.h"
 #include "platform/media.h"
 #include "platform/prev_instance.h"
 #include "player/playout/player_set.h"
@@ -16,25 +17,19 @@ Request::Request() {
     setCaption(QStringLiteral("Sonvare Music System Request List (Click Here To View Jukebox)"));
     Move(0, 0, 9600, 6600);
 
-    Label17.setCaption(QString::fromLatin1(kTitle));
-    Label17.Move(2760, 120, 4080, 375);
+    Place(Label17, {2760, 120, 4080, 375}, QString::fromLatin1(kTitle));
     ReqBrowser1.Move(240, 600, 9000, 1080);
     datPrimaryRS.setRecordSource(QStringLiteral("Title Sort"));
     datPrimaryRS.setVisible(false);
 
-    Command7.setCaption(QStringLiteral("Break"));
-    Command7.setToolTipText(QStringLiteral("Pause At End Of Current Selection"));
     Command7.setBackColor(kBreakReady);
-    Command7.Move(240, 5400, 1095, 375);
+    Place(Command7, {240, 5400, 1095, 375}, QStringLiteral("Break"), QStringLiteral("Pause At End Of Current Selection"));
     Command7.Click = [this] { Command7_Click(); };
-    Command8.setCaption(QStringLiteral("Hold Request"));
-    Command8.setToolTipText(QStringLiteral("Puts All Requested Songs On Hold"));
-    Command8.Move(1440, 5400, 1095, 375);
+    Place(Command8, {1440, 5400, 1095, 375}, QStringLiteral("Hold Request"), QStringLiteral("Puts All Requested Songs On Hold"));
     Command8.Click = [this] { Command8_Click(); };
 
     Frame4.Move(2760, 1800, 4080, 1200);
-    Label2.setCaption(QStringLiteral("Please Wait... Automatic Loading In Process."));
-    Label2.Move(120, 360, 3840, 600);
+    Place(Label2, {120, 360, 3840, 600}, QStringLiteral("Please Wait... Automatic Loading In Process."));
     Image1.Move(3480, 120, 480, 480);
     Image1.setVisible(false);
 
@@ -93,8 +88,8 @@ void Request::Command7_Click() {
     }
     // Player 6, the seventh player or a CD track on air: the chain cannot
     // pause after it, unless a scheduled break has started.
-    if (st.Brk_Phase < 2 &&
-        (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == 2)) {
+    if (st.Brk_Phase < kBrkOn &&
+        (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == kCdMixPlaying)) {
         MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
         return;
     }
@@ -119,7 +114,7 @@ void Request::Command7_Click() {
     }
     st.Ply_Pause = 0;
     st.Sm_Loaded = 0;
-    st.Brk_Phase = 0;
+    st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.
     const double now = Now();
     st.Sm_BrkDate = DatePart(now);

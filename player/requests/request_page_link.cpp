@@ -1,6 +1,5 @@
 #include "player/requests/request_page_link.h"
 
-#include "platform/errors.h"
 #include "player/requests/request.h"
 
 namespace snv {
@@ -12,21 +11,18 @@ RequestPageHooks programHooks() {
             []() -> Form& { return Request::instance(); }};
 }
 
-RequestPageHooks& current() {
-    static RequestPageHooks hooks = programHooks();
+HookSlot<RequestPageHooks>& slot() {
+    static HookSlot<RequestPageHooks> hooks(programHooks);
     return hooks;
 }
 }  // namespace
 
-RequestPageHooks requestPageHooks() { return current(); }
+RequestPageHooks requestPageHooks() { return slot().get(); }
 
-void setRequestPageHooks(RequestPageHooks hooks) { current() = hooks.loaded ? std::move(hooks) : programHooks(); }
+void setRequestPageHooks(RequestPageHooks hooks) { slot().set(std::move(hooks)); }
 
-Form* loadedRequestPage() { return current().loaded ? current().loaded() : nullptr; }
+Form* loadedRequestPage() { return slot().get().loaded(); }
 
-Form& loadRequestPage() {
-    if (!current().load) Fail(QStringLiteral("the request page is not available"));
-    return current().load();
-}
+Form& loadRequestPage() { return slot().get().load(); }
 
 }  // namespace snv

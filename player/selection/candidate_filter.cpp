@@ -55,42 +55,42 @@ int weekdayField(int weekday) {
 // 0 or 3. Returns false when the row is refused outright (the call ends).
 bool normalRules(const SongRow& row, Snv1State& s, double now, FilterOutcome& out, bool& judgedAsPromo) {
     // Schedule flag: a song whose categories are not active now.
-    if (s.Qry_Mode == 3 && met(equal(numOf(row[fld::ScheduleSelect]), 0.0))) {
-        if (s.CD_Qry == 1) s.Qry_Mode = 10;
+    if (s.Qry_Mode == kQryRotation && met(equal(numOf(row[fld::ScheduleSelect]), 0.0))) {
+        if (s.CD_Qry == 1) s.Qry_Mode = kQryCd;
         return false;
     }
-    if (s.Qry_Mode == 0) {
+    if (s.Qry_Mode == kQryPromo) {
         s.TP_Now = 1;
-        s.Qry_Mode = 3;
+        s.Qry_Mode = kQryRotation;
         judgedAsPromo = true;
     } else {
         s.TP_Now = 0;
     }
     const auto minGap = secondsOf(row[fld::MinTimeBetween]);
     // A timed promo must also keep its gap at the end of the queue.
-    if (s.TP_Now == 1 && met(lessThan(elapsed(s.Q_End, row[fld::LastPlayed]), minGap))) s.Qry_Mode = 0;
+    if (s.TP_Now == 1 && met(lessThan(elapsed(s.Q_End, row[fld::LastPlayed]), minGap))) s.Qry_Mode = kQryPromo;
 
     // Minimum gap now (strictly greater); otherwise the row is not taken.
     if (!met(greaterThan(elapsed(now, row[fld::LastPlayed]), minGap))) return true;
 
     const auto weekdayOk = flagOf(row[weekdayField(Weekday(s.Sched_Time))]);
-    if (weekdayOk && !*weekdayOk) s.Qry_Mode = 9;
+    if (weekdayOk && !*weekdayOk) s.Qry_Mode = kQryFilterWrongDay;
 
-    if (s.Qry_Mode == 3) {
-        s.Qry_Mode = 8;
+    if (s.Qry_Mode == kQryRotation) {
+        s.Qry_Mode = kQryFilterRefused;
         // Time of day at the end of the queue, wrapping past midnight.
         const long long nowOfDay = toSeconds(TimePart(now));
         long long t = (nowOfDay + toSeconds(s.Q_Len)) % kDaySeconds;
         if (t < 0) t += kDaySeconds;
         if (windowOpen(row[fld::ValidStart1], row[fld::ValidEnd1], t) ||
             windowOpen(row[fld::ValidStart2], row[fld::ValidEnd2], t))
-            s.Qry_Mode = 3;
+            s.Qry_Mode = kQryRotation;
     }
 
-    if (s.Qry_Mode == 3) checkPlayLimits(row, s, now, out.edits);
+    if (s.Qry_Mode == kQryRotation) checkPlayLimits(row, s, now, out.edits);
 
-    if (s.Qry_Mode == 3) s.Sel_Found = 1;
-    if (s.Qry_Mode == 9 || s.Qry_Mode == 8) s.Qry_Mode = 3;
+    if (s.Qry_Mode == kQryRotation) s.Sel_Found = 1;
+    if (s.Qry_Mode == kQryFilterWrongDay || s.Qry_Mode == kQryFilterRefused) s.Qry_Mode = kQryRotation;
     return true;
 }
 
@@ -142,24 +142,24 @@ FilterOutcome Filter_It(const SongRow& row, Snv1State& s, double now) {
 
     // CD track rows belong to the CD stage; there they are judged by the
     // normal rules.
-    if (cdRow && s.Qry_Mode != 10) return out;
-    if (s.Qry_Mode == 10) {
-        s.Qry_Mode = 3;
+    if (cdRow && s.Qry_Mode != kQryCd) return out;
+    if (s.Qry_Mode == kQryCd) {
+        s.Qry_Mode = kQryRotation;
         s.CD_Qry = 1;
     }
 
     bool judgedAsPromo = false;
-    if (s.Qry_Mode == 1) {
+    if (s.Qry_Mode == kQryRequest) {
         if (!requestRule(row, s, now, out)) return out;
-    } else if (s.Qry_Mode == 3 || s.Qry_Mode == 0) {
+    } else if (s.Qry_Mode == kQryRotation || s.Qry_Mode == kQryPromo) {
         if (!normalRules(row, s, now, out, judgedAsPromo)) return out;
     }
 
-    if (s.Qry_Mode == 1) out.countRequest = true;
+    if (s.Qry_Mode == kQryRequest) out.countRequest = true;
 
     // Put the stage back.
-    if (s.Qry_Mode == 3 && s.CD_Qry == 1) s.Qry_Mode = 10;
-    if (judgedAsPromo && s.TP_Now == 1) s.Qry_Mode = 0;
+    if (s.Qry_Mode == kQryRotation && s.CD_Qry == 1) s.Qry_Mode = kQryCd;
+    if (judgedAsPromo && s.TP_Now == 1) s.Qry_Mode = kQryPromo;
     return out;
 }
 

@@ -50,7 +50,7 @@ void checkPlayLimits(const SongRow& row, Snv1State& s, double now, std::vector<F
 
     bool first = true;
     for (const Period& p : kPeriods) {
-        if (!first && s.Qry_Mode != 3) break;
+        if (!first && s.Qry_Mode != kQryRotation) break;
         first = false;
         const auto limit = numOf(row[p.limit]);
         const auto counter = numOf(row[p.counter]);
@@ -58,12 +58,12 @@ void checkPlayLimits(const SongRow& row, Snv1State& s, double now, std::vector<F
         if (!met(atLeast(counter, limit))) continue;
         if (s.Hot_Dbl == 1 && met(atLeast(counter, 2.0 * *limit))) s.Hot_Dbl = 0;
         if (s.Hot_Dbl != 0) continue;  // a charted song passes within its doubled limit
-        s.Qry_Mode = 8;
+        s.Qry_Mode = kQryFilterRefused;
         const auto restart = numOf(row[p.restart]);
         if (restart && toSeconds(now) > toSeconds(*restart)) {
             edits.push_back({p.restart, Value::date(restartAfter(now, p.interval))});
             edits.push_back({p.counter, Value(0)});
-            s.Qry_Mode = 3;
+            s.Qry_Mode = kQryRotation;
         }
     }
 }

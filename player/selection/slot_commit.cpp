@@ -53,7 +53,7 @@ void SelectionEngine::Load_AmTemps(long long recId) {
         for (const auto& e : play) row[e.ordinal] = e.value;
 
     // A CD track: the disc is told to seek the track.
-    if (s_.CD_Mix == 1 && slot == 15) {
+    if (s_.CD_Mix == kCdMixReady && slot == 15) {
         const auto track = numOf(row[fld::Drive]);
         if (track) s_.CD_Track = CInt(*track);
         if (svc_.seekTrack) svc_.seekTrack();
@@ -105,7 +105,7 @@ void SelectionEngine::fillSlot(int slot, const SongRow& row) {
     t.Sl_RecId[slot] = row[fld::RecID].toInt();
     t.Sl_Len[slot] = numberOr(row[fld::Length], 0);
     t.Sl_Done[slot] = 0;
-    t.Sl_State[slot] = 1;
+    t.Sl_State[slot] = kSlChosen;
     t.Sl_Start[slot] = numberOr(row[fld::StartPos], 0);
     t.Sl_End[slot] = numberOr(row[fld::EndPos], -1);
     t.Sl_Vol[slot] = CInt(numberOr(row[fld::StartVol], 0));
@@ -117,7 +117,7 @@ void SelectionEngine::Check_Lead() {
     const int slot = s_.Ply_Ld;
     if (slot == 12 || slot == 14 || slot == 15) return;
     // A song already waits behind its intro: it is never overwritten.
-    if (s_.Sl_Table.Sl_State[13] != 0) return;
+    if (s_.Sl_Table.Sl_State[13] != kSlEmpty) return;
     if (!svc_.songs) return;
     auto intros = svc_.songs->run(QStringLiteral("Special Sort"));
     if (!intros) return;
@@ -138,7 +138,7 @@ void SelectionEngine::Check_Lead() {
         t.copyItem(slot, 13);
         t.Sl_Special[13] = t.Sl_Special[slot];
         t.Sl_Done[13] = t.Sl_Done[slot];
-        t.Sl_State[13] = 1;
+        t.Sl_State[13] = kSlChosen;
         if (t.Sl_Vol[13] > 0) t.Sl_Vol[13] = 0;
 
         s_.Sel_File = path;

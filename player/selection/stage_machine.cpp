@@ -45,7 +45,7 @@ void SelectionEngine::auto_run() {
     }
     if (s_.Sel_Retry == 0 && slot >= 1 && slot <= SlotTable::kSlots) {
         s_.Sl_Table.Sl_File[slot] = s_.Sel_File;
-        s_.Sl_Table.Sl_State[slot] = 1;
+        s_.Sl_Table.Sl_State[slot] = kSlChosen;
         s_.Sl_Table.Sl_Done[slot] = 0;
     }
 }
@@ -54,12 +54,12 @@ void SelectionEngine::GetNew() {
     s_.Blk_Done = 0;
     s_.Blk_State = 0;
     s_.Sel_Found = 0;
-    s_.Qry_Mode = 0;
+    s_.Qry_Mode = kQryPromo;
     const bool seventh = s_.Ply_Ld == 14 && s_.Ply7_On == 1;
-    if (seventh) s_.Qry_Mode = 8;
-    if (s_.Ply_Ld == 15) s_.Qry_Mode = 10;
+    if (seventh) s_.Qry_Mode = kQrySeventh;
+    if (s_.Ply_Ld == 15) s_.Qry_Mode = kQryCd;
     GetQry();
-    if (seventh) s_.Qry_Mode = 3;  // slot 14 begins with normal rotation
+    if (seventh) s_.Qry_Mode = kQryRotation;  // slot 14 begins with normal rotation
     s_.Hot_Srch = 0;
 
     for (int pass = 0; s_.Sel_Found == 0 && pass < kMaxPasses; ++pass) {
@@ -73,40 +73,40 @@ void SelectionEngine::GetNew() {
 
         // Next stage.
         if (s_.Sel_Found == 0) {
-            if (s_.Qry_Mode == 3 && s_.Hot_Srch == 1) s_.Qry_Mode = 2;
+            if (s_.Qry_Mode == kQryRotation && s_.Hot_Srch == 1) s_.Qry_Mode = kQryChart;
             s_.Qry_Mode += 1;
-            if (s_.Qry_Mode == 1 && s_.Req_Hold == 1) s_.Qry_Mode = 2;
-            if (s_.Qry_Mode == 1 && s_.Req_Cnt >= 11) {
+            if (s_.Qry_Mode == kQryRequest && s_.Req_Hold == 1) s_.Qry_Mode = kQryChart;
+            if (s_.Qry_Mode == kQryRequest && s_.Req_Cnt >= 11) {
                 // Many open requests: the request stage is left out once in three.
                 s_.Req_Skip += 1;
                 if (s_.Req_Skip > 2) {
-                    s_.Qry_Mode = 2;
+                    s_.Qry_Mode = kQryChart;
                     s_.Req_Skip = 0;
                 }
             }
-            if (s_.Qry_Mode == 2 && (s_.TwoX_On == 0 || s_.Chart_Cnt > 0)) s_.Qry_Mode = 3;
-            if (s_.Qry_Mode == 2) {
+            if (s_.Qry_Mode == kQryChart && (s_.TwoX_On == 0 || s_.Chart_Cnt > 0)) s_.Qry_Mode = kQryRotation;
+            if (s_.Qry_Mode == kQryChart) {
                 searchLine(QStringLiteral("Searching Hot List"));
                 s_.Hot_Srch = 1;
-                s_.Qry_Mode = 3;
+                s_.Qry_Mode = kQryRotation;
             } else {
                 s_.Hot_Srch = 0;
             }
-            if (s_.Qry_Mode == 3 && s_.Hot_Srch == 0 && s_.TwoFor_On && s_.Blk_Done == 0)
+            if (s_.Qry_Mode == kQryRotation && s_.Hot_Srch == 0 && s_.TwoFor_On && s_.Blk_Done == 0)
                 searchLine(QStringLiteral("Block Party Search ") + s_.Blk_Artist + Str(s_.Blk_Cnt));
-            if (s_.Qry_Mode == 4 && s_.Hot_Srch == 0 && data3Source_ == kBlock) {
+            if (s_.Qry_Mode == kQryRandom && s_.Hot_Srch == 0 && data3Source_ == kBlock) {
                 // A failed block pass goes on with the rest of rotation.
                 s_.Blk_Done = 1;
-                s_.Qry_Mode = 3;
+                s_.Qry_Mode = kQryRotation;
             }
         }
 
-        if (s_.Sel_Found == 0 && s_.Qry_Mode == 4) {
+        if (s_.Sel_Found == 0 && s_.Qry_Mode == kQryRandom) {
             randomPick();
             if (s_.Sel_Found == 0) break;  // nothing drawable: give up
         }
-        if (s_.Sel_Found == 0 && s_.Qry_Mode != 4 && s_.Qry_Mode != 11) GetQry();
-        if (s_.Sel_Found == 0 && s_.Qry_Mode == 11) {
+        if (s_.Sel_Found == 0 && s_.Qry_Mode != kQryRandom && s_.Qry_Mode != kQryCdFallback) GetQry();
+        if (s_.Sel_Found == 0 && s_.Qry_Mode == kQryCdFallback) {
             cdFallback();
             if (s_.Sel_Found == 0) break;  // no track of the disc to fall back on
         }
@@ -122,13 +122,13 @@ void SelectionEngine::GetQry() {
     s_.Qry_Empty = 0;
     QString source = data3Source_;
     switch (s_.Qry_Mode) {
-    case 0:
+    case kQryPromo:
         source = kTimedPromo;
         break;
-    case 1:
+    case kQryRequest:
         source = kRequests;
         break;
-    case 3:
+    case kQryRotation:
         if (s_.TwoFor_On && s_.Blk_Done == 0) {
             source = kBlock;
         } else if (s_.Hot_Srch == 1) {
@@ -145,10 +145,10 @@ void SelectionEngine::GetQry() {
             source = kNormal;
         }
         break;
-    case 8:
+    case kQrySeventh:
         source = kNormal;
         break;
-    case 10:
+    case kQryCd:
         source = kCdNow;
         break;
     default:
@@ -162,7 +162,7 @@ void SelectionEngine::GetQry() {
     if (n <= 0) {
         s_.Qry_Empty = 1;
         if (source == kRequests) s_.Req_Pend = 0;
-        if (s_.Qry_Mode == 1) s_.Pl_Rand = 0;  // a random playlist has played out
+        if (s_.Qry_Mode == kQryRequest) s_.Pl_Rand = 0;  // a random playlist has played out
         return;
     }
     if (source == kRequests) {
@@ -176,8 +176,8 @@ void SelectionEngine::GetQry() {
     if (k > n - 1) k = r - sec;
     if (k < 1) k = r;
     s_.Qry_Start = k;
-    if (s_.Qry_Mode == 1 && s_.Pl_Rand == 0) s_.Qry_Start = 0;  // most requested first
-    if (s_.Hot_Srch == 0 && s_.Qry_Mode == 3 && s_.LP_Cnt > s_.LP_Every) {
+    if (s_.Qry_Mode == kQryRequest && s_.Pl_Rand == 0) s_.Qry_Start = 0;  // most requested first
+    if (s_.Hot_Srch == 0 && s_.Qry_Mode == kQryRotation && s_.LP_Cnt > s_.LP_Every) {
         s_.Qry_Start = 0;
         s_.LP_Cnt = 0;
         searchLine(s_.LP_Alt == 0 ? QStringLiteral("Searching Least Played") : QStringLiteral("Search Least Frequent Play"));
@@ -211,7 +211,7 @@ void SelectionEngine::rowScan() {
 
 void SelectionEngine::Chk_Slot(const SongRow& row) {
     const int slot = s_.Ply_Ld;
-    if (slot == 15 && s_.CD_Mix == 1) {
+    if (slot == 15 && s_.CD_Mix == kCdMixReady) {
         // Only tracks of the disc that waits to join the mix.
         const Value& format = row[fld::Format];
         if (!format.isNull() && format.toText() == s_.CD_Key) {
@@ -302,7 +302,7 @@ void SelectionEngine::randomPick() {
         s_.Wt_Reset = true;
         bumpPanel(7);
         s_.Sel_Found = 1;
-        s_.Qry_Mode = 5;
+        s_.Qry_Mode = kQryRandomMade;
         return true;
     };
     // Rows 1 to n - 1, drawn at random a bounded number of times; then the

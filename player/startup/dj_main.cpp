@@ -158,7 +158,7 @@ void DJMain::SM_Check() {
     st.Sm_SelEnd = o.Sm_SelEnd;
     st.Sm_SetEnd = o.Sm_SetEnd;
     st.Sm_Loaded = 1;
-    st.Brk_Phase = 1;
+    st.Brk_Phase = kBrkArmed;
 
     Skip("SM_Check: djsm.ini", [] {
         if (!RemoveBreakOrder()) Fail(QStringLiteral("the break order file cannot be deleted"));
@@ -177,7 +177,7 @@ void DJMain::Log_One() {
     ItemWriter log(st.Log_Path, ItemWriter::Mode::Append);
     log.writeText(st.Log_Line);
     if (!log.close()) Fail(QStringLiteral("the log file ") + st.Log_Path + QStringLiteral(" cannot be written"));
-    st.Log_Mode = 0;
+    st.Log_Mode = kLogIdle;
 }
 
 // ---- Window events

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
+#include "platform/layout.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -102,82 +103,62 @@ frmSetup::frmSetup() {
 }
 
 void frmSetup::placeControls() {
-    auto label = [this](int index, const QString& caption, double left, double top, double width) -> Label& {
-        Label& l = lblLabels.add(index);
-        l.setCaption(caption);
-        l.Move(left, top + 30, width, 255);
-        return l;
-    };
-    auto button = [](CommandButton& b, const QString& caption, const QString& tip, double left, double top, double width = 975) {
-        b.setCaption(caption);
-        b.setToolTipText(tip);
-        b.Move(left, top, width, 315);
-    };
-    auto box = [](CheckBox& c, const QString& caption, double left, double top, double width) {
-        c.setCaption(caption);
-        c.Move(left, top, width, 285);
-    };
-    auto combo = [](ComboBox& c, const QString& tip, double left, double top, double width = 1335) {
-        c.setToolTipText(tip);
-        c.Move(left, top, width, 315);
+    // A caption label, set 30 twips lower than the control beside it.
+    auto label = [this](int index, const QString& caption, double left, double top, double width,
+                        const QString& tip = QString()) -> Label& {
+        return Place(lblLabels.add(index), {left, top + 30, width, kLabelHeight}, caption, tip);
     };
 
     // The settings row and the database actions.
     label(0, QStringLiteral("Active Database:"), 120, 120, 1800);
-    txtFields(0).setToolTipText(QStringLiteral("Active Database (Close & Restart Pgm when Changed)"));
-    txtFields(0).Move(1980, 120, 6600, 315);
-    button(Command2, QStringLiteral("Change"), QStringLiteral("Change Active Database"), 8700, 120);
-    button(CmdRestore, QStringLiteral("Restore"), QStringLiteral("Change Active Database"), 9780, 120);
-    button(Command7, QStringLiteral("New"), QStringLiteral("Create A New Database"), 10860, 120);
-    button(Command8, QStringLiteral("Clear"), QStringLiteral("REMOVE all records in the current database"), 10860, 510);
+    Place(txtFields(0), {1980, 120, 6600, 315}, {}, QStringLiteral("Active Database (Close & Restart Pgm when Changed)"));
+    Place(Command2, {8700, 120, 975, kButtonHeight}, QStringLiteral("Change"), QStringLiteral("Change Active Database"));
+    Place(CmdRestore, {9780, 120, 975, kButtonHeight}, QStringLiteral("Restore"), QStringLiteral("Change Active Database"));
+    Place(Command7, {10860, 120, 975, kButtonHeight}, QStringLiteral("New"), QStringLiteral("Create A New Database"));
+    Place(Command8, {10860, 510, 975, kButtonHeight}, QStringLiteral("Clear"), QStringLiteral("REMOVE all records in the current database"));
     label(1, QStringLiteral("Remote Access"), 120, 540, 1800);
     // A doubled ampersand shows one ampersand instead of marking an access key.
-    box(chkFields(1), QStringLiteral("Network Remote (Close && Restart Pgm when Changed)"), 1980, 540, 6600);
+    Place(chkFields(1), {1980, 540, 6600, kCheckBoxHeight}, QStringLiteral("Network Remote (Close && Restart Pgm when Changed)"));
     label(2, QStringLiteral("Auto Start"), 120, 900, 1800);
-    box(chkFields(6), QStringLiteral("Automatically Run JukeBox On Startup"), 1980, 900, 6600);
+    Place(chkFields(6), {1980, 900, 6600, kCheckBoxHeight}, QStringLiteral("Automatically Run JukeBox On Startup"));
 
-    Frame2.setCaption(QStringLiteral("Music Play"));
-    Frame2.Move(120, 1320, 6060, 2010);
-    Label& snip = label(3, QStringLiteral("Max Snipits in a row"), 240, 1620, 2880);
-    snip.setToolTipText(QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
-    combo(Combo10, QStringLiteral("How Many Snipits and Promos do you want to allow to be played in a row?"), 3180, 1620, 975);
+    Place(Frame2, {120, 1320, 6060, 2010}, QStringLiteral("Music Play"));
+    label(3, QStringLiteral("Max Snipits in a row"), 240, 1620, 2880, QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
+    Place(Combo10, {3180, 1620, 975, kComboHeight}, {}, QStringLiteral("How Many Snipits and Promos do you want to allow to be played in a row?"));
     label(4, QStringLiteral("Enable Power Play And 2x Play"), 240, 2010, 2880);
-    box(chkFields(7), QStringLiteral("Activate Power Play Feature"), 3180, 2010, 2940);
+    Place(chkFields(7), {3180, 2010, 2940, kCheckBoxHeight}, QStringLiteral("Activate Power Play Feature"));
     label(5, QStringLiteral("Power Play Every"), 240, 2400, 2880);
-    combo(Combo8, QStringLiteral("Play a Charted Song every (n) Songs"), 3180, 2400, 975);
+    Place(Combo8, {3180, 2400, 975, kComboHeight}, {}, QStringLiteral("Play a Charted Song every (n) Songs"));
     label(6, QStringLiteral("Songs"), 4260, 2400, 855);
-    Label& least = label(7, QStringLiteral("Least Played Counter"), 240, 2790, 2880);
-    least.setToolTipText(QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
-    combo(Combo9, QStringLiteral("Auto Select the least played active record every (n) songs "), 3180, 2790, 975);
+    label(7, QStringLiteral("Least Played Counter"), 240, 2790, 2880, QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
+    Place(Combo9, {3180, 2790, 975, kComboHeight}, {}, QStringLiteral("Auto Select the least played active record every (n) songs "));
 
-    Frame3.setCaption(QStringLiteral("Player 7 Setup"));
-    Frame3.Move(6300, 1320, 5580, 2010);
+    Place(Frame3, {6300, 1320, 5580, 2010}, QStringLiteral("Player 7 Setup"));
     label(8, QStringLiteral("Pyr7 Mix Out"), 6420, 1620, 1680);
-    combo(Combo4, QStringLiteral("Mix Out Time for 7th player to new set"), 8160, 1620, 975);
+    Place(Combo4, {8160, 1620, 975, kComboHeight}, {}, QStringLiteral("Mix Out Time for 7th player to new set"));
     label(9, QStringLiteral("Anti Skip Mode"), 6420, 2010, 1680);
-    combo(Combo5, QStringLiteral("Load Delay Time and AntiSkip Settings"), 8160, 2010, 975);
-    button(Command9, QStringLiteral("Info"), QStringLiteral("Anti Skip Info"), 9240, 2010, 855);
-    button(Command4, QStringLiteral("MFilter Off"), QStringLiteral("Forces Same Format Files in a Set"), 10200, 2010, 1560);
+    Place(Combo5, {8160, 2010, 975, kComboHeight}, {}, QStringLiteral("Load Delay Time and AntiSkip Settings"));
+    Place(Command9, {9240, 2010, 855, kButtonHeight}, QStringLiteral("Info"), QStringLiteral("Anti Skip Info"));
+    Place(Command4, {10200, 2010, 1560, kButtonHeight}, QStringLiteral("MFilter Off"), QStringLiteral("Forces Same Format Files in a Set"));
     label(10, QStringLiteral("7th Player On"), 6420, 2400, 1680);
-    box(chkFields(10), QStringLiteral("7th Player Option enabled"), 8160, 2400, 3600);
+    Place(chkFields(10), {8160, 2400, 3600, kCheckBoxHeight}, QStringLiteral("7th Player Option enabled"));
 
-    Frame4.setCaption(QStringLiteral("Block Party Settings"));
-    Frame4.Move(120, 3450, 6060, 1620);
+    Place(Frame4, {120, 3450, 6060, 1620}, QStringLiteral("Block Party Settings"));
     label(11, QStringLiteral("Active"), 240, 3750, 1500);
-    box(BPCkeck(1), QStringLiteral("This resets at the end of each day"), 1800, 3750, 4260);
+    Place(BPCkeck(1), {1800, 3750, 4260, kCheckBoxHeight}, QStringLiteral("This resets at the end of each day"));
     label(12, QStringLiteral("2 For Tuesday"), 240, 4110, 1500);
-    box(BPCkeck(0), QStringLiteral("Two Songs/Same Artist all day Tuesday"), 1800, 4110, 4260);
+    Place(BPCkeck(0), {1800, 4110, 4260, kCheckBoxHeight}, QStringLiteral("Two Songs/Same Artist all day Tuesday"));
     label(13, QStringLiteral("Songs/Block"), 240, 4500, 1380);
-    combo(Combo6, QStringLiteral("The amount of Songs by the same artist in each block"), 1680, 4500, 855);
+    Place(Combo6, {1680, 4500, 855, kComboHeight}, {}, QStringLiteral("The amount of Songs by the same artist in each block"));
     label(14, QStringLiteral("Block Char Filter"), 2760, 4500, 1920);
-    combo(Combo7, QStringLiteral("The amount Char. From left to use in filter"), 4740, 4500, 855);
+    Place(Combo7, {4740, 4500, 855, kComboHeight}, {}, QStringLiteral("The amount Char. From left to use in filter"));
 
     label(15, QStringLiteral("Live DJ Options"), 6420, 3480, 1680);
-    box(chkFields(11), QStringLiteral("Live DJ Pop Up enabled"), 8160, 3480, 3600);
+    Place(chkFields(11), {8160, 3480, 3600, kCheckBoxHeight}, QStringLiteral("Live DJ Pop Up enabled"));
     label(16, QStringLiteral("Log File Active"), 6420, 3840, 1680);
-    box(BPCkeck(2), QStringLiteral("Log Status This Session Only"), 8160, 3840, 3600);
+    Place(BPCkeck(2), {8160, 3840, 3600, kCheckBoxHeight}, QStringLiteral("Log Status This Session Only"));
     label(17, QStringLiteral("Genre Weight Start Time"), 6420, 4230, 2580);
-    combo(Combo2, QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"), 9060, 4230, 1800);
+    Place(Combo2, {9060, 4230, 1800, kComboHeight}, {}, QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"));
     label(18, QStringLiteral("Day "), 6420, 4620, 540);
     txtFields(1).Move(6960, 4620, 1260, 315);
     label(19, QStringLiteral("Week"), 8340, 4620, 600);
@@ -185,18 +166,17 @@ void frmSetup::placeControls() {
     label(20, QStringLiteral("Month"), 6420, 5010, 600);
     txtFields(7).Move(6960, 5010, 1260, 315);
 
-    Frame1.setCaption(QStringLiteral("Drive Setup"));
-    Frame1.Move(120, 5190, 6060, 1770);
+    Place(Frame1, {120, 5190, 6060, 1770}, QStringLiteral("Drive Setup"));
     label(22, QStringLiteral("This PC Drive:"), 240, 5490, 2340);
-    combo(Combo3, QStringLiteral("Network Drive on This PC"), 2640, 5490, 735);
+    Place(Combo3, {2640, 5490, 735, kComboHeight}, {}, QStringLiteral("Network Drive on This PC"));
     label(23, QStringLiteral("= Drive On Master PC:"), 240, 5880, 2340);
-    combo(Combo1, QStringLiteral("Relates to ACTUAL Drive if viewed by Master PC"), 2640, 5880, 735);
-    button(Command5, QStringLiteral("Add"), QString(), 3720, 5490, 855);
-    button(Command6, QStringLiteral("Del"), QString(), 4680, 5490, 855);
+    Place(Combo1, {2640, 5880, 735, kComboHeight}, {}, QStringLiteral("Relates to ACTUAL Drive if viewed by Master PC"));
+    Place(Command5, {3720, 5490, 855, kButtonHeight}, QStringLiteral("Add"));
+    Place(Command6, {4680, 5490, 855, kButtonHeight}, QStringLiteral("Del"));
     Data1.Move(240, 6330, 5820, 345);
 
     datPrimaryRS.Move(6420, 5580, 5340, 345);
-    button(Command1, QStringLiteral("Save And Close"), QString(), 9360, 6480, 2400);
+    Place(Command1, {9360, 6480, 2400, kButtonHeight}, QStringLiteral("Save And Close"));
     label(21, QString(), 120, 7080, 6000);
     lblNotice.Move(120, 7380, 11640, 255);
     lblNotice.setVisible(false);
@@ -246,7 +226,7 @@ void frmSetup::Form_Load() {
     // Boxes are only ticked here; a fresh window starts with them unticked.
     if (st.TwoFor_Tue) BPCkeck(0).setValue(1);
     if (st.TwoFor_On) BPCkeck(1).setValue(1);
-    if (st.Log_Mode != 2) BPCkeck(2).setValue(1);
+    if (st.Log_Mode != kLogOff) BPCkeck(2).setValue(1);
     Combo10.setText(Str(st.Snip_Max));
     Combo9.setText(NumText(st.LP_Every));
     lblLabels(21).setCaption(QStringLiteral("Sonvare Music System Version ") + NumText(kVersionMajor) + QLatin1Char('.') +
@@ -302,7 +282,7 @@ void frmSetup::BPCkeck_LostFocus(int Index) {
     Snv1State& st = state();
     st.TwoFor_Tue = BPCkeck(0).Value() == 1;
     st.TwoFor_On = BPCkeck(1).Value() == 1;
-    st.Log_Mode = BPCkeck(2).Value() == 1 ? 0 : 2;
+    st.Log_Mode = BPCkeck(2).Value() == 1 ? kLogIdle : kLogOff;
 }
 
 void frmSetup::Combo10_Click() { comboNumber(Combo10, &state().Snip_Max); }

@@ -40,7 +40,7 @@ bool itemExists(const QString& file) {
 void giveUp(DJMain& main) {
     Snv1State& st = state();
     qWarning("Load_Wavs: %d selections in a row were not found; the players are stopped", kMaxMisses);
-    if (st.Log_Mode == 0) {
+    if (st.Log_Mode == kLogIdle) {
         st.Log_Line = QStringLiteral("ERROR PLAYERS STOPPED >> ") + LogTimeText(Now()) + QStringLiteral("  ") +
                       NumText(kMaxMisses) + QStringLiteral(" selections in a row not found");
         Skip("Load_Wavs: log", [&] { main.Log_One(); });
@@ -69,7 +69,7 @@ bool DJMain::Load_Wavs() {
     const int n = st.Ply_Ld;
     int misses = 0;
     while (!itemExists(t.Sl_File[n])) {
-        if (st.Log_Mode == 0) {
+        if (st.Log_Mode == kLogIdle) {
             st.Log_Line = MissingFileLine(Now(), t.Sl_File[n], t.Sl_Title[n]);
             // A log that cannot be written must not keep the music from starting.
             Skip("Load_Wavs: log", [this] { Log_One(); });

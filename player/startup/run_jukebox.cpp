@@ -24,8 +24,8 @@ namespace {
 void takeWaitingSong(SlotTable& t, int to) {
     t.copyItem(13, to);
     t.Sl_Done[to] = 0;
-    t.Sl_State[to] = 1;
-    t.Sl_State[13] = 0;
+    t.Sl_State[to] = kSlChosen;
+    t.Sl_State[13] = kSlEmpty;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void DJMain::mnu_File_Run_Click() {
     for (st.Ply_Ld = 1; st.Ply_Ld <= 6; ++st.Ply_Ld) {
         Screen::SetBusy(true);
         const int slot = st.Ply_Ld;
-        if (t.Sl_State[13] == 0) {
+        if (t.Sl_State[13] == kSlEmpty) {
             Skip("Run: selection", [] { FillSlot(); });
             // Every song the engine chose for the first set mixes 1 s before its end.
             t.Sl_MixOut[slot] = 1;

@@ -53,7 +53,7 @@ protected:
         selection::selectionHost().setRandom(nullptr);
         Screen::SetBusy(false);
         JukeboxTest::TearDown();
-        setCdPlayoutLink(nullptr);
+        setCdPlayoutHooks({});
         setSimCdDrive(nullptr);
     }
 

@@ -35,7 +35,7 @@ const std::vector<long> kDisc = {cdFrames(3, 25, 40), cdFrames(4, 35, 12), cdFra
 constexpr auto kKey = "CD636";
 
 // The playout window and the main window as the CD window sees them.
-class FakeViewer : public CdPlayoutLink {
+class FakeViewer {
 public:
     bool visible = true;
     QString nextSet;
@@ -46,25 +46,29 @@ public:
     int sevenths = 0;
     QString mainCaption;
 
-    bool viewerVisible() const override { return visible; }
-    QString nextSetCaption() const override { return nextSet; }
-    void setNextSetCaption(const QString& caption) override { nextSet = caption; }
-    Color cdButtBackColor() const override { return button; }
-    void setCdButt(Color backColor, const QString& caption) override {
-        button = backColor;
-        buttonCaption = caption;
+    CdPlayoutHooks hooks() {
+        CdPlayoutHooks h;
+        h.viewerVisible = [this] { return visible; };
+        h.nextSetCaption = [this] { return nextSet; };
+        h.setNextSetCaption = [this](const QString& caption) { nextSet = caption; };
+        h.cdButtBackColor = [this] { return button; };
+        h.setCdButt = [this](Color backColor, const QString& caption) {
+            button = backColor;
+            buttonCaption = caption;
+        };
+        h.tickEnabled = [this] { return tick; };
+        h.setTickEnabled = [this](bool on) {
+            tick = on;
+            tickSwitches.push_back(on);
+        };
+        // The playout window's button toggles the seventh player.
+        h.Cmd7th_Click = [this] {
+            ++sevenths;
+            state().Ply7_On = state().Ply7_On == 1 ? 0 : 1;
+        };
+        h.setMainCaption = [this](const QString& caption) { mainCaption = caption; };
+        return h;
     }
-    bool tickEnabled() const override { return tick; }
-    void setTickEnabled(bool on) override {
-        tick = on;
-        tickSwitches.push_back(on);
-    }
-    // The playout window's button toggles the seventh player.
-    void Cmd7th_Click() override {
-        ++sevenths;
-        state().Ply7_On = state().Ply7_On == 1 ? 0 : 1;
-    }
-    void setMainCaption(const QString& caption) override { mainCaption = caption; }
 };
 
 // Scripted boxes that also note, at every input box, whether the CD poll
@@ -109,7 +113,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         resetState();
         setSimCdDrive(&drive);
-        setCdPlayoutLink(&viewer);
+        setCdPlayoutHooks(viewer.hooks());
         const QString path = dir.filePath("dj1.mdb");
         ASSERT_TRUE(CreateMusicDatabase(path));
         db = Database::open(path);
@@ -125,7 +129,7 @@ protected:
     void TearDown() override {
         resetAllForms();
         setPrevInstance(false);
-        setCdPlayoutLink(nullptr);
+        setCdPlayoutHooks({});
         setSimCdDrive(nullptr);
         resetState();
     }

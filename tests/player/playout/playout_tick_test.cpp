@@ -150,7 +150,7 @@ protected:
         selection::selectionHost().setRandom(&random);
     }
     void TearDown() override {
-        setBreakSteps({}, {});
+        setBreakStepHooks({});
         selection::selectionHost().setRandom(nullptr);
         SimMediaPlayer::setRecording(true);
         Screen::SetBusy(false);
@@ -390,13 +390,11 @@ TEST_F(PlayoutTickTest, ATickInsideATickDoesNothingAndTheBreakStepsCanEndIt) {
     int timeSteps = 0;
     bool endNow = false;
     // A break step that (like a message box's own event loop) lets the tick fire inside itself.
-    setBreakSteps(
-        [&] {
-            ++timeSteps;
-            frmViewer::instance().TimerViewer_Timer();
-            return endNow;
-        },
-        {});
+    setBreakStepHooks({[&] {
+        ++timeSteps;
+        frmViewer::instance().TimerViewer_Timer();
+        return endNow;
+    }, {}});
     startJukebox();
     frmViewer& viewer = frmViewer::instance();
     run(kTickMs * 20);

@@ -1,0 +1,39 @@
+#pragma once
+// Placing a window's controls in its constructor: caption, tool tip and
+// position in one call, in the order the window shows them (twips):
+//
+//     Place(Command3, {120, 1100, 1000, 375}, QStringLiteral("Save"), QStringLiteral("Save Internet config Now."));
+//     Place(Combo2, {120, 660, 1000, 315}, {}, QStringLiteral("Minimum Time between each Request Check"));
+//
+// A null caption or tool tip leaves the control's own; a control without a
+// caption (a text box, a combo box) takes none.
+
+#include <QString>
+
+namespace snv {
+
+// Left, top, width and height of a control on its window (twips).
+struct Spot {
+    double left;
+    double top;
+    double width;
+    double height;
+};
+
+// The heights the windows' controls mostly use.
+constexpr double kButtonHeight = 315;
+constexpr double kCheckBoxHeight = 285;
+constexpr double kComboHeight = 315;
+constexpr double kLabelHeight = 255;
+
+template <class C>
+C& Place(C& control, const Spot& at, const QString& caption = QString(), const QString& tip = QString()) {
+    if constexpr (requires { control.setCaption(caption); }) {
+        if (!caption.isNull()) control.setCaption(caption);
+    }
+    if (!tip.isNull()) control.setToolTipText(tip);
+    control.Move(at.left, at.top, at.width, at.height);
+    return control;
+}
+
+}  // namespace snv
