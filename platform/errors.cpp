@@ -25,6 +25,13 @@ void reportSkip(const char* where, const char* what, const std::source_location&
 
 }  // namespace detail
 
-void Notice(const char* where, const QString& what) { detail::reportSkip(where, what.toUtf8().constData()); }
+void Notice(const char* where, const QString& what, std::source_location at) {
+    const QString line = QString::fromUtf8(where ? where : "?") + QStringLiteral(": ") + what;
+    if (g_log) {
+        g_log->entries_ << line;
+        return;
+    }
+    Notice(line, at);
+}
 
 }  // namespace snv

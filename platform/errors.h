@@ -35,7 +35,8 @@ void reportSkip(const char* where, const char* what, const std::source_location&
 
 // A log line about something the program mended or went around on its own
 // ("where: what"); written and recorded as a skipped statement is, never a box.
-void Notice(const char* where, const QString& what);
+// Recorded by a SkipLog like a skip; otherwise logged as a notice.
+void Notice(const char* where, const QString& what, std::source_location at = std::source_location::current());
 
 // Runs the statement; false (and one log line) when it threw.
 template <class F>
@@ -74,6 +75,7 @@ public:
 
 private:
     friend void detail::reportSkip(const char*, const char*, const std::source_location&);
+    friend void Notice(const char*, const QString&, std::source_location);
     QStringList entries_;
     SkipLog* previous_ = nullptr;
 };
