@@ -26,6 +26,10 @@ public:
     Label Label2{this};
     // The active categories, each followed by ", ".
     Label Label3{this};
+    // "Currently Disabled" and below it the categories the weight limiter
+    // held back, each followed by ", ".
+    Label Label4{this};
+    Label Label5{this};
 
 private:
     // Adds a weights row for every category that has none.
