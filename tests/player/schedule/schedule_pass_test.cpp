@@ -20,6 +20,8 @@ struct PassCase {
     bool runs;
 };
 
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.what; }
+
 Sched window(int h1, int m1, int h2, int m2) {
     Sched s;
     s.sTime = timeOfDay(h1, m1);
