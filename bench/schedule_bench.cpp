@@ -82,7 +82,7 @@ bool build(const QString& path, int songs) {
 
 // Fresh copies of the cached library of that size and of a settings database.
 bool workCopy(int songs, QString* music, QString* settings) {
-    const QString cached = benchDir() + QStringLiteral("/schedule_v1_%1.mdb").arg(songs);
+    const QString cached = benchDir() + QStringLiteral("/schedule_v2_%1.mdb").arg(songs);
     if (!QFile::exists(cached) && !build(cached, songs)) {
         QFile::remove(cached);
         return false;
@@ -185,10 +185,12 @@ BENCHMARK_CAPTURE(BM_CheckSched, Switch, kSwitch)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_CheckSched, Rollover, kRollover)
     ->ArgName("songs")
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);

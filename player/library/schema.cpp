@@ -151,6 +151,10 @@ bool EnsureSongIndexes(Database& db) {
         "\"Schedule Select\")",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Charts\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", \"D40\", "
         "\"AM40\")",
+        // Everything the schedule evaluation's Schedule Select pass reads, so
+        // it finds the rows whose flag changes without reading the table.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Schedule\" ON \"Recordings1\" (\"Category\" COLLATE BINARY, "
+        "\"Type\" COLLATE BINARY, \"Speed\" COLLATE BINARY, \"T40\", \"C40\", \"D40\", \"AM40\", \"Schedule Select\")",
     };
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;

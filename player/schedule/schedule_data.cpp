@@ -180,9 +180,18 @@ bool DataControlSongTable::markSelectable(const std::vector<QString>& categories
             ? QStringLiteral("0")
             : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(tests.join(QStringLiteral(" OR ")));
     const QString flag = songColumn(song::ScheduleSelect);
-    const QString sql =
-        QStringLiteral("UPDATE \"Recordings1\" SET %1 = %2 WHERE %1 IS NOT %2").arg(flag, mark);
-    return inTransaction(db, [&] { return db.executeNative(sql, params); });
+    // The rows to change are found in the song table's schedule index alone.
+    const QString sql = QStringLiteral(
+                            "UPDATE \"Recordings1\" SET %1 = %2 WHERE %3 IN (SELECT %3 FROM \"Recordings1\" "
+                            "WHERE %1 IS NOT %2)")
+                            .arg(flag, mark, songColumn(song::RecID));
+    // A pass that changes most rows touches most pages of the table and its
+    // indexes: it runs with room for them in the connection's page cache.
+    const std::optional<Value> cache = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    db.executeNative(QStringLiteral("PRAGMA cache_size = -65536"));
+    const bool ok = inTransaction(db, [&] { return db.executeNative(sql, params); });
+    if (cache) db.executeNative(QStringLiteral("PRAGMA cache_size = %1").arg(cache->toInt()));
+    return ok;
 }
 
 }  // namespace snv::schedule
