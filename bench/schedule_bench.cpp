@@ -172,25 +172,19 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
     setClock(nullptr);
 }
 
-}  // namespace
+// Each case on the three library sizes; the slow ones get time for several runs.
+const bool kRegistered = [] {
+    for (const auto& [name, mode] :
+         {std::pair{"BM_CheckSched/Steady", kSteady}, std::pair{"BM_CheckSched/Switch", kSwitch},
+          std::pair{"BM_CheckSched/Rollover", kRollover}})
+        benchmark::RegisterBenchmark(name, BM_CheckSched, mode)
+            ->ArgName("songs")
+            ->Arg(1000)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(mode == kSteady ? 1.0 : 3.0);
+    return true;
+}();
 
-BENCHMARK_CAPTURE(BM_CheckSched, Steady, kSteady)
-    ->ArgName("songs")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CheckSched, Switch, kSwitch)
-    ->ArgName("songs")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
-BENCHMARK_CAPTURE(BM_CheckSched, Rollover, kRollover)
-    ->ArgName("songs")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+}  // namespace
