@@ -2,6 +2,7 @@
 
 #include "platform/datetime.h"
 #include "platform/text.h"
+#include "player/startup/log_lines.h"
 
 namespace snv {
 
@@ -51,7 +52,7 @@ Snv1State::Snv1State() {
 
     // The daily log's name keeps the program's Windows form; it is mapped
     // when the file is opened.
-    Log_Path = QStringLiteral("C:\\ktrvsnv\\djl") + Str(Month(today)) + Str(Day(today)) + QStringLiteral(".log");
+    Log_Path = LogFileName(today);
 
     Blk_Titles.fill(QStringLiteral("a"));
     Blk_Prev.fill(QStringLiteral("a"));

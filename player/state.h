@@ -186,6 +186,8 @@ struct Snv1State {
 
     // Scheduling
     std::array<QString, 101> Act_Cat;  // 1..100
+    // The number of active categories in Act_Cat after an evaluation.
+    int Cat_Cnt = 0;
     double Ovr_Delay = 0, Ovr_Until = 0;
     int Ovr_On = 0;
     double Q_Len = 0, Q_Ahead = 0, Q_End = 0, Sched_Time = 0;

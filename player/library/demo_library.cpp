@@ -22,6 +22,9 @@ const char* const kArtists[] = {"The Sine Waves",  "Test Tone Trio",  "Square Ro
                                 "Amplitude Sisters", "Carrier Wave",  "The Harmonics",   "Phase Shift"};
 const char* const kCategories[] = {"Pop", "Rock", "Country", "Dance"};
 
+// The first category of a new song, which the installed schedule "Always" activates.
+const char* const kAlways = "Always";
+
 // Sample rate of the demonstration tones: enough for their pitches, small files.
 constexpr int kSampleRate = 8000;
 
@@ -72,7 +75,8 @@ int MakeDemoLibrary(const QString& dbPath, const QString& musicFolder, const std
         if (!writeToneWav(file, s.seconds, s.frequency, kSampleRate, 1, 0.3))
             return fail(QStringLiteral("cannot write ") + file);
         const bool ok = rs.AddNew() && rs.setValue(song::Title, Value(s.title)) &&
-                        rs.setValue(song::Artist, Value(s.artist)) && rs.setValue(song::Category, Value(s.category)) &&
+                        rs.setValue(song::Artist, Value(s.artist)) && rs.setValue(song::Category, Value(kAlways)) &&
+                        rs.setValue(song::Type, Value(s.category)) &&
                         rs.setValue(song::LongTitle, Value(file)) && rs.setValue(song::Format, Value("wav")) &&
                         rs.setValue(song::MinTimeBetweenPlays, Value::date(TimeSerial(0, 10, 0))) &&
                         rs.setValue(song::LastPlayed, Value::date(now - 1)) &&

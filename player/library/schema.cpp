@@ -161,6 +161,10 @@ bool EnsureSongIndexes(Database& db) {
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Long title\" ON \"Recordings1\" (\"Long title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Title\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\" COLLATE NOCASE)",
+        // Everything the schedule evaluation's Schedule Select pass reads, so
+        // it finds the rows whose flag changes without reading the table.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Schedule\" ON \"Recordings1\" (\"Category\" COLLATE BINARY, "
+        "\"Type\" COLLATE BINARY, \"Speed\" COLLATE BINARY, \"T40\", \"C40\", \"D40\", \"AM40\", \"Schedule Select\")",
     };
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;

@@ -1,11 +1,17 @@
 #include "player/requests/request.h"
 
+#include <algorithm>
+
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
 #include "platform/media.h"
 #include "platform/prev_instance.h"
+#include "platform/text.h"
+#include "player/library/schema.h"
+#include "player/requests/queue_times.h"
+#include "player/version.h"
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
 #include "player/playout/frm_viewer.h"
@@ -34,6 +40,8 @@ Request::Request() {
     Image1.setVisible(false);
 
     DataPL.setRecordSource(QStringLiteral("Playlist"));
+    DataTcheck.setRecordSource(QStringLiteral("SRequest"));
+    DataTcheck.setVisible(false);
 
     TimerMar.setHandler([this] { TimerMar_Timer(); });
     TimerMar.setInterval(10000);
@@ -44,13 +52,37 @@ void Request::Form_Load() {
     Frame4.setVisible(false);
     DataPL.setDatabaseName(state().DB_Path);
     DataPL.Refresh();
+    DataTcheck.setDatabaseName(state().DB_Path);
     datPrimaryRS.setDatabaseName(state().DB_Path);
     datPrimaryRS.Refresh();
 }
 
-// The queue times come with the request list; until then they keep their
-// start values.
-void Request::CheckTime() {}
+void Request::CheckTime() {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    const QString version = QStringLiteral("   Sonvare Music System Ver. ") + NumText(kVersionMajor) + QLatin1Char('.') +
+                            NumText(kVersionMinor);
+    if (Ply_Objs(7).PlayState() == media::kPlaying) {
+        DJMain::instance().setCaption(t.Sl_Title[14] + version);
+        Ply_Forms(7).setCaption(t.Sl_Title[14]);
+    } else {
+        const int onAir = std::clamp(st.Ply_Now, 1, SlotTable::kSlots);
+        DJMain::instance().setCaption(t.Sl_Title[onAir] + version);
+    }
+
+    // The slots' play time first, so that the queue times never keep an
+    // old value when the open requests cannot be read.
+    st.Q_Len = QueuedLength(t, st.Ply_Now);
+    st.Q_Ahead = st.Q_Len;
+    if (!DataTcheck.Refresh()) Fail(QStringLiteral("the open requests cannot be read: ") + DataTcheck.lastError());
+    std::vector<OpenRequest> requests;
+    Recordset& rs = DataTcheck.Recordset();
+    if (rs.RecordCount() > 0) {
+        rs.MoveLast();
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) requests.push_back({rs.value(song::Sel), rs.value(song::Length)});
+    }
+    AddRequestedLength(requests, &st.Q_Ahead);
+}
 
 // The web list comes with the request list; until then nothing is built.
 void Request::wiz_it() {}

@@ -17,7 +17,11 @@ public:
     void Form_Load() override;
 
     // Public members.
-    // Sets the queue times Q_Len and Q_Ahead from the slots and open requests.
+    // Sets the queue times Q_Len and Q_Ahead from the slots and the open
+    // requests (queue_times.h), and names the song on air in the main
+    // window's caption (and the seventh player's window while it plays).
+    // Throws snv::Failure when the open requests cannot be read; the queue
+    // times then hold the slots' play time.
     void CheckTime();
     // Builds the web list files for the station manager.
     void wiz_it();
@@ -59,6 +63,8 @@ public:
     CommandButton Command8{this};  // Hold
     // The table Playlist of the music database.
     DataControl DataPL{this};
+    // The open requests, stored query "SRequest".
+    DataControl DataTcheck{this};
     Timer TimerMar;
 };
 

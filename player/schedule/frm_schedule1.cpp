@@ -1,12 +1,49 @@
 #include "player/schedule/frm_schedule1.h"
 
+#include "player/library/frm_type_lookup.h"
+#include "player/requests/request.h"
+#include "player/schedule/schedule_data.h"
+#include "player/schedule/schedule_eval.h"
+#include "player/selection/selection_data.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/frm_setup.h"
 #include "player/state.h"
 
 namespace snv {
 
+namespace {
+
+// The evaluation's displays on the windows: panels 3 and 4 of the main
+// window's status bar, this window's Label1 and the category window's
+// "Currently Active" and "Currently Disabled" lists. A window that is not
+// loaded is loaded hidden.
+class WindowScheduleDisplay : public schedule::ScheduleDisplay {
+  public:
+    void setQueuePanels(const QString& queueEnd, const QString& scheduleTime) override {
+        StatusBar& bar = DJMain::instance().StatusBar1;
+        bar.Panels(3).setText(queueEnd);
+        bar.Panels(4).setText(scheduleTime);
+    }
+    void setLimiterLabel(const QString& text) override { frmSchedule1::instance().Label1.setCaption(text); }
+    void setCategoryLabels(const QString& active, const QString& disabled) override {
+        frmTypeLookup& w = frmTypeLookup::instance();
+        w.Label3.setCaption(active);
+        w.Label5.setCaption(disabled);
+    }
+    void refreshCategoryWindow() override {
+        if (!frmTypeLookup::isLoaded() || !frmTypeLookup::instance().Visible()) return;
+        frmTypeLookup& w = frmTypeLookup::instance();
+        w.Data1.Refresh();
+        w.Refresh();
+    }
+};
+
+}  // namespace
+
 frmSchedule1::frmSchedule1() {
     setCaption(QStringLiteral("Sonvare Schedule"));
     Move(0, 0, 9600, 7200);
+    Label1.Move(120, 6600, 3000, 255);
     Data2.setRecordSource(QStringLiteral("Type Lookup"));
     datPrimaryRS.setRecordSource(QStringLiteral("select * from [Schedule] Order by [Name]"));
     datSecondaryRS.setRecordSource(QStringLiteral("PlayList Link"));
@@ -22,8 +59,21 @@ void frmSchedule1::Form_Load() {
     }
 }
 
-// The evaluation comes with the scheduler; until then the schedules leave
-// every song as it is.
-void frmSchedule1::Check_Sched() {}
+void frmSchedule1::Check_Sched() {
+    schedule::DataControlScheduleTable schedules(
+        []() -> DataControl& { return frmSchedule1::instance().DataSched; });
+    schedule::DataControlSettingsRow settings([]() -> DataControl& { return frmSetup::instance().Data2; });
+    schedule::DataControlSongTable songs([]() -> DataControl& { return frmSchedule1::instance().MainDB; });
+    selection::DataControlWeights weights([]() -> DataControl& { return frmTypeLookup::instance().Data2; });
+    WindowScheduleDisplay display;
+    schedule::ScheduleServices services;
+    services.schedules = &schedules;
+    services.settings = &settings;
+    services.songs = &songs;
+    services.weights = &weights;
+    services.display = &display;
+    services.checkTime = [] { Request::instance().CheckTime(); };
+    schedule::ScheduleEvaluation(state(), services).Check_Sched();
+}
 
 }  // namespace snv

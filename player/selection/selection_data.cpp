@@ -131,6 +131,10 @@ Value DataControlWeights::type(int row) {
     return at(row) ? dsearch_().Recordset().value(1) : Value();
 }
 
+Value DataControlWeights::weight(int row) {
+    return at(row) ? dsearch_().Recordset().value(2) : Value();
+}
+
 Value DataControlWeights::count(int row) {
     return at(row) ? dsearch_().Recordset().value(3) : Value();
 }

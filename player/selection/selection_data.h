@@ -64,6 +64,7 @@ public:
     bool refresh() override;
     int rowCount() override;
     Value type(int row) override;
+    Value weight(int row) override;
     Value count(int row) override;
     bool setCount(int row, const QString& text) override;
 

@@ -62,7 +62,8 @@ public:
 };
 
 // The category weights `DSearch`: one row per category, ordinal 1 the
-// category name, ordinal 3 the current count as text ("99" = no limit).
+// category name, ordinal 2 the weight and ordinal 3 the current count, both
+// as text ("99" = no limit). The schedule evaluation counts on the same rows.
 class CategoryWeights {
 public:
     virtual ~CategoryWeights() = default;
@@ -70,6 +71,7 @@ public:
     virtual bool refresh() = 0;
     virtual int rowCount() = 0;
     virtual Value type(int row) = 0;
+    virtual Value weight(int row) = 0;
     virtual Value count(int row) = 0;
     virtual bool setCount(int row, const QString& text) = 0;
 };

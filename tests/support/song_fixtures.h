@@ -10,12 +10,14 @@ namespace snv::selection::fixtures {
 inline double baseNow() { return DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0); }
 
 // A song every stage of the normal rules takes at `now`: played a day ago,
-// one hour gap, windows always open, every weekday, active, no limits.
+// one hour gap, windows always open, every weekday, active, no limits, in
+// the category "Always" that a new install's schedule activates.
 inline SongRow playableSong(double now, const QString& title = QStringLiteral("Song"),
                             const QString& artist = QStringLiteral("Band")) {
     SongRow r;
     r[fld::Title] = Value(title);
     r[fld::Artist] = Value(artist);
+    r[fld::Category] = Value(QStringLiteral("Always"));
     r[fld::LongTitle] = Value(QStringLiteral("C:\\music\\") + title + QStringLiteral(".mp3"));
     r[fld::Sel] = Value(0);
     r[fld::TotalRequest] = Value(0);

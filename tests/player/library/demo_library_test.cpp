@@ -43,7 +43,9 @@ TEST(DemoLibrary, RowsPointAtTheirToneFilesInANewDatabase) {
     ASSERT_TRUE(rs.MoveFirst());
     EXPECT_EQ(rs.value(song::Title).toText(), songs[0].title);
     EXPECT_EQ(rs.value(song::Artist).toText(), songs[0].artist);
-    EXPECT_EQ(rs.value(song::Category).toText(), songs[0].category);
+    // Category "Always" is met by the installed schedule; the genre goes to Type.
+    EXPECT_EQ(rs.value(song::Category).toText(), "Always");
+    EXPECT_EQ(rs.value(song::Type).toText(), songs[0].category);
     EXPECT_EQ(rs.value(song::ScheduleSelect).toInt(), 1);
     const QString file = rs.value(song::LongTitle).toText();
     EXPECT_DOUBLE_EQ(wavLengthSeconds(file), songs[0].seconds);

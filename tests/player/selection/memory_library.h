@@ -62,6 +62,7 @@ public:
     bool refresh() override { return true; }
     int rowCount() override { return static_cast<int>(weights.size()); }
     Value type(int r) override { return weights.at(static_cast<size_t>(r)).type; }
+    Value weight(int) override { return Value(); }  // the engine reads no weights
     Value count(int r) override { return weights.at(static_cast<size_t>(r)).count; }
     bool setCount(int r, const QString& text) override {
         weights.at(static_cast<size_t>(r)).count = Value(text);
