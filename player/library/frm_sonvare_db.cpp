@@ -46,11 +46,6 @@ frmSonvareDb::frmSonvareDb() {
     Move(0, 0, 11400, 8400);
 
     // --- outside the tabs ---
-    struct Box {
-        int index;
-        const char* label;
-        double left, top, width;
-    };
     auto labelled = [this](Container* on, int index, const char* label, double left, double top, double width) {
         TextBox& box = txtFields.add(index, on);
         box.Move(left + (label ? 1300 : 0), top, width, 315);
@@ -324,7 +319,6 @@ frmSonvareDb::frmSonvareDb() {
     CmdValidate.Move(8400, 2100, 1800, 375);
 
     // --- tab 3 "Search" ---
-    Container* t3 = SSTab1.page(3);
     TitleSrcBtn.setCaption(QStringLiteral("Search By Title"));
     TitleSrcBtn.Move(120, 120, 1800, 375);
     TitleSrcBtn.Click = [this] { TitleSrcBtn_Click(); };
@@ -381,7 +375,6 @@ frmSonvareDb::frmSonvareDb() {
     SrchGo.Move(120, 2800, 1800, 375);
     Label5.setCaption(QStringLiteral("Working..."));
     Label5.Move(2240, 2850, 1800, 255);
-    (void)t3;
 
     // --- tab 4 "Preview" ---
     Container* t4 = SSTab1.page(4);

@@ -17,6 +17,7 @@
 #include "platform/wav.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/library/song_table.h"
+#include "player/playout/frm_viewer.h"
 #include "platform/screen.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
@@ -279,7 +280,40 @@ TEST_F(FrmSonvareDbTest, RecordDisplayMarksKindRoleAndSort) {
     EXPECT_TRUE(w.CmdPrevLetter.Visible());
 }
 
-TEST_F(FrmSonvareDbTest, JukeboxWarningAndPreviewThatIgnoresTheDriveLetter) {
+TEST_F(FrmSonvareDbTest, SearchThatCannotReadItsQueryRestoresThePointerAndSaysSo) {
+    add("Song");
+    frmSonvareDb& w = open();
+    ASSERT_TRUE(db.executeNative(QStringLiteral("DROP VIEW \"Title Sort\"")));
+    boxes.answerMsgBox(vbOK, "Network Traffic... Please try again...");
+    w.TitleSrcBtn_Click();
+    boxes.verifyDone();
+    EXPECT_FALSE(Screen::Busy());
+    EXPECT_FALSE(w.DBComboTitleSrch.Visible());
+    EXPECT_FALSE(w.DBComboArtistSearch.Visible());
+    EXPECT_TRUE(w.Label10.Visible());
+    // The sorts fall back to the table without a message.
+    w.SortSpecial_Click();
+    EXPECT_EQ(current(w), "Song");
+}
+
+TEST_F(FrmSonvareDbTest, JukeboxWarningGivesWayToTheNextPreviewLoad) {
+    ASSERT_TRUE(writeToneWav(home.filePath("a.wav"), 0.5));
+    ASSERT_TRUE(writeToneWav(home.filePath("b.wav"), 0.5));
+    add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
+    const long long b = add("B", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\b.wav"); });
+    frmSonvareDb& w = open();
+    frmViewer::instance().Show();
+    w.cmdNext_Click();
+    EXPECT_EQ(w.LblStatus(46).Caption(), "You Shouldn't do this When JukeBox Is Running");
+    w.SSTab1.setTab(4);
+    w.CmdPrev_Click();
+    EXPECT_EQ(w.LblStatus(46).Caption(), "Setup READY for: A");
+    EXPECT_EQ(w.Slider1.Value(), 5);
+    ASSERT_TRUE(goTo(w, b));
+    EXPECT_EQ(w.previewFile(), "c:\\ktrvsnv\\b.wav");
+}
+
+TEST_F(FrmSonvareDbTest, PreviewIgnoresTheDriveLetterAndRowsWithoutAPath) {
     ASSERT_TRUE(writeToneWav(home.filePath("a.wav"), 0.5));
     const long long a = add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
     const long long same = add("Same", "Band", [](SongRow& r) { r[song::LongTitle] = Value("d:\\ktrvsnv\\a.wav"); });
@@ -297,9 +331,6 @@ TEST_F(FrmSonvareDbTest, JukeboxWarningAndPreviewThatIgnoresTheDriveLetter) {
     ASSERT_TRUE(goTo(w, noPath));
     EXPECT_EQ(w.previewFile(), "c:\\ktrvsnv\\a.wav");
     EXPECT_TRUE(column(noPath, "Long title").isNull()) << "a row without a path never takes the preview's file";
-    ASSERT_TRUE(goTo(w, a));
-    w.Slider1.setValue(2);
-    w.previewFile();
 }
 
 TEST_F(FrmSonvareDbTest, SortsInstallTheirListAndEmptyListsFallBackToTitles) {
