@@ -1,6 +1,7 @@
 #include "platform/dblist.h"
 
 #include <QAbstractListModel>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QObject>
@@ -70,6 +71,19 @@ void DBCombo::reloadList() {
     setText(text);
 }
 
+// Reads a stale list as its widget is shown.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(DBSearchList* list, QObject* parent) : QObject(parent), list_(list) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) list_->ensureLoaded();
+        return false;
+    }
+
+private:
+    DBSearchList* list_;
+};
+
 DBSearchList::DBSearchList(Container* on)
     : Control(new QWidget(parentWidget(on)), QPalette::Base, vbWindowBackground, QPalette::Text, vbWindowText) {
     auto* box = new QVBoxLayout(widget());
@@ -87,6 +101,7 @@ DBSearchList::DBSearchList(Container* on)
         scrollToText();
         runEvent(Change);
     });
+    widget()->installEventFilter(new ShowWatcher(this, widget()));
     QObject::connect(view_, &QListView::doubleClicked,
                      [this](const QModelIndex& i) { runEvent([this, row = i.row()] { doubleClickEntry(row); }); });
 }
@@ -96,18 +111,33 @@ DBSearchList::~DBSearchList() = default;
 void DBSearchList::setRowSource(DataControl* source, int ordinal) {
     source_ = source;
     ordinal_ = ordinal;
-    if (source) QObject::connect(source, &DataControl::refreshed, widget(), [this] { reloadList(); });
+    if (source)
+        QObject::connect(source, &DataControl::refreshed, widget(), [this] {
+            if (widget()->isVisible()) reloadList();
+            else stale_ = true;
+        });
     reloadList();
 }
 
 void DBSearchList::reloadList() {
+    stale_ = false;
     model_->load(columnTexts(source_, ordinal_));
     scrollToText();
+}
+
+void DBSearchList::ensureLoaded() const {
+    if (stale_) const_cast<DBSearchList*>(this)->reloadList();
+}
+
+const std::vector<QString>& DBSearchList::entries() const {
+    ensureLoaded();
+    return model_->entries();
 }
 
 QString DBSearchList::Text() const { return edit_->text(); }
 
 void DBSearchList::setText(const QString& text) {
+    ensureLoaded();
     if (text == edit_->text()) return;
     {
         QSignalBlocker block(edit_);
@@ -117,14 +147,20 @@ void DBSearchList::setText(const QString& text) {
     if (Change) Change();
 }
 
-int DBSearchList::ListCount() const { return model_->rowCount(); }
+int DBSearchList::ListCount() const {
+    ensureLoaded();
+    return model_->rowCount();
+}
 
 QString DBSearchList::List(int index) const {
     if (index < 0 || index >= ListCount()) throw std::out_of_range("list index out of range");
-    return model_->entries()[static_cast<size_t>(index)];
+    return entries()[static_cast<size_t>(index)];
 }
 
-int DBSearchList::ListIndex() const { return view_->currentIndex().isValid() ? view_->currentIndex().row() : -1; }
+int DBSearchList::ListIndex() const {
+    ensureLoaded();
+    return view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+}
 
 void DBSearchList::doubleClickEntry(int index) {
     if (index < 0 || index >= ListCount()) return;

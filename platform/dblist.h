@@ -11,7 +11,8 @@
 // DBSearchList: the simple style of the data-bound combo box, a text line
 // over a list that stays open. The list shows one field of every row of a
 // data control, in that control's order, through a model over its recordset
-// (read in one pass after each Refresh, never one widget item per row).
+// (read in one pass, never one widget item per row; after a Refresh the list
+// is read again when it is next shown or asked).
 // Typing scrolls the list to the first entry that begins with the text
 // (case ignored) and marks it; a double-click on an entry puts the entry
 // into the text line and runs DblClick.
@@ -59,17 +60,23 @@ public:
     int ListIndex() const;
     // What a double-click on the entry does.
     void doubleClickEntry(int index);
+    // Every entry, in the list's order.
+    const std::vector<QString>& entries() const;
 
     std::function<void()> DblClick;
     std::function<void()> Change;
 
 private:
+    friend class ShowWatcher;
     void scrollToText();
+    // Reads the list when the row source was refreshed since it was last read.
+    void ensureLoaded() const;
     QLineEdit* edit_;
     QListView* view_;
     ColumnListModel* model_;
     DataControl* source_ = nullptr;
     int ordinal_ = 0;
+    mutable bool stale_ = false;
 };
 
 // The first entry that begins with `text`, case ignored; -1 when none (an

@@ -886,10 +886,7 @@ void frmSonvareDb::searchChosen(DBSearchList& list, bool busy) {
     if (text.isEmpty()) return;
     const Recordset& rows = DataSearch.Recordset();
     if (!rows.isOpen() || rows.RecordCount() == 0) return;
-    std::vector<QString> entries;
-    entries.reserve(static_cast<size_t>(list.ListCount()));
-    for (int i = 0; i < list.ListCount(); ++i) entries.push_back(list.List(i));
-    const long long at = browse::firstExactMatch(entries, text);
+    const long long at = browse::firstExactMatch(list.entries(), text);
     bool ok = true;
     if (at >= 0) ok = landOn(rows.bookmarkAt(at));
     list.setVisible(false);

@@ -155,6 +155,12 @@ bool EnsureSongIndexes(Database& db) {
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Long title\" ON \"Recordings1\" (\"Long title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Title\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\" COLLATE NOCASE)",
+        // The Categories, Max Plays and Most Plays sorts, in their orders.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Categories\" ON \"Recordings1\" (\"Category\", \"Speed\", \"Type\", "
+        "\"Title\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Max Plays\" ON \"Recordings1\" (\"Max Play Day\" DESC, "
+        "\"Max Play Week\" DESC, \"Max Month\" DESC, \"Title\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Most Played\" ON \"Recordings1\" (\"Total Request\" DESC, \"Title\")",
     };
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;
