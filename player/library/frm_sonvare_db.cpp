@@ -88,7 +88,7 @@ frmSonvareDb::frmSonvareDb() {
     BtnRand.setVisible(false);
 
     Frame5.setCaption(QStringLiteral("Active Sort By"));
-    Frame5.Move(120, 7080, 9000, 600);
+    Frame5.Move(120, 7080, 11160, 600);
     {
         double left = 60;
         for (const browse::SortEntry& e : browse::sortTable()) {
@@ -97,10 +97,10 @@ frmSonvareDb::frmSonvareDb() {
             b->setToolTipText(QString::fromLatin1(e.toolTip));
             b->setBackColor(kNormal);
             if (b == &Command6) {
-                b->Move(9180, 7200, 1500, 375);
+                b->Move(8520, 7740, 1900, 375);
             } else {
-                b->Move(left, 210, 870, 330);
-                left += 890;
+                b->Move(left, 210, 1080, 330);
+                left += 1100;
             }
         }
     }
@@ -165,16 +165,16 @@ frmSonvareDb::frmSonvareDb() {
         Label& l = lblFields.add(100 + i, &Frame2);
         l.setCaption(QStringLiteral("Category%1:").arg(i + 1));
         l.Move(120, 330 + i * 400, 1100, 255);
-        cats[i]->Move(1260, 300 + i * 400, 2600, 315);
+        cats[i]->Move(1260, 300 + i * 400, 2200, 315);
     }
     Label3.setCaption(QStringLiteral("Enter \"Xmas\" genre in Category3 for Holiday Music"));
-    Label3.Move(120, 1560, 3800, 255);
+    Label3.Move(120, 1500, 5300, 500);
     Command1.setCaption(QStringLiteral("New Category / Genre"));
-    Command1.Move(3960, 300, 1500, 600);
+    Command1.Move(3560, 300, 1950, 600);
     Command1.Click = [this] { Command1_Click(); };
     Command1.LostFocus = [this] { Command1_LostFocus(); };
     Frame13.setCaption(QStringLiteral("Defaults For This Session"));
-    Frame13.Move(120, 1680, 4900, 1500);
+    Frame13.Move(120, 1680, 4900, 1900);
     Label8.setCaption(QStringLiteral("These defaults are for all new records"));
     Label8.Move(120, 270, 4600, 255);
     labelled(&Frame13, 9, "Mix In", 120, 600, 700)->setToolTipText(QStringLiteral("Enter The Amount Of Sec. To Begin Mix"));
@@ -183,17 +183,17 @@ frmSonvareDb::frmSonvareDb() {
     txtFields(9).setText(QStringLiteral("6"));
     txtFields(18).setText(QStringLiteral("6"));
     Command7.setCaption(QStringLiteral("Paste Mix Default to this record"));
-    Command7.Move(2200, 600, 2550, 600);
+    Command7.Move(120, 1380, 3400, 375);
     Command7.Click = [this] { Command7_Click(); };
     const char* counters[] = {"Clear Request Counts", "Clear Open Requests", "Limit Open Requests"};
     for (int i = 0; i < 3; ++i) {
         Command8.add(i).setCaption(QString::fromLatin1(counters[i]));
-        Command8(i).Move(5160 + i * 1900, 2400, 1800, 375);
+        Command8(i).Move(5160, 2400 + i * 420, 2500, 375);
     }
     CmdRepAll.setCaption(QStringLiteral("Repair Drive"));
-    CmdRepAll.Move(5160, 2880, 1800, 375);
+    CmdRepAll.Move(7800, 2400, 1800, 375);
     ValidFilesBtn.setCaption(QStringLiteral("Validate Files"));
-    ValidFilesBtn.Move(7060, 2880, 1800, 375);
+    ValidFilesBtn.Move(7800, 2820, 1800, 375);
 
     // --- tab 1 "Base Schedule" ---
     Frame3.setCaption(QStringLiteral("Main Category"));
@@ -207,25 +207,25 @@ frmSonvareDb::frmSonvareDb() {
         UpDown* spin[] = {&UpDown1, &UpDown3, &UpDown2};
         Label& hMax = lblFields.add(110, &Frame4);
         hMax.setCaption(QStringLiteral("Max"));
-        hMax.Move(1500, 240, 600, 255);
+        hMax.Move(1700, 240, 600, 255);
         Label& hCount = lblFields.add(111, &Frame4);
         hCount.setCaption(QStringLiteral("Count"));
-        hCount.Move(2400, 240, 600, 255);
+        hCount.Move(2600, 240, 600, 255);
         for (int i = 0; i < 3; ++i) {
             const double top = 540 + i * 380;
             Label& l = lblFields.add(112 + i, &Frame4);
             l.setCaption(QString::fromLatin1(rows[i]));
-            l.Move(60, top + 30, 1400, 255);
-            txtFields.add(maxBox[i], &Frame4).Move(1500, top, 600, 315);
-            spin[i]->Move(2110, top, 255, 315);
+            l.Move(60, top + 30, 1620, 255);
+            txtFields.add(maxBox[i], &Frame4).Move(1700, top, 600, 315);
+            spin[i]->Move(2310, top, 255, 315);
             spin[i]->setBuddy(&txtFields(maxBox[i]));
             spin[i]->setRange(0, 999);
-            txtFields.add(countBox[i], &Frame4).Move(2400, top, 600, 315);
-            txtFields.add(resetBox[i], &Frame4).Move(3060, top, 1650, 315);
+            txtFields.add(countBox[i], &Frame4).Move(2600, top, 500, 315);
+            txtFields.add(resetBox[i], &Frame4).Move(3140, top, 1600, 315);
         }
     }
     Frame6.setCaption(QStringLiteral("Schedule Time Limiter"));
-    Frame6.Move(5040, 120, 5800, 2600);
+    Frame6.Move(5240, 120, 5600, 2600);
     {
         ComboBox* lists[] = {&Combo2, &Combo4, &Combo3, &Combo5, &Combo1};
         const char* names[] = {"Valid Start 1:", "Valid End 1:", "Valid Start 2:", "Valid End 2:", "Min Time Between Plays:"};
@@ -233,38 +233,38 @@ frmSonvareDb::frmSonvareDb() {
         for (int i = 0; i < 5; ++i) {
             Label& l = lblFields.add(120 + i, &Frame6);
             l.setCaption(QString::fromLatin1(names[i]));
-            l.Move(120, 330 + i * 400, 1900, 255);
-            lists[i]->Move(2040, 300 + i * 400, 1600, 315);
+            l.Move(120, 330 + i * 400, 2300, 255);
+            lists[i]->Move(2420, 300 + i * 400, 1500, 315);
             for (const QString& e : i < 4 ? windows : browse::minTimeEntries()) lists[i]->AddItem(e);
         }
     }
     Command2.setCaption(QStringLiteral("Paste Clone Info"));
     Command2.setToolTipText(QStringLiteral("Click to Paste the saved Clone settings"));
-    Command2.Move(3800, 300, 1800, 375);
+    Command2.Move(4000, 300, 1700, 375);
     Command2.setVisible(false);
     Command2.Click = [this] { Command2_Click(); };
     CommandClone.setCaption(QStringLiteral("Clone Settings"));
     CommandClone.setToolTipText(QStringLiteral("Click to Clone settings to use when adding a new record"));
     CommandClone.setBackColor(kNormal);
-    CommandClone.Move(3800, 780, 1800, 375);
+    CommandClone.Move(4000, 780, 1700, 375);
     CommandClone.Click = [this] { CommandClone_Click(); };
     Frame8.setCaption(QStringLiteral("Valid Day Of Week"));
-    Frame8.Move(120, 2700, 4800, 700);
+    Frame8.Move(120, 2700, 5000, 700);
     {
         const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
         for (int i = 0; i < 7; ++i) {
             CheckBox& c = chkFields.add(i, &Frame8);
             c.setCaption(QString::fromLatin1(days[i]));
-            c.Move(120 + i * 660, 300, 640, 255);
+            c.Move(100 + i * 700, 300, 690, 255);
         }
     }
     for (int i = 0; i <= 6; ++i) {
         CmpPst.add(i).setCaption(i < 5 ? QStringLiteral("Alt&%1").arg(i + 1)
                                        : i == 5 ? QStringLiteral("Rcl Alt&6") : QStringLiteral("Save Alt7"));
-        CmpPst(i).Move(5040 + i * 820, 3100, 800, 375);
+        CmpPst(i).Move(5240 + i * 800, 3100, 780, 375);
     }
     Label4.setCaption(QStringLiteral("Max Presets"));
-    Label4.Move(5040, 2820, 1500, 255);
+    Label4.Move(5240, 2820, 1500, 255);
 
     // --- tab 2 "The Charts" ---
     Frame9.setCaption(QStringLiteral("Special File Setup"));
@@ -313,7 +313,7 @@ frmSonvareDb::frmSonvareDb() {
     for (int i = 0; i < 3; ++i) {
         txtFields.add(37 + i, &Frame12).Move(120, 270 + i * 380, 700, 315);
         txtFields.add(40 + i, &Frame12).Move(900, 270 + i * 380, 700, 315);
-        txtFields.add(34 + i, &Frame12).Move(1680, 270 + i * 380, 2000, 315);
+        txtFields.add(34 + i, &Frame12).Move(1680, 270 + i * 380, 2700, 315);
     }
     CmdValidate.setCaption(QStringLiteral("Validate Records"));
     CmdValidate.Move(8400, 2100, 1800, 375);
