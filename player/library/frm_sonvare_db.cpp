@@ -730,7 +730,11 @@ void frmSonvareDb::SSTab1_Click(int PreviousTab) {
 
 void frmSonvareDb::cmdUpdate_Click() {
     Recordset& rs = Data1.Recordset();
-    Skip("Library editor: update", [&] { Data1.UpdateRecord(); });
+    // Boxes that show the same field again show what was saved.
+    if (Data1.UpdateRecord() && rs.hasCurrentRow()) {
+        Data1.UpdateControls();
+        showTimeFormats();
+    }
     Skip("Library editor: update", [&] {
         const Recordset::Bookmark last = rs.LastModified();
         if (last >= 0 && (!rs.hasCurrentRow() || rs.bookmark() != last)) rs.setBookmark(last);

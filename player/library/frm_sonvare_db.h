@@ -16,9 +16,6 @@
 
 #include <QString>
 #include <functional>
-#include <map>
-#include <stdexcept>
-#include <string>
 #include <memory>
 #include <vector>
 
@@ -34,22 +31,6 @@
 namespace snv {
 
 class MediaPlayer;
-
-// Elements of a control array placed on different containers.
-template <class T>
-class Indexed {
-public:
-    T& operator()(int index) const {
-        auto it = items_.find(index);
-        if (it == items_.end()) throw std::out_of_range("control array element " + std::to_string(index) + " does not exist");
-        return *it->second;
-    }
-    T& add(int index, Container* on) { return *(items_[index] = std::make_unique<T>(on)); }
-    bool exists(int index) const { return items_.count(index) != 0; }
-
-private:
-    std::map<int, std::unique_ptr<T>> items_;
-};
 
 class frmSonvareDb : public FormOf<frmSonvareDb> {
 public:
@@ -104,8 +85,10 @@ public:
     QString previewFile() const { return previewFile_; }
 
     // --- outside the tabs ---
-    Indexed<TextBox> txtFields;
-    Indexed<Label> lblFields;
+    // Boxes and labels by the numbers of the song fields they show; each
+    // element sits on the tab or frame of its field.
+    ControlArray<TextBox> txtFields{this};
+    ControlArray<Label> lblFields{this};
     TextBox Text2{this};
     TextBox Text1{this};
     TextBox TxtTotalPlays{this};
@@ -169,7 +152,7 @@ public:
     CommandButton Command2{&Frame6};
     CommandButton CommandClone{&Frame6};
     Frame Frame8{SSTab1.page(1)};
-    Indexed<CheckBox> chkFields;
+    ControlArray<CheckBox> chkFields{this};
     ControlArray<CommandButton> CmpPst{SSTab1.page(1)};
     Label Label4{SSTab1.page(1)};
 
