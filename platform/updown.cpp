@@ -13,7 +13,8 @@
 namespace snv {
 
 UpDown::UpDown(Container* on)
-    : Control(new QWidget(parentWidget(on)), QPalette::Button, vbButtonFace, QPalette::ButtonText, vbButtonText) {
+    : Control(new QWidget(parentWidget(on)), QPalette::Button, vbButtonFace, QPalette::ButtonText,
+              vbButtonText) {
     auto* box = new QVBoxLayout(widget());
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -46,19 +47,22 @@ void UpDown::step(int direction) {
     if (buddy_) value_ = std::clamp(static_cast<int>(Val(buddy_->Text())), min_, max_);
     const int before = value_;
     setValue(value_ + direction * increment_);
-    if (buddy_ && (value_ != before || buddy_->Text() != QString::number(value_))) buddy_->setText(QString::number(value_));
+    if (buddy_ && (value_ != before || buddy_->Text() != QString::number(value_)))
+        buddy_->setText(QString::number(value_));
 }
 
 Slider::Slider(Container* on)
-    : Control(new QSlider(Qt::Horizontal, parentWidget(on)), QPalette::Window, vbButtonFace, QPalette::WindowText,
-              vbButtonText),
+    : Control(new QSlider(Qt::Horizontal, parentWidget(on)), QPalette::Window, vbButtonFace,
+              QPalette::WindowText, vbButtonText),
       slider_(static_cast<QSlider*>(widget())) {
     slider_->setRange(0, 10);
     slider_->setTickPosition(QSlider::TicksBelow);
     QObject::connect(slider_, &QSlider::valueChanged, [this] { runEvent(Change); });
 }
 
-int Slider::Value() const { return slider_->value(); }
+int Slider::Value() const {
+    return slider_->value();
+}
 
 void Slider::setValue(int v) {
     v = std::clamp(v, slider_->minimum(), slider_->maximum());
@@ -70,8 +74,12 @@ void Slider::setValue(int v) {
     if (Change) Change();
 }
 
-int Slider::Min() const { return slider_->minimum(); }
-int Slider::Max() const { return slider_->maximum(); }
+int Slider::Min() const {
+    return slider_->minimum();
+}
+int Slider::Max() const {
+    return slider_->maximum();
+}
 void Slider::setRange(int min, int max) {
     QSignalBlocker block(slider_);
     slider_->setRange(min, std::max(min, max));

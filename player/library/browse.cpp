@@ -37,13 +37,14 @@ std::vector<SortLight> sortLights(const QString& recordSource, const QString& ta
     if (recordSource == QLatin1String("Title Sort")) out.push_back({"SortTitle", true});
     if (recordSource == QLatin1String("Artist Sort")) out.push_back({"SortArtist", true});
     static const SortLight byTag[] = {
-        {"SortNone", false},   {"SortRequest", false}, {"Command5", false},  {"Command4", true},
-        {"Command6", false},   {"SortSpecial", true},  {"SortTop40", false}, {"SortTopCountry", false},
-        {"SortTopDance", true},
+        {"SortNone", false},  {"SortRequest", false},    {"Command5", false},
+        {"Command4", true},   {"Command6", false},       {"SortSpecial", true},
+        {"SortTop40", false}, {"SortTopCountry", false}, {"SortTopDance", true},
     };
     for (const SortLight& l : byTag)
         for (const SortEntry& e : sortTable())
-            if (QLatin1String(e.button) == QLatin1String(l.button) && tag == QLatin1String(e.tag)) out.push_back(l);
+            if (QLatin1String(e.button) == QLatin1String(l.button) && tag == QLatin1String(e.tag))
+                out.push_back(l);
     return out;
 }
 
@@ -51,7 +52,9 @@ int letterWalkColumn(const QString& recordSource) {
     return recordSource == QLatin1String("Artist Sort") ? song::Artist : song::Title;
 }
 
-QString firstCharacter(const Value& v) { return v.isNull() ? QString() : v.toText().left(1); }
+QString firstCharacter(const Value& v) {
+    return v.isNull() ? QString() : v.toText().left(1);
+}
 
 long long letterWalkTarget(const Recordset& rs, int column, bool next) {
     long long pos = rs.AbsolutePosition();
@@ -74,14 +77,17 @@ long long firstExactMatch(const std::vector<QString>& entries, const QString& te
 }
 
 const std::array<int, 22>& cloneColumns() {
-    static const std::array<int, 22> cols{song::Category,       song::Type,           song::Speed,
-                                          song::MinTimeBetweenPlays, song::MaxPlayDay, song::MaxPlayWeek,
-                                          song::MaxMonth,       song::ValidStartTime, song::ValidEndTime,
-                                          song::ValidStartTime2, song::ValidEndTime2, song::ValidMonday,
-                                          song::ValidTuesday,   song::ValidWednesday, song::ValidThursday,
-                                          song::ValidFriday,    song::ValidSaturday,  song::ValidSunday,
-                                          song::Format,         song::Source,         song::FadeIn,
-                                          song::FadeOut};
+    static const std::array<int, 22> cols{song::Category,      song::Type,
+                                          song::Speed,         song::MinTimeBetweenPlays,
+                                          song::MaxPlayDay,    song::MaxPlayWeek,
+                                          song::MaxMonth,      song::ValidStartTime,
+                                          song::ValidEndTime,  song::ValidStartTime2,
+                                          song::ValidEndTime2, song::ValidMonday,
+                                          song::ValidTuesday,  song::ValidWednesday,
+                                          song::ValidThursday, song::ValidFriday,
+                                          song::ValidSaturday, song::ValidSunday,
+                                          song::Format,        song::Source,
+                                          song::FadeIn,        song::FadeOut};
     return cols;
 }
 
@@ -108,7 +114,9 @@ QString clock12(int h, int m, int s) {
         .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 QString hhmm(int minutes) {
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 // The value as a time of day, or nothing.
 bool timeOf(const Value& v, double& out) {

@@ -22,19 +22,23 @@ namespace browse {
 
 // One line of the sort table.
 struct SortEntry {
-    const char* button;   // the button's name on the window
+    const char* button;  // the button's name on the window
     const char* caption;
     const char* toolTip;
-    const char* tag;      // the sort tag put into Data1's tag
-    const char* query;    // the stored query opened ("Recordings1": the table)
+    const char* tag;    // the sort tag put into Data1's tag
+    const char* query;  // the stored query opened ("Recordings1": the table)
 };
 const std::array<SortEntry, 11>& sortTable();
 
 // The query of a sort tag (compared exactly); empty for a tag of no sort.
 QString sortQuery(const QString& tag);
 // The stored query the sorts fall back to, then the table.
-inline QString fallbackSortTag() { return QStringLiteral("Title Sort"); }
-inline QString songTable() { return QStringLiteral("Recordings1"); }
+inline QString fallbackSortTag() {
+    return QStringLiteral("Title Sort");
+}
+inline QString songTable() {
+    return QStringLiteral("Recordings1");
+}
 
 // The sort button lit by the record display, and whether the letter
 // buttons show, from Data1's record source and tag. Every line of the

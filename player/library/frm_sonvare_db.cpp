@@ -19,9 +19,9 @@ namespace snv {
 
 namespace {
 
-constexpr Color kLightGreen = 0x80FF80;    // the active choice
-constexpr Color kGreen = 0x00FF00;         // a playlist in random order
-constexpr Color kNormal = vbMenuBar;       // role, clone and sort buttons
+constexpr Color kLightGreen = 0x80FF80;        // the active choice
+constexpr Color kGreen = 0x00FF00;             // a playlist in random order
+constexpr Color kNormal = vbMenuBar;           // role, clone and sort buttons
 constexpr Color kWindow = vbWindowBackground;  // chart position boxes
 
 // The hourglass for the length of a handler, restored on every path.
@@ -34,10 +34,13 @@ struct BusyPointer {
 
 const char* const kNetworkTraffic = "Network Traffic... Please try again...";
 const char* const kUrlWarning =
-    "WARNING: URL links may cause the Sonvare System to lock up when a URL is not found or if your system is not "
+    "WARNING: URL links may cause the Sonvare System to lock up when a URL is not found or if your system is "
+    "not "
     "connected to the internet/intranet. If you have trouble with URLs delete them from your database";
 
-bool isAddress(const QString& path) { return path.startsWith(QLatin1String("http"), Qt::CaseInsensitive); }
+bool isAddress(const QString& path) {
+    return path.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
+}
 
 }  // namespace
 
@@ -46,7 +49,8 @@ frmSonvareDb::frmSonvareDb() {
     Move(0, 0, 11400, 8400);
 
     // --- outside the tabs ---
-    auto labelled = [this](Container* on, int index, const char* label, double left, double top, double width) {
+    auto labelled = [this](Container* on, int index, const char* label, double left, double top,
+                           double width) {
         TextBox& box = txtFields.add(index, on);
         box.Move(left + (label ? 1300 : 0), top, width, 315);
         if (label) {
@@ -177,8 +181,10 @@ frmSonvareDb::frmSonvareDb() {
     Frame13.Move(120, 1680, 4900, 1900);
     Label8.setCaption(QStringLiteral("These defaults are for all new records"));
     Label8.Move(120, 270, 4600, 255);
-    labelled(&Frame13, 9, "Mix In", 120, 600, 700)->setToolTipText(QStringLiteral("Enter The Amount Of Sec. To Begin Mix"));
-    labelled(&Frame13, 18, "Mix Out", 120, 960, 700)->setToolTipText(QStringLiteral("Enter The Amount Of Sec. To End Mix"));
+    labelled(&Frame13, 9, "Mix In", 120, 600, 700)
+        ->setToolTipText(QStringLiteral("Enter The Amount Of Sec. To Begin Mix"));
+    labelled(&Frame13, 18, "Mix Out", 120, 960, 700)
+        ->setToolTipText(QStringLiteral("Enter The Amount Of Sec. To End Mix"));
     // Both defaults start at 6 seconds: the add path needs a number in each.
     txtFields(9).setText(QStringLiteral("6"));
     txtFields(18).setText(QStringLiteral("6"));
@@ -228,7 +234,8 @@ frmSonvareDb::frmSonvareDb() {
     Frame6.Move(5240, 120, 5600, 2600);
     {
         ComboBox* lists[] = {&Combo2, &Combo4, &Combo3, &Combo5, &Combo1};
-        const char* names[] = {"Valid Start 1:", "Valid End 1:", "Valid Start 2:", "Valid End 2:", "Min Time Between Plays:"};
+        const char* names[] = {
+            "Valid Start 1:", "Valid End 1:", "Valid Start 2:", "Valid End 2:", "Min Time Between Plays:"};
         const QStringList windows = browse::timeWindowEntries();
         for (int i = 0; i < 5; ++i) {
             Label& l = lblFields.add(120 + i, &Frame6);
@@ -259,8 +266,9 @@ frmSonvareDb::frmSonvareDb() {
         }
     }
     for (int i = 0; i <= 6; ++i) {
-        CmpPst.add(i).setCaption(i < 5 ? QStringLiteral("Alt&%1").arg(i + 1)
-                                       : i == 5 ? QStringLiteral("Rcl Alt&6") : QStringLiteral("Save Alt7"));
+        CmpPst.add(i).setCaption(i < 5    ? QStringLiteral("Alt&%1").arg(i + 1)
+                                 : i == 5 ? QStringLiteral("Rcl Alt&6")
+                                          : QStringLiteral("Save Alt7"));
         CmpPst(i).Move(5240 + i * 800, 3100, 780, 375);
     }
     Label4.setCaption(QStringLiteral("Max Presets"));
@@ -270,8 +278,10 @@ frmSonvareDb::frmSonvareDb() {
     Frame9.setCaption(QStringLiteral("Special File Setup"));
     Frame9.Move(120, 120, 2000, 3200);
     {
-        CommandButton* roles[] = {&CmdSnipit, &CmdTop40, &CmdTopCountry, &CmdTopDance, &CmdTopRequest, &CmdNormal, &CmdDaily};
-        const char* names[] = {"Snipit", "Top 40", "Hot AC", "Top Dance", "Top Request", "Normal", "TimedPromo"};
+        CommandButton* roles[] = {&CmdSnipit,     &CmdTop40,  &CmdTopCountry, &CmdTopDance,
+                                  &CmdTopRequest, &CmdNormal, &CmdDaily};
+        const char* names[] = {"Snipit",      "Top 40", "Hot AC",    "Top Dance",
+                               "Top Request", "Normal", "TimedPromo"};
         for (int i = 0; i < 7; ++i) {
             roles[i]->setCaption(QString::fromLatin1(names[i]));
             roles[i]->setBackColor(kNormal);
@@ -303,7 +313,8 @@ frmSonvareDb::frmSonvareDb() {
     {
         const int boxes[] = {4, 5, 6, 11};
         const char* names[] = {"This Week", "This Month", "All Time", "Last Web Request"};
-        for (int i = 0; i < 4; ++i) labelled(&Frame11, boxes[i], names[i], 120, 270 + i * 400, i == 3 ? 2000 : 800);
+        for (int i = 0; i < 4; ++i)
+            labelled(&Frame11, boxes[i], names[i], 120, 270 + i * 400, i == 3 ? 2000 : 800);
     }
     ClrReq.setCaption(QStringLiteral("Clear"));
     ClrReq.setToolTipText(QStringLiteral("This Clears All Requested Songs"));
@@ -331,9 +342,9 @@ frmSonvareDb::frmSonvareDb() {
     }
     DBComboTitleSrch.DblClick = [this] { DBComboTitleSrch_DblClick(); };
     DBComboArtistSearch.DblClick = [this] { DBComboArtistSearch_DblClick(); };
-    Label10.setCaption(
-        QStringLiteral("Select Search by Title or Artist. Then, type in your serach string in the top box. Then Double "
-                       "Click in the lower box to move to the selected record."));
+    Label10.setCaption(QStringLiteral(
+        "Select Search by Title or Artist. Then, type in your serach string in the top box. Then Double "
+        "Click in the lower box to move to the selected record."));
     Label10.Move(120, 600, 4600, 900);
     CmdFindClone.setCaption(QStringLiteral("Find Clone"));
     CmdFindClone.setToolTipText(QStringLiteral("Find The Clone Record"));
@@ -432,24 +443,51 @@ frmSonvareDb::frmSonvareDb() {
     Data3.setVisible(false);
     DataSearch.setRecordSource(browse::songTable());
     DataSearch.setVisible(false);
-    for (DBCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4}) c->setRowSource(&Data2, QStringLiteral("Type"));
+    for (DBCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4})
+        c->setRowSource(&Data2, QStringLiteral("Type"));
     DBComboTitleSrch.setRowSource(&DataSearch, song::Title);
     DBComboArtistSearch.setRowSource(&DataSearch, song::Artist);
 
     const std::pair<int, int> boxes[] = {
-        {0, song::RecID},          {2, song::Title},           {3, song::Artist},
-        {1, song::LongTitle},      {10, song::LastPlayed},     {7, song::Size},
-        {13, song::MixOut},        {12, song::CreationDate},   {8, song::Field1},
-        {23, song::MaxPlayDay},    {21, song::MaxPlayWeek},    {19, song::MaxMonth},
-        {45, song::HowManyToday},  {46, song::HowManyThisWeek}, {47, song::HowManyThisMonth},
-        {24, song::DailyReset},    {25, song::WeeklyReset},    {26, song::MonthlyReset},
-        {14, song::T40},           {15, song::C40},            {17, song::D40},
-        {16, song::AM40},          {4, song::RTW},             {5, song::RequestThisMonth},
-        {6, song::RequestAllTime}, {11, song::AccessDate},     {37, song::MaxPlayDay},
-        {38, song::MaxPlayWeek},   {39, song::MaxMonth},       {40, song::HowManyToday},
-        {41, song::HowManyThisWeek}, {42, song::HowManyThisMonth}, {34, song::DailyReset},
-        {35, song::WeeklyReset},   {36, song::MonthlyReset},   {30, song::StartPos},
-        {31, song::EndPos},        {28, song::Size},           {29, song::MixOut},
+        {0, song::RecID},
+        {2, song::Title},
+        {3, song::Artist},
+        {1, song::LongTitle},
+        {10, song::LastPlayed},
+        {7, song::Size},
+        {13, song::MixOut},
+        {12, song::CreationDate},
+        {8, song::Field1},
+        {23, song::MaxPlayDay},
+        {21, song::MaxPlayWeek},
+        {19, song::MaxMonth},
+        {45, song::HowManyToday},
+        {46, song::HowManyThisWeek},
+        {47, song::HowManyThisMonth},
+        {24, song::DailyReset},
+        {25, song::WeeklyReset},
+        {26, song::MonthlyReset},
+        {14, song::T40},
+        {15, song::C40},
+        {17, song::D40},
+        {16, song::AM40},
+        {4, song::RTW},
+        {5, song::RequestThisMonth},
+        {6, song::RequestAllTime},
+        {11, song::AccessDate},
+        {37, song::MaxPlayDay},
+        {38, song::MaxPlayWeek},
+        {39, song::MaxMonth},
+        {40, song::HowManyToday},
+        {41, song::HowManyThisWeek},
+        {42, song::HowManyThisMonth},
+        {34, song::DailyReset},
+        {35, song::WeeklyReset},
+        {36, song::MonthlyReset},
+        {30, song::StartPos},
+        {31, song::EndPos},
+        {28, song::Size},
+        {29, song::MixOut},
         {32, song::StartVol},
     };
     for (const auto& [box, column] : boxes)
@@ -466,7 +504,8 @@ frmSonvareDb::frmSonvareDb() {
     bindField(new ComboBoxBinding(Combo3, songColumnName(song::ValidStartTime2)));
     bindField(new ComboBoxBinding(Combo5, songColumnName(song::ValidEndTime2)));
     bindField(combo1Binding_ = new ComboBoxBinding(Combo1, songColumnName(song::MinTimeBetweenPlays)));
-    for (int i = 0; i < 7; ++i) bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
+    for (int i = 0; i < 7; ++i)
+        bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
     bindField(new CheckBoxBinding(chkFields(7), songColumnName(song::FadeIn)));
     bindField(new CheckBoxBinding(chkFields(8), songColumnName(song::FadeOut)));
 
@@ -483,10 +522,11 @@ void frmSonvareDb::bindField(BoundControl* b) {
 
 CommandButton* frmSonvareDb::sortButton(const char* name) {
     const QLatin1String n(name);
-    CommandButton* all[] = {&SortTitle, &SortArtist, &SortNone,  &SortRequest, &SortSpecial, &SortTop40,
-                            &SortTopCountry, &SortTopDance, &Command5, &Command4, &Command6};
-    const char* names[] = {"SortTitle", "SortArtist", "SortNone", "SortRequest", "SortSpecial", "SortTop40",
-                           "SortTopCountry", "SortTopDance", "Command5", "Command4", "Command6"};
+    CommandButton* all[] = {&SortTitle,      &SortArtist,   &SortNone, &SortRequest, &SortSpecial, &SortTop40,
+                            &SortTopCountry, &SortTopDance, &Command5, &Command4,    &Command6};
+    const char* names[] = {"SortTitle",   "SortArtist", "SortNone",       "SortRequest",
+                           "SortSpecial", "SortTop40",  "SortTopCountry", "SortTopDance",
+                           "Command5",    "Command4",   "Command6"};
     for (size_t i = 0; i < std::size(all); ++i)
         if (n == QLatin1String(names[i])) return all[i];
     return nullptr;
@@ -503,9 +543,13 @@ void frmSonvareDb::Form_Load() {
     Data1.Refresh();
 }
 
-void frmSonvareDb::Form_Unload(int&) { APTimer.setEnabled(false); }
+void frmSonvareDb::Form_Unload(int&) {
+    APTimer.setEnabled(false);
+}
 
-void frmSonvareDb::cmdClose_Click() { Unload(); }
+void frmSonvareDb::cmdClose_Click() {
+    Unload();
+}
 
 // The import of a second database comes with the database import; until
 // then there is never one waiting.
@@ -522,7 +566,8 @@ QString frmSonvareDb::netFile(const QString& path, int flag) {
     st.NetF_Flag = flag;
     Skip("Library editor: Net_File", [&] {
         if (NetPathMappable(st.Net_Path, st.Run_Mode))
-            st.Net_Path = MapNetPath(st.Net_Path, flag, st.Run_Mode, ReadDriveTable(MapPath(SettingsDatabasePath())));
+            st.Net_Path =
+                MapNetPath(st.Net_Path, flag, st.Run_Mode, ReadDriveTable(MapPath(SettingsDatabasePath())));
     });
     st.NetF_Flag = 0;
     return st.Net_Path;
@@ -579,7 +624,8 @@ void frmSonvareDb::Data1_Reposition() {
             return;
         }
         BtnRand.setVisible(isPlaylistHeader(longTitle));
-        if (isPlaylistHeader(longTitle)) BtnRand.setBackColor(isRandomPlaylist(longTitle) ? kGreen : vbButtonFace);
+        if (isPlaylistHeader(longTitle))
+            BtnRand.setBackColor(isRandomPlaylist(longTitle) ? kGreen : vbButtonFace);
         cmdRefresh.setVisible(!isCdRow(longTitle));
     }
 
@@ -598,7 +644,8 @@ void frmSonvareDb::Data1_Reposition() {
     showTimeFormats();
 
     // Normal colours, then the active sort.
-    for (CommandButton* b : {&CmdDaily, &CmdNormal, &CmdSnipit, &CmdTop40, &CmdTopDance, &CmdTopCountry, &CmdTopRequest})
+    for (CommandButton* b :
+         {&CmdDaily, &CmdNormal, &CmdSnipit, &CmdTop40, &CmdTopDance, &CmdTopCountry, &CmdTopRequest})
         b->setBackColor(kNormal);
     for (const browse::SortEntry& e : browse::sortTable()) sortButton(e.button)->setBackColor(kNormal);
     CmdNextLetter.setVisible(false);
@@ -621,7 +668,8 @@ void frmSonvareDb::Data1_Reposition() {
                              rs.value(song::D40).toDouble() > 0 || rs.value(song::AM40).toDouble() > 0;
         if (charted && st.TwoX_On == 1) {
             LabelSpecial.setCaption(QStringLiteral("2X Play Is Active"));
-            LabelSpecial.setToolTipText(QStringLiteral(" This is a Charted Song, It Will Be Played Twice as Much"));
+            LabelSpecial.setToolTipText(
+                QStringLiteral(" This is a Charted Song, It Will Be Played Twice as Much"));
         } else {
             LabelSpecial.setCaption(QString());
         }
@@ -633,9 +681,10 @@ void frmSonvareDb::Data1_Reposition() {
             CommandButton* button;
             int chartBox;
         };
-        const RoleLight lights[] = {{SongRole::Snipit, &CmdSnipit, -1},      {SongRole::Top40, &CmdTop40, 14},
-                                    {SongRole::TopDance, &CmdTopDance, 17},  {SongRole::TopAC, &CmdTopCountry, 15},
-                                    {SongRole::TopRequest, &CmdTopRequest, 16}, {SongRole::TimedPromo, &CmdDaily, -1}};
+        const RoleLight lights[] = {
+            {SongRole::Snipit, &CmdSnipit, -1},         {SongRole::Top40, &CmdTop40, 14},
+            {SongRole::TopDance, &CmdTopDance, 17},     {SongRole::TopAC, &CmdTopCountry, 15},
+            {SongRole::TopRequest, &CmdTopRequest, 16}, {SongRole::TimedPromo, &CmdDaily, -1}};
         for (const RoleLight& l : lights) {
             if (l.role != role) continue;
             l.button->setBackColor(kLightGreen);
@@ -654,12 +703,14 @@ void frmSonvareDb::Data1_Reposition() {
         if (previewFile_.mid(2).left(240) != path.mid(2).left(240)) {
             Skip("Library editor: preview", [&] {
                 const QString here = netFile(path, 1);
-                if (!isAddress(here) && !QFileInfo(MapPath(here)).isFile()) Fail(QStringLiteral("no such file"));
+                if (!isAddress(here) && !QFileInfo(MapPath(here)).isFile())
+                    Fail(QStringLiteral("no such file"));
                 ActiveMoviePreview().Open(isAddress(here) ? here : MapPath(here));
                 previewFile_ = here;
                 Slider1.setValue(5);
                 ActiveMoviePreview().setVolume(0);
-                LblStatus(46).setCaption(QStringLiteral("Setup READY for: ") + rs.value(song::Title).toText());
+                LblStatus(46).setCaption(QStringLiteral("Setup READY for: ") +
+                                         rs.value(song::Title).toText());
             });
         }
     }
@@ -671,7 +722,8 @@ void frmSonvareDb::showCloneMark() {
     Command2.setVisible(st.Clone_On == 1);
     CommandClone.setBackColor(kNormal);
     CommandClone.setCaption(QStringLiteral("Clone Settings"));
-    if (Visible() && st.Clone_RecID >= 0 && rs.hasCurrentRow() && rs.value(song::RecID).toInt() == st.Clone_RecID) {
+    if (Visible() && st.Clone_RecID >= 0 && rs.hasCurrentRow() &&
+        rs.value(song::RecID).toInt() == st.Clone_RecID) {
         CommandClone.setBackColor(kLightGreen);
         CommandClone.setCaption(QStringLiteral("Master Record"));
         Command2.setVisible(false);
@@ -747,7 +799,8 @@ void frmSonvareDb::Chk_UrlFile(const QString& fileName) {
     st.File_Chk = check.File_Chk;
     if (!check.shortcut) return;
     st.Url_Text = check.Url_Text;
-    if (check.File_Chk != QLatin1String("Good")) MsgBox(QStringLiteral("Invalid File Type Referenced! ") + check.File_Chk);
+    if (check.File_Chk != QLatin1String("Good"))
+        MsgBox(QStringLiteral("Invalid File Type Referenced! ") + check.File_Chk);
     MsgBox(QString::fromLatin1(kUrlWarning));
 }
 
@@ -762,10 +815,11 @@ void frmSonvareDb::cmdRefresh_Click() {
     box.FileName = QString();
     box.Flags = cdlOFNHideReadOnly;
     box.Filter = QStringLiteral("Title (") + title + QStringLiteral("*)|") + title + QStringLiteral("*.*") +
-                 QStringLiteral("| Audio files (wav mp3 asf url wma)|*.wav;*.mp3;*.asf;*.url;*.wma"
-                                "|Movie files (*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2)"
-                                "|*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2"
-                                "|Video for Windows files (.avi)|*.avi|All files (*.*)|*.*");
+                 QStringLiteral(
+                     "| Audio files (wav mp3 asf url wma)|*.wav;*.mp3;*.asf;*.url;*.wma"
+                     "|Movie files (*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2)"
+                     "|*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2"
+                     "|Video for Windows files (.avi)|*.avi|All files (*.*)|*.*");
     const QString chosen = ShowOpen(box);
     Chk_UrlFile(chosen);
     if (st.File_Chk != QLatin1String("Good") || chosen.isEmpty()) return;
@@ -796,27 +850,49 @@ void frmSonvareDb::sortBy(const char* tag) {
     GetQryScrn();
 }
 
-void frmSonvareDb::SortTitle_Click() { sortBy("Title Sort"); }
+void frmSonvareDb::SortTitle_Click() {
+    sortBy("Title Sort");
+}
 void frmSonvareDb::SortArtist_Click() {
     sortBy("Artist Sort");
     DataSearch.setRecordSource(QStringLiteral("Artist Sort"));
     DataSearch.Refresh();
 }
-void frmSonvareDb::SortNone_Click() { sortBy("Recordings1"); }
-void frmSonvareDb::SortRequest_Click() { sortBy("RequestThisMonth"); }
-void frmSonvareDb::SortSpecial_Click() { sortBy("Special"); }
-void frmSonvareDb::SortTop40_Click() { sortBy("Charts"); }
-void frmSonvareDb::SortTopCountry_Click() { sortBy("Most Plays"); }
-void frmSonvareDb::SortTopDance_Click() { sortBy("Categories"); }
-void frmSonvareDb::Command5_Click() { sortBy("FName"); }
-void frmSonvareDb::Command4_Click() { sortBy("MaxPlys"); }
-void frmSonvareDb::Command6_Click() { sortBy("LastPlay"); }
+void frmSonvareDb::SortNone_Click() {
+    sortBy("Recordings1");
+}
+void frmSonvareDb::SortRequest_Click() {
+    sortBy("RequestThisMonth");
+}
+void frmSonvareDb::SortSpecial_Click() {
+    sortBy("Special");
+}
+void frmSonvareDb::SortTop40_Click() {
+    sortBy("Charts");
+}
+void frmSonvareDb::SortTopCountry_Click() {
+    sortBy("Most Plays");
+}
+void frmSonvareDb::SortTopDance_Click() {
+    sortBy("Categories");
+}
+void frmSonvareDb::Command5_Click() {
+    sortBy("FName");
+}
+void frmSonvareDb::Command4_Click() {
+    sortBy("MaxPlys");
+}
+void frmSonvareDb::Command6_Click() {
+    sortBy("LastPlay");
+}
 
 void frmSonvareDb::cmdNext_Click() {
     Recordset& rs = Data1.Recordset();
     if (!rs.hasCurrentRow()) return;
-    if (rs.AbsolutePosition() + 1 >= rs.RecordCount()) rs.MoveFirst();
-    else rs.MoveNext();
+    if (rs.AbsolutePosition() + 1 >= rs.RecordCount())
+        rs.MoveFirst();
+    else
+        rs.MoveNext();
 }
 
 void frmSonvareDb::CmdPrev_Click() {
@@ -841,7 +917,8 @@ void frmSonvareDb::CmdPrevLetter_Click() {
 // ---------------------------------------------------------------------------
 // Search
 
-void frmSonvareDb::prepareSearch(const QString& query, DBSearchList& shown, DBSearchList& hidden, bool lastRow) {
+void frmSonvareDb::prepareSearch(const QString& query, DBSearchList& shown, DBSearchList& hidden,
+                                 bool lastRow) {
     DFrame.setVisible(false);
     hidden.setVisible(false);
     shown.setVisible(true);
@@ -899,8 +976,12 @@ void frmSonvareDb::searchChosen(DBSearchList& list, bool busy) {
     if (!ok) MsgBox(QString::fromLatin1(kNetworkTraffic), vbOKOnly);
 }
 
-void frmSonvareDb::DBComboTitleSrch_DblClick() { searchChosen(DBComboTitleSrch, true); }
-void frmSonvareDb::DBComboArtistSearch_DblClick() { searchChosen(DBComboArtistSearch, false); }
+void frmSonvareDb::DBComboTitleSrch_DblClick() {
+    searchChosen(DBComboTitleSrch, true);
+}
+void frmSonvareDb::DBComboArtistSearch_DblClick() {
+    searchChosen(DBComboArtistSearch, false);
+}
 
 // ---------------------------------------------------------------------------
 // Clone settings
@@ -916,7 +997,9 @@ void frmSonvareDb::CommandClone_Click() {
     CommandClone.setBackColor(kLightGreen);
 }
 
-void frmSonvareDb::Command2_Click() { Paste_Clone(); }
+void frmSonvareDb::Command2_Click() {
+    Paste_Clone();
+}
 
 void frmSonvareDb::Paste_Clone() {
     Snv1State& st = state();
@@ -950,7 +1033,7 @@ void frmSonvareDb::CmdFindClone_Click() {
 
 void frmSonvareDb::Combo6_Click() {
     Label9.setCaption(Combo6.Text() == QLatin1String("Title") ? QStringLiteral("Title - Artist")
-                                                               : QStringLiteral("Artist - Title"));
+                                                              : QStringLiteral("Artist - Title"));
 }
 
 void frmSonvareDb::Command7_Click() {
@@ -970,6 +1053,8 @@ void frmSonvareDb::Command1_Click() {
     w.Show();
 }
 
-void frmSonvareDb::Command1_LostFocus() { Data2.Refresh(); }
+void frmSonvareDb::Command1_LostFocus() {
+    Data2.Refresh();
+}
 
 }  // namespace snv

@@ -33,7 +33,7 @@ namespace snv {
 class MediaPlayer;
 
 class frmSonvareDb : public FormOf<frmSonvareDb> {
-public:
+  public:
     frmSonvareDb();
     ~frmSonvareDb() override;
     void Form_Load() override;
@@ -117,8 +117,9 @@ public:
     CommandButton cmdClose{this};
     CommandButton BtnRand{this};
 
-    SSTab SSTab1{this, {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"), QStringLiteral("The Charts"),
-                        QStringLiteral("Search"), QStringLiteral("Preview")}};
+    SSTab SSTab1{this,
+                 {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"),
+                  QStringLiteral("The Charts"), QStringLiteral("Search"), QStringLiteral("Preview")}};
 
     // --- tab 0 "Category Setup" ---
     UpDown UpMixIn{SSTab1.page(0)};
@@ -227,7 +228,7 @@ public:
     // A second cursor over the song table: the search lists, the bulk passes.
     DataControl DataSearch{this};
 
-private:
+  private:
     // Checks the file chosen in the file box when it is an internet
     // shortcut (File_Chk, Url_Text in the program state), with its messages.
     void Chk_UrlFile(const QString& fileName);

@@ -71,7 +71,7 @@ TEST(BrowseRules, SortLightsFollowRecordSourceAndTagEachOnItsOwn) {
 }
 
 class LetterWalk : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QString error;
         ASSERT_TRUE(fixtures::makeMusicDatabase(dir.filePath("dj1.mdb"), &error)) << error.toStdString();
@@ -123,7 +123,8 @@ TEST(BrowseRules, SearchTakesTheFirstExactMatch) {
 
 TEST(BrowseRules, CloneSetIsTheTwentyTwoSchedulingColumns) {
     const auto& cols = browse::cloneColumns();
-    const std::vector<int> expected{4, 5, 6, 11, 13, 15, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 38, 39, 51, 52};
+    const std::vector<int> expected{4,  5,  6,  11, 13, 15, 17, 19, 20, 21, 22,
+                                    23, 24, 25, 26, 27, 28, 29, 38, 39, 51, 52};
     EXPECT_EQ(std::vector<int>(cols.begin(), cols.end()), expected);
 }
 

@@ -14,11 +14,11 @@
 #include "platform/media_mpv.h"
 #include "platform/media_sim.h"
 #include "platform/paths.h"
+#include "platform/screen.h"
 #include "platform/wav.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/library/song_table.h"
 #include "player/playout/frm_viewer.h"
-#include "platform/screen.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -35,7 +35,7 @@ constexpr Color kLightGreen = 0x80FF80;
 constexpr Color kNormal = 0x80000004;
 
 class FrmSonvareDbTest : public testing::StartupTest {
-protected:
+  protected:
     void SetUp() override {
         StartupTest::SetUp();
         QString error;
@@ -62,13 +62,14 @@ protected:
     }
     Value column(long long id, const char* name) {
         Recordset rs;
-        if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"), {Value(id)}) || !rs.hasCurrentRow())
+        if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"), {Value(id)}) ||
+            !rs.hasCurrentRow())
             return Value("<missing>");
         return rs.value(QString::fromLatin1(name));
     }
     void setNull(long long id, const char* name) {
-        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET \"%1\" = NULL WHERE RecID = ?1").arg(name),
-                                     {Value(id)}));
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("UPDATE Recordings1 SET \"%1\" = NULL WHERE RecID = ?1").arg(name), {Value(id)}));
     }
     frmSonvareDb& open() {
         frmSonvareDb& w = frmSonvareDb::instance();
@@ -106,12 +107,24 @@ TEST_F(FrmSonvareDbTest, LoadShowsTheFirstRowOnBaseScheduleWithTheDesignedContro
     EXPECT_EQ(w.APTimer.Interval(), 300);
     // Captions and tool tips the operator reads and presses.
     const std::pair<CommandButton*, const char*> captions[] = {
-        {&w.CmdPrev, "Prev<&,"},         {&w.cmdNext, "&.>Next"},        {&w.CmdPrevLetter, "Pre&v Letter"},
-        {&w.CmdNextLetter, "Ne&xt Letter"}, {&w.cmdAdd, "&Add 1Rec"},    {&w.Command9, "Add Wi&zard"},
-        {&w.cmdDelete, "&Delete "},      {&w.cmdRefresh, "&Repair"},     {&w.cmdUpdate, "&Update"},
-        {&w.cmdClose, "&Close"},         {&w.SortTopCountry, "Most Plays"}, {&w.SortTopDance, "Categories"},
-        {&w.Command6, "Sort By Last Play"}, {&w.CommandClone, "Clone Settings"}, {&w.CmdFindClone, "Find Clone"},
-        {&w.SrchGo, "Continue Wizard"},  {&w.CmpPst(5), "Rcl Alt&6"},   {&w.CmdDaily, "TimedPromo"},
+        {&w.CmdPrev, "Prev<&,"},
+        {&w.cmdNext, "&.>Next"},
+        {&w.CmdPrevLetter, "Pre&v Letter"},
+        {&w.CmdNextLetter, "Ne&xt Letter"},
+        {&w.cmdAdd, "&Add 1Rec"},
+        {&w.Command9, "Add Wi&zard"},
+        {&w.cmdDelete, "&Delete "},
+        {&w.cmdRefresh, "&Repair"},
+        {&w.cmdUpdate, "&Update"},
+        {&w.cmdClose, "&Close"},
+        {&w.SortTopCountry, "Most Plays"},
+        {&w.SortTopDance, "Categories"},
+        {&w.Command6, "Sort By Last Play"},
+        {&w.CommandClone, "Clone Settings"},
+        {&w.CmdFindClone, "Find Clone"},
+        {&w.SrchGo, "Continue Wizard"},
+        {&w.CmpPst(5), "Rcl Alt&6"},
+        {&w.CmdDaily, "TimedPromo"},
     };
     for (const auto& [b, caption] : captions) EXPECT_EQ(b->Caption(), caption);
     EXPECT_EQ(w.cmdRefresh.ToolTipText(), "Repair The File name associated with this Record");
@@ -138,10 +151,12 @@ TEST_F(FrmSonvareDbTest, EmptyTableShowsRecordZeroAndStepsNowhere) {
 
 TEST_F(FrmSonvareDbTest, PreviewTabGuardsSendCdRowsAndPlaylistHeadersBack) {
     const long long song = add("Song");
-    const long long cd = add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
+    const long long cd =
+        add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
     const long long list = add("List", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPL"); });
     frmSonvareDb& w = open();
-    for (const auto& [id, text] : {std::pair{cd, "You Cannot Edit a CD file"}, std::pair{list, "PLAY LIST"}}) {
+    for (const auto& [id, text] :
+         {std::pair{cd, "You Cannot Edit a CD file"}, std::pair{list, "PLAY LIST"}}) {
         ASSERT_TRUE(goTo(w, id));
         w.SSTab1.setTab(3);
         boxes.answerMsgBox(vbOK, text);
@@ -224,8 +239,10 @@ TEST_F(FrmSonvareDbTest, RepairCancelledRefusedAndAccepted) {
 TEST_F(FrmSonvareDbTest, RecordDisplayMarksKindRoleAndSort) {
     const long long plain = add("Plain");
     const long long header = add("Header", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPL"); });
-    const long long random = add("Random", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPLRandom"); });
-    const long long cd = add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
+    const long long random =
+        add("Random", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPLRandom"); });
+    const long long cd =
+        add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
     const long long intro = add("Intro", "Band", [](SongRow& r) { r[song::Source] = Value("Top40"); });
     const long long charted = add("Charted", "Band", [](SongRow& r) { r[song::C40] = Value(3); });
     const long long empty = add("Empty", "Band", [](SongRow& r) {
@@ -300,7 +317,8 @@ TEST_F(FrmSonvareDbTest, JukeboxWarningGivesWayToTheNextPreviewLoad) {
     ASSERT_TRUE(writeToneWav(home.filePath("a.wav"), 0.5));
     ASSERT_TRUE(writeToneWav(home.filePath("b.wav"), 0.5));
     add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
-    const long long b = add("B", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\b.wav"); });
+    const long long b =
+        add("B", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\b.wav"); });
     frmSonvareDb& w = open();
     frmViewer::instance().Show();
     w.cmdNext_Click();
@@ -315,8 +333,10 @@ TEST_F(FrmSonvareDbTest, JukeboxWarningGivesWayToTheNextPreviewLoad) {
 
 TEST_F(FrmSonvareDbTest, PreviewIgnoresTheDriveLetterAndRowsWithoutAPath) {
     ASSERT_TRUE(writeToneWav(home.filePath("a.wav"), 0.5));
-    const long long a = add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
-    const long long same = add("Same", "Band", [](SongRow& r) { r[song::LongTitle] = Value("d:\\ktrvsnv\\a.wav"); });
+    const long long a =
+        add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
+    const long long same =
+        add("Same", "Band", [](SongRow& r) { r[song::LongTitle] = Value("d:\\ktrvsnv\\a.wav"); });
     const long long noPath = add("NoPath");
     setNull(noPath, "Long title");
     frmSonvareDb& w = open();
@@ -330,7 +350,8 @@ TEST_F(FrmSonvareDbTest, PreviewIgnoresTheDriveLetterAndRowsWithoutAPath) {
     EXPECT_EQ(w.LblStatus(46).Caption(), "before");
     ASSERT_TRUE(goTo(w, noPath));
     EXPECT_EQ(w.previewFile(), "c:\\ktrvsnv\\a.wav");
-    EXPECT_TRUE(column(noPath, "Long title").isNull()) << "a row without a path never takes the preview's file";
+    EXPECT_TRUE(column(noPath, "Long title").isNull())
+        << "a row without a path never takes the preview's file";
 }
 
 TEST_F(FrmSonvareDbTest, SortsInstallTheirListAndEmptyListsFallBackToTitles) {
@@ -485,7 +506,8 @@ TEST_F(FrmSonvareDbTest, CloneMasterStaysTheSameRowAndPasteCopiesItsSettings) {
     EXPECT_EQ(again.DBCombo1.Text(), "Rock");
 
     // A deleted master: nothing is copied.
-    ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM Recordings1 WHERE RecID = ?1"), {Value(master)}));
+    ASSERT_TRUE(
+        db.executeNative(QStringLiteral("DELETE FROM Recordings1 WHERE RecID = ?1"), {Value(master)}));
     ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Category = 'Jazz' WHERE RecID = ?1"),
                                  {Value(target)}));
     again.cmdNext_Click();
