@@ -418,9 +418,12 @@ public:
     }
     bool exists(int index) const { return items_.count(index) != 0; }
     // Loads element index (it must not exist yet) and runs the setup on it.
-    T& add(int index) {
+    T& add(int index) { return add(index, on_); }
+    // Loads element index on another container (an array whose elements sit
+    // on different frames or tabs).
+    T& add(int index, Parent* on) {
         if (exists(index)) throw std::logic_error("control array element " + std::to_string(index) + " already exists");
-        T& c = *(items_[index] = std::make_unique<T>(on_));
+        T& c = *(items_[index] = std::make_unique<T>(on));
         if (setup_) setup_(index, c);
         return c;
     }

@@ -43,7 +43,11 @@ void DataControl::Move(double left, double top, double width, double height) {
     if (nav_) nav_->Move(left, top, width, height);
 }
 
-bool DataControl::Refresh() {
+bool DataControl::Refresh() { return openSource(recordSource_); }
+
+bool DataControl::showList(const QString& source) { return openSource(source); }
+
+bool DataControl::openSource(const QString& source) {
     error_.clear();
     if (!db_.isOpen()) {
         // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb);
@@ -54,7 +58,7 @@ bool DataControl::Refresh() {
             return false;
         }
     }
-    const bool ok = rs_.open(db_, recordSource_);
+    const bool ok = rs_.open(db_, source);
     if (!ok) error_ = rs_.lastError();
     emit refreshed();
     return ok;

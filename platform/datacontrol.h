@@ -57,6 +57,11 @@ public:
 
     // Opens the database when needed and opens or re-runs the record source.
     bool Refresh();
+    // Installs a list opened separately: opens `source` (a table, a stored
+    // query or a query text) as the control's rows, with the cursor on the
+    // first row, while RecordSource and Tag stay as they are; the next
+    // Refresh reopens the record source.
+    bool showList(const QString& source);
     // The current result (closed until the first successful Refresh).
     snv::Recordset& Recordset() { return rs_; }
     const snv::Recordset& Recordset() const { return rs_; }
@@ -87,6 +92,7 @@ signals:
     void refreshed();
 
 private:
+    bool openSource(const QString& source);
     bool aboutToLeaveRow(Action action) override;
     void rowChanged() override;
     bool anyChanged() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/jetsql.h"
@@ -564,5 +565,36 @@ Value Field::value() const { return rs_->value(ordinal_); }
 bool Field::setValue(const Value& v) { return rs_->setValue(ordinal_, v); }
 QString Field::name() const { return rs_->fieldName(ordinal_); }
 bool Field::isValid() const { return ordinal_ >= 0 && ordinal_ < rs_->fieldCount(); }
+
+Recordset::Bookmark Recordset::bookmarkAt(long long position) const {
+    if (!d->open || position < 0 || position >= d->size()) return -1;
+    return d->keyed ? d->keys[static_cast<size_t>(position)] : position;
+}
+
+std::vector<Value> Recordset::columnValues(int ordinal) const {
+    std::vector<Value> out;
+    if (!d->open || ordinal < 0 || ordinal >= fieldCount()) return out;
+    const auto col = static_cast<size_t>(ordinal);
+    if (!d->keyed) {
+        out.reserve(d->rows.size());
+        for (const auto& row : d->rows) out.push_back(row[col]);
+        return out;
+    }
+    // Every row of the table by key, then in the recordset's order.
+    sqlite3* h = d->db.handle();
+    Stmt st(h, QStringLiteral("SELECT rowid, %1 FROM %2")
+                   .arg(quoteIdentifier(d->cols[col].baseColumn), quoteIdentifier(d->baseTable)));
+    if (!st) return out;
+    std::unordered_map<qint64, Value> byKey;
+    byKey.reserve(d->keys.size());
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        byKey.emplace(sqlite3_column_int64(st.get(), 0), readColumn(st.get(), 1, d->cols[col].type));
+    out.reserve(d->keys.size());
+    for (qint64 k : d->keys) {
+        auto it = byKey.find(k);
+        out.push_back(it == byKey.end() ? Value() : it->second);
+    }
+    return out;
+}
 
 }  // namespace snv

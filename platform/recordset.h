@@ -131,6 +131,12 @@ public:
     // cursor (grids); null / empty when there is no such row.
     Value valueAt(long long position, int ordinal) const;
     std::vector<Value> rowAt(long long position) const;
+    // The bookmark of the row at `position` without moving the cursor; -1
+    // when there is no such row.
+    Bookmark bookmarkAt(long long position) const;
+    // One field of every row, in the recordset's order, read in one pass
+    // (search lists over large tables); empty when it cannot be read.
+    std::vector<Value> columnValues(int ordinal) const;
 
     QString source() const;
     Database database() const;

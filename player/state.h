@@ -216,6 +216,16 @@ struct Snv1State {
     // Library editor
     int Max_PreDay = 1, Max_PreWk = 2, Max_PreMo = 4;
     int Clone_On = 0, Auto_Mode = 0, NetF_Flag = 0;
+    // The clone master by its RecID (-1: none chosen yet); it survives the
+    // editor's Close and every sort, search and bulk pass.
+    long long Clone_RecID = -1;
+    // The next chart position of the chart frame's buttons.
+    int Cht_Pos = 1;
+    // The last internet shortcut checked: its address, and "Good" or the
+    // refused ending.
+    QString Url_Text, File_Chk;
+    // The record display's position of the current row (-1: none).
+    long long Rec_Pos = -1;
     // The path handed to and returned by the drive mapping (DJMain::Net_File).
     QString Net_Path;
     QString Auto_File;

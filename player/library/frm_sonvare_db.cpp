@@ -2,44 +2,560 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/media.h"
 #include "platform/paths.h"
+#include "platform/screen.h"
+#include "player/library/browse.h"
 #include "player/library/file_name_format.h"
+#include "player/library/frm_type_lookup.h"
+#include "player/library/song_table.h"
+#include "player/playout/frm_viewer.h"
+#include "player/startup/net_path.h"
 #include "player/state.h"
 
 namespace snv {
 
+namespace {
+
+constexpr Color kLightGreen = 0x80FF80;        // the active choice
+constexpr Color kGreen = 0x00FF00;             // a playlist in random order
+constexpr Color kNormal = vbMenuBar;           // role, clone and sort buttons
+constexpr Color kWindow = vbWindowBackground;  // chart position boxes
+
+// The hourglass for the length of a handler, restored on every path.
+struct BusyPointer {
+    BusyPointer() { Screen::SetBusy(true); }
+    ~BusyPointer() { Screen::SetBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+const char* const kNetworkTraffic = "Network Traffic... Please try again...";
+const char* const kUrlWarning =
+    "WARNING: URL links may cause the Sonvare System to lock up when a URL is not found or if your system is "
+    "not "
+    "connected to the internet/intranet. If you have trouble with URLs delete them from your database";
+
+bool isAddress(const QString& path) {
+    return path.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 frmSonvareDb::frmSonvareDb() {
     setCaption(QStringLiteral("PROGRAM DIRECTOR Sonvare Music System"));
-    Move(0, 0, 11400, 7800);
-    SSTab1.Move(120, 120, 11040, 6600);
+    Move(0, 0, 11400, 8400);
+
+    // --- outside the tabs ---
+    auto labelled = [this](Container* on, int index, const char* label, double left, double top,
+                           double width) {
+        TextBox& box = txtFields.add(index, on);
+        box.Move(left + (label ? 1300 : 0), top, width, 315);
+        if (label) {
+            Label& l = lblFields.add(index, on);
+            l.setCaption(QString::fromUtf8(label));
+            l.Move(left, top + 30, 1260, 255);
+        }
+        return &box;
+    };
+    labelled(this, 0, nullptr, 120, 120, 900)->setLocked(true);
+    labelled(this, 2, "Title:", 1140, 120, 4200);
+    labelled(this, 3, "Artist:", 1140, 480, 4200);
+    labelled(this, 1, nullptr, 120, 840, 6540);
+    txtFields(1).setToolTipText(QStringLiteral("The file or address of this selection"));
+    Label& lenLabel = lblFields.add(58, this);
+    lenLabel.setCaption(QStringLiteral("Length"));
+    lenLabel.Move(6780, 150, 700, 255);
+    Text2.Move(7500, 120, 1100, 315);
+    labelled(this, 10, "Last Played:", 6780, 480, 2200);
+    Text1.Move(8700, 120, 500, 315);
+    TxtTotalPlays.Move(9300, 120, 700, 315);
+    LabelSpecial.Move(6780, 870, 3000, 255);
+
+    Data1.Move(120, 1200, 4200, 345);
+    CmdPrev.setCaption(QStringLiteral("Prev<&,"));
+    CmdPrev.setToolTipText(QStringLiteral("Press [Alt] < for Prev Record"));
+    CmdPrev.Move(4380, 1200, 900, 345);
+    cmdNext.setCaption(QStringLiteral("&.>Next"));
+    cmdNext.setToolTipText(QStringLiteral("Press [Alt] > for Next Record"));
+    cmdNext.Move(5340, 1200, 900, 345);
+    CmdPrevLetter.setCaption(QStringLiteral("Pre&v Letter"));
+    CmdPrevLetter.setToolTipText(QStringLiteral("Move to The Previous Letter"));
+    CmdPrevLetter.Move(6300, 1200, 1100, 345);
+    CmdNextLetter.setCaption(QStringLiteral("Ne&xt Letter"));
+    CmdNextLetter.setToolTipText(QStringLiteral("Move to The Next Letter"));
+    CmdNextLetter.Move(7460, 1200, 1100, 345);
+    BtnRand.setCaption(QStringLiteral("PlayList Random"));
+    BtnRand.Move(8620, 1200, 1500, 345);
+    BtnRand.setVisible(false);
+
+    Frame5.setCaption(QStringLiteral("Active Sort By"));
+    Frame5.Move(120, 7080, 11160, 600);
+    {
+        double left = 60;
+        for (const browse::SortEntry& e : browse::sortTable()) {
+            CommandButton* b = sortButton(e.button);
+            b->setCaption(QString::fromLatin1(e.caption));
+            b->setToolTipText(QString::fromLatin1(e.toolTip));
+            b->setBackColor(kNormal);
+            if (b == &Command6) {
+                b->Move(8520, 7740, 1900, 375);
+            } else {
+                b->Move(left, 210, 1080, 330);
+                left += 1100;
+            }
+        }
+    }
+    SortTitle.Click = [this] { SortTitle_Click(); };
+    SortArtist.Click = [this] { SortArtist_Click(); };
+    SortNone.Click = [this] { SortNone_Click(); };
+    SortRequest.Click = [this] { SortRequest_Click(); };
+    SortSpecial.Click = [this] { SortSpecial_Click(); };
+    SortTop40.Click = [this] { SortTop40_Click(); };
+    SortTopCountry.Click = [this] { SortTopCountry_Click(); };
+    SortTopDance.Click = [this] { SortTopDance_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command6.Click = [this] { Command6_Click(); };
+
+    struct Btn {
+        CommandButton* b;
+        const char* caption;
+        const char* tip;
+    };
+    const Btn mainButtons[] = {
+        {&cmdAdd, "&Add 1Rec", nullptr},
+        {&Command9, "Add Wi&zard", "Automatically Add selections to your database"},
+        {&cmdDelete, "&Delete ", nullptr},
+        {&cmdRefresh, "&Repair", "Repair The File name associated with this Record"},
+        {&cmdUpdate, "&Update", nullptr},
+        {&cmdClose, "&Close", nullptr},
+    };
+    double left = 120;
+    for (const Btn& b : mainButtons) {
+        b.b->setCaption(QString::fromUtf8(b.caption));
+        if (b.tip) b.b->setToolTipText(QString::fromUtf8(b.tip));
+        b.b->Move(left, 7740, 1300, 375);
+        left += 1380;
+    }
+    cmdUpdate.Click = [this] { cmdUpdate_Click(); };
+    cmdRefresh.Click = [this] { cmdRefresh_Click(); };
+    cmdClose.Click = [this] { cmdClose_Click(); };
+    CmdPrev.Click = [this] { CmdPrev_Click(); };
+    cmdNext.Click = [this] { cmdNext_Click(); };
+    CmdPrevLetter.Click = [this] { CmdPrevLetter_Click(); };
+    CmdNextLetter.Click = [this] { CmdNextLetter_Click(); };
+
+    SSTab1.Move(120, 1620, 11040, 5400);
+
+    // --- tab 0 "Category Setup" ---
+    Container* t0 = SSTab1.page(0);
+    labelled(t0, 7, "Mix In", 120, 120, 700);
+    UpMixIn.Move(2130, 120, 255, 315);
+    UpMixIn.setBuddy(&txtFields(7));
+    UpMixIn.setRange(0, 600);
+    labelled(t0, 13, "Mix Out", 120, 480, 700);
+    UpMixOut.Move(2130, 480, 255, 315);
+    UpMixOut.setBuddy(&txtFields(13));
+    UpMixOut.setRange(0, 600);
+    labelled(t0, 12, "CreationDate:", 120, 840, 2000);
+    labelled(t0, 8, "Notes:", 120, 1200, 3600);
+    Frame2.setCaption(QStringLiteral("Categories / Genres For this Record"));
+    Frame2.Move(5160, 120, 5600, 2100);
+    DBCombo* cats[] = {&DBCombo1, &DBCombo2, &DBCombo3};
+    for (int i = 0; i < 3; ++i) {
+        Label& l = lblFields.add(100 + i, &Frame2);
+        l.setCaption(QStringLiteral("Category%1:").arg(i + 1));
+        l.Move(120, 330 + i * 400, 1100, 255);
+        cats[i]->Move(1260, 300 + i * 400, 2200, 315);
+    }
+    Label3.setCaption(QStringLiteral("Enter \"Xmas\" genre in Category3 for Holiday Music"));
+    Label3.Move(120, 1500, 5300, 500);
+    Command1.setCaption(QStringLiteral("New Category / Genre"));
+    Command1.Move(3560, 300, 1950, 600);
+    Command1.Click = [this] { Command1_Click(); };
+    Command1.LostFocus = [this] { Command1_LostFocus(); };
+    Frame13.setCaption(QStringLiteral("Defaults For This Session"));
+    Frame13.Move(120, 1680, 4900, 1900);
+    Label8.setCaption(QStringLiteral("These defaults are for all new records"));
+    Label8.Move(120, 270, 4600, 255);
+    labelled(&Frame13, 9, "Mix In", 120, 600, 700)
+        ->setToolTipText(QStringLiteral("Enter The Amount Of Sec. To Begin Mix"));
+    labelled(&Frame13, 18, "Mix Out", 120, 960, 700)
+        ->setToolTipText(QStringLiteral("Enter The Amount Of Sec. To End Mix"));
+    // Both defaults start at 6 seconds: the add path needs a number in each.
+    txtFields(9).setText(QStringLiteral("6"));
+    txtFields(18).setText(QStringLiteral("6"));
+    Command7.setCaption(QStringLiteral("Paste Mix Default to this record"));
+    Command7.Move(120, 1380, 3400, 375);
+    Command7.Click = [this] { Command7_Click(); };
+    const char* counters[] = {"Clear Request Counts", "Clear Open Requests", "Limit Open Requests"};
+    for (int i = 0; i < 3; ++i) {
+        Command8.add(i).setCaption(QString::fromLatin1(counters[i]));
+        Command8(i).Move(5160, 2400 + i * 420, 2500, 375);
+    }
+    CmdRepAll.setCaption(QStringLiteral("Repair Drive"));
+    CmdRepAll.Move(7800, 2400, 1800, 375);
+    ValidFilesBtn.setCaption(QStringLiteral("Validate Files"));
+    ValidFilesBtn.Move(7800, 2820, 1800, 375);
+
+    // --- tab 1 "Base Schedule" ---
+    Frame3.setCaption(QStringLiteral("Main Category"));
+    Frame3.Move(120, 120, 3000, 700);
+    DBCombo4.Move(120, 270, 2700, 315);
+    Frame4.setCaption(QStringLiteral("Max Plays Status"));
+    Frame4.Move(120, 900, 4800, 1700);
+    {
+        const char* rows[] = {"Day (Next Reset)", "Week (Next Reset)", "Month (Next Reset)"};
+        const int maxBox[] = {23, 21, 19}, countBox[] = {45, 46, 47}, resetBox[] = {24, 25, 26};
+        UpDown* spin[] = {&UpDown1, &UpDown3, &UpDown2};
+        Label& hMax = lblFields.add(110, &Frame4);
+        hMax.setCaption(QStringLiteral("Max"));
+        hMax.Move(1700, 240, 600, 255);
+        Label& hCount = lblFields.add(111, &Frame4);
+        hCount.setCaption(QStringLiteral("Count"));
+        hCount.Move(2600, 240, 600, 255);
+        for (int i = 0; i < 3; ++i) {
+            const double top = 540 + i * 380;
+            Label& l = lblFields.add(112 + i, &Frame4);
+            l.setCaption(QString::fromLatin1(rows[i]));
+            l.Move(60, top + 30, 1620, 255);
+            txtFields.add(maxBox[i], &Frame4).Move(1700, top, 600, 315);
+            spin[i]->Move(2310, top, 255, 315);
+            spin[i]->setBuddy(&txtFields(maxBox[i]));
+            spin[i]->setRange(0, 999);
+            txtFields.add(countBox[i], &Frame4).Move(2600, top, 500, 315);
+            txtFields.add(resetBox[i], &Frame4).Move(3140, top, 1600, 315);
+        }
+    }
+    Frame6.setCaption(QStringLiteral("Schedule Time Limiter"));
+    Frame6.Move(5240, 120, 5600, 2600);
+    {
+        ComboBox* lists[] = {&Combo2, &Combo4, &Combo3, &Combo5, &Combo1};
+        const char* names[] = {
+            "Valid Start 1:", "Valid End 1:", "Valid Start 2:", "Valid End 2:", "Min Time Between Plays:"};
+        const QStringList windows = browse::timeWindowEntries();
+        for (int i = 0; i < 5; ++i) {
+            Label& l = lblFields.add(120 + i, &Frame6);
+            l.setCaption(QString::fromLatin1(names[i]));
+            l.Move(120, 330 + i * 400, 2300, 255);
+            lists[i]->Move(2420, 300 + i * 400, 1500, 315);
+            for (const QString& e : i < 4 ? windows : browse::minTimeEntries()) lists[i]->AddItem(e);
+        }
+    }
+    Command2.setCaption(QStringLiteral("Paste Clone Info"));
+    Command2.setToolTipText(QStringLiteral("Click to Paste the saved Clone settings"));
+    Command2.Move(4000, 300, 1700, 375);
+    Command2.setVisible(false);
+    Command2.Click = [this] { Command2_Click(); };
+    CommandClone.setCaption(QStringLiteral("Clone Settings"));
+    CommandClone.setToolTipText(QStringLiteral("Click to Clone settings to use when adding a new record"));
+    CommandClone.setBackColor(kNormal);
+    CommandClone.Move(4000, 780, 1700, 375);
+    CommandClone.Click = [this] { CommandClone_Click(); };
+    Frame8.setCaption(QStringLiteral("Valid Day Of Week"));
+    Frame8.Move(120, 2700, 5000, 700);
+    {
+        const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        for (int i = 0; i < 7; ++i) {
+            CheckBox& c = chkFields.add(i, &Frame8);
+            c.setCaption(QString::fromLatin1(days[i]));
+            c.Move(100 + i * 700, 300, 690, 255);
+        }
+    }
+    for (int i = 0; i <= 6; ++i) {
+        CmpPst.add(i).setCaption(i < 5    ? QStringLiteral("Alt&%1").arg(i + 1)
+                                 : i == 5 ? QStringLiteral("Rcl Alt&6")
+                                          : QStringLiteral("Save Alt7"));
+        CmpPst(i).Move(5240 + i * 800, 3100, 780, 375);
+    }
+    Label4.setCaption(QStringLiteral("Max Presets"));
+    Label4.Move(5240, 2820, 1500, 255);
+
+    // --- tab 2 "The Charts" ---
+    Frame9.setCaption(QStringLiteral("Special File Setup"));
+    Frame9.Move(120, 120, 2000, 3200);
+    {
+        CommandButton* roles[] = {&CmdSnipit,     &CmdTop40,  &CmdTopCountry, &CmdTopDance,
+                                  &CmdTopRequest, &CmdNormal, &CmdDaily};
+        const char* names[] = {"Snipit",      "Top 40", "Hot AC",    "Top Dance",
+                               "Top Request", "Normal", "TimedPromo"};
+        for (int i = 0; i < 7; ++i) {
+            roles[i]->setCaption(QString::fromLatin1(names[i]));
+            roles[i]->setBackColor(kNormal);
+            roles[i]->Move(120, 270 + i * 420, 1700, 375);
+        }
+    }
+    Frame10.setCaption(QStringLiteral("Chart Positions"));
+    Frame10.Move(2240, 120, 3800, 1900);
+    {
+        const int boxes[] = {14, 15, 17, 16};
+        const char* names[] = {"Top 40", "Hot AC", "Dance", "Top Request"};
+        UpDown* spin[] = {&UpDown9, &UpDown5, &UpDown4};
+        for (int i = 0; i < 4; ++i) {
+            labelled(&Frame10, boxes[i], names[i], 120, 270 + i * 400, 600);
+            if (i < 3) {
+                spin[i]->Move(2030, 270 + i * 400, 255, 315);
+                spin[i]->setBuddy(&txtFields(boxes[i]));
+                spin[i]->setRange(0, 999);
+                ClrAll.add(i).setCaption(QStringLiteral("ClearAll"));
+                ClrAll(i).Move(2400, 270 + i * 400, 1200, 330);
+            }
+        }
+        ClrAll(0).setToolTipText(QStringLiteral("Clears ALL TOP 40 chart positions to zero"));
+        ClrAll(1).setToolTipText(QStringLiteral("Clears chart positions to zero"));
+        ClrAll(2).setToolTipText(QStringLiteral("Clears ALL DANCE chart positions to zero"));
+    }
+    Frame11.setCaption(QStringLiteral("Request Totals"));
+    Frame11.Move(6160, 120, 4700, 1900);
+    {
+        const int boxes[] = {4, 5, 6, 11};
+        const char* names[] = {"This Week", "This Month", "All Time", "Last Web Request"};
+        for (int i = 0; i < 4; ++i)
+            labelled(&Frame11, boxes[i], names[i], 120, 270 + i * 400, i == 3 ? 2000 : 800);
+    }
+    ClrReq.setCaption(QStringLiteral("Clear"));
+    ClrReq.setToolTipText(QStringLiteral("This Clears All Requested Songs"));
+    ClrReq.Move(3400, 270, 1100, 375);
+    Frame12.setCaption(QStringLiteral("Max Plays Status"));
+    Frame12.Move(2240, 2100, 6000, 1500);
+    for (int i = 0; i < 3; ++i) {
+        txtFields.add(37 + i, &Frame12).Move(120, 270 + i * 380, 700, 315);
+        txtFields.add(40 + i, &Frame12).Move(900, 270 + i * 380, 700, 315);
+        txtFields.add(34 + i, &Frame12).Move(1680, 270 + i * 380, 2700, 315);
+    }
+    CmdValidate.setCaption(QStringLiteral("Validate Records"));
+    CmdValidate.Move(8400, 2100, 1800, 375);
+
+    // --- tab 3 "Search" ---
+    TitleSrcBtn.setCaption(QStringLiteral("Search By Title"));
+    TitleSrcBtn.Move(120, 120, 1800, 375);
+    TitleSrcBtn.Click = [this] { TitleSrcBtn_Click(); };
+    ArtistSrcBtn.setCaption(QStringLiteral("Search By Artist"));
+    ArtistSrcBtn.Move(2040, 120, 1800, 375);
+    ArtistSrcBtn.Click = [this] { ArtistSrcBtn_Click(); };
+    for (DBSearchList* l : {&DBComboTitleSrch, &DBComboArtistSearch}) {
+        l->Move(120, 600, 4600, 3000);
+        l->setVisible(false);
+    }
+    DBComboTitleSrch.DblClick = [this] { DBComboTitleSrch_DblClick(); };
+    DBComboArtistSearch.DblClick = [this] { DBComboArtistSearch_DblClick(); };
+    Label10.setCaption(QStringLiteral(
+        "Select Search by Title or Artist. Then, type in your serach string in the top box. Then Double "
+        "Click in the lower box to move to the selected record."));
+    Label10.Move(120, 600, 4600, 900);
+    CmdFindClone.setCaption(QStringLiteral("Find Clone"));
+    CmdFindClone.setToolTipText(QStringLiteral("Find The Clone Record"));
+    CmdFindClone.Move(3960, 120, 1200, 375);
+    CmdFindClone.Click = [this] { CmdFindClone_Click(); };
+    Command3.setCaption(QStringLiteral("Auto Add"));
+    Command3.setToolTipText(QStringLiteral("Auto Add New Selections to database"));
+    Command3.Move(5280, 120, 1200, 375);
+    Frame7.setCaption(QStringLiteral("Chart Helper"));
+    Frame7.Move(4900, 600, 5900, 1400);
+    {
+        const char* names[] = {"Calc", "Rst", "", "", "Top40", "Country", "Dance"};
+        for (int i = 0; i < 7; ++i) {
+            CmdCht.add(i).setCaption(QString::fromLatin1(names[i]));
+            CmdCht(i).Move(120 + i * 800, 300, 760, 375);
+        }
+    }
+    Label7.Move(120, 800, 2800, 255);
+    Label6.Move(3000, 800, 800, 255);
     DFrame.setCaption(QStringLiteral("Select Search"));
-    DFrame.Move(240, 360, 4200, 2400);
+    DFrame.Move(120, 600, 4600, 4000);
     DFrame.setVisible(false);
-    ContWiz.setCaption(QStringLiteral("Continue Wizard"));
-    ContWiz.Move(240, 1800, 1800, 375);
-    Combo6.Move(240, 1320, 1800, 315);
+    Drive1.Move(120, 270, 2000, 315);
+    Dir1.Move(120, 660, 2000, 2000);
+    Label11.setCaption(QStringLiteral("Format Select:"));
+    Label11.Move(2240, 270, 1200, 255);
+    Combo6.Move(2240, 560, 1500, 315);
     Combo6.AddItem(QStringLiteral("Title"));
     Combo6.AddItem(QStringLiteral("Artist"));
-    Combo6.setListIndex(0);
-    Label5.Move(120, 6840, 4800, 255);
-    Data1.setRecordSource(QStringLiteral("Recordings1"));
-    DataSearch.setRecordSource(QStringLiteral("Recordings1"));
+    Combo6.setText(QStringLiteral("Title"));
+    Combo6.Click = [this] { Combo6_Click(); };
+    Label9.setCaption(QStringLiteral("Title - Artist"));
+    Label9.Move(2240, 960, 2000, 255);
+    Label12.setCaption(QStringLiteral("Press (Continue Wizard) when the desired folder has been selected"));
+    Label12.Move(2240, 1300, 2200, 700);
+    Label13.setCaption(QStringLiteral("Duplicates Will Be Ignored"));
+    Label13.Move(2240, 2050, 2200, 255);
+    SrchGo.setCaption(QStringLiteral("Continue Wizard"));
+    SrchGo.Move(120, 2800, 1800, 375);
+    Label5.setCaption(QStringLiteral("Working..."));
+    Label5.Move(2240, 2850, 1800, 255);
+
+    // --- tab 4 "Preview" ---
+    Container* t4 = SSTab1.page(4);
+    Frame14.setCaption(QStringLiteral("Selection Preview"));
+    Frame14.Move(120, 120, 6000, 3800);
+    PreviewHost.Move(120, 270, 5700, 1800);
+    labelled(&Frame14, 30, "Start Position", 120, 2200, 900);
+    SetStart.setCaption(QStringLiteral("Set Start"));
+    SetStart.Move(2400, 2200, 1000, 330);
+    TestStart.setCaption(QStringLiteral("Test"));
+    TestStart.Move(3480, 2200, 700, 330);
+    labelled(&Frame14, 31, "End Position", 120, 2600, 900);
+    SetEnd.setCaption(QStringLiteral("Set End"));
+    SetEnd.Move(2400, 2600, 1000, 330);
+    TestEnd.setCaption(QStringLiteral("Test"));
+    TestEnd.Move(3480, 2600, 700, 330);
+    chkFields.add(7, &Frame14).setCaption(QStringLiteral("Fade In"));
+    chkFields(7).Move(120, 3050, 1200, 255);
+    chkFields.add(8, &Frame14).setCaption(QStringLiteral("Fade Out"));
+    chkFields(8).Move(1400, 3050, 1200, 255);
+    labelled(t4, 28, nullptr, 6240, 120, 900);
+    SetMixIn.setCaption(QStringLiteral("Set Mix In"));
+    SetMixIn.Move(7200, 120, 1200, 330);
+    TestMixIn.setCaption(QStringLiteral("Test"));
+    TestMixIn.Move(8480, 120, 700, 330);
+    labelled(t4, 29, nullptr, 6240, 520, 900);
+    SetMixOut.setCaption(QStringLiteral("Set MixOut"));
+    SetMixOut.Move(7200, 520, 1200, 330);
+    TestMixOut.setCaption(QStringLiteral("Test"));
+    TestMixOut.Move(8480, 520, 700, 330);
+    labelled(t4, 32, "Volume", 6240, 920, 900);
+    VolUpDn.Move(8450, 920, 255, 315);
+    VolUpDn.setBuddy(&txtFields(32));
+    VolUpDn.setRange(-10000, 0);
+    VolUpDn.setIncrement(100);
+    labelled(t4, 33, nullptr, 8800, 920, 900);
+    Frame15.setCaption(QStringLiteral("Change Playback Rate"));
+    Frame15.Move(6240, 1400, 4000, 1000);
+    Slider1.Move(120, 270, 3700, 400);
+    Slider1.setRange(0, 10);
+    const char* marks[] = {"0.5", "1.0", "1.5"};
+    for (int i = 0; i < 3; ++i) {
+        SliderMarks(i).setCaption(QString::fromLatin1(marks[i]));
+        SliderMarks(i).Move(120 + i * 1700, 690, 400, 255);
+    }
+    LblStatus.add(46).Move(120, 4000, 10000, 255);
+
+    APTimer.setInterval(300);
+
+    // --- data controls and bindings ---
+    Data1.setRecordSource(browse::songTable());
+    Data2.setRecordSource(QStringLiteral("Type Lookup"));
+    Data2.setVisible(false);
+    Data3.setRecordSource(browse::songTable());
+    Data3.setVisible(false);
+    DataSearch.setRecordSource(browse::songTable());
+    DataSearch.setVisible(false);
+    for (DBCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4})
+        c->setRowSource(&Data2, QStringLiteral("Type"));
+    DBComboTitleSrch.setRowSource(&DataSearch, song::Title);
+    DBComboArtistSearch.setRowSource(&DataSearch, song::Artist);
+
+    const std::pair<int, int> boxes[] = {
+        {0, song::RecID},
+        {2, song::Title},
+        {3, song::Artist},
+        {1, song::LongTitle},
+        {10, song::LastPlayed},
+        {7, song::Size},
+        {13, song::MixOut},
+        {12, song::CreationDate},
+        {8, song::Field1},
+        {23, song::MaxPlayDay},
+        {21, song::MaxPlayWeek},
+        {19, song::MaxMonth},
+        {45, song::HowManyToday},
+        {46, song::HowManyThisWeek},
+        {47, song::HowManyThisMonth},
+        {24, song::DailyReset},
+        {25, song::WeeklyReset},
+        {26, song::MonthlyReset},
+        {14, song::T40},
+        {15, song::C40},
+        {17, song::D40},
+        {16, song::AM40},
+        {4, song::RTW},
+        {5, song::RequestThisMonth},
+        {6, song::RequestAllTime},
+        {11, song::AccessDate},
+        {37, song::MaxPlayDay},
+        {38, song::MaxPlayWeek},
+        {39, song::MaxMonth},
+        {40, song::HowManyToday},
+        {41, song::HowManyThisWeek},
+        {42, song::HowManyThisMonth},
+        {34, song::DailyReset},
+        {35, song::WeeklyReset},
+        {36, song::MonthlyReset},
+        {30, song::StartPos},
+        {31, song::EndPos},
+        {28, song::Size},
+        {29, song::MixOut},
+        {32, song::StartVol},
+    };
+    for (const auto& [box, column] : boxes)
+        bindField(new TextBoxBinding(txtFields(box), songColumnName(column)));
+    bindField(text2Binding_ = new TextBoxBinding(Text2, songColumnName(song::Length)));
+    bindField(new TextBoxBinding(Text1, songColumnName(song::ScheduleSelect)));
+    bindField(new TextBoxBinding(TxtTotalPlays, songColumnName(song::TotalRequest)));
+    bindField(new ComboBoxBinding(DBCombo1, songColumnName(song::Category)));
+    bindField(new ComboBoxBinding(DBCombo2, songColumnName(song::Type)));
+    bindField(new ComboBoxBinding(DBCombo3, songColumnName(song::Speed)));
+    bindField(new ComboBoxBinding(DBCombo4, songColumnName(song::Category)));
+    bindField(new ComboBoxBinding(Combo2, songColumnName(song::ValidStartTime)));
+    bindField(new ComboBoxBinding(Combo4, songColumnName(song::ValidEndTime)));
+    bindField(new ComboBoxBinding(Combo3, songColumnName(song::ValidStartTime2)));
+    bindField(new ComboBoxBinding(Combo5, songColumnName(song::ValidEndTime2)));
+    bindField(combo1Binding_ = new ComboBoxBinding(Combo1, songColumnName(song::MinTimeBetweenPlays)));
+    for (int i = 0; i < 7; ++i)
+        bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
+    bindField(new CheckBoxBinding(chkFields(7), songColumnName(song::FadeIn)));
+    bindField(new CheckBoxBinding(chkFields(8), songColumnName(song::FadeOut)));
+
+    QObject::connect(&Data1, &DataControl::Reposition, this, [this] { Data1_Reposition(); });
+    SSTab1.Click = [this](int previous) { SSTab1_Click(previous); };
+}
+
+frmSonvareDb::~frmSonvareDb() = default;
+
+void frmSonvareDb::bindField(BoundControl* b) {
+    bindings_.emplace_back(b);
+    Data1.bind(b);
+}
+
+CommandButton* frmSonvareDb::sortButton(const char* name) {
+    const QLatin1String n(name);
+    CommandButton* all[] = {&SortTitle,      &SortArtist,   &SortNone, &SortRequest, &SortSpecial, &SortTop40,
+                            &SortTopCountry, &SortTopDance, &Command5, &Command4,    &Command6};
+    const char* names[] = {"SortTitle",   "SortArtist", "SortNone",       "SortRequest",
+                           "SortSpecial", "SortTop40",  "SortTopCountry", "SortTopDance",
+                           "Command5",    "Command4",   "Command6"};
+    for (size_t i = 0; i < std::size(all); ++i)
+        if (n == QLatin1String(names[i])) return all[i];
+    return nullptr;
 }
 
 void frmSonvareDb::Form_Load() {
-    const QString& db = state().DB_Path;
-    Data1.setDatabaseName(db);
-    Data3.setDatabaseName(db);
-    DataSearch.setDatabaseName(db);
-    Data1.Refresh();
+    Snv1State& st = state();
+    for (DataControl* d : {&Data1, &Data2, &Data3, &DataSearch}) d->setDatabaseName(st.DB_Path);
+    SSTab1.setTab(1);
+    Frame7.setVisible(true);
+    st.Cht_Pos = 1;
+    Data2.Refresh();
     DataSearch.Refresh();
+    Data1.Refresh();
 }
 
-// The import of a second database comes with the library editor; until then
-// there is never one waiting.
+void frmSonvareDb::Form_Unload(int&) {
+    APTimer.setEnabled(false);
+}
+
+void frmSonvareDb::cmdClose_Click() {
+    Unload();
+}
+
+// The import of a second database comes with the database import; until
+// then there is never one waiting.
 void frmSonvareDb::DJ_Imp() {}
 
 void frmSonvareDb::Asf_Add() {
@@ -62,6 +578,508 @@ void frmSonvareDb::Asf_Add() {
         if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
         MsgBox(QStringLiteral("File Load error. Please fix the problem on the Add Wizard and retry"));
     }
+}
+
+MediaPlayer& frmSonvareDb::ActiveMoviePreview() {
+    if (!preview_) preview_ = CreateMediaPlayer(PreviewHost.widget());
+    return *preview_;
+}
+
+QString frmSonvareDb::netFile(const QString& path, int flag) {
+    Snv1State& st = state();
+    st.Net_Path = path;
+    st.NetF_Flag = flag;
+    Skip("Library editor: Net_File", [&] {
+        if (NetPathMappable(st.Net_Path, st.Run_Mode))
+            st.Net_Path =
+                MapNetPath(st.Net_Path, flag, st.Run_Mode, ReadDriveTable(MapPath(SettingsDatabasePath())));
+    });
+    st.NetF_Flag = 0;
+    return st.Net_Path;
+}
+
+void frmSonvareDb::saveOperatorEdits() {
+    Recordset& rs = Data1.Recordset();
+    if (rs.hasCurrentRow() || rs.editMode() != Recordset::EditMode::None) Data1.UpdateRecord();
+}
+
+bool frmSonvareDb::editRow(const std::function<void(Recordset&)>& fn) {
+    Recordset& rs = Data1.Recordset();
+    if (!rs.hasCurrentRow()) return false;
+    saveOperatorEdits();
+    if (!rs.Edit()) return false;
+    fn(rs);
+    const bool ok = rs.Update();
+    if (!ok) rs.CancelUpdate();
+    Data1.UpdateControls();
+    showTimeFormats();
+    return ok;
+}
+
+void frmSonvareDb::showTimeFormats() {
+    const Recordset& rs = Data1.Recordset();
+    Text2.setText(browse::formatHhMmSs(rs.value(song::Length)));
+    text2Binding_->setDataChanged(false);
+    Combo1.setText(browse::formatHhMm(rs.value(song::MinTimeBetweenPlays)));
+    combo1Binding_->setDataChanged(false);
+}
+
+// ---------------------------------------------------------------------------
+// Record display
+
+void frmSonvareDb::Data1_Reposition() {
+    Snv1State& st = state();
+    Recordset& rs = Data1.Recordset();
+
+    // Guards, the playlist button and the repair button; a row without a
+    // path skips them.
+    const Value longTitle = rs.hasCurrentRow() ? rs.value(song::LongTitle) : Value();
+    if (!longTitle.isNull()) {
+        const QString path = longTitle.toText();
+        if (SSTab1.Tab() == 4 && isCdRow(longTitle)) {
+            MsgBox(QStringLiteral("You Cannot Edit a CD file, Use The CD Player to Edit."), vbOKOnly,
+                   QStringLiteral("Edit On CD Not Allowed"));
+            SSTab1.setTab(2);
+            return;
+        }
+        if (SSTab1.Tab() == 4 && isPlaylistHeader(longTitle)) {
+            MsgBox(QStringLiteral("You Cannot Edit a PLAY LIST file, Use The JukeBox to Edit."), vbOKOnly,
+                   QStringLiteral("Edit On Play List Not Allowed"));
+            SSTab1.setTab(2);
+            return;
+        }
+        BtnRand.setVisible(isPlaylistHeader(longTitle));
+        if (isPlaylistHeader(longTitle))
+            BtnRand.setBackColor(isRandomPlaylist(longTitle) ? kGreen : vbButtonFace);
+        cmdRefresh.setVisible(!isCdRow(longTitle));
+    }
+
+    const long long pos = rs.AbsolutePosition();
+    Data1.setCaption(QStringLiteral("Record: ") + QString::number(pos + 1));
+    st.Rec_Pos = pos;
+    if (rs.RecordCount() == 0) return;
+    if (st.Rec_Pos == -1) {
+        rs.MoveFirst();  // raises the display again for the first row
+        return;
+    }
+    st.Rec_Pos = rs.AbsolutePosition();
+
+    showCloneMark();
+
+    showTimeFormats();
+
+    // Normal colours, then the active sort.
+    for (CommandButton* b :
+         {&CmdDaily, &CmdNormal, &CmdSnipit, &CmdTop40, &CmdTopDance, &CmdTopCountry, &CmdTopRequest})
+        b->setBackColor(kNormal);
+    for (const browse::SortEntry& e : browse::sortTable()) sortButton(e.button)->setBackColor(kNormal);
+    CmdNextLetter.setVisible(false);
+    CmdPrevLetter.setVisible(false);
+    for (const browse::SortLight& l : browse::sortLights(Data1.RecordSource(), Data1.Tag())) {
+        sortButton(l.button)->setBackColor(kLightGreen);
+        if (l.letters) {
+            CmdNextLetter.setVisible(true);
+            CmdPrevLetter.setVisible(true);
+        }
+    }
+
+    // Chart boxes and the role.
+    for (int box : {14, 15, 16, 17}) txtFields(box).setBackColor(kWindow);
+    LabelSpecial.setToolTipText(QString());
+    const Value source = rs.value(song::Source);
+    const SongRole role = songRole(source);
+    if (role == SongRole::Normal) {
+        const bool charted = rs.value(song::T40).toDouble() > 0 || rs.value(song::C40).toDouble() > 0 ||
+                             rs.value(song::D40).toDouble() > 0 || rs.value(song::AM40).toDouble() > 0;
+        if (charted && st.TwoX_On == 1) {
+            LabelSpecial.setCaption(QStringLiteral("2X Play Is Active"));
+            LabelSpecial.setToolTipText(
+                QStringLiteral(" This is a Charted Song, It Will Be Played Twice as Much"));
+        } else {
+            LabelSpecial.setCaption(QString());
+        }
+        CmdNormal.setBackColor(kLightGreen);
+    } else {
+        LabelSpecial.setCaption(source.toText());
+        struct RoleLight {
+            SongRole role;
+            CommandButton* button;
+            int chartBox;
+        };
+        const RoleLight lights[] = {
+            {SongRole::Snipit, &CmdSnipit, -1},         {SongRole::Top40, &CmdTop40, 14},
+            {SongRole::TopDance, &CmdTopDance, 17},     {SongRole::TopAC, &CmdTopCountry, 15},
+            {SongRole::TopRequest, &CmdTopRequest, 16}, {SongRole::TimedPromo, &CmdDaily, -1}};
+        for (const RoleLight& l : lights) {
+            if (l.role != role) continue;
+            l.button->setBackColor(kLightGreen);
+            if (l.chartBox >= 0) txtFields(l.chartBox).setBackColor(kLightGreen);
+        }
+    }
+
+    // Jukebox warning.
+    if (frmViewer::isLoaded() && frmViewer::instance().Visible())
+        LblStatus(46).setCaption(QStringLiteral("You Shouldn't do this When JukeBox Is Running"));
+
+    // The preview follows the row while its tab is shown; a row without a
+    // path opens nothing.
+    if (SSTab1.Tab() == 4 && !longTitle.isNull() && ActiveMoviePreview().PlayState() != media::kPlaying) {
+        const QString path = longTitle.toText();
+        if (previewFile_.mid(2).left(240) != path.mid(2).left(240)) {
+            Skip("Library editor: preview", [&] {
+                const QString here = netFile(path, 1);
+                if (!isAddress(here) && !QFileInfo(MapPath(here)).isFile())
+                    Fail(QStringLiteral("no such file"));
+                ActiveMoviePreview().Open(isAddress(here) ? here : MapPath(here));
+                previewFile_ = here;
+                Slider1.setValue(5);
+                ActiveMoviePreview().setVolume(0);
+                LblStatus(46).setCaption(QStringLiteral("Setup READY for: ") +
+                                         rs.value(song::Title).toText());
+            });
+        }
+    }
+}
+
+void frmSonvareDb::showCloneMark() {
+    Snv1State& st = state();
+    const Recordset& rs = Data1.Recordset();
+    Command2.setVisible(st.Clone_On == 1);
+    CommandClone.setBackColor(kNormal);
+    CommandClone.setCaption(QStringLiteral("Clone Settings"));
+    if (Visible() && st.Clone_RecID >= 0 && rs.hasCurrentRow() &&
+        rs.value(song::RecID).toInt() == st.Clone_RecID) {
+        CommandClone.setBackColor(kLightGreen);
+        CommandClone.setCaption(QStringLiteral("Master Record"));
+        Command2.setVisible(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tabs, save, repair
+
+void frmSonvareDb::SSTab1_Click(int PreviousTab) {
+    Snv1State& st = state();
+    const int tab = SSTab1.Tab();
+    Recordset& rs = Data1.Recordset();
+    const Value longTitle = rs.hasCurrentRow() ? rs.value(song::LongTitle) : Value();
+    if (tab == 4 && isCdRow(longTitle)) {
+        MsgBox(QStringLiteral("You Cannot Edit a CD file, Use The CD Player to Edit."), vbOKOnly,
+               QStringLiteral("Edit On CD Not Allowed"));
+        SSTab1.setTab(PreviousTab);
+        return;
+    }
+    if (tab == 4 && isPlaylistHeader(longTitle)) {
+        MsgBox(QStringLiteral("You Cannot Edit a PLAY LIST file, Use The JukeBox to Edit."), vbOKOnly,
+               QStringLiteral("Edit On Play List Not Allowed"));
+        SSTab1.setTab(PreviousTab);
+        return;
+    }
+    if (tab == 4) {
+        APTimer.setEnabled(true);
+        if (!longTitle.isNull()) {
+            const QString here = netFile(longTitle.toText(), 1);
+            bool opened = false;
+            if (isAddress(here) || QFileInfo(MapPath(here)).isFile()) {
+                try {
+                    ActiveMoviePreview().Open(isAddress(here) ? here : MapPath(here));
+                    previewFile_ = here;
+                    opened = true;
+                } catch (const MediaError&) {
+                }
+            }
+            if (!opened) {
+                MsgBox(QStringLiteral("There's Something Wrong With This File"), vbOKOnly,
+                       QStringLiteral("You Need To REPAIR This File"));
+                return;
+            }
+        }
+    } else {
+        APTimer.setEnabled(false);
+    }
+    if (tab == 3) {
+        DFrame.setVisible(false);
+        Label6.setCaption(QString::number(st.Cht_Pos));
+        Label7.setCaption(QStringLiteral("Ready"));
+        CmdCht(0).setVisible(st.Daily_Job == 1);
+    }
+}
+
+void frmSonvareDb::cmdUpdate_Click() {
+    Recordset& rs = Data1.Recordset();
+    // Boxes that show the same field again show what was saved.
+    if (Data1.UpdateRecord() && rs.hasCurrentRow()) {
+        Data1.UpdateControls();
+        showTimeFormats();
+    }
+    Skip("Library editor: update", [&] {
+        const Recordset::Bookmark last = rs.LastModified();
+        if (last >= 0 && (!rs.hasCurrentRow() || rs.bookmark() != last)) rs.setBookmark(last);
+    });
+}
+
+void frmSonvareDb::Chk_UrlFile(const QString& fileName) {
+    Snv1State& st = state();
+    const browse::UrlCheck check = browse::checkUrlShortcut(fileName);
+    st.File_Chk = check.File_Chk;
+    if (!check.shortcut) return;
+    st.Url_Text = check.Url_Text;
+    if (check.File_Chk != QLatin1String("Good"))
+        MsgBox(QStringLiteral("Invalid File Type Referenced! ") + check.File_Chk);
+    MsgBox(QString::fromLatin1(kUrlWarning));
+}
+
+void frmSonvareDb::cmdRefresh_Click() {
+    Snv1State& st = state();
+    Recordset& rs = Data1.Recordset();
+    if (!rs.hasCurrentRow()) return;
+    saveOperatorEdits();
+    const QString title = rs.value(song::Title).toText();
+    FileBox box;
+    box.DialogTitle = QStringLiteral("Title Repair Search");
+    box.FileName = QString();
+    box.Flags = cdlOFNHideReadOnly;
+    box.Filter = QStringLiteral("Title (") + title + QStringLiteral("*)|") + title + QStringLiteral("*.*") +
+                 QStringLiteral(
+                     "| Audio files (wav mp3 asf url wma)|*.wav;*.mp3;*.asf;*.url;*.wma"
+                     "|Movie files (*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2)"
+                     "|*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2"
+                     "|Video for Windows files (.avi)|*.avi|All files (*.*)|*.*");
+    const QString chosen = ShowOpen(box);
+    Chk_UrlFile(chosen);
+    if (st.File_Chk != QLatin1String("Good") || chosen.isEmpty()) return;
+    // A shortcut stores its address, unmapped, as adding does.
+    const bool shortcut = chosen.endsWith(QLatin1String("url"));
+    const QString stored = shortcut ? st.Url_Text : netFile(ProgramPath(chosen), 0);
+    editRow([&](Recordset& r) { r.setValue(song::LongTitle, Value(stored)); });
+}
+
+// ---------------------------------------------------------------------------
+// Sorts and stepping
+
+void frmSonvareDb::GetQryScrn() {
+    BusyPointer busy;
+    saveOperatorEdits();
+    Data1.setDatabaseName(state().DB_Path);
+    const QString query = browse::sortQuery(Data1.Tag());
+    bool ok = !query.isEmpty() && Data1.showList(query);
+    if (!ok || Data1.Recordset().RecordCount() == 0) {
+        Data1.setTag(browse::fallbackSortTag());
+        ok = Data1.showList(browse::fallbackSortTag());
+        if (!ok) Data1.showList(browse::songTable());
+    }
+}
+
+void frmSonvareDb::sortBy(const char* tag) {
+    Data1.setTag(QString::fromLatin1(tag));
+    GetQryScrn();
+}
+
+void frmSonvareDb::SortTitle_Click() {
+    sortBy("Title Sort");
+}
+void frmSonvareDb::SortArtist_Click() {
+    sortBy("Artist Sort");
+    DataSearch.setRecordSource(QStringLiteral("Artist Sort"));
+    DataSearch.Refresh();
+}
+void frmSonvareDb::SortNone_Click() {
+    sortBy("Recordings1");
+}
+void frmSonvareDb::SortRequest_Click() {
+    sortBy("RequestThisMonth");
+}
+void frmSonvareDb::SortSpecial_Click() {
+    sortBy("Special");
+}
+void frmSonvareDb::SortTop40_Click() {
+    sortBy("Charts");
+}
+void frmSonvareDb::SortTopCountry_Click() {
+    sortBy("Most Plays");
+}
+void frmSonvareDb::SortTopDance_Click() {
+    sortBy("Categories");
+}
+void frmSonvareDb::Command5_Click() {
+    sortBy("FName");
+}
+void frmSonvareDb::Command4_Click() {
+    sortBy("MaxPlys");
+}
+void frmSonvareDb::Command6_Click() {
+    sortBy("LastPlay");
+}
+
+void frmSonvareDb::cmdNext_Click() {
+    Recordset& rs = Data1.Recordset();
+    if (!rs.hasCurrentRow()) return;
+    if (rs.AbsolutePosition() + 1 >= rs.RecordCount())
+        rs.MoveFirst();
+    else
+        rs.MoveNext();
+}
+
+void frmSonvareDb::CmdPrev_Click() {
+    Recordset& rs = Data1.Recordset();
+    if (rs.AbsolutePosition() > 0) rs.MovePrevious();
+}
+
+void frmSonvareDb::CmdNextLetter_Click() {
+    BusyPointer busy;
+    Recordset& rs = Data1.Recordset();
+    const long long to = browse::letterWalkTarget(rs, browse::letterWalkColumn(Data1.RecordSource()), true);
+    if (to >= 0 && to != rs.AbsolutePosition()) rs.setAbsolutePosition(to);
+}
+
+void frmSonvareDb::CmdPrevLetter_Click() {
+    BusyPointer busy;
+    Recordset& rs = Data1.Recordset();
+    const long long to = browse::letterWalkTarget(rs, browse::letterWalkColumn(Data1.RecordSource()), false);
+    if (to >= 0 && to != rs.AbsolutePosition()) rs.setAbsolutePosition(to);
+}
+
+// ---------------------------------------------------------------------------
+// Search
+
+void frmSonvareDb::prepareSearch(const QString& query, DBSearchList& shown, DBSearchList& hidden,
+                                 bool lastRow) {
+    DFrame.setVisible(false);
+    hidden.setVisible(false);
+    shown.setVisible(true);
+    Label10.setVisible(false);
+    bool ok = false;
+    {
+        BusyPointer busy;
+        saveOperatorEdits();
+        Data1.setRecordSource(query);
+        DataSearch.setRecordSource(query);
+        ok = Data1.Refresh() && DataSearch.Refresh();
+        if (ok && lastRow) {
+            Data1.Recordset().MoveLast();
+            DataSearch.Recordset().MoveLast();
+        }
+    }
+    if (!ok) {
+        DBComboTitleSrch.setVisible(false);
+        DBComboArtistSearch.setVisible(false);
+        Label10.setVisible(true);
+        MsgBox(QString::fromLatin1(kNetworkTraffic), vbOKOnly);
+    }
+}
+
+void frmSonvareDb::TitleSrcBtn_Click() {
+    prepareSearch(QStringLiteral("Title Sort"), DBComboTitleSrch, DBComboArtistSearch, false);
+}
+
+void frmSonvareDb::ArtistSrcBtn_Click() {
+    prepareSearch(QStringLiteral("Artist Sort"), DBComboArtistSearch, DBComboTitleSrch, true);
+}
+
+bool frmSonvareDb::landOn(long long recId) {
+    Recordset& rs = Data1.Recordset();
+    if (rs.isOpen() && rs.setBookmark(recId)) return true;
+    // Not in the present list (a sort installed another): re-read it.
+    saveOperatorEdits();
+    if (!Data1.Refresh()) return false;
+    return Data1.Recordset().setBookmark(recId);
+}
+
+void frmSonvareDb::searchChosen(DBSearchList& list, bool busy) {
+    std::optional<BusyPointer> pointer;
+    if (busy) pointer.emplace();
+    const QString text = list.Text();
+    if (text.isEmpty()) return;
+    const Recordset& rows = DataSearch.Recordset();
+    if (!rows.isOpen() || rows.RecordCount() == 0) return;
+    const long long at = browse::firstExactMatch(list.entries(), text);
+    bool ok = true;
+    if (at >= 0) ok = landOn(rows.bookmarkAt(at));
+    list.setVisible(false);
+    Label10.setVisible(true);
+    pointer.reset();
+    if (!ok) MsgBox(QString::fromLatin1(kNetworkTraffic), vbOKOnly);
+}
+
+void frmSonvareDb::DBComboTitleSrch_DblClick() {
+    searchChosen(DBComboTitleSrch, true);
+}
+void frmSonvareDb::DBComboArtistSearch_DblClick() {
+    searchChosen(DBComboArtistSearch, false);
+}
+
+// ---------------------------------------------------------------------------
+// Clone settings
+
+void frmSonvareDb::CommandClone_Click() {
+    BusyPointer busy;
+    Snv1State& st = state();
+    Recordset& rs = Data1.Recordset();
+    st.Clone_On = 1;
+    saveOperatorEdits();
+    if (rs.hasCurrentRow()) st.Clone_RecID = rs.value(song::RecID).toInt();
+    showCloneMark();
+    CommandClone.setBackColor(kLightGreen);
+}
+
+void frmSonvareDb::Command2_Click() {
+    Paste_Clone();
+}
+
+void frmSonvareDb::Paste_Clone() {
+    Snv1State& st = state();
+    if (st.Clone_On != 1) return;
+    Recordset master;
+    // The master is read on a cursor of its own; a deleted master gives nothing.
+    const bool found = Skip("Library editor: paste clone", [&] {
+        if (st.Clone_RecID < 0 ||
+            !master.open(Data1.database(), QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"),
+                         {Value(st.Clone_RecID)}) ||
+            !master.hasCurrentRow())
+            Fail(QStringLiteral("the clone master row is gone"));
+    });
+    if (!found) return;
+    const std::vector<Value> set = browse::readCloneSet(master);
+    // The copy shows the master's minimum time "hh:mm" in Combo1 (the record
+    // display's format), the stored value keeping its seconds.
+    editRow([&](Recordset& r) { browse::writeCloneSet(set, r); });
+}
+
+void frmSonvareDb::CmdFindClone_Click() {
+    Recordset& rs = Data1.Recordset();
+    saveOperatorEdits();
+    Data1.Refresh();
+    if (state().Clone_RecID >= 0) rs.setBookmark(state().Clone_RecID);
+    SSTab1.setTab(1);
+}
+
+// ---------------------------------------------------------------------------
+// Adding aids
+
+void frmSonvareDb::Combo6_Click() {
+    Label9.setCaption(Combo6.Text() == QLatin1String("Title") ? QStringLiteral("Title - Artist")
+                                                              : QStringLiteral("Artist - Title"));
+}
+
+void frmSonvareDb::Command7_Click() {
+    editRow([this](Recordset& r) {
+        bool ok = false;
+        const int mixIn = txtFields(9).Text().trimmed().toInt(&ok);
+        if (ok) r.setValue(song::Size, Value(mixIn));
+        const int mixOut = txtFields(18).Text().trimmed().toInt(&ok);
+        if (ok) r.setValue(song::MixOut, Value(mixOut));
+    });
+}
+
+void frmSonvareDb::Command1_Click() {
+    frmTypeLookup& w = frmTypeLookup::instance();
+    w.setTop(Screen::Height() * 0.05);
+    w.setLeft(Screen::Width() * 0.05);
+    w.Show();
+}
+
+void frmSonvareDb::Command1_LostFocus() {
+    Data2.Refresh();
 }
 
 }  // namespace snv

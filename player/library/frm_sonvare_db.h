@@ -1,20 +1,43 @@
 #pragma once
-// The library editor ("PROGRAM DIRECTOR"): one instance for the whole run,
-// loaded hidden at start-up. It also hosts the selection engine's data
-// control Data3.
+// The library editor ("PROGRAM DIRECTOR"): one song row at a time, the
+// current row of Data1, edited through the controls bound to it. One
+// instance for the whole run, loaded hidden at start-up; it also hosts the
+// selection engine's data control Data3.
+//
+// Data1 holds three things: its list of rows (a sort installs a list opened
+// separately), its record source (what a re-read opens; the searches set it)
+// and its tag (the sort last chosen). DataSearch is a second cursor over the
+// song table for the search lists and the bulk passes. The clone master is
+// held by its RecID in the program state and read on a cursor of its own.
+//
+// The record display (Data1_Reposition) runs after every change of the
+// current row. Display formats it applies (Length "hh:mm:ss", Min Time
+// Between Plays "hh:mm") never count as a change of the row.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/controls.h"
+#include "platform/databinding.h"
 #include "platform/datacontrol.h"
+#include "platform/dblist.h"
 #include "platform/form.h"
 #include "platform/tabcontrol.h"
+#include "platform/timer.h"
+#include "platform/updown.h"
 
 namespace snv {
 
+class MediaPlayer;
+
 class frmSonvareDb : public FormOf<frmSonvareDb> {
-public:
+  public:
     frmSonvareDb();
-    // Gives the data controls the music database and opens them.
+    ~frmSonvareDb() override;
     void Form_Load() override;
+    void Form_Unload(int& Cancel) override;
 
     // Offers to import the songs of a newly installed second database when
     // one is waiting; does nothing otherwise.
@@ -27,22 +50,222 @@ public:
     // routine comes with the editor's Add button.
     void Asf_Add();
 
-    // The song table in the editor's current view.
+    // Installs in Data1 the list its tag names; the record source stays.
+    void GetQryScrn();
+
+    // Handlers.
+    void Data1_Reposition();
+    void SSTab1_Click(int PreviousTab);
+    void cmdUpdate_Click();
+    void cmdRefresh_Click();
+    void cmdClose_Click();
+    void SortTitle_Click();
+    void SortArtist_Click();
+    void SortNone_Click();
+    void SortRequest_Click();
+    void SortSpecial_Click();
+    void SortTop40_Click();
+    void SortTopCountry_Click();
+    void SortTopDance_Click();
+    void Command5_Click();
+    void Command4_Click();
+    void Command6_Click();
+    void cmdNext_Click();
+    void CmdPrev_Click();
+    void CmdNextLetter_Click();
+    void CmdPrevLetter_Click();
+    void TitleSrcBtn_Click();
+    void ArtistSrcBtn_Click();
+    void DBComboTitleSrch_DblClick();
+    void DBComboArtistSearch_DblClick();
+    void CommandClone_Click();
+    void Command2_Click();
+    void CmdFindClone_Click();
+    void Combo6_Click();
+    void Command7_Click();
+    void Command1_Click();
+    void Command1_LostFocus();
+
+    // The preview player (made on first use).
+    MediaPlayer& ActiveMoviePreview();
+    // The file last handed to the preview, in the program's form.
+    QString previewFile() const { return previewFile_; }
+
+    // --- outside the tabs ---
+    // Boxes and labels by the numbers of the song fields they show; each
+    // element sits on the tab or frame of its field.
+    ControlArray<TextBox> txtFields{this};
+    ControlArray<Label> lblFields{this};
+    TextBox Text2{this};
+    TextBox Text1{this};
+    TextBox TxtTotalPlays{this};
+    Label LabelSpecial{this};
+    CommandButton CmdPrev{this};
+    CommandButton cmdNext{this};
+    CommandButton CmdPrevLetter{this};
+    CommandButton CmdNextLetter{this};
+    Frame Frame5{this};
+    CommandButton SortTitle{&Frame5};
+    CommandButton SortArtist{&Frame5};
+    CommandButton SortNone{&Frame5};
+    CommandButton SortRequest{&Frame5};
+    CommandButton SortTopDance{&Frame5};
+    CommandButton SortTopCountry{&Frame5};
+    CommandButton SortTop40{&Frame5};
+    CommandButton SortSpecial{&Frame5};
+    CommandButton Command5{&Frame5};
+    CommandButton Command4{&Frame5};
+    CommandButton Command6{this};
+    CommandButton cmdAdd{this};
+    CommandButton Command9{this};
+    CommandButton cmdDelete{this};
+    CommandButton cmdRefresh{this};
+    CommandButton cmdUpdate{this};
+    CommandButton cmdClose{this};
+    CommandButton BtnRand{this};
+
+    SSTab SSTab1{this,
+                 {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"),
+                  QStringLiteral("The Charts"), QStringLiteral("Search"), QStringLiteral("Preview")}};
+
+    // --- tab 0 "Category Setup" ---
+    UpDown UpMixIn{SSTab1.page(0)};
+    UpDown UpMixOut{SSTab1.page(0)};
+    Frame Frame2{SSTab1.page(0)};
+    DBCombo DBCombo1{&Frame2};
+    DBCombo DBCombo2{&Frame2};
+    DBCombo DBCombo3{&Frame2};
+    Label Label3{&Frame2};
+    CommandButton Command1{&Frame2};
+    Frame Frame13{SSTab1.page(0)};
+    Label Label8{&Frame13};
+    CommandButton Command7{&Frame13};
+    ControlArray<CommandButton> Command8{SSTab1.page(0)};
+    CommandButton CmdRepAll{SSTab1.page(0)};
+    CommandButton ValidFilesBtn{SSTab1.page(0)};
+
+    // --- tab 1 "Base Schedule" ---
+    Frame Frame3{SSTab1.page(1)};
+    DBCombo DBCombo4{&Frame3};
+    Frame Frame4{SSTab1.page(1)};
+    UpDown UpDown1{&Frame4};
+    UpDown UpDown3{&Frame4};
+    UpDown UpDown2{&Frame4};
+    Frame Frame6{SSTab1.page(1)};
+    ComboBox Combo2{&Frame6};
+    ComboBox Combo4{&Frame6};
+    ComboBox Combo3{&Frame6};
+    ComboBox Combo5{&Frame6};
+    ComboBox Combo1{&Frame6};
+    CommandButton Command2{&Frame6};
+    CommandButton CommandClone{&Frame6};
+    Frame Frame8{SSTab1.page(1)};
+    ControlArray<CheckBox> chkFields{this};
+    ControlArray<CommandButton> CmpPst{SSTab1.page(1)};
+    Label Label4{SSTab1.page(1)};
+
+    // --- tab 2 "The Charts" ---
+    Frame Frame9{SSTab1.page(2)};
+    CommandButton CmdSnipit{&Frame9};
+    CommandButton CmdTop40{&Frame9};
+    CommandButton CmdTopCountry{&Frame9};
+    CommandButton CmdTopDance{&Frame9};
+    CommandButton CmdTopRequest{&Frame9};
+    CommandButton CmdNormal{&Frame9};
+    CommandButton CmdDaily{&Frame9};
+    Frame Frame10{SSTab1.page(2)};
+    UpDown UpDown9{&Frame10};
+    UpDown UpDown5{&Frame10};
+    UpDown UpDown4{&Frame10};
+    ControlArray<CommandButton> ClrAll{&Frame10};
+    Frame Frame11{SSTab1.page(2)};
+    CommandButton ClrReq{&Frame11};
+    Frame Frame12{SSTab1.page(2)};
+    CommandButton CmdValidate{SSTab1.page(2)};
+
+    // --- tab 3 "Search" ---
+    DBSearchList DBComboTitleSrch{SSTab1.page(3)};
+    DBSearchList DBComboArtistSearch{SSTab1.page(3)};
+    CommandButton TitleSrcBtn{SSTab1.page(3)};
+    CommandButton ArtistSrcBtn{SSTab1.page(3)};
+    Label Label10{SSTab1.page(3)};
+    CommandButton CmdFindClone{SSTab1.page(3)};
+    CommandButton Command3{SSTab1.page(3)};
+    Frame Frame7{SSTab1.page(3)};
+    ControlArray<CommandButton> CmdCht{&Frame7};
+    Label Label7{&Frame7};
+    Label Label6{&Frame7};
+    // The folder wizard's frame.
+    Frame DFrame{SSTab1.page(3)};
+    ComboBox Drive1{&DFrame, vbComboDropdownList};
+    ListBox Dir1{&DFrame};
+    Label Label11{&DFrame};
+    ComboBox Combo6{&DFrame};
+    Label Label9{&DFrame};
+    Label Label12{&DFrame};
+    Label Label13{&DFrame};
+    CommandButton SrchGo{&DFrame};
+    Label Label5{&DFrame};
+
+    // --- tab 4 "Preview" ---
+    Frame Frame14{SSTab1.page(4)};
+    PictureBox PreviewHost{&Frame14};
+    CommandButton SetStart{&Frame14};
+    CommandButton TestStart{&Frame14};
+    CommandButton SetEnd{&Frame14};
+    CommandButton TestEnd{&Frame14};
+    CommandButton SetMixIn{SSTab1.page(4)};
+    CommandButton TestMixIn{SSTab1.page(4)};
+    CommandButton SetMixOut{SSTab1.page(4)};
+    CommandButton TestMixOut{SSTab1.page(4)};
+    UpDown VolUpDn{SSTab1.page(4)};
+    Frame Frame15{SSTab1.page(4)};
+    Slider Slider1{&Frame15};
+    ControlArray<Label> SliderMarks{&Frame15, 0, 2};
+    ControlArray<Label> LblStatus{SSTab1.page(4)};
+
+    Timer APTimer;
+
+    // Data controls, after the controls bound to them.
     DataControl Data1{this};
+    // The categories (Type Lookup) for the category lists.
+    DataControl Data2{this};
     // The selection engine's own cursor; its source is set by the engine.
     DataControl Data3{this};
-    // A second cursor over the whole song table.
+    // A second cursor over the song table: the search lists, the bulk passes.
     DataControl DataSearch{this};
 
-    SSTab SSTab1{this, {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"), QStringLiteral("The Charts"),
-                        QStringLiteral("Search"), QStringLiteral("Preview")}};
-    // The folder wizard's frame on the search tab.
-    Frame DFrame{SSTab1.page(3)};
-    CommandButton ContWiz{&DFrame};
-    // The file-name format: "Title" (title - artist) or "Artist" (artist - title).
-    ComboBox Combo6{&DFrame, vbComboDropdownList};
-    // Status label.
-    Label Label5{this};
+  private:
+    // Checks the file chosen in the file box when it is an internet
+    // shortcut (File_Chk, Url_Text in the program state), with its messages.
+    void Chk_UrlFile(const QString& fileName);
+    // Copies the clone master's settings onto the current row.
+    void Paste_Clone();
+    // Lights "Clone Settings" as "Master Record" on the master's row.
+    void showCloneMark();
+    void bindField(BoundControl* b);
+    void bindText(TextBox& box, const char* field);
+    void sortBy(const char* tag);
+    // Saves what the operator changed in the current row (no write when nothing changed).
+    void saveOperatorEdits();
+    // Edits the current row of Data1 through fn and shows the row again.
+    bool editRow(const std::function<void(Recordset&)>& fn);
+    // Shows Length and Min Time Between Plays in their formats, as unchanged.
+    void showTimeFormats();
+    // The search button's work: both cursors on the query, the list shown.
+    void prepareSearch(const QString& query, DBSearchList& shown, DBSearchList& hidden, bool lastRow);
+    // A search list's double-click: Data1 on the chosen row.
+    void searchChosen(DBSearchList& list, bool busy);
+    // Puts Data1 on the row with this RecID; re-reads it when the row is not in its list.
+    bool landOn(long long recId);
+    QString netFile(const QString& path, int flag);
+    CommandButton* sortButton(const char* name);
+
+    std::vector<std::unique_ptr<BoundControl>> bindings_;
+    TextBoxBinding* text2Binding_ = nullptr;
+    ComboBoxBinding* combo1Binding_ = nullptr;
+    std::unique_ptr<MediaPlayer> preview_;
+    QString previewFile_;
 };
 
 }  // namespace snv

@@ -165,6 +165,12 @@ bool EnsureSongIndexes(Database& db) {
         // it finds the rows whose flag changes without reading the table.
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Schedule\" ON \"Recordings1\" (\"Category\" COLLATE BINARY, "
         "\"Type\" COLLATE BINARY, \"Speed\" COLLATE BINARY, \"T40\", \"C40\", \"D40\", \"AM40\", \"Schedule Select\")",
+        // The Categories, Max Plays and Most Plays sorts, in their orders.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Categories\" ON \"Recordings1\" (\"Category\", \"Speed\", \"Type\", "
+        "\"Title\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Max Plays\" ON \"Recordings1\" (\"Max Play Day\" DESC, "
+        "\"Max Play Week\" DESC, \"Max Month\" DESC, \"Title\")",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Most Played\" ON \"Recordings1\" (\"Total Request\" DESC, \"Title\")",
     };
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;

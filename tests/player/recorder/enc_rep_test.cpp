@@ -224,7 +224,7 @@ TEST_F(EncRepTest, SizeBoxSetsTheLimitInThousandsOfBytes) {
     EXPECT_EQ(sim()->RecordMaxSize(), 500000);
     // A number typed into the box is stepped from.
     w.Text1.setText("41");
-    w.UpDown1.step(1);
+    w.UpDown1.stepUp();
     EXPECT_EQ(w.Text1.Text(), "42");
     EXPECT_EQ(sim()->RecordMaxSize(), 42000);
     w.UpDown1.setValue(20000);

@@ -12,6 +12,9 @@
 #include "player/startup/frm_loding.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/frm_type_lookup.h"
+#include "player/playout/frm_viewer.h"
+#include "platform/media.h"
+#include "platform/media_sim.h"
 #include "player/requests/request.h"
 #include "player/startup/selection_windows.h"
 #include "tests/support/startup_fixture.h"
@@ -113,6 +116,30 @@ TEST_F(SelectionInWindowsTest, WindowsUnloadedSinceAreLoadedAfreshAndPlaylistsCo
     EXPECT_EQ(fill(9), second);
     EXPECT_TRUE(frmSonvareDb::isLoaded());
     EXPECT_TRUE(Request::isLoaded());
+}
+
+TEST_F(SelectionInWindowsTest, EditorBrowsedAndClosedWhileTheJukeboxPlaysLeavesTheNextSetWorking) {
+    const long long first = add("First");
+    const long long second = add("Second");
+    state().Run_Mode = 0;
+    struct SimulatedPlayers {
+        SimulatedPlayers() { setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); }); }
+        ~SimulatedPlayers() { setMediaPlayerFactory({}); }
+    } players;
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    editor.Show();
+    editor.SortTop40_Click();
+    editor.TitleSrcBtn_Click();
+    editor.CommandClone_Click();
+    frmViewer::instance().setVisible(true);
+    editor.cmdClose_Click();
+    Forms::flushUnloaded();
+
+    const long long a = fill(8);
+    const long long b = fill(9);
+    EXPECT_TRUE((a == first && b == second) || (a == second && b == first)) << a << " " << b;
+    EXPECT_TRUE(frmSonvareDb::isLoaded());
+    EXPECT_FALSE(frmSonvareDb::instance().Visible());
 }
 
 }  // namespace

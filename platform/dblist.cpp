@@ -1,0 +1,192 @@
+#include "platform/dblist.h"
+
+#include <QAbstractListModel>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QObject>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "platform/datacontrol.h"
+#include "platform/event.h"
+
+namespace snv {
+
+class ColumnListModel : public QAbstractListModel {
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    void load(std::vector<QString> entries) {
+        beginResetModel();
+        entries_ = std::move(entries);
+        endResetModel();
+    }
+    const std::vector<QString>& entries() const { return entries_; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || role != Qt::DisplayRole) return {};
+        return entries_[static_cast<size_t>(index.row())];
+    }
+
+  private:
+    std::vector<QString> entries_;
+};
+
+int firstEntryBeginning(const std::vector<QString>& entries, const QString& text) {
+    if (text.isEmpty()) return -1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].startsWith(text, Qt::CaseInsensitive)) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+std::vector<QString> columnTexts(DataControl* source, int ordinal) {
+    std::vector<QString> out;
+    if (!source || !source->Recordset().isOpen() || ordinal < 0) return out;
+    const std::vector<Value> values = source->Recordset().columnValues(ordinal);
+    out.reserve(values.size());
+    for (const Value& v : values) out.push_back(v.isNull() ? QString() : v.toText());
+    return out;
+}
+}  // namespace
+
+DBCombo::DBCombo(Container* on) : ComboBox(on, vbComboDropdown) {}
+
+void DBCombo::setRowSource(DataControl* source, const QString& listField) {
+    source_ = source;
+    listField_ = listField;
+    if (source) QObject::connect(source, &DataControl::refreshed, widget(), [this] { reloadList(); });
+    reloadList();
+}
+
+void DBCombo::reloadList() {
+    const QString text = Text();
+    Clear();
+    if (source_) {
+        const int ordinal = source_->Recordset().fieldOrdinal(listField_);
+        for (const QString& s : columnTexts(source_, ordinal)) AddItem(s);
+    }
+    setText(text);
+}
+
+// Reads a stale list as its widget is shown.
+class ShowWatcher : public QObject {
+  public:
+    ShowWatcher(DBSearchList* list, QObject* parent) : QObject(parent), list_(list) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) list_->ensureLoaded();
+        return false;
+    }
+
+  private:
+    DBSearchList* list_;
+};
+
+DBSearchList::DBSearchList(Container* on)
+    : Control(new QWidget(parentWidget(on)), QPalette::Base, vbWindowBackground, QPalette::Text,
+              vbWindowText) {
+    auto* box = new QVBoxLayout(widget());
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    edit_ = new QLineEdit(widget());
+    view_ = new QListView(widget());
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setUniformItemSizes(true);  // a long list lays out without measuring every entry
+    model_ = new ColumnListModel(view_);
+    view_->setModel(model_);
+    box->addWidget(edit_);
+    box->addWidget(view_, 1);
+    QObject::connect(edit_, &QLineEdit::textEdited, [this] {
+        scrollToText();
+        runEvent(Change);
+    });
+    widget()->installEventFilter(new ShowWatcher(this, widget()));
+    QObject::connect(view_, &QListView::doubleClicked, [this](const QModelIndex& i) {
+        runEvent([this, row = i.row()] { doubleClickEntry(row); });
+    });
+}
+
+DBSearchList::~DBSearchList() = default;
+
+void DBSearchList::setRowSource(DataControl* source, int ordinal) {
+    source_ = source;
+    ordinal_ = ordinal;
+    if (source)
+        QObject::connect(source, &DataControl::refreshed, widget(), [this] {
+            if (widget()->isVisible())
+                reloadList();
+            else
+                stale_ = true;
+        });
+    reloadList();
+}
+
+void DBSearchList::reloadList() {
+    stale_ = false;
+    model_->load(columnTexts(source_, ordinal_));
+    scrollToText();
+}
+
+void DBSearchList::ensureLoaded() const {
+    if (stale_) const_cast<DBSearchList*>(this)->reloadList();
+}
+
+const std::vector<QString>& DBSearchList::entries() const {
+    ensureLoaded();
+    return model_->entries();
+}
+
+QString DBSearchList::Text() const {
+    return edit_->text();
+}
+
+void DBSearchList::setText(const QString& text) {
+    ensureLoaded();
+    if (text == edit_->text()) return;
+    {
+        QSignalBlocker block(edit_);
+        edit_->setText(text);
+    }
+    scrollToText();
+    if (Change) Change();
+}
+
+int DBSearchList::ListCount() const {
+    ensureLoaded();
+    return model_->rowCount();
+}
+
+QString DBSearchList::List(int index) const {
+    if (index < 0 || index >= ListCount()) throw std::out_of_range("list index out of range");
+    return entries()[static_cast<size_t>(index)];
+}
+
+int DBSearchList::ListIndex() const {
+    ensureLoaded();
+    return view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+}
+
+void DBSearchList::doubleClickEntry(int index) {
+    if (index < 0 || index >= ListCount()) return;
+    {
+        QSignalBlocker block(edit_);
+        edit_->setText(List(index));
+    }
+    view_->setCurrentIndex(model_->index(index));
+    if (DblClick) DblClick();
+}
+
+void DBSearchList::scrollToText() {
+    const int at = firstEntryBeginning(model_->entries(), edit_->text());
+    if (at < 0) {
+        view_->setCurrentIndex(QModelIndex());
+        return;
+    }
+    const QModelIndex i = model_->index(at);
+    view_->setCurrentIndex(i);
+    view_->scrollTo(i, QAbstractItemView::PositionAtTop);
+}
+
+}  // namespace snv

@@ -1,0 +1,86 @@
+#pragma once
+// Data-bound lists, following controls.h.
+//
+// DBCombo: a combo box whose entries are one field of every row of a data
+// control (its row source), reloaded after each Refresh of that control.
+// Bind it to a field of another data control with ComboBoxBinding
+// (databinding.h) to show and store that row's value:
+//     DBCombo DBCombo1{&frame};
+//     DBCombo1.setRowSource(&Data2, QStringLiteral("Type"));
+//
+// DBSearchList: the simple style of the data-bound combo box, a text line
+// over a list that stays open. The list shows one field of every row of a
+// data control, in that control's order, through a model over its recordset
+// (read in one pass, never one widget item per row; after a Refresh the list
+// is read again when it is next shown or asked).
+// Typing scrolls the list to the first entry that begins with the text
+// (case ignored) and marks it; a double-click on an entry puts the entry
+// into the text line and runs DblClick.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "platform/controls.h"
+
+class QLineEdit;
+class QListView;
+
+namespace snv {
+
+class DataControl;
+class ColumnListModel;
+
+class DBCombo : public ComboBox {
+  public:
+    explicit DBCombo(Container* on);
+    // The data control whose rows fill the list, and the field shown.
+    void setRowSource(DataControl* source, const QString& listField);
+    // Fills the list again from the row source's present rows.
+    void reloadList();
+
+  private:
+    DataControl* source_ = nullptr;
+    QString listField_;
+};
+
+class DBSearchList : public Control {
+  public:
+    explicit DBSearchList(Container* on);
+    ~DBSearchList() override;
+    void setRowSource(DataControl* source, int ordinal);
+    void reloadList();
+
+    QString Text() const;
+    // Sets the text line as typing does (the list scrolls to the match).
+    void setText(const QString& text);
+    int ListCount() const;
+    QString List(int index) const;
+    // The entry the list is scrolled to and marks; -1 when none.
+    int ListIndex() const;
+    // What a double-click on the entry does.
+    void doubleClickEntry(int index);
+    // Every entry, in the list's order.
+    const std::vector<QString>& entries() const;
+
+    std::function<void()> DblClick;
+    std::function<void()> Change;
+
+  private:
+    friend class ShowWatcher;
+    void scrollToText();
+    // Reads the list when the row source was refreshed since it was last read.
+    void ensureLoaded() const;
+    QLineEdit* edit_;
+    QListView* view_;
+    ColumnListModel* model_;
+    DataControl* source_ = nullptr;
+    int ordinal_ = 0;
+    mutable bool stale_ = false;
+};
+
+// The first entry that begins with `text`, case ignored; -1 when none (an
+// empty text names no entry).
+int firstEntryBeginning(const std::vector<QString>& entries, const QString& text);
+
+}  // namespace snv
