@@ -427,20 +427,6 @@ public:
         if (setup_) setup_(index, c);
         return c;
     }
-    // Loads element index on another container than the array's (a tab page, a bar).
-    T& add(int index, Parent* on) {
-        Parent* const home = on_;
-        on_ = on;
-        T* c = nullptr;
-        try {
-            c = &add(index);
-        } catch (...) {
-            on_ = home;
-            throw;
-        }
-        on_ = home;
-        return *c;
-    }
     // Unloads element index; never from inside one of that element's own handlers.
     void remove(int index) { items_.erase(index); }
     int Count() const { return static_cast<int>(items_.size()); }
