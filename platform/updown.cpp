@@ -32,6 +32,7 @@ UpDown::UpDown(Container* on)
 
 void UpDown::setValue(int v) {
     v = std::clamp(v, min_, max_);
+    if (buddy_ && buddy_->Text() != QString::number(v)) buddy_->setText(QString::number(v));
     if (v == value_) return;
     value_ = v;
     if (Change) Change();
@@ -45,10 +46,7 @@ void UpDown::setRange(int min, int max) {
 
 void UpDown::step(int direction) {
     if (buddy_) value_ = std::clamp(static_cast<int>(Val(buddy_->Text())), min_, max_);
-    const int before = value_;
     setValue(value_ + direction * increment_);
-    if (buddy_ && (value_ != before || buddy_->Text() != QString::number(value_)))
-        buddy_->setText(QString::number(value_));
 }
 
 Slider::Slider(Container* on)
