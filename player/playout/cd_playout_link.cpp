@@ -1,6 +1,6 @@
 #include "player/playout/cd_playout_link.h"
+#include "player/startup/main_window_calls.h"
 
-#include "player/startup/dj_main.h"
 
 namespace snv {
 
@@ -12,7 +12,7 @@ CdPlayoutLink*& installed() {
 }  // namespace
 
 void CdPlayoutLink::setMainCaption(const QString& caption) {
-    if (DJMain::isLoaded()) DJMain::instance().setCaption(caption);
+    if (MainWindowLoaded()) SetMainCaption(caption);
 }
 
 CdPlayoutLink& cdPlayoutLink() {

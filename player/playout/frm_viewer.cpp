@@ -19,8 +19,9 @@
 #include "player/playout/playout_tick.h"
 #include "player/playout/video_window.h"
 #include "player/startup/bp_ini.h"
-#include "player/startup/dj_main.h"
 #include "player/playout/form1.h"
+#include "player/playout/item_loader.h"
+#include "player/startup/main_window_calls.h"
 #include "player/startup/frm_setup.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/requests/request.h"
@@ -201,7 +202,7 @@ void frmViewer::Load_It() {
             if (++st.Open_Wait < kOpenTicks) return;
             st.Open_Wait = 0;
             Skip("Load_It: replacement", [] { FillSlot(); });
-            if (!DJMain::instance().Load_Wavs()) stopCycle();
+            if (!Load_Wavs()) stopCycle();
             return;
         }
         st.Open_Wait = 0;
@@ -210,7 +211,7 @@ void frmViewer::Load_It() {
     if (st.Ply_Ld < 6) st.Ply_Now = st.Ply_Ld;
     if (st.Ply_Ld < 7) {
         if (t.Sl_State[st.Ply_Ld] != 2) {
-            if (!DJMain::instance().Load_Wavs()) {
+            if (!Load_Wavs()) {
                 stopCycle();
                 return;
             }
@@ -235,7 +236,7 @@ void frmViewer::Load_It() {
         for (int k = 1; k <= 6; ++k) ClrCue(k).setVisible(false);
         st.Ld_Busy = 0;
         setCaption(QStringLiteral("Next: ") + t.Sl_Title[2]);
-        DJMain::instance().setCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
+        SetMainCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
         if (!Visible()) Show();
         if (!onAirShown()) Refresh();
         if (st.CD_Mix != 2 && st.Brk_Phase != 2) {
@@ -265,7 +266,7 @@ void frmViewer::stopCycle() {
 void frmViewer::Cue_Set() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    StatusPanel& panel3 = DJMain::instance().StatusBar1.Panels(3);
+    const auto panel3 = [](const QString& text) { SetStatusPanelText(3, text); };
     // Each player steps back to the one before it at most once, so a player
     // that never becomes ready cannot hold the pass in a loop.
     bool steppedBack[7] = {};
@@ -276,7 +277,7 @@ void frmViewer::Cue_Set() {
             --k;
         }
         st.Ply_Ld = k;
-        panel3.setText(QStringLiteral("Loading P") + Str(k));
+        panel3(QStringLiteral("Loading P") + Str(k));
         MediaPlayer& p = Ply_Objs(k);
         if (Met("Cue_Set: ready", [&] { return p.ReadyState() == media::kReadyComplete; })) {
             Skip("Cue_Set: end", [&] {
@@ -287,9 +288,9 @@ void frmViewer::Cue_Set() {
             });
             Skip("Cue_Set: position", [&] {
                 if (p.CurrentPosition() < t.Sl_Start[k]) {
-                    panel3.setText(QStringLiteral("LgFile"));
+                    panel3(QStringLiteral("LgFile"));
                     p.setCurrentPosition(t.Sl_Start[k]);
-                    panel3.setText(CDateText(st.Q_End));
+                    panel3(CDateText(st.Q_End));
                 }
             });
             Skip("Cue_Set: range end", [&] {
@@ -311,7 +312,7 @@ void frmViewer::Cue_Set() {
         const int wait = cue::antiSkipWaitSeconds(st.Anti_Skip);
         if (wait > 0) BKWait(wait);
     }
-    panel3.setText(CDateText(st.Q_End));
+    panel3(CDateText(st.Q_End));
 }
 
 void frmViewer::showCued(int n) {

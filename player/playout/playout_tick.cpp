@@ -12,9 +12,10 @@
 #include "player/playout/on_air_tick.h"
 #include "player/playout/player_set.h"
 #include "player/playout/seventh_player.h"
-#include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
 #include "player/state.h"
+#include "player/playout/item_loader.h"
+#include "player/startup/log_lines.h"
 
 namespace snv {
 
@@ -258,7 +259,7 @@ SetChange setChange(frmViewer& viewer) {
     });
     st.Ld_Busy = 1;
     bool opened = false;
-    Skip("Set change: open player 1", [&] { opened = DJMain::instance().Load_Wavs(); });
+    Skip("Set change: open player 1", [&] { opened = Load_Wavs(); });
     if (!opened) {
         // The loader gave up (too many missing items) and has stopped everything.
         st.Ld_Busy = 0;
@@ -317,7 +318,7 @@ void PlayoutTick(frmViewer& viewer) {
     if (st.Ld_Busy > 0) return;
 
     viewer.TimerViewer.setEnabled(false);
-    if (st.Log_Mode == 1) Skip("Tick: log line", [] { DJMain::instance().Log_One(); });
+    if (st.Log_Mode == 1) Skip("Tick: log line", [] { Log_One(); });
     if (st.Ply_Now > 6) st.Ply_Now = 6;
     Skip("Tick: background fill", [] { Fill_Check(); });
     Skip("Tick: on-air window", [] { OnAirTick(); });

@@ -40,16 +40,13 @@ public:
     // Translates the drive letter of Net_Path in remote use (net_path.h);
     // NetF_Flag gives the direction.
     void Net_File();
-    // Takes a break order file of the station manager.
+    // Takes a break order file of the station manager (breaks.h).
     void SM_Check();
     // Starts the station manager program.
     void Stn_Mgr_Click();
-    // Opens the item of slot Ply_Ld in its player, replacing a missing file
-    // by another selection. False when ten files in a row were missing: the
-    // start is then given up (item_loader.cpp) and the caller stops at once.
+    // The item file loader (playout/item_loader.h).
     bool Load_Wavs();
-    // Appends Log_Line to today's log Log_Path and sets Log_Mode to 0. Throws
-    // Failure when the file cannot be written (Log_Mode then stays as it was).
+    // Appends Log_Line to the daily log (startup/log_lines.h).
     void Log_One();
 
     // Window events.

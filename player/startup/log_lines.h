@@ -1,7 +1,7 @@
 #pragma once
 // The daily play log: the name of a day's file and the lines written to it.
-// Callers compose a line into Log_Line and DJMain::Log_One appends it to
-// Log_Path (see the hand-over protocol on Log_Mode in state.h).
+// Callers compose a line into Log_Line and Log_One appends it to Log_Path
+// (see the hand-over protocol on Log_Mode in state.h).
 
 #include <QString>
 
@@ -22,5 +22,9 @@ QString CompleteLine(double dateTime, int player, const QString& title);
 // "ERROR FILE NOT FOUND >> " & time & "  " & file & " " & title: the item
 // loader found a slot's file missing.
 QString MissingFileLine(double dateTime, const QString& file, const QString& title);
+
+// Appends Log_Line to today's log Log_Path and sets Log_Mode to 0. Throws
+// Failure when the file cannot be written (Log_Mode then stays as it was).
+void Log_One();
 
 }  // namespace snv

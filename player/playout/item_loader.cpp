@@ -1,5 +1,5 @@
-// The item file loader Load_Wavs, a member of the main window: opens the item
-// of slot Ply_Ld in its player, replacing missing files by other selections.
+#include "player/playout/item_loader.h"
+
 #include <QFileInfo>
 
 #include "platform/datetime.h"
@@ -12,8 +12,8 @@
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
-#include "player/startup/dj_main.h"
 #include "player/startup/log_lines.h"
+#include "player/startup/main_window_calls.h"
 #include "player/startup/selection_call.h"
 #include "player/state.h"
 
@@ -37,13 +37,13 @@ bool itemExists(const QString& file) {
 // Ten missing files in a row: the start is given up cleanly. The players stop
 // and the tick goes off now; the playout window is unloaded once the handler
 // that called the loader (possibly the window's own tick) has returned.
-void giveUp(DJMain& main) {
+void giveUp() {
     Snv1State& st = state();
     qWarning("Load_Wavs: %d selections in a row were not found; the players are stopped", kMaxMisses);
     if (st.Log_Mode == 0) {
         st.Log_Line = QStringLiteral("ERROR PLAYERS STOPPED >> ") + LogTimeText(Now()) + QStringLiteral("  ") +
                       NumText(kMaxMisses) + QStringLiteral(" selections in a row not found");
-        Skip("Load_Wavs: log", [&] { main.Log_One(); });
+        Skip("Load_Wavs: log", [] { Log_One(); });
     }
     st.Ld_Busy = 0;
     if (frmViewer::isLoaded()) frmViewer::instance().TimerViewer.setEnabled(false);
@@ -63,7 +63,7 @@ void giveUp(DJMain& main) {
 
 }  // namespace
 
-bool DJMain::Load_Wavs() {
+bool Load_Wavs() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
     const int n = st.Ply_Ld;
@@ -72,12 +72,11 @@ bool DJMain::Load_Wavs() {
         if (st.Log_Mode == 0) {
             st.Log_Line = MissingFileLine(Now(), t.Sl_File[n], t.Sl_Title[n]);
             // A log that cannot be written must not keep the music from starting.
-            Skip("Load_Wavs: log", [this] { Log_One(); });
-            StatusPanel& notFound = StatusBar1.Panels(7);
-            notFound.setText(Str(Val(notFound.Text()) + 1));
+            Skip("Load_Wavs: log", [] { Log_One(); });
+            SetStatusPanelText(7, Str(Val(StatusPanelText(7)) + 1));
         }
         if (++misses >= kMaxMisses) {
-            giveUp(*this);
+            giveUp();
             return false;
         }
         Skip("Load_Wavs: selection", [] { FillSlot(); });
