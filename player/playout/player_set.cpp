@@ -1,8 +1,10 @@
 #include "player/playout/player_set.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "platform/event_queue.h"
 #include "player/playout/mp_fm.h"
 
 namespace snv {
@@ -29,6 +31,12 @@ MediaPlayer& Ply_Objs(int n) {
 
 Form& Ply_Forms(int n) {
     return onWindow(n, [](auto& w) -> Form& { return w; });
+}
+
+void DeliverPlayerEvents() {
+    const void* players[6];
+    for (int n = 1; n <= 6; ++n) players[n - 1] = &Ply_Objs(n);
+    EventQueue::deliverFrom([&](const void* source) { return std::find(players, players + 6, source) != players + 6; });
 }
 
 void LoadPlayerWindows() {

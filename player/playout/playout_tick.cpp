@@ -318,6 +318,12 @@ void PlayoutTick(frmViewer& viewer) {
     if (st.Ld_Busy > 0) return;
 
     viewer.TimerViewer.setEnabled(false);
+    // A player that has reached the end of its range reads stopped at once
+    // while its event may still wait behind this tick. The players' events
+    // run first, so that every stop the scans below can see is marked done:
+    // otherwise the resume scan takes a finished item for a stalled one and
+    // plays it again (an item with a mix-out lead of 0 ends between ticks).
+    Skip("Tick: player events", [] { DeliverPlayerEvents(); });
     if (st.Log_Mode == 1) Skip("Tick: log line", [] { Log_One(); });
     if (st.Ply_Now > 6) st.Ply_Now = 6;
     Skip("Tick: background fill", [] { Fill_Check(); });

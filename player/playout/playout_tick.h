@@ -7,7 +7,8 @@
 //   3  the pause point of a break               - may end the tick, timer off
 //   4  every eleventh tick the seventh-player and skip buttons
 //   5  while a set is being opened and cued: nothing more (timer stays on)
-//   6  timer off for the rest of the body
+//   6  timer off for the rest of the body; the waiting events of players
+//      1 to 6 run (a stop marks its slot done before the scans look)
 //   7  a log line composed in the tick before goes to the daily log
 //   8  Ply_Now above 6 becomes 6
 //   9  background fill of the next set when it is due (Fill_Check)

@@ -68,6 +68,29 @@ TEST_F(SchedulerTest, AtOneMomentPlayerChangesThenEventsThenEachTimerWithTheEven
     EXPECT_EQ(trace, (QStringList{"P1 2>0", "T1", "P2 2>1", "T2"}));
 }
 
+TEST_F(SchedulerTest, TimersFirstOrderFiresEveryDueTimerBeforeThePlayersEvents) {
+    sched.setOrder(VirtualScheduler::Order::TimersFirst);
+    SimMediaPlayer p1("P1");
+    SimMediaPlayer p2("P2");
+    startPlaying(p1, 1.0);
+    startPlaying(p2, 100.0);
+    Timer t1([&] {
+        trace << QStringLiteral("T1 sees P1 %1").arg(p1.PlayState());
+        p2.pause();
+    });
+    Timer t2([&] { trace << "T2"; });
+    t1.setInterval(1000);
+    t2.setInterval(1000);
+    t1.setEnabled(true);
+    t2.setEnabled(true);
+    sched.settle();
+    trace.clear();
+
+    sched.runFor(1000);
+    // P1 has stopped when T1 runs, and its event waits until both timers have fired.
+    EXPECT_EQ(trace, (QStringList{"T1 sees P1 0", "T2", "P1 2>0", "P2 2>1"}));
+}
+
 TEST_F(SchedulerTest, BusyWaitMovesTimeAndPlayersButFiresNoTimerAndDeliversNoEvent) {
     SimMediaPlayer p("P1");
     startPlaying(p, 1.5);
