@@ -23,6 +23,7 @@
 #include "player/playout/item_loader.h"
 #include "player/startup/main_window_calls.h"
 #include "player/startup/frm_setup.h"
+#include "player/startup/log_lines.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/requests/request.h"
 #include "player/startup/selection_call.h"
@@ -198,9 +199,12 @@ void frmViewer::Load_It() {
     if (st.Ply_Ld < 7) {
         if (Met("Load_It: closed", [&] { return Ply_Objs(st.Ply_Ld).PlayState() == media::kClosed; })) {
             // An item that does not open at all would hold the cycle for good:
-            // after a while the slot gets another item.
-            if (++st.Open_Wait < kOpenTicks) return;
+            // after a while the slot gets another item, at once when the
+            // player has reported that it cannot play it.
+            const bool failed = st.Ld_Failed == st.Ply_Ld;
+            if (!failed && ++st.Open_Wait < kOpenTicks) return;
             st.Open_Wait = 0;
+            st.Ld_Failed = 0;
             Skip("Load_It: replacement", [] { FillSlot(); });
             if (!Load_Wavs()) stopCycle();
             return;
@@ -298,6 +302,9 @@ void frmViewer::Cue_Set() {
                 if (end.selectionEnd) p.setSelectionEnd(*end.selectionEnd);
                 t.Sl_End[k] = end.slotEnd;
             });
+            // Its range is empty: the player stops as soon as it starts, and the next item follows.
+            if (t.Sl_End[k] > 0 && t.Sl_Start[k] >= t.Sl_End[k])
+                Skip("Cue_Set: start past end", [&] { Log_Now(StartPastEndLine(Now(), t.Sl_File[k], t.Sl_Title[k])); });
             if (Met("Cue_Set: playing", [&] { return p.PlayState() != media::kPlaying; }) && cue::preRolls(st.Anti_Skip)) {
                 Skip("Cue_Set: pre-roll volume", [&] { p.setVolume(cue::kPreRollVolume); });
                 Skip("Cue_Set: pre-roll play", [&] { p.play(); });

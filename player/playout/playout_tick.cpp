@@ -25,6 +25,8 @@ double PlayRangeEnd(double selectionEnd, double duration) { return selectionEnd 
 
 bool MixPointReached(double rangeEnd, double position, double lead) { return rangeEnd - position <= lead; }
 
+double BoundedLead(double lead, double length) { return length > 0 && lead > length ? 0 : lead; }
+
 double MinimalLead(const QString& file) { return file.endsWith(QLatin1String("wav"), Qt::CaseSensitive) ? 0.5 : 1; }
 
 void ApplySetChangeLeads(SlotTable& t, int n, int antiSkip, bool seventhMixed) {
@@ -189,7 +191,8 @@ bool mixOutScan(frmViewer& viewer) {
         if (t.Sl_State[n] != 3 || n != st.Ply_Now) continue;
         MediaPlayer& p = Ply_Objs(n);
         const bool reached = Met("Mix-out: mix point", [&] {
-            return MixPointReached(PlayRangeEnd(p.SelectionEnd(), p.Duration()), p.CurrentPosition(), t.Sl_MixOut[n]);
+            const double end = PlayRangeEnd(p.SelectionEnd(), p.Duration());
+            return MixPointReached(end, p.CurrentPosition(), BoundedLead(t.Sl_MixOut[n], end - p.SelectionStart()));
         });
         if (!reached) continue;
         if (st.Ply_Now < 6) {

@@ -45,6 +45,14 @@ double PlayRangeEnd(double selectionEnd, double duration);
 // between `position` and the end of its play range.
 bool MixPointReached(double rangeEnd, double position, double lead);
 
+// The lead an item mixes out with: its slot's lead, or none (0) when that
+// is longer than the item's play range of `length` seconds (a typing slip or
+// an imported value would start the next item at once, and the whole set
+// within seconds). A lead equal to the range is kept: the set change gives a
+// special that lead so that the next song's intro covers all of it. An
+// unknown length (0 or less) keeps the lead.
+double BoundedLead(double lead, double length);
+
 // The shortest mix-out lead of an item: 0.5 s for a file ending in "wav"
 // (exactly these lower-case letters), 1 s otherwise.
 double MinimalLead(const QString& file);

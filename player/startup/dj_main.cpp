@@ -78,6 +78,8 @@ DJMain::DJMain() {
     StatusClock.setHandler([this] { showDateTime(); });
     StatusClock.setInterval(1000);
     StatusClock.setEnabled(true);
+    RunRetry.setInterval(kRunRetryMs);
+    RunRetry.setHandler([this] { RunRetry_Timer(); });
 
     mnu_File.Click = [this] { mnu_File_Click(); };
     mnu_File_Run.Click = [this] { mnu_File_Run_Click(); };

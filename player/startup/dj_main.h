@@ -119,9 +119,18 @@ public:
     StatusBar StatusBar1{this, 8};
     // Keeps the date and time panels current.
     Timer StatusClock;
+    // Off until the item loader gives a start up (too many missing files):
+    // then, a minute later, the start is tried again without anyone at the
+    // program, and again each minute until the players run.
+    Timer RunRetry;
+    static constexpr int kRunRetryMs = 60000;
+    void RunRetry_Timer();
 
 private:
     void showDateTime();
+    // "Run Juke Box" itself; `unattended` for the start retry, which opens
+    // no box and is armed again when the library has too few songs.
+    void runJukebox(bool unattended);
     // The exit sequence: djbp.ini, the CD device, the intake settings, then
     // the end of the program.
     void exitProgram();

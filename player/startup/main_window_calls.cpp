@@ -12,4 +12,6 @@ QString StatusPanelText(int panel) { return DJMain::instance().StatusBar1.Panels
 
 void SetStatusPanelText(int panel, const QString& text) { DJMain::instance().StatusBar1.Panels(panel).setText(text); }
 
+void ArmStartRetry() { DJMain::instance().RunRetry.setEnabled(true); }
+
 }  // namespace snv

@@ -15,5 +15,8 @@ void SetMainCaption(const QString& caption);
 // The text of status panel `panel` (1..8).
 QString StatusPanelText(int panel);
 void SetStatusPanelText(int panel, const QString& text);
+// The item loader gave the start up: "Run Juke Box" is tried again in a
+// minute, by the main window's start retry (dj_main.h).
+void ArmStartRetry();
 
 }  // namespace snv

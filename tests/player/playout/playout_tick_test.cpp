@@ -52,6 +52,14 @@ TEST(MixPointReached, AtMostTheLeadLeft) {
         EXPECT_EQ(MixPointReached(c.end, c.position, c.lead), c.reached) << c.end << " at " << c.position << " lead " << c.lead;
 }
 
+TEST(BoundedLead, ALeadLongerThanTheItemIsNoLead) {
+    struct Case {
+        double lead, length, bounded;
+    };
+    const Case cases[] = {{3, 180, 3}, {180, 180, 180}, {181, 180, 0}, {600, 6, 0}, {5, 0, 5}, {5, -1, 5}, {0, 6, 0}};
+    for (const Case& c : cases) EXPECT_EQ(BoundedLead(c.lead, c.length), c.bounded) << c.lead << " for " << c.length;
+}
+
 TEST(MinimalLead, HalfASecondForLowerCaseWavOnly) {
     EXPECT_EQ(MinimalLead("C:\\jingles\\id.wav"), 0.5);
     EXPECT_EQ(MinimalLead("C:\\jingles\\ID.WAV"), 1);
@@ -246,9 +254,9 @@ protected:
     // default; the first set has the default lead of 1 s), whose ends fall
     // between two ticks: each item plays once, to its end, the next player
     // starting within a tick, and is logged once.
-    void playSetsWithoutLead(VirtualScheduler::Order order) {
+    void playSetsWithoutLead(VirtualScheduler::Order order, double mixOut = 0) {
         sched.setOrder(order);
-        makeEngineLibrary(sameSongs(60, {6, 0, 0}));
+        makeEngineLibrary(sameSongs(60, {6, 0, mixOut}));
         startJukebox();
         ASSERT_TRUE(run(600'000, [&] { return sets == 5; }));
         run(kTickMs * 3);
@@ -307,6 +315,12 @@ TEST_F(PlayoutTickTest, ItemsWithoutLeadPlayOnceWhenThePlayersStopEventComesBefo
 
 TEST_F(PlayoutTickTest, ItemsWithoutLeadPlayOnceWhenTheTickComesBeforeThePlayersStopEvent) {
     playSetsWithoutLead(VirtualScheduler::Order::TimersFirst);
+}
+
+// A Mix Out far beyond the item (a typing slip) counts as no lead: the items
+// still finish in order, one at a time.
+TEST_F(PlayoutTickTest, ItemsWithALeadLongerThanThemselvesPlayOneAtATime) {
+    playSetsWithoutLead(VirtualScheduler::Order::EventsFirst, 600);
 }
 
 TEST_F(PlayoutTickTest, NextSetFillsDuringTheSecondAndThirdItemsAndMovesInAtTheSetChange) {
