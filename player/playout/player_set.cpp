@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/event_queue.h"
+#include "platform/media.h"
 #include "player/playout/mp_fm.h"
 
 namespace snv {
@@ -35,7 +36,12 @@ Form& Ply_Forms(int n) {
 
 void DeliverPlayerEvents() {
     const void* players[6];
-    for (int n = 1; n <= 6; ++n) players[n - 1] = &Ply_Objs(n);
+    for (int n = 1; n <= 6; ++n) {
+        MediaPlayer& p = Ply_Objs(n);
+        // Reading the state lets a real player post the changes it has seen.
+        p.PlayState();
+        players[n - 1] = &p;
+    }
     EventQueue::deliverFrom([&](const void* source) { return std::find(players, players + 6, source) != players + 6; });
 }
 

@@ -295,6 +295,9 @@ void resumeScan(frmViewer& viewer) {
                 st.Ld_End = 0;
                 break;
             }
+            // A stop read just now has posted its event: it marks the slot
+            // done before the slot is taken for a stalled one.
+            Skip("Resume scan: player events", [] { DeliverPlayerEvents(); });
             if (t.Sl_Done[n] == 1) continue;
             st.Ld_End = 0;
             st.Ply_Now = n;
