@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 
@@ -71,6 +72,22 @@ int EventQueue::deliverAll(int limit) {
         ++n;
     }
     return n;
+}
+
+int EventQueue::deliverFrom(const std::function<bool(const void*)>& from, int limit) {
+    int n = 0;
+    while (true) {
+        auto& q = queue();
+        auto it = std::find_if(q.begin(), q.end(), [&](const Waiting& w) { return from(w.source); });
+        if (it == q.end()) return n;
+        if (n >= limit) throw std::runtime_error("event handlers keep raising events");
+        // Taken off the queue before it runs, as deliverNext does. The Qt
+        // invocation scheduled for it later finds another event or none.
+        Event e = std::move(it->event);
+        q.erase(it);
+        if (e) e();
+        ++n;
+    }
 }
 
 std::size_t EventQueue::pending() { return queue().size(); }

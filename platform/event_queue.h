@@ -32,6 +32,10 @@ public:
     // `limit` events, which means handlers keep raising events without end.
     static int deliverAll(int limit = 100000);
     static std::size_t pending();
+    // Runs, oldest first, the waiting events whose source `from` accepts,
+    // including those posted meanwhile; other events keep their places.
+    // Returns how many ran (the same limit as deliverAll).
+    static int deliverFrom(const std::function<bool(const void*)>& from, int limit = 100000);
 
     // Manual delivery (true) for the virtual scheduler; false returns to the
     // Qt event loop, which then delivers whatever waits.

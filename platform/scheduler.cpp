@@ -61,8 +61,13 @@ void VirtualScheduler::settle() {
             if (round >= kMaxRoundsPerMoment) throw std::runtime_error("handlers keep scheduling work at one moment");
             const long long now = nowMs();
             SimMediaPlayer::advanceAllTo(now);
-            EventQueue::deliverAll();
+            if (order_ == Order::EventsFirst) EventQueue::deliverAll();
             Timer* t = dueTimer(now);
+            if (!t && EventQueue::pending() > 0) {
+                // Timers first: the events wait until no timer is due.
+                EventQueue::deliverAll();
+                continue;
+            }
             if (!t) {
                 // Handlers may have made a player change due at this very moment.
                 const auto next = SimMediaPlayer::nextChangeOfAllMs();

@@ -18,6 +18,13 @@
 // Then the clock moves to the earliest of: the end of the run, the next
 // timer due, the next change of a simulated player.
 //
+// That order (events before timers) is one the Qt event loop may take; it may
+// as well run a timer due at the same moment first. In the timers-first order
+// step 2 comes last instead: every timer due at the moment fires (one per
+// round, each round starting again at step 1) before the queued events are
+// delivered, so a timer handler reads a player that has reached its end while
+// the player's event still waits.
+//
 // A timer whose due time passed during a busy wait fires once when the
 // scheduler next settles, late, as a Qt timer does after a held thread.
 
@@ -29,6 +36,10 @@ class VirtualClock;
 
 class VirtualScheduler {
 public:
+    // What runs first at one moment when both are due: the queued events
+    // (the default) or the timers.
+    enum class Order { EventsFirst, TimersFirst };
+
     explicit VirtualScheduler(VirtualClock& clock);
     ~VirtualScheduler();
     VirtualScheduler(const VirtualScheduler&) = delete;
@@ -46,6 +57,9 @@ public:
 
     long long nowMs() const;
 
+    void setOrder(Order order) { order_ = order; }
+    Order order() const { return order_; }
+
 private:
     void moveTo(long long ms);
     // Moves to the next timer due or player change, or to limit when nothing
@@ -55,6 +69,7 @@ private:
 
     VirtualClock& clock_;
     bool running_ = false;
+    Order order_ = Order::EventsFirst;
 };
 
 }  // namespace snv

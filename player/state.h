@@ -114,6 +114,9 @@ struct Snv1State {
     // Ticks the load cycle has waited for the player it opened last to leave
     // the closed state; at frmViewer::kOpenTicks the item is replaced.
     int Open_Wait = 0;
+    // The player (1..7) whose item could not be opened, reported by its error
+    // event; the load cycle replaces that slot's item at once. 0 for none.
+    int Ld_Failed = 0;
     // The on-air window's counts: seconds to the mix point of the item on
     // air, and the talk or voice-over seconds shown.
     double Mix_Left = 0, Air_Count = 0;

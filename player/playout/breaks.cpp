@@ -9,13 +9,45 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
 #include "player/startup/bp_ini.h"
-#include "player/startup/dj_main.h"
 #include "player/requests/mailfrm.h"
 #include "player/requests/request.h"
 #include "player/state.h"
 #include "shared/break_order.h"
 
 namespace snv {
+
+void SM_Check() {
+    Snv1State& st = state();
+    // Remote use: the break orders belong to the master computer.
+    if (st.Run_Mode == 1) return;
+    // An order is held: a newer file waits, unopened.
+    if (st.Sm_Loaded == 1) return;
+    const BreakOrderRead read = ReadBreakOrder();
+    if (read.status != BreakOrderStatus::Ready) return;
+
+    const BreakOrder& o = read.order;
+    st.Sm_Boot = o.Sm_Boot;
+    st.Sm_Restart = o.Sm_Restart;
+    st.Sm_NewDb = o.Sm_NewDb;
+    st.Sm_BrkStart = o.Sm_BrkStart;
+    st.Sm_BrkEnd = o.Sm_BrkEnd;
+    st.Sm_BrkDate = o.Sm_BrkDate;
+    const BreakWindow window = BreakTimes(o, Now());
+    st.Sm_BrkStartAt = window.start;
+    st.Sm_BrkEndAt = window.end;
+    st.Sm_BlkPty = o.Sm_BlkPty;
+    st.Sm_BlkSongs = o.Sm_BlkSongs;
+    st.Sm_CD = o.Sm_CD;
+    st.Sm_Fade = o.Sm_Fade;
+    st.Sm_SelEnd = o.Sm_SelEnd;
+    st.Sm_SetEnd = o.Sm_SetEnd;
+    st.Sm_Loaded = 1;
+    st.Brk_Phase = kBrkArmed;
+
+    Skip("SM_Check: djsm.ini", [] {
+        if (!RemoveBreakOrder()) Fail(QStringLiteral("the break order file cannot be deleted"));
+    });
+}
 
 namespace {
 
@@ -76,7 +108,7 @@ bool Brk_TimeStep() {
     }
     if (st.Tick_Cnt >= kOrderPollTicks) {
         st.Tick_Cnt = 0;
-        Skip("Break: order poll", [] { DJMain::instance().SM_Check(); });
+        Skip("Break: order poll", [] { SM_Check(); });
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The scheduled-break steps of the playout tick. A break order read from
-// djsm.ini (DJMain::SM_Check) arms a break (Brk_Phase 1); these steps start
+// djsm.ini (SM_Check) arms a break (Brk_Phase 1); these steps start
 // it at its start time by pressing the request page's Break, so that the
 // chain pauses at the next player, apply its settings, end the program
 // itself a few seconds into a restart or reboot break, and press Resume once
@@ -25,6 +25,14 @@
 // switches it on again.
 
 namespace snv {
+
+// The break order poll. An order is taken only whole: a file that is
+// incomplete or invalid (the station manager may still be writing it) arms
+// nothing and stays for the next poll. A taken order arms the break and the
+// file is deleted; a file that cannot be deleted stays and is read again
+// once the order just taken has been released. The main window's SM_Check
+// forwards here.
+void SM_Check();
 
 // Ticks into a restart or reboot break (counting the tick it started in) at
 // which the program ends itself: 10 ticks of 300 ms, about 3 s.

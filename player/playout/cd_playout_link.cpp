@@ -1,7 +1,7 @@
 #include "player/playout/cd_playout_link.h"
+#include "player/startup/main_window_calls.h"
 
 #include "player/playout/frm_viewer.h"
-#include "player/startup/dj_main.h"
 
 namespace snv {
 
@@ -31,7 +31,7 @@ CdPlayoutHooks programHooks() {
         if (frmViewer::isLoaded()) frmViewer::instance().Cmd7th_Click();
     };
     h.setMainCaption = [](const QString& caption) {
-        if (DJMain::isLoaded()) DJMain::instance().setCaption(caption);
+        if (MainWindowLoaded()) SetMainCaption(caption);
     };
     return h;
 }

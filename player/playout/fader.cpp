@@ -8,6 +8,7 @@
 #include "platform/media.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
+#include "player/playout/playout_tick.h"
 #include "player/playout/status_line.h"
 #include "player/startup/log_lines.h"
 #include "player/state.h"
@@ -97,7 +98,7 @@ void shapeVolume(int n, MediaPlayer& p, double position) {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
     // The item's own lead bounds its fade (the one on air may have another).
-    const double lead = t.Sl_MixOut[n];
+    const double lead = BoundedLead(t.Sl_MixOut[n], t.Sl_End[n] - t.Sl_Start[n]);
 
     if (QuietStartDue(t.Sl_FadeIn[n], p.Volume(), position, t.Sl_MixIn[n], t.Sl_End[n], lead)) {
         t.Sl_Vol[n] = QuietStartVolume(t.Sl_Vol[n]);

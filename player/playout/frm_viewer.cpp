@@ -17,9 +17,11 @@
 #include "player/playout/playout_tick.h"
 #include "player/playout/video_window.h"
 #include "player/startup/bp_ini.h"
-#include "player/startup/dj_main.h"
 #include "player/playout/form1.h"
+#include "player/playout/item_loader.h"
+#include "player/startup/main_window_calls.h"
 #include "player/startup/frm_setup.h"
+#include "player/startup/log_lines.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/requests/request.h"
 #include "player/startup/selection_call.h"
@@ -150,11 +152,14 @@ void frmViewer::Load_It() {
     if (st.Ply_Ld < 7) {
         if (Met("Load_It: closed", [&] { return Ply_Objs(st.Ply_Ld).PlayState() == media::kClosed; })) {
             // An item that does not open at all would hold the cycle for good:
-            // after a while the slot gets another item.
-            if (++st.Open_Wait < kOpenTicks) return;
+            // after a while the slot gets another item, at once when the
+            // player has reported that it cannot play it.
+            const bool failed = st.Ld_Failed == st.Ply_Ld;
+            if (!failed && ++st.Open_Wait < kOpenTicks) return;
             st.Open_Wait = 0;
+            st.Ld_Failed = 0;
             Skip("Load_It: replacement", [] { FillSlot(); });
-            if (!DJMain::instance().Load_Wavs()) stopCycle();
+            if (!Load_Wavs()) stopCycle();
             return;
         }
         st.Open_Wait = 0;
@@ -163,7 +168,7 @@ void frmViewer::Load_It() {
     if (st.Ply_Ld < 6) st.Ply_Now = st.Ply_Ld;
     if (st.Ply_Ld < 7) {
         if (t.Sl_State[st.Ply_Ld] != kSlCued) {
-            if (!DJMain::instance().Load_Wavs()) {
+            if (!Load_Wavs()) {
                 stopCycle();
                 return;
             }
@@ -188,7 +193,7 @@ void frmViewer::Load_It() {
         for (int k = 1; k <= 6; ++k) ClrCue(k).setVisible(false);
         st.Ld_Busy = 0;
         setCaption(QStringLiteral("Next: ") + t.Sl_Title[2]);
-        DJMain::instance().setCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
+        SetMainCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
         if (!Visible()) Show();
         if (!onAirShown()) Refresh();
         if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
@@ -218,7 +223,7 @@ void frmViewer::stopCycle() {
 void frmViewer::Cue_Set() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    StatusPanel& panel3 = DJMain::instance().StatusBar1.Panels(3);
+    const auto panel3 = [](const QString& text) { SetStatusPanelText(3, text); };
     // Each player steps back to the one before it at most once, so a player
     // that never becomes ready cannot hold the pass in a loop.
     bool steppedBack[7] = {};
@@ -229,7 +234,7 @@ void frmViewer::Cue_Set() {
             --k;
         }
         st.Ply_Ld = k;
-        panel3.setText(QStringLiteral("Loading P") + Str(k));
+        panel3(QStringLiteral("Loading P") + Str(k));
         MediaPlayer& p = Ply_Objs(k);
         if (Met("Cue_Set: ready", [&] { return p.ReadyState() == media::kReadyComplete; })) {
             Skip("Cue_Set: end", [&] {
@@ -240,9 +245,9 @@ void frmViewer::Cue_Set() {
             });
             Skip("Cue_Set: position", [&] {
                 if (p.CurrentPosition() < t.Sl_Start[k]) {
-                    panel3.setText(QStringLiteral("LgFile"));
+                    panel3(QStringLiteral("LgFile"));
                     p.setCurrentPosition(t.Sl_Start[k]);
-                    panel3.setText(CDateText(st.Q_End));
+                    panel3(CDateText(st.Q_End));
                 }
             });
             Skip("Cue_Set: range end", [&] {
@@ -250,6 +255,9 @@ void frmViewer::Cue_Set() {
                 if (end.selectionEnd) p.setSelectionEnd(*end.selectionEnd);
                 t.Sl_End[k] = end.slotEnd;
             });
+            // Its range is empty: the player stops as soon as it starts, and the next item follows.
+            if (t.Sl_End[k] > 0 && t.Sl_Start[k] >= t.Sl_End[k])
+                Skip("Cue_Set: start past end", [&] { Log_Now(StartPastEndLine(Now(), t.Sl_File[k], t.Sl_Title[k])); });
             if (Met("Cue_Set: playing", [&] { return p.PlayState() != media::kPlaying; }) && cue::preRolls(st.Anti_Skip)) {
                 Skip("Cue_Set: pre-roll volume", [&] { p.setVolume(cue::kPreRollVolume); });
                 Skip("Cue_Set: pre-roll play", [&] { p.play(); });
@@ -264,7 +272,7 @@ void frmViewer::Cue_Set() {
         const int wait = cue::antiSkipWaitSeconds(st.Anti_Skip);
         if (wait > 0) BKWait(wait);
     }
-    panel3.setText(CDateText(st.Q_End));
+    panel3(CDateText(st.Q_End));
 }
 
 void frmViewer::showCued(int n) {

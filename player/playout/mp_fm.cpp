@@ -1,10 +1,10 @@
 #include "player/playout/mp_fm.h"
 
-#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
+#include "player/playout/item_loader.h"
 #include "player/playout/seventh_player.h"
 #include "player/state.h"
 
@@ -66,7 +66,7 @@ void MpFm<N>::MediaPly_Error() {
     if constexpr (N == 7) {
         if (state().Ply7_On != 1) return;
     }
-    MsgBox(player_->ErrorDescription() + this->Tag(), vbOKOnly);
+    Item_Failed(N, player_->ErrorDescription() + this->Tag());
 }
 
 template <int N>

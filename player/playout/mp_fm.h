@@ -8,7 +8,8 @@
 // Their event handlers are where the slot table learns that an item really
 // started (state 3, measured length stored) or finished (done 1). While the
 // load cycle runs (Ld_Busy) the state events are ignored, so opening and the
-// silent pre-roll mark nothing. A player error is reported in a message box;
+// silent pre-roll mark nothing. A player error goes to the item loader
+// (Item_Failed: a log line, another item for a slot still loading; no box);
 // closing a player window skips the item on air instead.
 
 #include <memory>

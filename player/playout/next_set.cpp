@@ -7,12 +7,12 @@
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
-#include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/requests/request.h"
 #include "player/startup/selection_call.h"
 #include "player/state.h"
+#include "player/playout/item_loader.h"
 
 namespace snv {
 
@@ -87,7 +87,7 @@ void fillEmptySlot(int slot) {
         // would take it for missing files, ask again and again and in the
         // end stop every player.
         if (t.Sl_State[14] != kSlEmpty && !t.Sl_File[14].isEmpty())
-            Skip("Load_Up: open slot 14", [] { DJMain::instance().Load_Wavs(); });
+            Skip("Load_Up: open slot 14", [] { Load_Wavs(); });
         viewer.Label1(13).setCaption(t.Sl_Title[14]);
     }
     engineFill(slot);

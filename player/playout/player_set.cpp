@@ -1,8 +1,11 @@
 #include "player/playout/player_set.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "platform/event_queue.h"
+#include "platform/media.h"
 #include "player/playout/mp_fm.h"
 
 namespace snv {
@@ -29,6 +32,17 @@ MediaPlayer& Ply_Objs(int n) {
 
 Form& Ply_Forms(int n) {
     return onWindow(n, [](auto& w) -> Form& { return w; });
+}
+
+void DeliverPlayerEvents() {
+    const void* players[6];
+    for (int n = 1; n <= 6; ++n) {
+        MediaPlayer& p = Ply_Objs(n);
+        // Reading the state lets a real player post the changes it has seen.
+        p.PlayState();
+        players[n - 1] = &p;
+    }
+    EventQueue::deliverFrom([&](const void* source) { return std::find(players, players + 6, source) != players + 6; });
 }
 
 void LoadPlayerWindows() {

@@ -14,6 +14,12 @@ MediaPlayer& Ply_Objs(int n);
 // The window MpFm n.
 Form& Ply_Forms(int n);
 
+// Runs now the waiting events of players 1 to 6 (their windows' handlers
+// mark the slots playing or done), oldest first, after reading each player's
+// state so that a change it has just seen is among them; other events keep
+// waiting.
+void DeliverPlayerEvents();
+
 // Loads the seven player windows (start-up).
 void LoadPlayerWindows();
 

@@ -12,9 +12,10 @@
 #include "player/playout/on_air_tick.h"
 #include "player/playout/player_set.h"
 #include "player/playout/seventh_player.h"
-#include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
 #include "player/state.h"
+#include "player/playout/item_loader.h"
+#include "player/startup/log_lines.h"
 
 namespace snv {
 
@@ -23,6 +24,8 @@ namespace snv {
 double PlayRangeEnd(double selectionEnd, double duration) { return selectionEnd > 0 ? selectionEnd : duration; }
 
 bool MixPointReached(double rangeEnd, double position, double lead) { return rangeEnd - position <= lead; }
+
+double BoundedLead(double lead, double length) { return length > 0 && lead > length ? 0 : lead; }
 
 double MinimalLead(const QString& file) { return file.endsWith(QLatin1String("wav"), Qt::CaseSensitive) ? 0.5 : 1; }
 
@@ -184,7 +187,8 @@ bool mixOutScan(frmViewer& viewer) {
         if (t.Sl_State[n] != kSlPlaying || n != st.Ply_Now) continue;
         MediaPlayer& p = Ply_Objs(n);
         const bool reached = Met("Mix-out: mix point", [&] {
-            return MixPointReached(PlayRangeEnd(p.SelectionEnd(), p.Duration()), p.CurrentPosition(), t.Sl_MixOut[n]);
+            const double end = PlayRangeEnd(p.SelectionEnd(), p.Duration());
+            return MixPointReached(end, p.CurrentPosition(), BoundedLead(t.Sl_MixOut[n], end - p.SelectionStart()));
         });
         if (!reached) continue;
         if (st.Ply_Now < 6) {
@@ -254,7 +258,7 @@ SetChange setChange(frmViewer& viewer) {
     });
     st.Ld_Busy = 1;
     bool opened = false;
-    Skip("Set change: open player 1", [&] { opened = DJMain::instance().Load_Wavs(); });
+    Skip("Set change: open player 1", [&] { opened = Load_Wavs(); });
     if (!opened) {
         // The loader gave up (too many missing items) and has stopped everything.
         st.Ld_Busy = 0;
@@ -287,6 +291,9 @@ void resumeScan(frmViewer& viewer) {
                 st.Ld_End = 0;
                 break;
             }
+            // A stop read just now has posted its event: it marks the slot
+            // done before the slot is taken for a stalled one.
+            Skip("Resume scan: player events", [] { DeliverPlayerEvents(); });
             if (t.Sl_Done[n] == 1) continue;
             st.Ld_End = 0;
             st.Ply_Now = n;
@@ -313,7 +320,13 @@ void PlayoutTick(frmViewer& viewer) {
     if (st.Ld_Busy > 0) return;
 
     viewer.TimerViewer.setEnabled(false);
-    if (st.Log_Mode == kLogWaiting) Skip("Tick: log line", [] { DJMain::instance().Log_One(); });
+    // A player that has reached the end of its range reads stopped at once
+    // while its event may still wait behind this tick. The players' events
+    // run first, so that every stop the scans below can see is marked done:
+    // otherwise the resume scan takes a finished item for a stalled one and
+    // plays it again (an item with a mix-out lead of 0 ends between ticks).
+    Skip("Tick: player events", [] { DeliverPlayerEvents(); });
+    if (st.Log_Mode == kLogWaiting) Skip("Tick: log line", [] { Log_One(); });
     if (st.Ply_Now > 6) st.Ply_Now = 6;
     Skip("Tick: background fill", [] { Fill_Check(); });
     Skip("Tick: on-air window", [] { OnAirTick(); });

@@ -7,7 +7,8 @@
 //   3  the pause point of a break               - may end the tick, timer off
 //   4  every eleventh tick the seventh-player and skip buttons
 //   5  while a set is being opened and cued: nothing more (timer stays on)
-//   6  timer off for the rest of the body
+//   6  timer off for the rest of the body; the waiting events of players
+//      1 to 6 run (a stop marks its slot done before the scans look)
 //   7  a log line composed in the tick before goes to the daily log
 //   8  Ply_Now above 6 becomes 6
 //   9  background fill of the next set when it is due (Fill_Check)
@@ -45,6 +46,14 @@ double PlayRangeEnd(double selectionEnd, double duration);
 // The item has reached its mix point: at most `lead` seconds are left
 // between `position` and the end of its play range.
 bool MixPointReached(double rangeEnd, double position, double lead);
+
+// The lead an item mixes out with: its slot's lead, or none (0) when that
+// is longer than the item's play range of `length` seconds (a typing slip or
+// an imported value would start the next item at once, and the whole set
+// within seconds). A lead equal to the range is kept: the set change gives a
+// special that lead so that the next song's intro covers all of it. An
+// unknown length (0 or less) keeps the lead.
+double BoundedLead(double lead, double length);
 
 // The shortest mix-out lead of an item: 0.5 s for a file ending in "wav"
 // (exactly these lower-case letters), 1 s otherwise.

@@ -8,10 +8,10 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/mp_fm.h"
 #include "player/playout/player_set.h"
-#include "player/startup/dj_main.h"
 #include "player/startup/log_lines.h"
 #include "player/state.h"
 #include "player/version.h"
+#include "player/startup/main_window_calls.h"
 
 namespace snv {
 
@@ -102,7 +102,7 @@ void APlayer7_Timer() {
     // A line still waiting (player 6's, composed at the hand-over) is written
     // first, as the tick does before its fader pass: the tick may stay off for
     // the whole seventh item, and the fader composes nothing over a waiting line.
-    if (st.Log_Mode == kLogWaiting) Skip("Player 7: log line", [] { DJMain::instance().Log_One(); });
+    if (st.Log_Mode == kLogWaiting) Skip("Player 7: log line", [] { Log_One(); });
     if (faderStep()) Skip("Player 7: fader", [] { faderStep()(); });
     st.Ply7_Busy = 0;
 
@@ -140,7 +140,7 @@ bool Ply7_Start() {
 
     viewer.setCaption(QStringLiteral("Next: ") + t.Sl_Title[7]);
     Skip("Player 7: main caption", [&] {
-        DJMain::instance().setCaption(t.Sl_Title[14] + QStringLiteral("   Sonvare Ver Music System ") + NumText(kVersionMajor) +
+        SetMainCaption(t.Sl_Title[14] + QStringLiteral("   Sonvare Ver Music System ") + NumText(kVersionMajor) +
                                       QStringLiteral(".") + NumText(kVersionMinor));
     });
     Skip("Player 7: window caption", [&] { MpFm7::instance().setCaption(t.Sl_Title[14]); });

@@ -8,11 +8,11 @@
 #include "player/playout/frm_on_air.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
-#include "player/startup/dj_main.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/requests/request.h"
 #include "player/state.h"
 #include "player/version.h"
+#include "player/startup/main_window_calls.h"
 
 namespace snv {
 
@@ -134,7 +134,7 @@ void P_view(frmViewer& viewer) {
     const QString title = t.Sl_Title[now];
 
     Skip("P_view: playout caption", [&] { viewer.setCaption(NextUpCaption(t.Sl_Title[now + 1])); });
-    Skip("P_view: main caption", [&] { DJMain::instance().setCaption(OnAirMainCaption(title)); });
+    Skip("P_view: main caption", [&] { SetMainCaption(OnAirMainCaption(title)); });
     Skip("P_view: title line", [&] { viewer.Label1(now).setCaption(title); });
 
     if (!videoOn(viewer)) {

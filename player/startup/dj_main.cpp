@@ -20,11 +20,14 @@
 #include "player/schedule/advschedule.h"
 #include "player/startup/bp_ini.h"
 #include "player/recorder/enc_rep.h"
+#include "player/playout/breaks.h"
 #include "player/playout/form1.h"
+#include "player/playout/item_loader.h"
 #include "player/schedule/form2.h"
 #include "player/startup/frm_about.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/startup/frm_setup.h"
+#include "player/startup/log_lines.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/playout/frm_viewer.h"
@@ -75,6 +78,8 @@ DJMain::DJMain() {
     StatusClock.setHandler([this] { showDateTime(); });
     StatusClock.setInterval(1000);
     StatusClock.setEnabled(true);
+    RunRetry.setInterval(kRunRetryMs);
+    RunRetry.setHandler([this] { RunRetry_Timer(); });
 
     mnu_File.Click = [this] { mnu_File_Click(); };
     mnu_File_Run.Click = [this] { mnu_File_Run_Click(); };
@@ -127,43 +132,9 @@ void DJMain::Net_File() {
     st.Net_Path = MapNetPath(st.Net_Path, st.NetF_Flag, st.Run_Mode, ReadDriveTable(MapPath(SettingsDatabasePath())));
 }
 
-// The break order poll. An order is taken only whole: a file that is
-// incomplete or invalid (the station manager may still be writing it) arms
-// nothing and stays for the next poll. A taken order arms the break and the
-// file is deleted; a file that cannot be deleted stays and is read again
-// once the order just taken has been released.
-void DJMain::SM_Check() {
-    Snv1State& st = state();
-    // Remote use: the break orders belong to the master computer.
-    if (st.Run_Mode == 1) return;
-    // An order is held: a newer file waits, unopened.
-    if (st.Sm_Loaded == 1) return;
-    const BreakOrderRead read = ReadBreakOrder();
-    if (read.status != BreakOrderStatus::Ready) return;
+void DJMain::SM_Check() { snv::SM_Check(); }
 
-    const BreakOrder& o = read.order;
-    st.Sm_Boot = o.Sm_Boot;
-    st.Sm_Restart = o.Sm_Restart;
-    st.Sm_NewDb = o.Sm_NewDb;
-    st.Sm_BrkStart = o.Sm_BrkStart;
-    st.Sm_BrkEnd = o.Sm_BrkEnd;
-    st.Sm_BrkDate = o.Sm_BrkDate;
-    const BreakWindow window = BreakTimes(o, Now());
-    st.Sm_BrkStartAt = window.start;
-    st.Sm_BrkEndAt = window.end;
-    st.Sm_BlkPty = o.Sm_BlkPty;
-    st.Sm_BlkSongs = o.Sm_BlkSongs;
-    st.Sm_CD = o.Sm_CD;
-    st.Sm_Fade = o.Sm_Fade;
-    st.Sm_SelEnd = o.Sm_SelEnd;
-    st.Sm_SetEnd = o.Sm_SetEnd;
-    st.Sm_Loaded = 1;
-    st.Brk_Phase = kBrkArmed;
-
-    Skip("SM_Check: djsm.ini", [] {
-        if (!RemoveBreakOrder()) Fail(QStringLiteral("the break order file cannot be deleted"));
-    });
-}
+bool DJMain::Load_Wavs() { return snv::Load_Wavs(); }
 
 void DJMain::Stn_Mgr_Click() {
     MsgBox(QStringLiteral("Warning! You must start broadcasting prior to running the Sonvare Players On some PC's for correct "
@@ -172,13 +143,7 @@ void DJMain::Stn_Mgr_Click() {
         MsgBox(QStringLiteral("Sonvare Station Manager Not Found! Please Got to our web site and install."));
 }
 
-void DJMain::Log_One() {
-    Snv1State& st = state();
-    ItemWriter log(st.Log_Path, ItemWriter::Mode::Append);
-    log.writeText(st.Log_Line);
-    if (!log.close()) Fail(QStringLiteral("the log file ") + st.Log_Path + QStringLiteral(" cannot be written"));
-    st.Log_Mode = kLogIdle;
-}
+void DJMain::Log_One() { snv::Log_One(); }
 
 // ---- Window events
 

@@ -40,16 +40,13 @@ public:
     // Translates the drive letter of Net_Path in remote use (net_path.h);
     // NetF_Flag gives the direction.
     void Net_File();
-    // Takes a break order file of the station manager.
+    // Takes a break order file of the station manager (breaks.h).
     void SM_Check();
     // Starts the station manager program.
     void Stn_Mgr_Click();
-    // Opens the item of slot Ply_Ld in its player, replacing a missing file
-    // by another selection. False when ten files in a row were missing: the
-    // start is then given up (item_loader.cpp) and the caller stops at once.
+    // The item file loader (playout/item_loader.h).
     bool Load_Wavs();
-    // Appends Log_Line to today's log Log_Path and sets Log_Mode to 0. Throws
-    // Failure when the file cannot be written (Log_Mode then stays as it was).
+    // Appends Log_Line to the daily log (startup/log_lines.h).
     void Log_One();
 
     // Window events.
@@ -122,9 +119,18 @@ public:
     StatusBar StatusBar1{this, 8};
     // Keeps the date and time panels current.
     Timer StatusClock;
+    // Off until the item loader gives a start up (too many missing files):
+    // then, a minute later, the start is tried again without anyone at the
+    // program, and again each minute until the players run.
+    Timer RunRetry;
+    static constexpr int kRunRetryMs = 60000;
+    void RunRetry_Timer();
 
 private:
     void showDateTime();
+    // "Run Juke Box" itself; `unattended` for the start retry, which opens
+    // no box and is armed again when the library has too few songs.
+    void runJukebox(bool unattended);
     // The exit sequence: djbp.ini, the CD device, the intake settings, then
     // the end of the program.
     void exitProgram();

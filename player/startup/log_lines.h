@@ -1,7 +1,7 @@
 #pragma once
 // The daily play log: the name of a day's file and the lines written to it.
-// Callers compose a line into Log_Line and DJMain::Log_One appends it to
-// Log_Path (see the hand-over protocol on Log_Mode in state.h).
+// Callers compose a line into Log_Line and Log_One appends it to Log_Path
+// (see the hand-over protocol on Log_Mode in state.h).
 
 #include <QString>
 
@@ -22,5 +22,30 @@ QString CompleteLine(double dateTime, int player, const QString& title);
 // "ERROR FILE NOT FOUND >> " & time & "  " & file & " " & title: the item
 // loader found a slot's file missing.
 QString MissingFileLine(double dateTime, const QString& file, const QString& title);
+
+// "ERROR FILE CANNOT BE PLAYED >> " & time & "  " & file & " " & title: a
+// player could not open (or lost) a slot's file that is there.
+QString UnplayableFileLine(double dateTime, const QString& file, const QString& title);
+
+// "ERROR START PAST END >> " & time & "  " & file & " " & title: an item
+// whose start point lies at or past the end of its range is skipped.
+QString StartPastEndLine(double dateTime, const QString& file, const QString& title);
+
+// "ERROR PLAYERS STOPPED >> " & time & "  " & misses & " selections in a row
+// not found": the item loader gave the start up.
+QString PlayersStoppedLine(double dateTime, int misses);
+
+// "PLAYERS RESTARTED >> " & time & "  after " & misses & " selections in a
+// row were not found": the given-up start is tried again.
+QString StartRetryLine(double dateTime, int misses);
+
+// Appends Log_Line to today's log Log_Path and sets Log_Mode to 0. Throws
+// Failure when the file cannot be written (Log_Mode then stays as it was).
+void Log_One();
+
+// Writes `line` to today's log at once, after the line still waiting in
+// Log_Line (Log_Mode 1), which is not lost; nothing while logging is off
+// (Log_Mode 2). Throws Failure when the file cannot be written.
+void Log_Now(const QString& line);
 
 }  // namespace snv

@@ -1,4 +1,6 @@
-// "Run Juke Box" and the operator's pause, members of the main window.
+// "Run Juke Box", its retry after a given-up start, and the operator's pause,
+// members of the main window.
+#include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/media.h"
@@ -6,9 +8,11 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
+#include "player/playout/item_loader.h"
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
+#include "player/startup/log_lines.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/requests/request.h"
@@ -31,6 +35,21 @@ void takeWaitingSong(SlotTable& t, int to) {
 }  // namespace
 
 void DJMain::mnu_File_Run_Click() {
+    // The operator's own start replaces a retry still waiting.
+    RunRetry.setEnabled(false);
+    runJukebox(false);
+}
+
+void DJMain::RunRetry_Timer() {
+    RunRetry.setEnabled(false);
+    // The operator has started the players meanwhile.
+    if (frmViewer::isLoaded() && frmViewer::instance().Visible()) return;
+    qWarning("Run Juke Box: the start given up is tried again");
+    Skip("Run: retry log", [] { Log_Now(StartRetryLine(Now(), kMaxMisses)); });
+    runJukebox(true);
+}
+
+void DJMain::runJukebox(bool unattended) {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
 
@@ -40,6 +59,11 @@ void DJMain::mnu_File_Run_Click() {
     Recordset& rows = editor.Data1.Recordset();
     rows.MoveFirst();
     rows.MoveLast();
+    if (rows.AbsolutePosition() < 49 && unattended) {
+        // Nobody to answer: the view may be readable again in a minute.
+        RunRetry.setEnabled(true);
+        return;
+    }
     if (rows.AbsolutePosition() < 49) {
         MsgBox(QStringLiteral("The Players will not run until you have at least 50 selections in the database.  Press OK to "
                               "AutoAdd more records"),

@@ -28,6 +28,27 @@ protected:
         p.setPlayStateChangeHandler([this, &p](int o, int n) { trace << QStringLiteral("%1 %2>%3").arg(p.name()).arg(o).arg(n); });
     }
 
+    // P1 reaches its end at the moment two timers of 1 s are due; T1 notes
+    // P1's state and pauses P2. The trace holds what ran at that moment.
+    void playerEndsUnderTwoTimers() {
+        SimMediaPlayer p1("P1");
+        SimMediaPlayer p2("P2");
+        startPlaying(p1, 1.0);
+        startPlaying(p2, 100.0);
+        Timer t1([&] {
+            trace << QStringLiteral("T1 sees P1 %1").arg(p1.PlayState());
+            p2.pause();
+        });
+        Timer t2([&] { trace << "T2"; });
+        t1.setInterval(1000);
+        t2.setInterval(1000);
+        t1.setEnabled(true);
+        t2.setEnabled(true);
+        sched.settle();
+        trace.clear();
+        sched.runFor(1000);
+    }
+
     VirtualClock vc;
     VirtualScheduler sched{vc};
     QStringList trace;
@@ -48,24 +69,15 @@ TEST_F(SchedulerTest, EventsRunOnlyWhenTheSchedulerDeliversThemOldestFirst) {
 }
 
 TEST_F(SchedulerTest, AtOneMomentPlayerChangesThenEventsThenEachTimerWithTheEventsItCaused) {
-    SimMediaPlayer p1("P1");
-    SimMediaPlayer p2("P2");
-    startPlaying(p1, 1.0);
-    startPlaying(p2, 100.0);
-    Timer t1([&] {
-        trace << "T1";
-        p2.pause();
-    });
-    Timer t2([&] { trace << "T2"; });
-    t1.setInterval(1000);
-    t2.setInterval(1000);
-    t1.setEnabled(true);
-    t2.setEnabled(true);
-    sched.settle();
-    trace.clear();
+    playerEndsUnderTwoTimers();
+    EXPECT_EQ(trace, (QStringList{"P1 2>0", "T1 sees P1 0", "P2 2>1", "T2"}));
+}
 
-    sched.runFor(1000);
-    EXPECT_EQ(trace, (QStringList{"P1 2>0", "T1", "P2 2>1", "T2"}));
+TEST_F(SchedulerTest, TimersFirstOrderFiresEveryDueTimerBeforeThePlayersEvents) {
+    sched.setOrder(VirtualScheduler::Order::TimersFirst);
+    playerEndsUnderTwoTimers();
+    // P1 has stopped when T1 runs, and its event waits until both timers have fired.
+    EXPECT_EQ(trace, (QStringList{"T1 sees P1 0", "T2", "P1 2>0", "P2 2>1"}));
 }
 
 TEST_F(SchedulerTest, BusyWaitMovesTimeAndPlayersButFiresNoTimerAndDeliversNoEvent) {

@@ -125,27 +125,31 @@ TEST_F(PlayerWindowsTest, SeventhPlayerMarksSlot14AndHandsTheTickBackWhenItStops
     EXPECT_TRUE(viewer.TimerViewer.Enabled());
 }
 
-TEST_F(PlayerWindowsTest, PlayerErrorIsReportedWithTheWindowsTagAndChangesNothing) {
+TEST_F(PlayerWindowsTest, PlayerErrorIsLoggedAndShownWithTheWindowsTagWithoutABox) {
     SimMediaItem bad;
     bad.failsToOpen = true;
     bad.errorText = "The file is damaged.";
     SimMediaPlayer::catalogue().add("/music/bad.mp3", bad);
     SlotTable& t = state().Sl_Table;
     t.Sl_State[4] = 2;
+    t.Sl_File[4] = "/music/bad.mp3";
+    t.Sl_Title[4] = "Bad - Band";
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbOK, "Player 4");
+    frmViewer::instance();
     Ply_Objs(4).Open("/music/bad.mp3");
     sched.runFor(100);
     boxes.verifyDone();
-    EXPECT_EQ(boxes.shown()[0].text, "The file is damaged. Player 4");
-    EXPECT_EQ(boxes.shown()[0].title, "Sonvare Music System");
+    EXPECT_EQ(frmViewer::instance().Label1(17).Caption(), "The file is damaged. Player 4");
+    EXPECT_EQ(logFile(), "ERROR FILE CANNOT BE PLAYED >> 12:00:00 PM  /music/bad.mp3 Bad - Band\r\n");
+    EXPECT_EQ(state().Ld_Failed, 4);
     EXPECT_EQ(t.Sl_State[4], 2);
 
     // The seventh player reports only while it is enabled.
     state().Ply7_On = 0;
     Ply_Objs(7).Open("/music/bad.mp3");
     sched.runFor(100);
-    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(state().Ld_Failed, 4);
+    EXPECT_EQ(logFile().count('\n'), 1);
 }
 
 TEST_F(PlayerWindowsTest, ClosingAPlayerWindowSkipsTheItemOnAirWithoutAskingAndKeepsTheWindow) {

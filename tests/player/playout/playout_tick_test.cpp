@@ -52,6 +52,14 @@ TEST(MixPointReached, AtMostTheLeadLeft) {
         EXPECT_EQ(MixPointReached(c.end, c.position, c.lead), c.reached) << c.end << " at " << c.position << " lead " << c.lead;
 }
 
+TEST(BoundedLead, ALeadLongerThanTheItemIsNoLead) {
+    struct Case {
+        double lead, length, bounded;
+    };
+    const Case cases[] = {{3, 180, 3}, {180, 180, 180}, {181, 180, 0}, {600, 6, 0}, {5, 0, 5}, {5, -1, 5}, {0, 6, 0}};
+    for (const Case& c : cases) EXPECT_EQ(BoundedLead(c.lead, c.length), c.bounded) << c.lead << " for " << c.length;
+}
+
 TEST(MinimalLead, HalfASecondForLowerCaseWavOnly) {
     EXPECT_EQ(MinimalLead("C:\\jingles\\id.wav"), 0.5);
     EXPECT_EQ(MinimalLead("C:\\jingles\\ID.WAV"), 1);
@@ -242,6 +250,35 @@ protected:
         }
     }
 
+    // Whole sets of 6 s items with a mix-out lead of 0 (the song table's
+    // default; the first set has the default lead of 1 s), whose ends fall
+    // between two ticks: each item plays once, to its end, the next player
+    // starting within a tick, and is logged once.
+    void playSetsWithoutLead(VirtualScheduler::Order order, double mixOut = 0) {
+        sched.setOrder(order);
+        makeEngineLibrary(sameSongs(60, {6, 0, mixOut}));
+        startJukebox();
+        ASSERT_TRUE(run(600'000, [&] { return sets == 5; }));
+        run(kTickMs * 3);
+        QStringList titles;
+        for (const Play& p : plays) {
+            if (p.set < 2 || p.set > 4) continue;
+            titles << p.title;
+            EXPECT_EQ(p.endMs - p.startMs, 6'000) << p.title.toStdString() << " in set " << p.set;
+            const Play& prev = plays[&p - plays.data() - 1];
+            if (p.player > 1) EXPECT_LE(p.startMs - prev.endMs, kTickMs) << p.title.toStdString();
+        }
+        ASSERT_EQ(titles.size(), 18);
+        for (int k = 0; k < 18; ++k) EXPECT_EQ(plays[static_cast<std::size_t>(6 + k)].player, k % 6 + 1) << k;
+        const QStringList lines = logLines();
+        for (const QString& title : titles) {
+            const auto logged = std::count_if(lines.begin(), lines.end(), [&](const QString& line) {
+                return line.startsWith(QLatin1String("Complete at:")) && line.endsWith(QStringLiteral(" > ") + title);
+            });
+            EXPECT_EQ(logged, titles.count(title)) << title.toStdString();
+        }
+    }
+
     selection::SeededRandom random{20240615};
     std::vector<Play> plays;
     int sets = 0;
@@ -270,6 +307,20 @@ TEST_F(PlayoutTickTest, ThreeWholeSetsPlayEachNextPlayerAtItsMixPoint) {
     // Each item played to the end of its range (mix-out lead 3 s under the next one).
     for (std::size_t i = 0; i < 18; ++i) EXPECT_EQ(plays[i].endMs - plays[i].startMs, 90'000) << plays[i].title.toStdString();
     EXPECT_TRUE(frmViewer::instance().TimerViewer.Enabled());
+}
+
+TEST_F(PlayoutTickTest, ItemsWithoutLeadPlayOnceWhenThePlayersStopEventComesBeforeTheTick) {
+    playSetsWithoutLead(VirtualScheduler::Order::EventsFirst);
+}
+
+TEST_F(PlayoutTickTest, ItemsWithoutLeadPlayOnceWhenTheTickComesBeforeThePlayersStopEvent) {
+    playSetsWithoutLead(VirtualScheduler::Order::TimersFirst);
+}
+
+// A Mix Out far beyond the item (a typing slip) counts as no lead: the items
+// still finish in order, one at a time.
+TEST_F(PlayoutTickTest, ItemsWithALeadLongerThanThemselvesPlayOneAtATime) {
+    playSetsWithoutLead(VirtualScheduler::Order::EventsFirst, 600);
 }
 
 TEST_F(PlayoutTickTest, NextSetFillsDuringTheSecondAndThirdItemsAndMovesInAtTheSetChange) {

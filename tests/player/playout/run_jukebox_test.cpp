@@ -3,10 +3,12 @@
 // the set and starts player 1.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSet>
 
 #include "platform/event_queue.h"
 #include "platform/text.h"
+#include "player/playout/item_loader.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_loding.h"
 #include "tests/player/playout/jukebox_fixture.h"
@@ -124,16 +126,19 @@ TEST_P(AntiSkipTest, CueingPassWaitsAndPreRollsAsTheModeSays) {
 INSTANTIATE_TEST_SUITE_P(Modes, AntiSkipTest, ::testing::Values(0, 1, 2, 3, 4));
 
 TEST_F(RunJukeBoxTest, MissingFileIsLoggedCountedAndReplaced) {
+    // Log_Mode 1: a finished item's line still waits; it is written first, not lost.
+    const QByteArray waiting = "Complete at:11:59:58 AM- DJ 6 > Song 60 - Band\r\n";
     struct Case {
         int logMode;
         bool logged;
     };
-    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
         SCOPED_TRACE(::testing::Message() << "Log_Mode " << c.logMode);
         auto list = plainSongs(50);
         list[0].onDisk = false;
         makeLibrary(list);
         state().Log_Mode = c.logMode;
+        state().Log_Line = QString::fromUtf8(waiting.chopped(2));
         DJMain::instance().mnu_File_Run_Click();
 
         const SlotTable& t = state().Sl_Table;
@@ -141,14 +146,15 @@ TEST_F(RunJukeBoxTest, MissingFileIsLoggedCountedAndReplaced) {
         EXPECT_EQ(t.Sl_Title[1], "Song 7 - Band");
         EXPECT_EQ(player(1).FileName(), songs[6].file);
         EXPECT_EQ(state().Ply_Ld, 1);
+        const QByteArray missing =
+            QByteArray("ERROR FILE NOT FOUND >> 12:00:00 PM  ") + songs[0].file.toUtf8() + QByteArray(" Song 1 - Band\r\n");
         if (c.logged) {
-            EXPECT_EQ(logFile(), QByteArray("ERROR FILE NOT FOUND >> 12:00:00 PM  ") + songs[0].file.toUtf8() +
-                                     QByteArray(" Song 1 - Band\r\n"));
-            EXPECT_EQ(DJMain::instance().StatusBar1.Panels(7).Text(), " 1");
+            EXPECT_EQ(logFile(), (c.logMode == 1 ? waiting : QByteArray()) + missing);
+            EXPECT_EQ(state().Log_Mode, 0);
         } else {
             EXPECT_EQ(logFile(), "<missing>");
-            EXPECT_EQ(Val(DJMain::instance().StatusBar1.Panels(7).Text()), 0);
         }
+        EXPECT_EQ(DJMain::instance().StatusBar1.Panels(7).Text(), " 1");
         // Fresh library and windows for the next case.
         resetAllForms();
         QFile::remove(state().DB_Path);
@@ -175,8 +181,7 @@ TEST_F(RunJukeBoxTest, TenMissingFilesGiveUpTheStartWithoutSwitchingTheTickOn) {
     auto list = plainSongs(50);
     for (auto& s : list) s.onDisk = false;
     makeLibrary(list);
-    ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbOK, "SELECTIONS NOT FOUND!");
+    ScriptedDialogs boxes;  // no box waits for an answer
     DJMain::instance().mnu_File_Run_Click();
     boxes.verifyDone();
 
@@ -186,12 +191,50 @@ TEST_F(RunJukeBoxTest, TenMissingFilesGiveUpTheStartWithoutSwitchingTheTickOn) {
     ASSERT_EQ(lines.size(), 12);  // ten missing files, the give-up line, the end
     EXPECT_TRUE(lines[9].startsWith("ERROR FILE NOT FOUND >> "));
     EXPECT_EQ(lines[10], "ERROR PLAYERS STOPPED >> 12:00:00 PM  10 selections in a row not found\r");
+    EXPECT_EQ(DJMain::instance().Caption(), PlayersStoppedMessage());
     EXPECT_EQ(state().Ld_Busy, 0);
     EXPECT_FALSE(frmLoding::instance().Visible());
     EXPECT_FALSE(frmViewer::instance().TimerViewer.Enabled());
     sched.runFor(3000);
     EXPECT_FALSE(frmViewer::isLoaded());
     for (const SimMediaCall& c : SimMediaPlayer::callLog()) EXPECT_FALSE(c.call.startsWith("Open ")) << c.call.toStdString();
+}
+
+// A music folder that is gone at the start: the start is tried again each
+// minute, each try logged, until the files are back; then play resumes and
+// the caption no longer says the players were stopped.
+TEST_F(RunJukeBoxTest, GivenUpStartIsTriedEachMinuteUntilTheFilesReturn) {
+    makeLibrary(plainSongs(50));
+    const QString music = home.filePath("music");
+    ASSERT_TRUE(QDir().rename(music, music + ".away"));
+    ScriptedDialogs boxes;
+    const long long t0 = sched.nowMs();
+    DJMain::instance().mnu_File_Run_Click();
+    EXPECT_TRUE(DJMain::instance().RunRetry.Enabled());
+
+    const auto count = [this](const char* start) {
+        int n = 0;
+        for (const QByteArray& line : logFile().split('\n')) n += line.startsWith(start) ? 1 : 0;
+        return n;
+    };
+    sched.runFor(60'000 - 1);
+    EXPECT_EQ(count("PLAYERS RESTARTED >> "), 0);
+    sched.runFor(1);
+    EXPECT_EQ(count("PLAYERS RESTARTED >> "), 1);
+    EXPECT_EQ(count("ERROR PLAYERS STOPPED >> "), 2);
+    EXPECT_EQ(count("ERROR FILE NOT FOUND >> "), 20);
+    EXPECT_EQ(DJMain::instance().Caption(), PlayersStoppedMessage());
+
+    // The files return during the second minute; the next try plays.
+    sched.runFor(30'000);
+    ASSERT_TRUE(QDir().rename(music + ".away", music));
+    ASSERT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 60'000));
+    EXPECT_LE(sched.nowMs() - t0, 120'000 + 300 * 14);
+    EXPECT_EQ(count("PLAYERS RESTARTED >> "), 2);
+    EXPECT_EQ(count("ERROR PLAYERS STOPPED >> "), 2);
+    EXPECT_NE(DJMain::instance().Caption(), PlayersStoppedMessage());
+    EXPECT_FALSE(DJMain::instance().RunRetry.Enabled());
+    boxes.verifyDone();
 }
 
 TEST_F(RunJukeBoxTest, GivingUpInsideTheTickTearsThePlayoutWindowDownOnlyAfterTheTick) {
@@ -202,8 +245,7 @@ TEST_F(RunJukeBoxTest, GivingUpInsideTheTickTearsThePlayoutWindowDownOnlyAfterTh
     sched.runFor(300);  // tick 1 opens player 2
     ASSERT_EQ(player(2).FileName(), songs[1].file);
 
-    ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbOK, "SELECTIONS NOT FOUND!");
+    ScriptedDialogs boxes;  // no box waits for an answer
     sched.runFor(50);  // player 2 has opened
     frmViewer::instance().TimerViewer.fire();  // tick 2 finds player 3's files missing
     boxes.verifyDone();
@@ -338,16 +380,31 @@ TEST_F(RunJukeBoxTest, SelectionEngineFillsTheFirstSetFromTheLibrary) {
 namespace snv::testing {
 namespace {
 
+// An item whose start point lies past its end is skipped with a log line naming it.
+TEST_F(RunJukeBoxTest, ItemStartingPastItsEndIsSkippedWithALogLine) {
+    auto list = plainSongs(50);
+    list[1].start = 100, list[1].end = 50;
+    makeLibrary(list);
+    DJMain::instance().mnu_File_Run_Click();
+    ASSERT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 12));
+    EXPECT_EQ(logFile().toStdString(), (QByteArray("ERROR START PAST END >> 12:00:03 PM  ") + songs[1].file.toUtf8() +
+                                        QByteArray(" Song 2 - Band\r\n"))
+                                           .toStdString());
+    // Player 2 stops as it starts; player 3 follows within a tick or two.
+    ASSERT_TRUE(sched.runUntil([this] { return player(2).PlayState() == media::kPlaying; }, 200'000) ||
+                player(3).PlayState() == media::kPlaying);
+    const long long twoStarted = sched.nowMs();
+    ASSERT_TRUE(sched.runUntil([this] { return player(3).PlayState() == media::kPlaying; }, 2'000));
+    EXPECT_LE(sched.nowMs() - twoStarted, 600);
+}
+
 // An item that never opens does not hold the load cycle for good: after 30 s
 // its slot gets another item and the cycle goes on.
 TEST_F(RunJukeBoxTest, ItemThatNeverOpensIsReplacedAfterAWhile) {
     makeLibrary(plainSongs(50));
-    SimMediaItem broken;
-    broken.failsToOpen = true;
-    broken.errorText = "Cannot play this file.";
-    SimMediaPlayer::catalogue().add(songs[2].file, broken);
-    ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbOK, "Player 3");
+    SimMediaItem slow;
+    slow.openLatencyMs = 3'600'000;
+    SimMediaPlayer::catalogue().add(songs[2].file, slow);
     const long long t0 = sched.nowMs();
     DJMain::instance().mnu_File_Run_Click();
 
@@ -360,6 +417,29 @@ TEST_F(RunJukeBoxTest, ItemThatNeverOpensIsReplacedAfterAWhile) {
     EXPECT_EQ(player(3).FileName(), songs[6].file);
     EXPECT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 12));
     EXPECT_EQ(callTime(4, "Open "), t0 + 300 * (3 + frmViewer::kOpenTicks));
+}
+
+// An item its player cannot play (a damaged file, a text file named .mp3):
+// the player's error marks the slot failed at once, the log names the file,
+// the next tick takes another item, and no box opens.
+TEST_F(RunJukeBoxTest, UnplayableItemIsLoggedAndReplacedOnTheNextTick) {
+    makeLibrary(plainSongs(50));
+    SimMediaItem broken;
+    broken.failsToOpen = true;
+    broken.errorText = "Cannot play this file.";
+    SimMediaPlayer::catalogue().add(songs[2].file, broken);
+    ScriptedDialogs boxes;
+    const long long t0 = sched.nowMs();
+    DJMain::instance().mnu_File_Run_Click();
+
+    sched.runFor(300 * 3);  // tick 2 opens player 3, its error comes 50 ms later, tick 3 replaces it
+    const SlotTable& t = state().Sl_Table;
+    EXPECT_EQ(t.Sl_Title[3], "Song 7 - Band");
+    EXPECT_EQ(player(3).FileName(), songs[6].file);
+    EXPECT_EQ(logFile().toStdString(), (QByteArray("ERROR FILE CANNOT BE PLAYED >> 12:00:01 PM  ") + songs[2].file.toUtf8() +
+                                        QByteArray(" Song 3 - Band\r\n")).toStdString());
+    EXPECT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 12));
+    EXPECT_EQ(callTime(4, "Open "), t0 + 300 * 4);
     boxes.verifyDone();
 }
 

@@ -1,9 +1,8 @@
-// The item file loader Load_Wavs, a member of the main window: opens the item
-// of slot Ply_Ld in its player, replacing missing files by other selections.
+#include "player/playout/item_loader.h"
+
 #include <QFileInfo>
 
 #include "platform/datetime.h"
-#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/event_queue.h"
 #include "platform/media.h"
@@ -12,17 +11,15 @@
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
-#include "player/startup/dj_main.h"
+#include "player/playout/status_line.h"
 #include "player/startup/log_lines.h"
+#include "player/startup/main_window_calls.h"
 #include "player/startup/selection_call.h"
 #include "player/state.h"
 
 namespace snv {
 
 namespace {
-
-// Missing files in one call after which the loader gives up.
-constexpr int kMaxMisses = 10;
 
 // The source of the deferred teardown of the playout window on the event queue.
 const int kTeardown = 0;
@@ -36,22 +33,20 @@ bool itemExists(const QString& file) {
 
 // Ten missing files in a row: the start is given up cleanly. The players stop
 // and the tick goes off now; the playout window is unloaded once the handler
-// that called the loader (possibly the window's own tick) has returned.
-void giveUp(DJMain& main) {
+// that called the loader (possibly the window's own tick) has returned. No box
+// waits for an answer: the main window's caption says what happened until
+// play resumes, and the start is tried again once a minute (a music share
+// that dropped out may come back).
+void giveUp() {
     Snv1State& st = state();
     qWarning("Load_Wavs: %d selections in a row were not found; the players are stopped", kMaxMisses);
-    if (st.Log_Mode == kLogIdle) {
-        st.Log_Line = QStringLiteral("ERROR PLAYERS STOPPED >> ") + LogTimeText(Now()) + QStringLiteral("  ") +
-                      NumText(kMaxMisses) + QStringLiteral(" selections in a row not found");
-        Skip("Load_Wavs: log", [&] { main.Log_One(); });
-    }
+    Skip("Load_Wavs: log", [] { Log_Now(PlayersStoppedLine(Now(), kMaxMisses)); });
     st.Ld_Busy = 0;
     if (frmViewer::isLoaded()) frmViewer::instance().TimerViewer.setEnabled(false);
     for (int n = 1; n <= 7; ++n) Skip("Load_Wavs: stop", [n] { Ply_Objs(n).Stop(); });
     Screen::SetBusy(false);
-    MsgBox(QStringLiteral("The Players Have Been Stopped! ") + NumText(kMaxMisses) +
-               QStringLiteral(" Selections In A Row Were Not Found. Check The Song Files In The Program Director."),
-           vbOKOnly + vbExclamation, QStringLiteral("SELECTIONS NOT FOUND!"));
+    Skip("Load_Wavs: message", [] { SetMainCaption(PlayersStoppedMessage()); });
+    Skip("Load_Wavs: retry", [] { ArmStartRetry(); });
     EventQueue::post(&kTeardown, [] {
         if (!frmViewer::isLoaded()) return;
         frmViewer& viewer = frmViewer::instance();
@@ -63,30 +58,45 @@ void giveUp(DJMain& main) {
 
 }  // namespace
 
-bool DJMain::Load_Wavs() {
+QString PlayersStoppedMessage() {
+    return QStringLiteral("The Players Have Been Stopped! ") + NumText(kMaxMisses) +
+           QStringLiteral(" Selections In A Row Were Not Found. Check The Song Files In The Program Director.");
+}
+
+bool Load_Wavs() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
     const int n = st.Ply_Ld;
     int misses = 0;
     while (!itemExists(t.Sl_File[n])) {
-        if (st.Log_Mode == kLogIdle) {
-            st.Log_Line = MissingFileLine(Now(), t.Sl_File[n], t.Sl_Title[n]);
-            // A log that cannot be written must not keep the music from starting.
-            Skip("Load_Wavs: log", [this] { Log_One(); });
-            StatusPanel& notFound = StatusBar1.Panels(7);
-            notFound.setText(Str(Val(notFound.Text()) + 1));
-        }
+        // Every miss is logged, also while a finished item's line waits; a log
+        // that cannot be written must not keep the music from starting.
+        Skip("Load_Wavs: log", [&] { Log_Now(MissingFileLine(Now(), t.Sl_File[n], t.Sl_Title[n])); });
+        Skip("Load_Wavs: count", [] { SetStatusPanelText(7, Str(Val(StatusPanelText(7)) + 1)); });
         if (++misses >= kMaxMisses) {
-            giveUp(*this);
+            giveUp();
             return false;
         }
         Skip("Load_Wavs: selection", [] { FillSlot(); });
         st.Ply_Ld = n;
     }
+    const int player = n == 14 ? 7 : n;
+    if (st.Ld_Failed == player) st.Ld_Failed = 0;
     // A path in the program's Windows form opens where it lies on this machine.
     const QString& file = t.Sl_File[n];
-    Ply_Objs(n == 14 ? 7 : n).Open(isStream(file) ? file : MapPath(file));
+    Ply_Objs(player).Open(isStream(file) ? file : MapPath(file));
     return true;
+}
+
+void Item_Failed(int player, const QString& description) {
+    Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    const int slot = PlayerSlot(player);
+    qWarning("Player %d: %s", player, qPrintable(description));
+    Skip("Item_Failed: log", [&] { Log_Now(UnplayableFileLine(Now(), t.Sl_File[slot], t.Sl_Title[slot])); });
+    st.Ld_Failed = player;
+    if (frmViewer::isLoaded())
+        frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(description);
 }
 
 }  // namespace snv
