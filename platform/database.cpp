@@ -16,6 +16,7 @@
 
 #include "platform/dbfield.h"
 #include "platform/dbfunctions.h"
+#include "platform/file_replace.h"
 #include "platform/jetsql.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
@@ -149,28 +150,6 @@ QString fromStmtText(sqlite3_stmt* st, int col) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
 }
 
-bool syncFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A free temporary name in the folder of path, hidden, for a file that will
-// be renamed to path.
-QString tempBeside(const QString& path, const char* tag) {
-    const QFileInfo target(path);
-    QString tmp;
-    do {
-        tmp = target.absoluteDir().filePath(QStringLiteral(".%1.%2-%3")
-                                                .arg(target.fileName(), QLatin1String(tag))
-                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    } while (QFileInfo::exists(tmp));
-    return tmp;
-}
-
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 void removeJournals(const QString& path) {
@@ -181,18 +160,6 @@ bool removeWithJournals(const QString& path) {
     QFile::remove(path);
     removeJournals(path);
     return !QFileInfo::exists(path);
-}
-
-// Renames over an existing target in one step.
-bool renameReplacing(const QString& from, const QString& to, QString* error) {
-    const QByteArray f = QFile::encodeName(from);
-    const QByteArray t = QFile::encodeName(to);
-    if (::rename(f.constData(), t.constData()) == 0) {
-        syncFile(QFileInfo(to).absolutePath());
-        return true;
-    }
-    if (error) *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
-    return false;
 }
 
 // Renames without ever replacing an existing target.

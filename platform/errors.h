@@ -33,6 +33,9 @@ void reportSkip(const char* where, const char* what);
 // A log line about something the program mended or went around on its own
 // ("where: what"); written and recorded as a skipped statement is, never a box.
 void Notice(const char* where, const QString& what);
+// The same line, for what an unattended path has to tell without a box, such
+// as a recording that ended by itself.
+inline void Note(const char* where, const QString& what) { Notice(where, what); }
 
 // Runs the statement; false (and one log line) when it threw.
 template <class F>

@@ -6,7 +6,9 @@ SNV_PACKAGES=(
   # The web engine; -bin holds its helper process, which the -dev package only recommends.
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg xvfb xauth
+  # The recorder and the broadcaster: the encoder program and the stream server.
+  ffmpeg icecast2
+  xvfb xauth
 )
 
 snv_install_deps() {

@@ -1,5 +1,8 @@
 #include "player/library/frm_type_lookup.h"
 
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "player/library/category_weights.h"
 #include "player/state.h"
 
 namespace snv {
@@ -7,30 +10,143 @@ namespace snv {
 frmTypeLookup::frmTypeLookup() {
     setCaption(QStringLiteral("Type / Genre Lookup"));
     Move(0, 0, 8400, 6000);
-    datPrimaryRS.setRecordSource(QStringLiteral("select * from [Type Lookup] Order by [Type]"));
-    Data1.setRecordSource(QStringLiteral("DSearch"));
-    Data2.setRecordSource(QStringLiteral("DSearch"));
+
+    Label1.setCaption(QStringLiteral(
+        "This screen allows you to enter master categories / Geners to pick from in the Program Director. "
+        "Duplicates will not be accepted."));
+    Label1.Move(120, 120, 4080, 1095);
+    lblFields.add(0).setCaption(QStringLiteral("Type:"));
+    lblFields(0).Move(120, 1335, 735, 255);
+    txtFields.add(0).Move(900, 1300, 3300, 315);
+    Label6.setCaption(QStringLiteral(
+        "This is a MASTER record and cannot be deleted. Master Geners are used as lookup in your web pages. "
+        "PRESS Add to enter a NEW Genre"));
+    Label6.Move(120, 1740, 4080, 855);
+    Label6.setVisible(false);
+
     Frame1.setCaption(QStringLiteral("Programming Weight Monitor"));
     Frame1.setToolTipText(QStringLiteral("Advanced Scheduling Use Only"));
     Frame1.Move(4320, 120, 3840, 2400);
     Frame1.setVisible(false);
+    lblWeight.setCaption(QStringLiteral("Programming Weight"));
+    lblWeight.Move(120, 300, 3600, 255);
+    Combo9.setToolTipText(
+        QStringLiteral("Enter a number from 1 to 20 for this category. 20 = Highest plays"));
+    Combo9.Move(120, 570, 1215, 315);
+    for (int i = 1; i <= 20; ++i) Combo9.AddItem(QString::number(i));
+    lblCount.setCaption(QStringLiteral("Current Count, Set to 99 to disable"));
+    lblCount.Move(120, 1020, 3600, 255);
+    Combo1.Move(120, 1290, 1215, 315);
+    for (int i = 0; i <= 19; ++i) Combo1.AddItem(QString::number(i));
+    Combo1.AddItem(QStringLiteral("99"));
+
+    datPrimaryRS.setRecordSource(QStringLiteral("select * from [Type Lookup] Order by [Type]"));
+    datPrimaryRS.Move(120, 2640, 4080, 345);
+    Data1.setRecordSource(QStringLiteral("DSearch"));
+    Data1.setVisible(false);
+    Data2.setRecordSource(QStringLiteral("DSearch"));
+    Data2.setVisible(false);
+
+    cmdAdd.setCaption(QStringLiteral("&Add"));
+    cmdAdd.Move(4320, 2640, 1215, 345);
+    cmdDelete.setCaption(QStringLiteral("&Delete"));
+    cmdDelete.Move(5632, 2640, 1215, 345);
+    cmdClose.setCaption(QStringLiteral("&Close"));
+    cmdClose.Move(6945, 2640, 1215, 345);
+
     Label2.setCaption(QStringLiteral("Currently Active"));
-    Label2.Move(120, 3000, 1800, 255);
-    Label3.Move(120, 3300, 8040, 600);
+    Label2.Move(120, 3120, 3600, 255);
+    Label3.Move(120, 3420, 8040, 600);
+    Label4.setCaption(QStringLiteral("Currently Disabled"));
+    Label4.Move(120, 4140, 3600, 255);
+    Label5.Move(120, 4440, 8040, 600);
+
+    bindings_.push_back(std::make_unique<TextBoxBinding>(txtFields(0), QStringLiteral("Type")));
+    bindings_.push_back(std::make_unique<ComboBoxBinding>(Combo9, QStringLiteral("ValidFiles")));
+    bindings_.push_back(std::make_unique<ComboBoxBinding>(Combo1, QStringLiteral("ExcludeFiles")));
+    datPrimaryRS.bind(bindings_[0].get());
+    Data1.bind(bindings_[1].get());
+    Data1.bind(bindings_[2].get());
+
+    cmdAdd.Click = [this] { cmdAdd_Click(); };
+    cmdDelete.Click = [this] { cmdDelete_Click(); };
+    cmdClose.Click = [this] { cmdClose_Click(); };
+    QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
+    QObject::connect(&datPrimaryRS, &DataControl::Validate, this,
+                     [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
+}
+
+// The window object is made anew at every load, so the synchronisation that
+// comes with its creation runs here, once its data controls have the database.
+void frmTypeLookup::Form_Load() {
+    for (DataControl* d : {&datPrimaryRS, &Data1, &Data2}) d->setDatabaseName(state().DB_Path);
+    // The weights first: the categories' first row then finds its weights row.
+    for (DataControl* d : {&Data1, &Data2, &datPrimaryRS})
+        Skip("frmTypeLookup: open", [d] {
+            if (!d->Refresh()) Fail(d->RecordSource() + QStringLiteral(": ") + d->lastError());
+        });
+    Chk_TypeLk();
+    Sync_Wts();
+    // A pass leaves the categories past their end: the window shows the first.
+    Recordset& categories = datPrimaryRS.Recordset();
+    if (categories.Eof() && categories.RecordCount() > 0) categories.MoveFirst();
+}
+
+void frmTypeLookup::Form_Unload(int& Cancel) {
     Sync_Wts();
 }
 
-void frmTypeLookup::Form_Load() {
-    for (DataControl* d : {&datPrimaryRS, &Data1, &Data2}) {
-        d->setDatabaseName(state().DB_Path);
-        d->Refresh();
-    }
+void frmTypeLookup::Chk_TypeLk() {
+    const CategoryKind kind = categoryKind(datPrimaryRS.Recordset());
+    if (kind == CategoryKind::NoRow) return;
+    const bool builtIn = kind == CategoryKind::BuiltIn;
+    cmdDelete.setVisible(!builtIn);
+    Label6.setVisible(builtIn);
+    txtFields(0).setEnabled(!builtIn);
 }
 
-void frmTypeLookup::Form_Unload(int& Cancel) { Sync_Wts(); }
+void frmTypeLookup::Sync_Wts() {
+    syncWeights(datPrimaryRS.Recordset(), Data1.Recordset());
+}
 
-// The weights rows come with the category editor; until then the rows in
-// the database stay as they are.
-void frmTypeLookup::Sync_Wts() {}
+void frmTypeLookup::cmdAdd_Click() {
+    MsgBox(QStringLiteral("Enter a new Category in the Type box"), vbOKOnly);
+    Skip("frmTypeLookup: Add", [this] {
+        if (!datPrimaryRS.Recordset().AddNew()) Fail(datPrimaryRS.Recordset().lastError());
+    });
+    cmdDelete.setVisible(true);
+    Label6.setVisible(false);
+    txtFields(0).setEnabled(true);
+}
+
+void frmTypeLookup::cmdDelete_Click() {
+    Recordset& rs = datPrimaryRS.Recordset();
+    if (rs.editMode() == Recordset::EditMode::AddNew) {
+        // A category not stored yet is dropped; nothing is deleted.
+        rs.CancelUpdate();
+        return;
+    }
+    // The weights row stays behind.
+    if (!rs.hasCurrentRow() || !rs.Delete()) return;
+    if (!rs.MoveNext()) return;
+    if (rs.Eof()) rs.MoveFirst();
+}
+
+void frmTypeLookup::cmdClose_Click() {
+    Unload();
+}
+
+void frmTypeLookup::datPrimaryRS_Reposition() {
+    followCategory(datPrimaryRS.Recordset(), Data1.Recordset());
+    Chk_TypeLk();
+    Refresh();
+}
+
+// A name of blanks only is not stored (a new row without one is dropped).
+// A save the table refuses (a name already there) is dropped by the data
+// control without a message; either way the stored row keeps its name.
+void frmTypeLookup::datPrimaryRS_Validate(int* Action, bool* Save) {
+    if (*Save && txtFields(0).Text().trimmed().isEmpty()) *Save = false;
+}
 
 }  // namespace snv

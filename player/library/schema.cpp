@@ -151,6 +151,10 @@ bool EnsureSongIndexes(Database& db) {
         "\"Schedule Select\")",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Charts\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", \"D40\", "
         "\"AM40\")",
+        // The library editor's sorts and its duplicate test, in the order without regard to case.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Long title\" ON \"Recordings1\" (\"Long title\" COLLATE NOCASE)",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Title\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE)",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\" COLLATE NOCASE)",
     };
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;
@@ -168,8 +172,6 @@ bool CreateMusicDatabase(const QString& path, QString* error) {
                 ok = ok && createTable(db, *t);
             ok = ok &&
                  db.executeNative(QStringLiteral(
-                     "CREATE INDEX \"Recordings1 Title\" ON \"Recordings1\" (\"Title\");"
-                     "CREATE INDEX \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\");"
                      // The same name twice is refused; names differing in case are two categories.
                      "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\" COLLATE BINARY);"
                      "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));

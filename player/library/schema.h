@@ -13,22 +13,9 @@
 
 #include "platform/database.h"
 #include "platform/tabledef.h"
+#include "player/library/song_table.h"
 
 namespace snv {
-
-// Ordinals of the song table that code addresses by position.
-namespace song {
-enum : int {
-    RecID = 0, Title = 1, Artist = 2, Field1 = 3, Category = 4, Type = 5, Speed = 6, LongTitle = 7, Sel = 8,
-    TotalRequest = 9, MinTimeBetweenPlays = 11, LastPlayed = 12, MaxPlayDay = 13, HowManyToday = 14,
-    MaxPlayWeek = 15, HowManyThisWeek = 16, MaxMonth = 17, HowManyThisMonth = 18, ValidStartTime = 19,
-    ValidEndTime = 20, ValidStartTime2 = 21, ValidEndTime2 = 22, ValidMonday = 23, ValidSunday = 29, Drive = 30,
-    AliasDrive = 31, AccessDate = 33, CreationDate = 34, Size = 37, Format = 38, Source = 39, MixOut = 40, T40 = 41,
-    C40 = 42, D40 = 43, AM40 = 44, RTW = 45, RequestThisMonth = 46, RequestAllTime = 47, StartVol = 48,
-    StartPos = 49, EndPos = 50, FadeIn = 51, FadeOut = 52, ScheduleSelect = 54, DailyReset = 55, WeeklyReset = 56,
-    MonthlyReset = 57, Length = 58, RequestWeek1 = 59, RequestWeek4 = 62, Count = 63
-};
-}  // namespace song
 
 const TableDef& songTableDef();
 const TableDef& typeLookupTableDef();
@@ -53,6 +40,9 @@ bool CreateMusicDatabase(const QString& path, QString* error = nullptr);
 // without reading the table; rotation, block and chart keys are read in their
 // order from an index much smaller than the table. False when the database
 // has no song table or an index cannot be made; the indexes made stay.
+// The library editor's sorts and its duplicate test read Long title, Title
+// and Artist through their indexes, in the order without regard to case that
+// the stored queries sort by.
 bool EnsureSongIndexes(Database& db);
 
 }  // namespace snv

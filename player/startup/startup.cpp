@@ -10,6 +10,7 @@
 #include "platform/prev_instance.h"
 #include "platform/screen.h"
 #include "player/playout/player_set.h"
+#include "player/recorder/recorder_profiles.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/bp_ini.h"
 #include "player/startup/db_files.h"
@@ -98,6 +99,10 @@ void Main() {
     // A fresh install folder gets its settings database and an empty music database.
     Skip("Main: install databases", [] {
         if (!EnsureInstallDatabases()) Fail(QStringLiteral("the databases of a new install cannot be made"));
+    });
+    // ... and the live recorder's profiles.
+    Skip("Main: recorder profiles", [] {
+        if (!EnsureRecorderProfiles()) Fail(QStringLiteral("the recorder's profiles cannot be written"));
     });
 
     // 6. The setup window, loaded hidden; the main window at the default bounds.

@@ -1,6 +1,6 @@
 // The real player on libmpv, on the null audio output with a generated tone.
-// These are the only tests that wait on real time: the player decodes and
-// plays in real time. Every wait is bounded and polls the Qt event loop.
+// The player decodes and plays in real time, so these tests wait on real
+// time (as the real encoder's do). Every wait is bounded and polls the Qt event loop.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,24 +14,11 @@
 
 #include "platform/media_mpv.h"
 #include "platform/wav.h"
+#include "tests/support/real_time.h"
 
 namespace snv {
 
-namespace {
-
-// Polls the event loop until done() holds or limitMs of real time passed.
-bool waitReal(const std::function<bool()>& done, int limitMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < limitMs) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-}  // namespace
+using testing::waitReal;
 
 class MpvMediaTest : public ::testing::Test {
 protected:

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"
+#include "player/startup/query_catalogue.h"
 
 namespace snv {
 
@@ -185,6 +187,42 @@ TEST_F(MusicSchemaTest, StageIndexesComeWithANewDatabaseAndAreAddedToAnOlderOne)
     Database other = Database::create(dir.filePath("other.mdb"));
     ASSERT_TRUE(other.isOpen());
     EXPECT_FALSE(EnsureSongIndexes(other));
+}
+
+// The plan SQLite makes for a stored query of the catalogue, one step a line.
+QString queryPlan(const Database& db, const QString& storedQuery) {
+    QString jet;
+    for (const StoredQuery& q : queryCatalogue(15))
+        if (q.name == storedQuery) jet = q.text;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + db.translate(jet)).toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) return QStringLiteral("<fails>");
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+    sqlite3_finalize(st);
+    return plan;
+}
+
+TEST_F(MusicSchemaTest, EditorSortsReadTheirIndexesInNewAndOlderDatabases) {
+    const struct {
+        const char* query;
+        const char* index;
+    } sorts[] = {{"Title Sort", "Recordings1 Title"}, {"Artist Sort", "Recordings1 Artist"}, {"FName", "Recordings1 Long title"}};
+    for (bool older : {false, true}) {
+        if (older) {
+            // A database made before the editor's indexes gets them from the index step.
+            for (const auto& s : sorts)
+                ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(s.index))));
+            ASSERT_TRUE(EnsureSongIndexes(db));
+        }
+        for (const auto& s : sorts) {
+            SCOPED_TRACE(std::string(s.query) + (older ? " (older)" : " (new)"));
+            const QString plan = queryPlan(db, QLatin1String(s.query));
+            EXPECT_TRUE(plan.contains(QLatin1String(s.index))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+        }
+    }
 }
 
 }  // namespace snv

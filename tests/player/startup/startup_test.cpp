@@ -247,5 +247,42 @@ TEST_F(MainTest, EmptyAnswerForAMissingDatabaseEndsBeforeAnyWindowLoads) {
     boxes.verifyDone();
 }
 
+TEST_F(MainTest, AfterStartUpEveryCategoryHasOneWeightsRowAfterThePlaceholder) {
+    installDatabases();
+    {
+        Database db = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(db.isOpen());
+        // Categories without weights rows, one of them only in another letter case.
+        for (const char* name : {"Jazz", "rock", "Zydeco"})
+            ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (Type) VALUES (?1)"), {Value(name)}));
+    }
+    ScriptedDialogs boxes;  // no box
+    Main();
+    ASSERT_FALSE(programEnded());
+    EXPECT_FALSE(frmTypeLookup::isLoaded());
+
+    // Read as the engine reads them: through the category window's Data2.
+    DataControl& data2 = frmTypeLookup::instance().Data2;
+    ASSERT_TRUE(data2.Refresh());
+    const Recordset& weights = data2.Recordset();
+    EXPECT_EQ(weights.valueAt(0, 1).toText(), weightsPlaceholderType());
+    Recordset categories;
+    ASSERT_TRUE(categories.open(data2.database(), QStringLiteral("Type Lookup")));
+    long long count = 0;
+    for (; !categories.Eof(); categories.MoveNext(), ++count) {
+        const QString name = categories.value(1).toText();
+        std::vector<long long> rows;
+        for (long long i = 0; i < weights.RecordCount(); ++i)
+            if (weights.valueAt(i, 1).toText() == name) rows.push_back(i);
+        ASSERT_EQ(rows.size(), 1u) << name.toStdString();
+        EXPECT_GE(rows[0], 1) << name.toStdString();
+        EXPECT_EQ(weights.valueAt(rows[0], 2).toText(), "15");
+        EXPECT_EQ(weights.valueAt(rows[0], 3).toText(), "99");
+    }
+    EXPECT_EQ(count, builtInCategories().size() + 3);
+    EXPECT_EQ(weights.RecordCount(), count + 1);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 }  // namespace
 }  // namespace snv

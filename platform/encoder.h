@@ -1,0 +1,126 @@
+#pragma once
+// The media encoder: records the station's sound to a file and, with a net
+// profile, serves it as a live stream. Both the live recorder and the
+// broadcaster drive one through these members. Two implementations exist:
+// the real one on the ffmpeg program and a private icecast2 server
+// (encoder_ffmpeg.h) and a simulated one on the virtual clock
+// (encoder_sim.h). CreateEncoder() is the one factory.
+//
+// Every setting comes from the profile that LoadASD reads (encoder_profile.h);
+// the only property a caller sets is RecordMaxSize.
+//
+// Members, as the windows rely on them:
+//   LoadASD(path)  reads a profile (a native path); throws EncoderError when
+//                  the file is missing or not a usable profile.
+//   Start()        starts encoding; returns once it runs or has failed (a
+//                  bounded wait). Throws EncoderError when it did not start,
+//                  with the reason; IsStarted() then reads false.
+//   Stop()         ends encoding and waits: the recording file is complete
+//                  when it returns. Stopping a stopped encoder does nothing.
+//   IsStarted      true from a real start until Stop (or until encoding ended
+//                  by itself).
+//   IsRecording    true while the recording file grows.
+//   IsNetEnabled   true while the stream's mount is on the server.
+// Properties are read by name through Property(); reading one the encoder
+// cannot give throws EncoderError ("unavailable"), as a late-bound read of a
+// missing property fails. The typed members read through Property().
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/encoder_profile.h"
+#include "platform/errors.h"
+#include "platform/value.h"
+
+namespace snv {
+
+class EncoderError : public Failure {
+public:
+    explicit EncoderError(const QString& what) : Failure(what) {}
+};
+
+class Encoder {
+public:
+    Encoder() = default;
+    virtual ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    virtual void LoadASD(const QString& path) = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+
+    // A property by its name ("IsStarted", "RecordSize", "Description", ...);
+    // throws EncoderError when it is unavailable.
+    virtual Value Property(const QString& name) = 0;
+    // Bytes; 0 is no limit. Reaching the limit ends the recording with a complete file.
+    virtual void setRecordMaxSize(long long bytes) = 0;
+
+    bool IsStarted() { return Property(QStringLiteral("IsStarted")).toBool(); }
+    bool IsNetEnabled() { return Property(QStringLiteral("IsNetEnabled")).toBool(); }
+    bool IsRecording() { return Property(QStringLiteral("IsRecording")).toBool(); }
+    long long numclients() { return Property(QStringLiteral("numclients")).toInt(); }
+    long long IPPort() { return Property(QStringLiteral("IPPort")).toInt(); }
+    QString RecordFileName() { return Property(QStringLiteral("RecordFileName")).toText(); }
+    long long RecordSize() { return Property(QStringLiteral("RecordSize")).toInt(); }
+    // Seconds recorded.
+    double RecordDuration() { return Property(QStringLiteral("RecordDuration")).toDouble(); }
+    long long RecordMaxSize() { return Property(QStringLiteral("RecordMaxSize")).toInt(); }
+};
+
+// "Unavailable" for a property the encoder cannot give.
+[[noreturn]] void propertyUnavailable(const QString& name);
+
+// What both encoders share: the loaded profile, the size limit and the
+// properties that follow from the profile.
+class ProfileEncoder : public Encoder {
+public:
+    void LoadASD(const QString& path) override;
+    void setRecordMaxSize(long long bytes) override { maxSize_ = bytes < 0 ? 0 : bytes; }
+
+protected:
+    // The value of a property the profile answers; nullopt for the others.
+    // Unavailable properties throw.
+    std::optional<Value> profileProperty(const QString& name) const;
+    // The recording file as a native path ("" without one).
+    QString recordPath() const;
+    // The sound source: the profile's, else the capture setting given at creation.
+    QString input() const;
+
+    std::optional<EncoderProfile> profile_;
+    QString capture_;
+    long long maxSize_ = 0;
+};
+
+// The capture setting in use: the environment variable SNV_CAPTURE, else the
+// monitor of the default PulseAudio/PipeWire output (the players' sound).
+// Forms: "pulse:SOURCE", "alsa:DEVICE", "lavfi:FILTERGRAPH" (a generated source).
+QString captureSetting();
+
+struct EncoderHooks {
+    // Makes a new encoder; throws EncoderError when none can be made.
+    std::function<std::unique_ptr<Encoder>()> create;
+};
+
+// The hooks in use; empty hooks restore the real encoder.
+EncoderHooks encoderHooks();
+void setEncoderHooks(EncoderHooks hooks);
+
+// Installs hooks for the life of the object (tests).
+class ScopedEncoderHooks {
+public:
+    explicit ScopedEncoderHooks(EncoderHooks hooks) : previous_(encoderHooks()) { setEncoderHooks(std::move(hooks)); }
+    ~ScopedEncoderHooks() { setEncoderHooks(previous_); }
+    ScopedEncoderHooks(const ScopedEncoderHooks&) = delete;
+    ScopedEncoderHooks& operator=(const ScopedEncoderHooks&) = delete;
+
+private:
+    EncoderHooks previous_;
+};
+
+// A new encoder; throws EncoderError when the encoder is not installed.
+std::unique_ptr<Encoder> CreateEncoder();
+
+}  // namespace snv

@@ -1,0 +1,211 @@
+#include "platform/encoder_ffmpeg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "platform/encoder_icecast.h"
+
+namespace snv {
+
+namespace {
+
+constexpr int kStartLimitMs = 6000;
+constexpr int kStopLimitMs = 10000;
+constexpr int kWatchMs = 250;
+constexpr qsizetype kTailBytes = 4096;
+
+// The input options for a capture setting "kind:device".
+QStringList inputArguments(const QString& setting) {
+    const qsizetype colon = setting.indexOf(QLatin1Char(':'));
+    const QString kind = colon > 0 ? setting.left(colon) : QStringLiteral("pulse");
+    const QString device = colon > 0 ? setting.mid(colon + 1) : setting;
+    QStringList args{QStringLiteral("-f"), kind};
+    // A generated source is read at its own pace, as a sound card is.
+    if (kind == QLatin1String("lavfi")) args << QStringLiteral("-re");
+    args << QStringLiteral("-i") << device;
+    return args;
+}
+
+QString contentType(const QString& container) {
+    if (container == QLatin1String("mp3")) return QStringLiteral("audio/mpeg");
+    if (container == QLatin1String("ogg")) return QStringLiteral("application/ogg");
+    if (container == QLatin1String("asf")) return QStringLiteral("video/x-ms-asf");
+    return QStringLiteral("application/octet-stream");
+}
+
+}  // namespace
+
+FfmpegEncoder::FfmpegEncoder(QString ffmpegProgram, QString capture) : ffmpeg_(std::move(ffmpegProgram)) {
+    capture_ = std::move(capture);
+    watch_.setInterval(kWatchMs);
+    QObject::connect(&watch_, &QTimer::timeout, &watch_, [this] { check(); });
+}
+
+FfmpegEncoder::~FfmpegEncoder() { stopProcesses(); }
+
+QStringList FfmpegEncoder::arguments() const {
+    if (!profile_) return {};
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error")};
+    args << inputArguments(input());
+    const QStringList codec{QStringLiteral("-vn"),
+                            QStringLiteral("-c:a"),
+                            profile_->codec,
+                            QStringLiteral("-b:a"),
+                            QString::number(profile_->bitRate),
+                            QStringLiteral("-ar"),
+                            QString::number(profile_->sampleRate),
+                            QStringLiteral("-ac"),
+                            QString::number(profile_->channels),
+                            // Written as encoded, so the file's size tells how far the recording is.
+                            QStringLiteral("-flush_packets"),
+                            QStringLiteral("1"),
+                            QStringLiteral("-f"),
+                            profile_->container};
+    if (!profile_->recordFile.isEmpty()) args << codec << QStringLiteral("-y") << recordPath();
+    if (profile_->isNet()) args << codec << QStringLiteral("pipe:1");
+    return args;
+}
+
+QString FfmpegEncoder::errorTail() {
+    if (proc_) err_ += proc_->readAllStandardError();
+    const QStringList lines = QString::fromUtf8(err_).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QStringLiteral("no reason given") : lines.last().trimmed();
+}
+
+void FfmpegEncoder::Start() {
+    if (started_) throw EncoderError(QStringLiteral("already started"));
+    if (!profile_) throw EncoderError(QStringLiteral("no profile loaded"));
+    stopProcesses();
+    err_.clear();
+    sent_ = 0;
+    duration_ = 0;
+
+    if (profile_->isNet()) {
+        const QString icecast = QStandardPaths::findExecutable(QStringLiteral("icecast2"));
+        if (icecast.isEmpty()) throw EncoderError(QStringLiteral("not installed: the program icecast2 is not on the PATH"));
+        server_ = std::make_unique<IcecastServer>(icecast);
+        try {
+            server_->start(profile_->netPort, profile_->netAddress, profile_->netMount);
+        } catch (const EncoderError& e) {
+            server_.reset();
+            Note("Encoder", QString::fromUtf8(e.what()));
+            throw;
+        }
+    }
+    const QString file = recordPath();
+    if (!file.isEmpty()) QDir().mkpath(QFileInfo(file).absolutePath());
+
+    proc_ = std::make_unique<QProcess>();
+    proc_->setProgram(ffmpeg_);
+    proc_->setArguments(arguments());
+    if (!profile_->isNet()) proc_->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(proc_.get(), &QProcess::readyReadStandardOutput, proc_.get(), [this] { forward(); });
+    QObject::connect(proc_.get(), &QProcess::readyReadStandardError, proc_.get(), [this] {
+        err_ += proc_->readAllStandardError();
+        if (err_.size() > kTailBytes) err_ = err_.right(kTailBytes);
+    });
+    proc_->start();
+    auto fail = [&](const QString& why) {
+        stopProcesses();
+        const QString text = QStringLiteral("ffmpeg did not start: ") + why;
+        Note("Encoder", text);
+        throw EncoderError(text);
+    };
+    if (!proc_->waitForStarted(5000)) fail(proc_->errorString());
+    if (server_) {
+        try {
+            server_->connectSource(contentType(profile_->container), profile_->description);
+        } catch (const EncoderError& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
+    }
+
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) fail(errorTail());
+        const bool fileWritten = file.isEmpty() || QFileInfo(file).size() > 0;
+        const bool streamed = !server_ || sent_ > 0;
+        if (fileWritten && streamed) break;
+        if (t.elapsed() > kStartLimitMs) fail(QStringLiteral("no output within ") + QString::number(kStartLimitMs / 1000) + QStringLiteral(" s"));
+        proc_->waitForReadyRead(50);
+    }
+    started_ = true;
+    recording_ = !file.isEmpty();
+    since_.start();
+    watch_.start();
+}
+
+void FfmpegEncoder::forward() {
+    if (!proc_) return;
+    const QByteArray data = proc_->readAllStandardOutput();
+    if (data.isEmpty() || !server_) return;
+    if (server_->feed(data)) sent_ += data.size();
+}
+
+void FfmpegEncoder::ended(const QString& reason) {
+    Note("Encoder", QStringLiteral("the encoding ended by itself: ") + reason);
+    Stop();
+}
+
+void FfmpegEncoder::check() {
+    if (!started_ || !proc_) return;
+    if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) {
+        ended(errorTail());
+        return;
+    }
+    if (server_ && !server_->running()) {
+        ended(QStringLiteral("the stream's server ended"));
+        return;
+    }
+    if (recording_ && maxSize_ > 0 && QFileInfo(recordPath()).size() >= maxSize_) ended(QStringLiteral("the size limit was reached"));
+}
+
+void FfmpegEncoder::stopProcesses() {
+    watch_.stop();
+    if (proc_) {
+        if (proc_->state() != QProcess::NotRunning) {
+            proc_->terminate();
+            if (!proc_->waitForFinished(kStopLimitMs)) {
+                proc_->kill();
+                proc_->waitForFinished(2000);
+            }
+        }
+        proc_.reset();
+    }
+    server_.reset();
+}
+
+void FfmpegEncoder::Stop() {
+    if (started_) duration_ = since_.elapsed() / 1000.0;
+    stopProcesses();
+    started_ = false;
+    recording_ = false;
+}
+
+Value FfmpegEncoder::Property(const QString& name) {
+    check();
+    if (name == QLatin1String("IsStarted")) return started_;
+    if (name == QLatin1String("IsRecording")) return recording_;
+    if (name == QLatin1String("IsNetEnabled")) return started_ && server_ && server_->listeners().has_value();
+    if (name == QLatin1String("numclients")) {
+        if (!started_ || !server_) return 0;
+        return server_->listeners().value_or(0);
+    }
+    if (name == QLatin1String("RecordFileName")) return recordPath();
+    if (name == QLatin1String("RecordSize")) {
+        const QString file = recordPath();
+        return file.isEmpty() ? 0LL : static_cast<long long>(QFileInfo(file).size());
+    }
+    if (name == QLatin1String("RecordDuration")) return started_ ? since_.elapsed() / 1000.0 : duration_;
+    if (std::optional<Value> v = profileProperty(name)) return *v;
+    propertyUnavailable(name);
+}
+
+long long FfmpegEncoder::ffmpegProcessId() const { return proc_ && proc_->state() == QProcess::Running ? proc_->processId() : 0; }
+long long FfmpegEncoder::serverProcessId() const { return server_ ? server_->processId() : 0; }
+QString FfmpegEncoder::serverConfigPath() const { return server_ ? server_->configPath() : QString(); }
+
+}  // namespace snv

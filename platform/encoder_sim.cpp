@@ -1,0 +1,74 @@
+#include "platform/encoder_sim.h"
+
+#include <QFile>
+
+#include "platform/clock.h"
+
+namespace snv {
+
+SimEncoder::SimEncoder(SimEncoderScript s, QString capture) : script(std::move(s)) { capture_ = std::move(capture); }
+
+SimEncoder::~SimEncoder() = default;
+
+void SimEncoder::LoadASD(const QString& path) {
+    loads << path;
+    if (script.loadFails) throw EncoderError(QStringLiteral("profile not loaded: ") + path);
+    ProfileEncoder::LoadASD(path);
+}
+
+void SimEncoder::Start() {
+    ++starts;
+    if (started_) throw EncoderError(QStringLiteral("already started"));
+    if (!profile_) throw EncoderError(QStringLiteral("no profile loaded"));
+    if (!script.startFailure.isEmpty()) throw EncoderError(script.startFailure);
+    started_ = true;
+    recording_ = !profile_->recordFile.isEmpty();
+    startMs_ = clock().monotonicMs();
+    size_ = 0;
+}
+
+long long SimEncoder::grownBytes() const {
+    const long long ms = clock().monotonicMs() - startMs_;
+    return ms * profile_->bitRate / 8000;
+}
+
+void SimEncoder::catchUp() {
+    if (!recording_) return;
+    size_ = grownBytes();
+    if (maxSize_ > 0 && size_ >= maxSize_) {
+        size_ = maxSize_;
+        Stop();
+        Note("Encoder", QStringLiteral("the recording ended by itself: the size limit was reached"));
+    }
+}
+
+void SimEncoder::Stop() {
+    ++stops;
+    if (recording_) {
+        size_ = maxSize_ > 0 ? std::min(grownBytes(), maxSize_) : grownBytes();
+        QFile f(recordPath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray("simulated recording\n"));
+    }
+    started_ = false;
+    recording_ = false;
+}
+
+Value SimEncoder::Property(const QString& name) {
+    if (script.unavailable.contains(name)) propertyUnavailable(name);
+    catchUp();
+    const bool net = started_ && profile_ && profile_->isNet() && script.netEnabled;
+    if (name == QLatin1String("IsStarted")) return started_;
+    if (name == QLatin1String("IsRecording")) return recording_;
+    if (name == QLatin1String("IsNetEnabled")) return net;
+    if (name == QLatin1String("numclients")) return net ? script.listeners : 0;
+    if (name == QLatin1String("RecordFileName")) return recordPath();
+    if (name == QLatin1String("RecordSize")) return size_;
+    if (name == QLatin1String("RecordDuration")) {
+        if (!profile_ || profile_->bitRate <= 0) propertyUnavailable(name);
+        return static_cast<double>(size_) * 8.0 / profile_->bitRate;
+    }
+    if (std::optional<Value> v = profileProperty(name)) return *v;
+    propertyUnavailable(name);
+}
+
+}  // namespace snv

@@ -1,0 +1,48 @@
+#pragma once
+// The simulated encoder for tests and demonstrations: it reads real profiles
+// (so a missing or garbled one fails as with the real encoder) but encodes
+// nothing. A script says how it behaves; the recording grows on the clock in
+// use (clock.h) at the profile's bit rate, and Stop leaves a small real file
+// under the recording's name.
+
+#include <QStringList>
+
+#include "platform/encoder.h"
+
+namespace snv {
+
+struct SimEncoderScript {
+    bool loadFails = false;         // LoadASD refuses every profile
+    QString startFailure;           // when set, Start fails with this reason
+    bool netEnabled = true;         // a net profile's mount is on the server once started
+    int listeners = 0;              // numclients while on the network
+    QStringList unavailable;        // properties (also IsStarted, ...) whose reading fails
+};
+
+class SimEncoder : public ProfileEncoder {
+public:
+    explicit SimEncoder(SimEncoderScript script = {}, QString capture = QStringLiteral("pulse:@DEFAULT_MONITOR@"));
+    ~SimEncoder() override;
+
+    void LoadASD(const QString& path) override;
+    void Start() override;
+    void Stop() override;
+    Value Property(const QString& name) override;
+
+    // The script may be changed at any time (listeners joining, ...).
+    SimEncoderScript script;
+    // The calls, for tests: the profiles LoadASD was given, and the counts of Start and Stop.
+    QStringList loads;
+    int starts = 0, stops = 0;
+
+private:
+    void catchUp();
+    long long grownBytes() const;
+
+    bool started_ = false;
+    bool recording_ = false;
+    long long startMs_ = 0;
+    long long size_ = 0;
+};
+
+}  // namespace snv

@@ -1,0 +1,228 @@
+// The real encoder: the ffmpeg program on a generated tone and a private
+// icecast2 server on a free loopback port. Each recording lasts about a
+// second of real time; every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "platform/encoder.h"
+#include "platform/encoder_ffmpeg.h"
+#include "platform/encoder_profile.h"
+#include "platform/errors.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/real_time.h"
+
+namespace snv {
+namespace {
+
+using testing::freeLoopbackPort;
+using testing::mediaDuration;
+using testing::runFor;
+using testing::waitReal;
+
+class FfmpegEncoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString profile(const char* name, const EncoderProfile& p) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeProfile(path, p));
+        return path;
+    }
+    EncoderProfile fileProfile(int bitRate = 128000) {
+        EncoderProfile p;
+        p.description = "test recording";
+        p.container = "asf";
+        p.codec = "wmav2";
+        p.bitRate = bitRate;
+        p.sampleRate = 44100;
+        p.channels = 2;
+        p.recordFile = dir.filePath("rec.asf");
+        return p;
+    }
+    EncoderProfile netProfile(int port) {
+        EncoderProfile p;
+        p.description = "test stream";
+        p.container = "mp3";
+        p.codec = "libmp3lame";
+        p.bitRate = 64000;
+        p.sampleRate = 44100;
+        p.channels = 2;
+        p.netPort = port;
+        p.netMount = "/live";
+        p.netAddress = "127.0.0.1";
+        return p;
+    }
+    std::unique_ptr<Encoder> create() { return CreateEncoder(); }
+
+    QTemporaryDir dir;
+    EnvGuard capture{"SNV_CAPTURE", testing::toneCapture()};
+};
+
+QByteArray commandLine(long long pid) {
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(FfmpegEncoderTest, RecordingGrowsAndStopLeavesACompleteFile) {
+    auto enc = create();
+    enc->LoadASD(profile("rec.asd", fileProfile()));
+    enc->Start();
+    EXPECT_TRUE(enc->IsStarted());
+    EXPECT_TRUE(enc->IsRecording());
+    EXPECT_FALSE(enc->IsNetEnabled());
+    EXPECT_EQ(enc->RecordFileName(), dir.filePath("rec.asf"));
+    const long long early = enc->RecordSize();
+    runFor(1000);
+    const long long later = enc->RecordSize();
+    EXPECT_GT(later, early);
+    EXPECT_GT(enc->RecordDuration(), 0.5);
+    enc->Stop();
+    EXPECT_FALSE(enc->IsStarted());
+    EXPECT_FALSE(enc->IsRecording());
+    const double seconds = mediaDuration(dir.filePath("rec.asf"));
+    EXPECT_GT(seconds, 0.7);
+    EXPECT_LT(seconds, 3.0);
+}
+
+TEST_F(FfmpegEncoderTest, SizeLimitEndsTheRecordingWithACompleteFile) {
+    SkipLog log;
+    auto enc = create();
+    enc->LoadASD(profile("rec.asd", fileProfile()));
+    enc->Start();
+    ASSERT_TRUE(waitReal([&] { return enc->RecordSize() > 4000; }, 5000));
+    const long long limit = enc->RecordSize() + 8000;  // about half a second more
+    enc->setRecordMaxSize(limit);
+    EXPECT_EQ(enc->RecordMaxSize(), limit);
+    ASSERT_TRUE(waitReal([&] { return !enc->IsRecording(); }, 5000));
+    EXPECT_FALSE(enc->IsStarted());
+    const long long ended = QFileInfo(dir.filePath("rec.asf")).size();
+    runFor(500);
+    EXPECT_EQ(QFileInfo(dir.filePath("rec.asf")).size(), ended);
+    EXPECT_LT(ended, limit + 16000);
+    EXPECT_TRUE(log.entries().join("\n").contains("size limit")) << log.entries().join("\n").toStdString();
+    const double seconds = mediaDuration(dir.filePath("rec.asf"));
+    EXPECT_GT(seconds, 0.2);
+    EXPECT_LT(seconds, 3.0);
+}
+
+TEST_F(FfmpegEncoderTest, WithoutFfmpegOnThePathNoEncoderIsMade) {
+    QTemporaryDir empty;
+    EnvGuard path("PATH", empty.path().toUtf8());
+    try {
+        create();
+        FAIL() << "an encoder was made";
+    } catch (const EncoderError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("ffmpeg"));
+    }
+}
+
+TEST_F(FfmpegEncoderTest, MissingCaptureSourceDoesNotStartAndLogsFfmpegsReason) {
+    SkipLog log;
+    EncoderProfile p = fileProfile();
+    p.input = "alsa:snv_no_such_device";
+    auto enc = create();
+    enc->LoadASD(profile("rec.asd", p));
+    EXPECT_THROW(enc->Start(), EncoderError);
+    EXPECT_FALSE(enc->IsStarted());
+    EXPECT_FALSE(enc->IsRecording());
+    ASSERT_FALSE(log.entries().isEmpty());
+    EXPECT_TRUE(log.entries().last().contains("ffmpeg did not start")) << log.entries().last().toStdString();
+}
+
+TEST_F(FfmpegEncoderTest, MissingOrGarbledProfileFailsLoad) {
+    auto enc = create();
+    EXPECT_THROW(enc->LoadASD(dir.filePath("none.asd")), EncoderError);
+    QFile f(dir.filePath("bad.asd"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("container=asf\nthis is not a profile\n");
+    f.close();
+    EXPECT_THROW(enc->LoadASD(dir.filePath("bad.asd")), EncoderError);
+    EXPECT_THROW(enc->Start(), EncoderError);  // nothing loaded
+}
+
+TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListeners) {
+    SkipLog log;
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    auto enc = create();
+    auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
+    ASSERT_NE(real, nullptr);
+    enc->LoadASD(profile("net.asd", netProfile(port)));
+    enc->Start();
+    EXPECT_TRUE(enc->IsStarted());
+    EXPECT_FALSE(enc->IsRecording());
+    ASSERT_TRUE(waitReal([&] { return enc->IsNetEnabled(); }, 5000));
+    EXPECT_EQ(enc->numclients(), 0);
+    EXPECT_EQ(enc->IPPort(), port);
+
+    // The source password is in the server's configuration only.
+    QFile config(real->serverConfigPath());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m = QRegularExpression("<source-password>([^<]+)</source-password>").match(QString::fromUtf8(config.readAll()));
+    ASSERT_TRUE(m.hasMatch());
+    const QByteArray password = m.captured(1).toUtf8();
+    EXPECT_GE(password.size(), 16);
+    EXPECT_EQ(QFileInfo(real->serverConfigPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const long long ffmpegPid = real->ffmpegProcessId(), serverPid = real->serverProcessId();
+    ASSERT_GT(ffmpegPid, 0);
+    ASSERT_GT(serverPid, 0);
+    EXPECT_FALSE(commandLine(ffmpegPid).isEmpty());
+    EXPECT_FALSE(commandLine(ffmpegPid).contains(password));
+    EXPECT_FALSE(commandLine(serverPid).contains(password));
+    EXPECT_FALSE(real->arguments().join(' ').contains(QString::fromUtf8(password)));
+
+    // A listener on the bare link counts; leaving, it is counted off.
+    QTcpSocket listener;
+    listener.connectToHost("127.0.0.1", static_cast<quint16>(port));
+    ASSERT_TRUE(listener.waitForConnected(3000));
+    listener.write("GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray heard;
+    ASSERT_TRUE(waitReal(
+        [&] {
+            heard += listener.readAll();
+            return enc->numclients() == 1;
+        },
+        5000));
+    EXPECT_TRUE(waitReal(
+        [&] {
+            heard += listener.readAll();
+            return heard.size() > 4000;
+        },
+        5000));
+    EXPECT_TRUE(heard.startsWith("HTTP/1.0 200") || heard.startsWith("HTTP/1.1 200")) << heard.left(40).toStdString();
+    listener.abort();
+    EXPECT_TRUE(waitReal([&] { return enc->numclients() == 0; }, 5000));
+
+    enc->Stop();
+    EXPECT_FALSE(enc->IsStarted());
+    EXPECT_FALSE(enc->IsNetEnabled());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(serverPid)));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(ffmpegPid)));
+    EXPECT_FALSE(QFileInfo::exists(config.fileName()));
+    QTcpSocket after;
+    after.connectToHost("127.0.0.1", static_cast<quint16>(port));
+    EXPECT_FALSE(after.waitForConnected(500));
+    for (const QString& line : log.entries()) EXPECT_FALSE(line.contains(QString::fromUtf8(password)));
+}
+
+TEST_F(FfmpegEncoderTest, NetProfileOnATakenPortDoesNotStartAndLogsWhy) {
+    SkipLog log;
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress("127.0.0.1"), 0));
+    auto enc = create();
+    enc->LoadASD(profile("net.asd", netProfile(taken.serverPort())));
+    EXPECT_THROW(enc->Start(), EncoderError);
+    EXPECT_FALSE(enc->IsStarted());
+    EXPECT_FALSE(enc->IsNetEnabled());
+    ASSERT_FALSE(log.entries().isEmpty());
+    EXPECT_TRUE(log.entries().last().contains("icecast2 did not start")) << log.entries().last().toStdString();
+}
+
+}  // namespace
+}  // namespace snv
