@@ -27,7 +27,8 @@
 //
 // The verbs: MakeDir makes remotePath as a folder (an existing folder counts
 // as made); Send puts localPath under remotePath; Get fetches remotePath into
-// localPath. A send goes to a temporary name in the target folder and is
+// localPath; SendIfAbsent sends only when remotePath does not exist yet (an
+// existing file counts as success). A send goes to a temporary name in the target folder and is
 // renamed over the live name only when it arrived whole; a get writes a local
 // temporary renamed on success. A send never creates folders.
 //
@@ -70,7 +71,7 @@ struct TransferAccount {
     QString password;
 };
 
-enum class TransferVerb { MakeDir, Send, Get };
+enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get };
 
 struct TransferRequest {
     TransferAccount account;

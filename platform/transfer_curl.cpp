@@ -33,6 +33,8 @@ long seconds(long ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
 QString folderOf(const QString& remotePath) { return remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
 QString nameOf(const QString& remotePath) { return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
 
+bool sends(TransferVerb v) { return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent; }
+
 }  // namespace
 
 struct CurlTransfer::Job {
@@ -76,7 +78,7 @@ void CurlTransfer::Execute(const TransferRequest& request) {
     if (request.remotePath.contains(QLatin1Char('\r')) || request.remotePath.contains(QLatin1Char('\n')) ||
         nameOf(request.remotePath).isEmpty())
         throw TransferError(0, QStringLiteral("The remote name is not usable"));
-    if (request.verb == TransferVerb::Send && !QFileInfo(request.localPath).isFile())
+    if (sends(request.verb) && !QFileInfo(request.localPath).isFile())
         throw TransferError(0, QStringLiteral("The file to send does not exist"));
     request_ = request;
     ++serial_;
@@ -85,7 +87,7 @@ void CurlTransfer::Execute(const TransferRequest& request) {
     code_ = 0;
     info_.clear();
     advanceTo(inet_state::Resolving);
-    startJob(Phase::Main);
+    startJob(request.verb == TransferVerb::SendIfAbsent ? Phase::Probe : Phase::Main);
 }
 
 void CurlTransfer::startJob(Phase phase) {
@@ -97,6 +99,10 @@ void CurlTransfer::startJob(Phase phase) {
     CURL* e = job->easy = curl_easy_init();
     QString url;
     switch (phase) {
+        case Phase::Probe:
+            url = TransferUrl(request_.account.host, request_.remotePath);
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            break;
         case Phase::Main:
             switch (request_.verb) {
                 case TransferVerb::MakeDir:
@@ -104,7 +110,8 @@ void CurlTransfer::startJob(Phase phase) {
                     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
                     curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
                     break;
-                case TransferVerb::Send: {
+                case TransferVerb::Send:
+                case TransferVerb::SendIfAbsent: {
                     url = TransferUrl(request_.account.host, folder + temp);
                     job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
                     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
@@ -164,7 +171,7 @@ void CurlTransfer::startJob(Phase phase) {
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
     if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
-    if ((!cleanup && request_.verb != TransferVerb::MakeDir && phase == Phase::Main && !job->file)) {
+    if (phase == Phase::Main && request_.verb != TransferVerb::MakeDir && !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
         return;
@@ -215,8 +222,13 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         job->file = nullptr;
     }
     const bool ok = curlCode == CURLE_OK;
+    // A file that is not there yet is sent; one that is stays.
+    if (phase == Phase::Probe && curlCode == CURLE_REMOTE_FILE_NOT_FOUND) {
+        startJob(Phase::Main);
+        return;
+    }
     // A send whose rename was refused: the old file goes first.
-    if (!ok && phase == Phase::Main && request_.verb == TransferVerb::Send && curlCode == CURLE_QUOTE_ERROR) {
+    if (!ok && phase == Phase::Main && sends(request_.verb) && curlCode == CURLE_QUOTE_ERROR) {
         startJob(Phase::Rename);
         return;
     }
@@ -238,7 +250,7 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     const long code = reply >= 400 ? reply : curlCode;
     const bool reachedServer = state_ >= inet_state::RequestSent;
     endRequest(false, code, reason);
-    if (request_.verb == TransferVerb::Send && reachedServer) startCleanup();
+    if (sends(request_.verb) && phase != Phase::Probe && reachedServer) startCleanup();
 }
 
 void CurlTransfer::advanceTo(int state) {
@@ -275,7 +287,7 @@ void CurlTransfer::Cancel() {
         job_.reset();
     }
     if (request_.verb == TransferVerb::Get) QFile::remove(localTemp_);
-    if (request_.verb == TransferVerb::Send) startCleanup();
+    if (sends(request_.verb)) startCleanup();
     stopTimerWhenIdle();
 }
 

@@ -37,7 +37,7 @@ public:
 
 private:
     struct Job;
-    enum class Phase { Main, Rename, Cleanup };
+    enum class Phase { Probe, Main, Rename, Cleanup };
 
     void startJob(Phase phase);
     void poll();
