@@ -6,6 +6,7 @@
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/tabledef.h"
+#include "shared/web_templates.h"
 
 namespace snv {
 
@@ -110,7 +111,7 @@ bool CreateStationDatabase(const QString& path, QString* error) {
 bool EnsureNewInstallStationFiles() {
     if (exists(StationIdPath()) || exists(StationDatabasePath())) return true;
     if (!EnsureInstallFolder()) return false;
-    const bool database = CreateStationDatabase(MapPath(StationDatabasePath()));
+    const bool database = CreateStationDatabase(MapPath(StationDatabasePath())) && WriteWebTemplates();
     return WriteLines(StationIdPath(), {QStringLiteral("none")}, ItemWriter::Mode::Replace, true) && database;
 }
 
