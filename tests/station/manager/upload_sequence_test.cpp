@@ -47,10 +47,7 @@ protected:
         settingsRow();
         updateFiles();
         frmStationMgr& w = load();
-        station::SnvstState& st = state();
-        st.Login_State = 1;
-        st.Mk_Dir = 0;
-        st.Rmt_Dir = QStringLiteral("FM53749/");
+        loggedIn();
         return w;
     }
 };

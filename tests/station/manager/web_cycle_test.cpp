@@ -155,9 +155,7 @@ TEST_F(SimWebTest, SongsCountDownThenThePageIsBuiltAndSentToAThenRequestsAreFetc
     pages();
     frmStationMgr& w = load();
     station::SnvstState& st = state();
-    st.Login_State = 1;
-    st.Mk_Dir = 0;
-    st.Rmt_Dir = QStringLiteral("FM53749/");
+    loggedIn();
     st.Songs_Left = 3;
     const QByteArray oldPage = "old page";
     writeFile(QStringLiteral("web/cstats.htm"), oldPage);
@@ -194,8 +192,7 @@ TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing)
     pages();
     frmStationMgr& w = load();
     station::SnvstState& st = state();
-    st.Login_State = 1;
-    st.Mk_Dir = 0;
+    loggedIn();
     sim->script.push_back({426, QStringLiteral("Transfer aborted")});
     writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
     w.Web_Check();
@@ -204,7 +201,7 @@ TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing)
     st.Req_Mode = 0;
     w.Web_Check();  // no new song: the page goes again
     scheduler.runFor(1000);
-    EXPECT_EQ(requests(), QStringList({"a send cstats.htm", "a send cstats.htm"}));
+    EXPECT_EQ(requests(), QStringList({"a send FM53749/cstats.htm", "a send FM53749/cstats.htm"}));
     EXPECT_EQ(st.Inet_State, 12);
     w.Web_Check();
     EXPECT_EQ(sim->requests.size(), 2u);
@@ -303,9 +300,7 @@ TEST_F(SimWebTest, TheSongListStartsAPartialUpdateAfterFifteenCycles) {
     updateFiles();
     frmStationMgr& w = load();
     station::SnvstState& st = state();
-    st.Login_State = 1;
-    st.Mk_Dir = 0;
-    st.Rmt_Dir = QStringLiteral("FM53749/");
+    loggedIn();
     st.Full_Upd = false;
     for (int i = 14; i >= 1; --i) {
         w.Web_Check();
@@ -328,8 +323,7 @@ TEST_F(SimWebTest, RequestPassesAlternateWithStatusCycles) {
     pages();
     frmStationMgr& w = load();
     station::SnvstState& st = state();
-    st.Login_State = 1;
-    st.Mk_Dir = 0;
+    loggedIn();
     struct Case {
         double before, after;
     };
@@ -351,8 +345,7 @@ TEST_F(SimWebTest, OnAirDisplayFollowsTheBroadcaster) {
     st.Enc_On = 1;
     st.Web_On = 1;
     w.Check1.setValue(1);
-    st.Login_State = 1;
-    st.Mk_Dir = 0;
+    loggedIn();
     w.Web_Check();
     EXPECT_EQ(w.Caption(), "(0) Orbalink On The Air! Station Manager");
     EXPECT_EQ(w.Command7.Caption(), "Broadcasting");

@@ -65,6 +65,13 @@ protected:
         st.Ftp_PassB = b.password;
     }
     station::frmStationMgr& load() { return station::frmStationMgr::instance(); }
+    // The first login done and both station folders made.
+    static void loggedIn() {
+        station::SnvstState& st = station::state();
+        st.Login_State = 1;
+        st.Mk_Dir = 0;
+        st.Rmt_Dir = QStringLiteral("FM53749/");
+    }
 };
 
 // The web work on the simulated control and virtual time. The main tick's

@@ -103,7 +103,7 @@ TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
     EXPECT_EQ(FileBytes(b + QStringLiteral("req3.asp")), "asp");
     EXPECT_EQ(FileBytes(b + QStringLiteral("left.htm")), "left");
     EXPECT_EQ(FileBytes(b + QStringLiteral("djstat1.txt")), "Title,Artist\r\n");
-    EXPECT_EQ(FileBytes(b + QStringLiteral("index.htm")), "index");
+    EXPECT_EQ(FileBytes(b + QStringLiteral("index.htm")), fileBytes(QStringLiteral("web/index.htm")));
     EXPECT_EQ(FileBytes(b + QStringLiteral("newreq.txt")), "None\r\n");
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/FM53749/sinfo.htm")), "sinfo");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
@@ -132,14 +132,15 @@ TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
         writeFile(QStringLiteral("web/djstat.txt"), QByteArray(300000, 'L'));
         frmStationMgr& w = load();
         station::SnvstState& st = state();
-        st.Login_State = 1;
-        st.Mk_Dir = 0;
+        loggedIn();
         st.Rmt_Dir = QString();
         w.Start_WebUpdate(29, false);
         ASSERT_TRUE(runSequence(w));
         EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
         // A dropped list is followed by files that went.
-        if (QByteArray(mode) != "drop") EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: "));
+        if (QByteArray(mode) != "drop") {
+            EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: "));
+        }
         EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
         EXPECT_TRUE(exists(QStringLiteral("web/djstat.txt")));
         EXPECT_TRUE(w.Timer1.Enabled());
