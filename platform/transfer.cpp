@@ -51,6 +51,15 @@ bool UsableHost(const QString& host) {
     return true;
 }
 
+void CheckTransferRequest(const TransferRequest& request) {
+    if (!UsableHost(request.account.host))
+        throw TransferError(TransferError::kHostUnreachable, QStringLiteral("The host name is not usable"));
+    const QString& remote = request.remotePath;
+    if (remote.contains(QLatin1Char('\r')) || remote.contains(QLatin1Char('\n')) ||
+        remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty())
+        throw TransferError(0, QStringLiteral("The remote name is not usable"));
+}
+
 QString TransferTempName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".part"); }
 
 TransferHooks transferHooks() { return hooksSlot(); }

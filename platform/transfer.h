@@ -117,6 +117,9 @@ QString TransferUrl(const QString& host, const QString& remotePath);
 // True for a host value that can go into a URL (no blanks, "/", "@", "?",
 // "#" or "\").
 bool UsableHost(const QString& host);
+// Throws TransferError for a request no control can make: a host that is not
+// usable (kHostUnreachable), a remote path without a name or holding a line end.
+void CheckTransferRequest(const TransferRequest& request);
 // The name a send travels under before it is renamed over name.
 QString TransferTempName(const QString& name);
 

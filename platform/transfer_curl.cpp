@@ -73,11 +73,7 @@ CurlTransfer::~CurlTransfer() {
 
 void CurlTransfer::Execute(const TransferRequest& request) {
     if (running_) throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
-    if (!UsableHost(request.account.host))
-        throw TransferError(TransferError::kHostUnreachable, QStringLiteral("The host name is not usable"));
-    if (request.remotePath.contains(QLatin1Char('\r')) || request.remotePath.contains(QLatin1Char('\n')) ||
-        nameOf(request.remotePath).isEmpty())
-        throw TransferError(0, QStringLiteral("The remote name is not usable"));
+    CheckTransferRequest(request);
     if (sends(request.verb) && !QFileInfo(request.localPath).isFile())
         throw TransferError(0, QStringLiteral("The file to send does not exist"));
     request_ = request;

@@ -14,6 +14,7 @@ SimTransfer::~SimTransfer() { EventQueue::discard(this); }
 
 void SimTransfer::Execute(const TransferRequest& request) {
     if (running_) throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
+    CheckTransferRequest(request);
     requests.push_back(request);
     if (!script.empty()) {
         current_ = script.front();

@@ -67,6 +67,7 @@ void frmStationMgr::Snd_Stat() {
                 QStringLiteral("No station id (station\\stid.txt could not be read) - nothing was sent."));
             Screen::SetBusy(false);
             Label9.setCaption(QStringLiteral("Standby For Send"));
+            if (Timer2.Enabled()) web_.stop = true;  // a web update cannot send anything either
             return;
         }
         // 4. A station folder is still to be made: that instead of the file.
@@ -103,9 +104,11 @@ void frmStationMgr::Snd_Stat() {
         });
         if (number == TransferError::kStillExecuting)
             Label9.setCaption(QStringLiteral("Still Executing, transfer aborted"));
-        if (number == TransferError::kHostUnreachable)
+        if (number == TransferError::kHostUnreachable) {
             Label10.setCaption(
                 QStringLiteral("Internet connection could not be established. File Transfer aborted."));
+            if (Timer2.Enabled()) web_.stop = true;  // a web update ends at once
+        }
         Screen::SetBusy(false);
     }
 }

@@ -101,6 +101,15 @@ TEST_F(SequenceTest, ARefusedLoginEndsTheRunAtOnce) {
     EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
     EXPECT_EQ(w.Label10.Caption(), "ErrorCode: 530 : Login denied");
     EXPECT_TRUE(exists(QStringLiteral("web/djstat.txt")));
+
+    // No account set up: nothing can be reached either.
+    accounts({}, {});
+    sim->requests.clear();
+    w.Start_WebUpdate(31, false);
+    ASSERT_TRUE(runSequence(w, 10000));
+    EXPECT_TRUE(sim->requests.empty());
+    EXPECT_EQ(w.Label10.Caption(), "Internet connection could not be established. File Transfer aborted.");
+    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
 }
 
 TEST_F(SequenceTest, AHangingTransferIsCancelledAfterTheDelayAndTheRunGoesOn) {
