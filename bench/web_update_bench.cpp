@@ -79,22 +79,27 @@ struct Station {
         port = probe.serverPort();
         probe.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"SNV_FTP_USER_A=benchA", "SNV_FTP_PASS_A=pa", "SNV_FTP_USER_B=benchB", "SNV_FTP_PASS_B=pb"}) {
+        for (const char* v :
+             {"SNV_FTP_USER_A=benchA", "SNV_FTP_PASS_A=pa", "SNV_FTP_USER_B=benchB", "SNV_FTP_PASS_B=pb"}) {
             const QString s = QString::fromLatin1(v);
             env.insert(s.section('=', 0, 0), s.section('=', 1));
         }
         server.setProcessEnvironment(env);
-        const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../tests/support/ftp_server.py");
+        const QString script =
+            QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../tests/support/ftp_server.py");
         server.start(QStringLiteral("/usr/bin/python3"),
                      {script, "--port", QString::number(port), "--root", serverDir.filePath("root"), "--log",
                       serverDir.filePath("log"), "--mode", "normal"});
         QByteArray out;
-        pump([&] {
-            server.waitForReadyRead(10);
-            out += server.readAllStandardOutput();
-            return out.contains("READY") || server.state() == QProcess::NotRunning;
-        }, 15000);
-        if (!out.contains("READY")) error = QStringLiteral("the FTP server did not start (python3-pyftpdlib installed?)");
+        pump(
+            [&] {
+                server.waitForReadyRead(10);
+                out += server.readAllStandardOutput();
+                return out.contains("READY") || server.state() == QProcess::NotRunning;
+            },
+            15000);
+        if (!out.contains("READY"))
+            error = QStringLiteral("the FTP server did not start (python3-pyftpdlib installed?)");
         QDir().mkpath(serverDir.filePath("root/a/FMBENCH"));
         QDir().mkpath(serverDir.filePath("root/b/web/FMBENCH"));
     }
@@ -103,7 +108,8 @@ struct Station {
         server.waitForFinished(5000);
     }
     TransferAccount account(bool b) const {
-        return {QStringLiteral("127.0.0.1:") + QString::number(port), b ? "benchB" : "benchA", b ? "pb" : "pa"};
+        return {QStringLiteral("127.0.0.1:") + QString::number(port), b ? "benchB" : "benchA",
+                b ? "pb" : "pa"};
     }
 };
 
@@ -117,9 +123,10 @@ void BM_EngineSendsTheSet(benchmark::State& state) {
         const char* local;
         const char* remote;
         bool b;
-    } files[] = {{"web/req3.asp", "FMBENCH/req3.asp", true},       {"web/left.htm", "FMBENCH/left.htm", true},
-                 {"web/djstat.txt", "FMBENCH/djstat1.txt", true},  {"station/sinfo.htm", "FMBENCH/sinfo.htm", false},
-                 {"web/index.htm", "FMBENCH/index.htm", true},     {"web/newreq.txt", "FMBENCH/newreq.txt", true}};
+    } files[] = {
+        {"web/req3.asp", "FMBENCH/req3.asp", true},      {"web/left.htm", "FMBENCH/left.htm", true},
+        {"web/djstat.txt", "FMBENCH/djstat1.txt", true}, {"station/sinfo.htm", "FMBENCH/sinfo.htm", false},
+        {"web/index.htm", "FMBENCH/index.htm", true},    {"web/newreq.txt", "FMBENCH/newreq.txt", true}};
     CurlTransfer control;
     int last = 0, failures = 0;
     control.StateChanged = [&](int st) { last = st; };

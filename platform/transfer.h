@@ -49,19 +49,20 @@ namespace snv {
 
 // The control's state numbers.
 namespace inet_state {
-constexpr int None = 0, Resolving = 1, Resolved = 2, Connecting = 3, Connected = 4, Requesting = 5, RequestSent = 6,
-              Receiving = 7, Received = 8, Disconnecting = 9, Disconnected = 10, Error = 11, Completed = 12;
+constexpr int None = 0, Resolving = 1, Resolved = 2, Connecting = 3, Connected = 4, Requesting = 5,
+              RequestSent = 6, Receiving = 7, Received = 8, Disconnecting = 9, Disconnected = 10, Error = 11,
+              Completed = 12;
 }
 
 class TransferError : public Failure {
-public:
+  public:
     // The control's numbers for a request made while one still runs and for
     // a host that cannot be reached.
     static constexpr int kStillExecuting = 35764, kHostUnreachable = 35754;
     TransferError(int number, const QString& what) : Failure(what), number_(number) {}
     int number() const { return number_; }
 
-private:
+  private:
     int number_;
 };
 
@@ -82,7 +83,7 @@ struct TransferRequest {
 };
 
 class TransferControl {
-public:
+  public:
     TransferControl() = default;
     virtual ~TransferControl();
     TransferControl(const TransferControl&) = delete;
@@ -100,10 +101,10 @@ public:
 
 // Time limits and the certificate setting of the real control.
 struct TransferSettings {
-    long connectTimeoutMs = 30000;  // to reach the server and log in
+    long connectTimeoutMs = 30000;   // to reach the server and log in
     long responseTimeoutMs = 30000;  // for each reply of the server
-    long stallTimeoutMs = 60000;  // a transfer without progress this long fails
-    QString caFile;  // an extra CA file for servers that offer TLS ("" = the system's)
+    long stallTimeoutMs = 60000;     // a transfer without progress this long fails
+    QString caFile;                  // an extra CA file for servers that offer TLS ("" = the system's)
 };
 // The settings in use: the defaults, with the CA file from the environment
 // variable SNV_FTP_CAFILE when set.
@@ -131,7 +132,7 @@ TransferHooks transferHooks();
 void setTransferHooks(TransferHooks hooks);
 
 class ScopedTransferHooks {
-public:
+  public:
     explicit ScopedTransferHooks(TransferHooks hooks) : previous_(transferHooks()) {
         setTransferHooks(std::move(hooks));
     }
@@ -139,7 +140,7 @@ public:
     ScopedTransferHooks(const ScopedTransferHooks&) = delete;
     ScopedTransferHooks& operator=(const ScopedTransferHooks&) = delete;
 
-private:
+  private:
     TransferHooks previous_;
 };
 

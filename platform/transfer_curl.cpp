@@ -1,11 +1,10 @@
 #include "platform/transfer_curl.h"
 
+#include <curl/curl.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-
-#include <curl/curl.h>
-
 #include <cstdio>
 
 #include "platform/event_queue.h"
@@ -20,20 +19,30 @@ constexpr int kPollMs = 10;
 // The cleanup of a failed send gives up sooner.
 constexpr long kCleanupTimeoutMs = 5000;
 
-CURLM* multiOf(void* m) { return static_cast<CURLM*>(m); }
+CURLM* multiOf(void* m) {
+    return static_cast<CURLM*>(m);
+}
 
 void curlOnce() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)done;
 }
 
-long seconds(long ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
+long seconds(long ms) {
+    return ms <= 0 ? 0 : (ms + 999) / 1000;
+}
 
 // The folder part of a remote path with its final "/" ("" for a bare name) and the name.
-QString folderOf(const QString& remotePath) { return remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
-QString nameOf(const QString& remotePath) { return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
+QString folderOf(const QString& remotePath) {
+    return remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+QString nameOf(const QString& remotePath) {
+    return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
-bool sends(TransferVerb v) { return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent; }
+bool sends(TransferVerb v) {
+    return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent;
+}
 
 }  // namespace
 
@@ -72,7 +81,8 @@ CurlTransfer::~CurlTransfer() {
 }
 
 void CurlTransfer::Execute(const TransferRequest& request) {
-    if (running_) throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
+    if (running_)
+        throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
     CheckTransferRequest(request);
     if (sends(request.verb) && !QFileInfo(request.localPath).isFile())
         throw TransferError(0, QStringLiteral("The file to send does not exist"));
@@ -104,7 +114,8 @@ void CurlTransfer::startJob(Phase phase) {
                 case TransferVerb::MakeDir:
                     url = TransferUrl(request_.account.host, request_.remotePath + QLatin1Char('/'));
                     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-                    curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+                    curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                                     static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
                     break;
                 case TransferVerb::Send:
                 case TransferVerb::SendIfAbsent: {
@@ -196,7 +207,9 @@ void CurlTransfer::poll() {
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
         if (m->msg != CURLMSG_DONE) continue;
-        Job* job = job_ && job_->easy == m->easy_handle ? job_.get() : cleanup_ && cleanup_->easy == m->easy_handle ? cleanup_.get() : nullptr;
+        Job* job = job_ && job_->easy == m->easy_handle           ? job_.get()
+                   : cleanup_ && cleanup_->easy == m->easy_handle ? cleanup_.get()
+                                                                  : nullptr;
         if (job) finishJob(job, m->data.result);
     }
     stopTimerWhenIdle();
@@ -210,8 +223,9 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     }
     long reply = 0;
     curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &reply);
-    const QString reason = job->error[0] ? QString::fromUtf8(job->error)
-                                         : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    const QString reason = job->error[0]
+                               ? QString::fromUtf8(job->error)
+                               : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
     const Phase phase = job->phase;
     if (job->file) {
         std::fclose(job->file);
@@ -233,7 +247,8 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         QString error;
         if (!renameReplacing(localTemp_, request_.localPath, &error)) {
             QFile::remove(localTemp_);
-            endRequest(false, CURLE_WRITE_ERROR, QStringLiteral("The local file cannot be written: ") + error);
+            endRequest(false, CURLE_WRITE_ERROR,
+                       QStringLiteral("The local file cannot be written: ") + error);
             return;
         }
     }
@@ -287,7 +302,9 @@ void CurlTransfer::Cancel() {
     stopTimerWhenIdle();
 }
 
-void CurlTransfer::startCleanup() { startJob(Phase::Cleanup); }
+void CurlTransfer::startCleanup() {
+    startJob(Phase::Cleanup);
+}
 
 void CurlTransfer::stopTimerWhenIdle() {
     if (!job_ && !cleanup_) timer_->stop();

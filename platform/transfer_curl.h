@@ -25,7 +25,7 @@ class QTimer;
 namespace snv {
 
 class CurlTransfer : public TransferControl {
-public:
+  public:
     explicit CurlTransfer(TransferSettings settings = transferSettings());
     ~CurlTransfer() override;
 
@@ -35,7 +35,7 @@ public:
     long ResponseCode() const override { return code_; }
     QString ResponseInfo() const override { return info_; }
 
-private:
+  private:
     struct Job;
     enum class Phase { Probe, Main, Rename, Cleanup };
 
@@ -50,13 +50,13 @@ private:
     TransferSettings settings_;
     void* multi_ = nullptr;
     QTimer* timer_ = nullptr;
-    std::unique_ptr<Job> job_;  // the phase of the running request
+    std::unique_ptr<Job> job_;      // the phase of the running request
     std::unique_ptr<Job> cleanup_;  // removes a failed send's temporary; not reported
     TransferRequest request_;
     QString localTemp_;  // a get's local temporary
     bool running_ = false;
-    int state_ = 0;  // highest state reported for the running request
-    long long serial_ = 0;  // of the running request
+    int state_ = 0;           // highest state reported for the running request
+    long long serial_ = 0;    // of the running request
     long long dropUpTo_ = 0;  // events of requests up to this serial are dropped
     long code_ = 0;
     QString info_;

@@ -16,15 +16,15 @@
 namespace snv {
 
 struct SimTransferStep {
-    long code = 0;  // 0: success; else the failing reply code, ends in state 11
-    QString info;  // the reason of a failure
-    int holdState = inet_state::Receiving;  // the state the request waits in
-    long long holdMs = 100;  // -1: until cancelled
+    long code = 0;                               // 0: success; else the failing reply code, ends in state 11
+    QString info;                                // the reason of a failure
+    int holdState = inet_state::Receiving;       // the state the request waits in
+    long long holdMs = 100;                      // -1: until cancelled
     int failAfterState = inet_state::Receiving;  // a failure ends after this state (3 for no connection)
 };
 
 class SimTransfer : public TransferControl {
-public:
+  public:
     SimTransfer();
     ~SimTransfer() override;
 
@@ -41,7 +41,7 @@ public:
     std::vector<TransferRequest> requests;
     int cancels = 0;
 
-private:
+  private:
     void post(int state);
     void finish();
 

@@ -27,12 +27,12 @@ namespace snv::station {
 // The step after the one a run is at, with what it does.
 struct WebStepPlan {
     double step = 0;
-    bool makeAsp = false;  // 30: build web\req3.asp first
-    bool deleteReq3 = false;  // 31
+    bool makeAsp = false;         // 30: build web\req3.asp first
+    bool deleteReq3 = false;      // 31
     bool resetCountdown = false;  // 32
-    bool deleteDjstat = false;  // 33: delete web\djstat.txt when its send succeeded
-    bool onlyIfAbsent = false;  // 35: keep a request file already on the server
-    QString file;  // relative to the install folder; "" at 36
+    bool deleteDjstat = false;    // 33: delete web\djstat.txt when its send succeeded
+    bool onlyIfAbsent = false;    // 35: keep a request file already on the server
+    QString file;                 // relative to the install folder; "" at 36
     QString remote;
     int account = 1;  // 1 account A, 2 account B
 };
@@ -44,10 +44,10 @@ WebStepPlan PlanWebStep(double step, bool fullUpd, bool djstatExists);
 // What the window keeps about the transfers Snd_Stat started and the run.
 struct WebWork {
     // The transfer running or last finished.
-    long long serial = 0;  // transfers started so far
-    bool makingDir = false;  // it makes a station folder
-    double mkDirBefore = 0;  // Mk_Dir before that folder's request
-    int highestState = 0;  // highest state it reported
+    long long serial = 0;       // transfers started so far
+    bool makingDir = false;     // it makes a station folder
+    double mkDirBefore = 0;     // Mk_Dir before that folder's request
+    int highestState = 0;       // highest state it reported
     bool sendIfAbsent = false;  // the next send keeps an existing remote file
 
     // The status page: built and not yet sent whole.
@@ -57,8 +57,8 @@ struct WebWork {
     // The run of the web update sequence.
     bool byOperator = false;  // started with a button
     double startStep = 0;
-    bool failed = false;  // a file of this run was not sent
-    bool stop = false;  // the servers could not be reached or refused the login
+    bool failed = false;        // a file of this run was not sent
+    bool stop = false;          // the servers could not be reached or refused the login
     long long stepSerial = -1;  // the transfer of the current step
     QString stepFile;
     bool djstatSent = false;

@@ -2,10 +2,11 @@
 // runs, failed runs that are tried again, the delay that gives up a hanging
 // transfer, and the missing-file question.
 
+#include "station/manager/upload_sequence.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "station/manager/upload_sequence.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -24,11 +25,11 @@ TEST(WebStepTable, StepsMoveOnToTheNextFileDue) {
         const char* file;
         int account;
     };
-    for (const Case& c : {Case{30, true, true, 30, "web\\req3.asp", 2}, Case{30, false, true, 31, "web\\left.htm", 2},
-                          Case{32, true, true, 32, "web\\djstat.txt", 2},
-                          Case{32, true, false, 33, "station\\sinfo.htm", 1},
-                          Case{34, true, false, 34, "web\\index.htm", 2}, Case{34, false, false, 36, "", 1},
-                          Case{35, true, false, 35, "web\\newreq.txt", 2}, Case{35, false, true, 36, "", 1}}) {
+    for (const Case& c :
+         {Case{30, true, true, 30, "web\\req3.asp", 2}, Case{30, false, true, 31, "web\\left.htm", 2},
+          Case{32, true, true, 32, "web\\djstat.txt", 2}, Case{32, true, false, 33, "station\\sinfo.htm", 1},
+          Case{34, true, false, 34, "web\\index.htm", 2}, Case{34, false, false, 36, "", 1},
+          Case{35, true, false, 35, "web\\newreq.txt", 2}, Case{35, false, true, 36, "", 1}}) {
         const station::WebStepPlan p = station::PlanWebStep(c.step, c.full, c.list);
         EXPECT_EQ(p.step, c.to) << c.step;
         EXPECT_EQ(p.file, QString::fromLatin1(c.file)) << c.step;
@@ -42,7 +43,7 @@ TEST(WebStepTable, StepsMoveOnToTheNextFileDue) {
 }
 
 class SequenceTest : public SimWebTest {
-protected:
+  protected:
     frmStationMgr& ready() {
         settingsRow();
         updateFiles();
@@ -84,8 +85,8 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
     ASSERT_TRUE(w.Timer2.Enabled());
     ASSERT_TRUE(runSequence(w));
     EXPECT_EQ(requests().mid(6), QStringList({"b send FM53749/req3.asp", "b send FM53749/left.htm",
-                                             "b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm",
-                                             "b send FM53749/index.htm", "b sendnew FM53749/newreq.txt"}));
+                                              "b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm",
+                                              "b send FM53749/index.htm", "b sendnew FM53749/newreq.txt"}));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
@@ -157,7 +158,8 @@ TEST_F(SequenceTest, AMissingFileIsAskedAboutOnlyInRunsStartedWithAButton) {
     EXPECT_TRUE(boxes.shown()[0].text.contains("The name of the file is: station\\sinfo.htm -- \r\n"));
 
     writeFile(QStringLiteral("web/djstat.txt"), "list");
-    boxes.answerMsgBox(vbNo, QStringLiteral("is missing!")).answerMsgBox(vbOK, QStringLiteral("INFO -- You may still"));
+    boxes.answerMsgBox(vbNo, QStringLiteral("is missing!"))
+        .answerMsgBox(vbOK, QStringLiteral("INFO -- You may still"));
     w.Start_WebUpdate(31, true);
     scheduler.runUntil([&] { return end.calls > 0; }, 60000);
     EXPECT_EQ(end.calls, 1);

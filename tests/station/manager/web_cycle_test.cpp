@@ -31,29 +31,36 @@ TEST(StatusPage, LinesForStatusLists) {
     ASSERT_EQ(full.size(), 14);
     const auto lines = station::StatusPageLines(QString(), full, 45458, QStringLiteral("Footer & co"));
     ASSERT_TRUE(lines);
-    // Two opening lines, 3 x (status, heading, 10 songs, heading, now playing, heading, 2 more), 7 closing lines.
+    // Two opening lines, 3 x (status, heading, 10 songs, heading, now playing, heading, 2 more), 7 closing
+    // lines.
     EXPECT_EQ(lines->size(), 2 + 3 * 17 + 7);
-    EXPECT_EQ((*lines)[2], "<td><p align= 'center'><font color='#FFFF00' size='2' face='Arial'>Playing requests </p>");
+    EXPECT_EQ((*lines)[2],
+              "<td><p align= 'center'><font color='#FFFF00' size='2' face='Arial'>Playing requests </p>");
     EXPECT_EQ((*lines)[3], "</td>");
     EXPECT_EQ((*lines)[4], "</tr>");
-    EXPECT_EQ((*lines)[8], "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Song 1 - Artist </p>");
-    EXPECT_EQ((*lines)[41],
-              "<td><p align= 'center'><font color='#FFFFFF' size='2' face='Arial'><strong>Now Song - Now Artist "
-              "</strong></font></p>");
+    EXPECT_EQ((*lines)[8],
+              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Song 1 - Artist </p>");
+    EXPECT_EQ(
+        (*lines)[41],
+        "<td><p align= 'center'><font color='#FFFFFF' size='2' face='Arial'><strong>Now Song - Now Artist "
+        "</strong></font></p>");
     EXPECT_EQ((*lines)[47],
-              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Orbalink Plays All The Hits! Current "
+              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Orbalink Plays All The Hits! "
+              "Current "
               "Time: 12:00:00 PM </p>");
-    EXPECT_EQ(lines->mid(53).join('\n'),
-              "</table>\n</center></div>\n<p align='center'><a href='#top'><font size='4'>GO TO TOP OF "
-              "PAGE</font></a></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Last Revised: "
-              "6/15/2024</font></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Footer & "
-              "co</font></p>\n</body>\n</html>");
+    EXPECT_EQ(
+        lines->mid(53).join('\n'),
+        "</table>\n</center></div>\n<p align='center'><a href='#top'><font size='4'>GO TO TOP OF "
+        "PAGE</font></a></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Last Revised: "
+        "6/15/2024</font></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Footer & "
+        "co</font></p>\n</body>\n</html>");
 
     // The header text adds its three lines first and goes as set.
     const auto withHeader = station::StatusPageLines(QStringLiteral("<b>KXYZ</b>"), full, 45458);
     ASSERT_TRUE(withHeader);
     EXPECT_EQ(withHeader->size(), lines->size() + 3);
-    EXPECT_EQ((*withHeader)[2], "<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'><b>KXYZ</b> </p>");
+    EXPECT_EQ((*withHeader)[2],
+              "<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'><b>KXYZ</b> </p>");
 
     // A title with a comma is quoted by the main program and arrives whole; song texts are escaped.
     QByteArray quoted = SimWebTest::statusList();
@@ -61,7 +68,8 @@ TEST(StatusPage, LinesForStatusLists) {
     const auto escaped = station::StatusPageLines({}, itemsOf(quoted), 45458);
     ASSERT_TRUE(escaped);
     EXPECT_EQ((*escaped)[14],
-              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Love, Peace &amp; &lt;Rock&gt; </p>");
+              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Love, Peace &amp; "
+              "&lt;Rock&gt; </p>");
     EXPECT_EQ(escaped->size(), lines->size());
 
     // Fewer than 12 items: no page.
@@ -134,13 +142,15 @@ TEST_F(SimWebTest, EachStateLightsItsLamp) {
         int state, lamp;
         Color colour;
     };
-    for (const Case& c : {Case{1, 0, blue}, Case{2, 0, magenta}, Case{3, 0, green}, Case{4, 1, blue},
-                          Case{5, 1, magenta}, Case{6, 1, green}, Case{7, 2, blue}, Case{8, 2, green},
-                          Case{9, 2, magenta}, Case{10, 3, blue}, Case{11, 3, RGB(192, 0, 0)}, Case{12, 3, green}}) {
+    for (const Case& c :
+         {Case{1, 0, blue}, Case{2, 0, magenta}, Case{3, 0, green}, Case{4, 1, blue}, Case{5, 1, magenta},
+          Case{6, 1, green}, Case{7, 2, blue}, Case{8, 2, green}, Case{9, 2, magenta}, Case{10, 3, blue},
+          Case{11, 3, RGB(192, 0, 0)}, Case{12, 3, green}}) {
         for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
         w.Inet1_StateChanged(c.state);
         for (int i = 0; i <= 3; ++i)
-            EXPECT_EQ(w.Datcom(i).BackColor(), i == c.lamp ? c.colour : 0u) << "state " << c.state << " lamp " << i;
+            EXPECT_EQ(w.Datcom(i).BackColor(), i == c.lamp ? c.colour : 0u)
+                << "state " << c.state << " lamp " << i;
         EXPECT_EQ(w.Label15.Caption(), Str(c.state));
     }
     for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
@@ -215,7 +225,8 @@ TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing)
         writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
         SkipLog log;
         w.Web_Check();
-        EXPECT_EQ(w.Label12.Caption(), "Web Creation Error with c:\\ktrvsnv\\web\\snvshdr.htm or cstats.htm") << missing;
+        EXPECT_EQ(w.Label12.Caption(), "Web Creation Error with c:\\ktrvsnv\\web\\snvshdr.htm or cstats.htm")
+            << missing;
         EXPECT_EQ(sim->requests.size(), 2u) << missing;
     }
 }
