@@ -163,6 +163,20 @@ TEST_F(CurlTransferTest, ADroppedUploadLeavesTheOldFileUnderTheLiveName) {
         [&] { return !QFile::exists(server.folderA() + QStringLiteral("/.big.txt.part")); }, 8000));
 }
 
+TEST_F(CurlTransferTest, ATransferWithoutProgressEndsInEleven) {
+    ASSERT_TRUE(server.start(QStringLiteral("stall")));
+    settings.stallTimeoutMs = 1000;
+    make();
+    const QString huge = localFile("huge.txt", QByteArray(24 << 20, 'h'));
+    QElapsedTimer t;
+    t.start();
+    const std::vector<int> s = run(send(server.accountA(), huge, QStringLiteral("huge.txt")));
+    EXPECT_EQ(s.back(), 11);
+    EXPECT_EQ(control->ResponseCode(), 28);  // curl's time-out
+    EXPECT_LT(t.elapsed(), 12000);  // curl measures its speed over a few seconds first
+    EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/huge.txt")));
+}
+
 TEST_F(CurlTransferTest, ABusyControlRefusesAndACancelledRequestSaysNothingMore) {
     ASSERT_TRUE(server.start(QStringLiteral("throttle")));
     make();

@@ -17,6 +17,7 @@ Modes:
   tls         AUTH TLS offered, with a certificate for 127.0.0.1 written to
               --cert (the client checks it against that file)
   norename    a rename over an existing file is refused (550)
+  stall       the data connection of an upload is never read
   hang        connections are accepted and never answered
 """
 
@@ -129,6 +130,13 @@ def main():
 
         handle_read_event = handle_read
 
+    class StallDTP(DTPHandler):
+        def readable(self):
+            return False
+
+        def handle_timeout(self):
+            pass
+
     class Throttled(ThrottledDTPHandler):
         read_limit = 20 * 1024
         write_limit = 20 * 1024
@@ -161,6 +169,8 @@ def main():
         Handler.dtp_handler = Throttled
     elif a.mode == "drop":
         Handler.dtp_handler = DropDTP
+    elif a.mode == "stall":
+        Handler.dtp_handler = StallDTP
     Handler.authorizer = auth
     Handler.passive_ports = None
     Handler.permit_foreign_addresses = False
