@@ -12,21 +12,11 @@ namespace snv {
 
 namespace {
 
-ColumnDef yesNo(const char* name) {
-    return {name, "BOOLEAN", "0"};
-}
-ColumnDef text(const char* name) {
-    return {name, "TEXT", nullptr};
-}
-ColumnDef number(const char* name) {
-    return {name, "INTEGER", nullptr};
-}
-ColumnDef when(const char* name) {
-    return {name, "DATETIME", nullptr};
-}
-ColumnDef reserved(const char* name) {
-    return {name, "", nullptr};
-}
+ColumnDef yesNo(const char* name) { return {name, "BOOLEAN", "0"}; }
+ColumnDef text(const char* name) { return {name, "TEXT", nullptr}; }
+ColumnDef number(const char* name) { return {name, "INTEGER", nullptr}; }
+ColumnDef when(const char* name) { return {name, "DATETIME", nullptr}; }
+ColumnDef reserved(const char* name) { return {name, "", nullptr}; }
 
 const TableDef& scheduleTableDef() {
     static const TableDef t{"Schedule",
@@ -98,10 +88,9 @@ const TableDef& transferTableDef() {
                          text("RestartClipName"),
                          text("EndClipName"),
                      }};
-        static const char* const kReserved[] = {"Reserved 11", "Reserved 12", "Reserved 13", "Reserved 14",
-                                                "Reserved 15", "Reserved 16", "Reserved 17", "Reserved 18",
-                                                "Reserved 19", "Reserved 20", "Reserved 21", "Reserved 22",
-                                                "Reserved 23", "Reserved 24", "Reserved 25"};
+        static const char* const kReserved[] = {"Reserved 11", "Reserved 12", "Reserved 13", "Reserved 14", "Reserved 15",
+                                                "Reserved 16", "Reserved 17", "Reserved 18", "Reserved 19", "Reserved 20",
+                                                "Reserved 21", "Reserved 22", "Reserved 23", "Reserved 24", "Reserved 25"};
         for (const char* name : kReserved) def.columns.push_back(reserved(name));
         def.columns.push_back(text("HostPath"));
         return def;
@@ -109,18 +98,13 @@ const TableDef& transferTableDef() {
     return t;
 }
 
-bool exists(const QString& path) {
-    return QFileInfo::exists(MapPath(path));
-}
+bool exists(const QString& path) { return QFileInfo::exists(MapPath(path)); }
 
 }  // namespace
 
 bool CreateStationDatabase(const QString& path, QString* error) {
     return CreateDatabaseFile(
-        path,
-        [](Database& db) {
-            return createTable(db, scheduleTableDef()) && createTable(db, transferTableDef());
-        },
+        path, [](Database& db) { return createTable(db, scheduleTableDef()) && createTable(db, transferTableDef()); },
         error);
 }
 
@@ -129,8 +113,8 @@ bool EnsureNewInstallStationFiles() {
     if (!EnsureInstallFolder()) return false;
     const bool database = CreateStationDatabase(MapPath(StationDatabasePath()));
     const bool templates = WriteWebTemplates();
-    return WriteLines(StationIdPath(), {QStringLiteral("none")}, ItemWriter::Mode::Replace, true) &&
-           database && templates;
+    return WriteLines(StationIdPath(), {QStringLiteral("none")}, ItemWriter::Mode::Replace, true) && database &&
+           templates;
 }
 
 }  // namespace snv
