@@ -157,7 +157,7 @@ void frmStationMgr::Inet1_StateChanged(int State) {
     const bool unreachable =
         !ok && (web_.highestState < inet_state::RequestSent || Inet1().ResponseCode() == 530);
     if (web_.makingDir && !ok) st.Mk_Dir = web_.mkDirBefore;  // made on a later try
-    if (web_.statSerial == web_.serial) web_.statPending = !ok;
+    if (web_.statSerial == web_.serial && !web_.makingDir) web_.statPending = !ok;  // a folder made instead: still due
     if (Timer2.Enabled() && (web_.stepSerial == web_.serial || web_.makingDir)) {
         if (!ok) web_.failed = true;
         if (unreachable) web_.stop = true;

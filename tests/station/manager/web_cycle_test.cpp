@@ -231,6 +231,22 @@ TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing)
     }
 }
 
+TEST_F(SimWebTest, APageWhoseSendMadeAFolderInsteadGoesAtTheNextCycle) {
+    settingsRow(true, 1);
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Mk_Dir = 1;  // the folder on A failed at the first login
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    scheduler.runFor(1000);
+    st.Req_Mode = 0;
+    w.Web_Check();
+    scheduler.runFor(1000);
+    EXPECT_EQ(requests(), QStringList({"a mkdir FM53749", "a send FM53749/cstats.htm"}));
+}
+
 TEST_F(SimWebTest, FirstLoginAsksAndARefusalHolds) {
     settingsRow();
     pages();
