@@ -19,6 +19,9 @@ Modes:
   norename    a rename over an existing file is refused (550)
   stall       the data connection of an upload is never read
   hang        connections are accepted and never answered
+
+The environment variable FTPLOG=10 turns on the server library's debug log
+(stderr), for finding out why a client and this server disagree.
 """
 
 import argparse
