@@ -8,6 +8,8 @@ SNV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The recorder and the broadcaster: the encoder program and the stream server.
   ffmpeg icecast2
+  # The test FTP server of the transfer tests (run with Debian's python3).
+  python3-pyftpdlib python3-openssl
   xvfb xauth
   # The formatter the tree is checked with (scripts/check_format.sh).
   clang-format

@@ -6,6 +6,7 @@
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/tabledef.h"
+#include "shared/web_templates.h"
 
 namespace snv {
 
@@ -111,7 +112,9 @@ bool EnsureNewInstallStationFiles() {
     if (exists(StationIdPath()) || exists(StationDatabasePath())) return true;
     if (!EnsureInstallFolder()) return false;
     const bool database = CreateStationDatabase(MapPath(StationDatabasePath()));
-    return WriteLines(StationIdPath(), {QStringLiteral("none")}, ItemWriter::Mode::Replace, true) && database;
+    const bool templates = WriteWebTemplates();
+    return WriteLines(StationIdPath(), {QStringLiteral("none")}, ItemWriter::Mode::Replace, true) && database &&
+           templates;
 }
 
 }  // namespace snv

@@ -35,6 +35,7 @@ struct SnvstState {
     double Mk_Dir = 2;  // station folders still to create on the web servers
     double Inet_State = 0;  // last state of the transfer control
     double Xfer_Delay = 60;  // seconds before the next web update step
+    double Web_Pause = 0;  // 1 once the pause after a web update step was taken
     // The two FTP accounts, from the station folder's account file.
     QString Ftp_HostA, Ftp_UserA, Ftp_PassA;
     QString Ftp_HostB, Ftp_UserB, Ftp_PassB;

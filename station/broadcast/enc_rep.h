@@ -10,6 +10,12 @@ namespace snv::station {
 class EncRep : public FormOf<EncRep> {
 public:
     EncRep();
+    // The presets the web cycle starts for the automatic broadcast; their
+    // work comes with the live broadcaster.
+    void Start28_Click() {}
+    void Start56_Click() {}
+    void StartISDN_Click() {}
+    void StartLAN_Click() {}
 };
 
 }  // namespace snv::station

@@ -91,6 +91,8 @@ frmStationMgr::frmStationMgr() {
     Timer1.setHandler([this] { Timer1_Timer(); });
     Timer1.setEnabled(true);
     Timer2.setInterval(1000);
+    Timer2.setHandler([this] { Timer2_Timer(); });
+    setupWebControls();
     Timer3.setInterval(1000);
 }
 
@@ -313,8 +315,6 @@ void frmStationMgr::Timer1_Timer() {
         Skip("Timer1: schedule scan", [&] { dispatch(hooks.Sch_Scan, [this] { Sch_Scan(); }); });
     }
 }
-
-void frmStationMgr::Web_Check() {}
 
 void frmStationMgr::Brk_EndCheck() {}
 

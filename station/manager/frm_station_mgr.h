@@ -36,6 +36,8 @@
 #include "platform/form.h"
 #include "platform/tabcontrol.h"
 #include "platform/timer.h"
+#include "platform/transfer.h"
+#include "station/manager/upload_sequence.h"
 
 namespace snv::station {
 
@@ -65,6 +67,32 @@ public:
     void Edit_Refresh();
     void Sch_Scan();
 
+    // The transfer engine (transfer_engine.cpp), the web cycle (web_cycle.cpp)
+    // and the web update sequence (upload_sequence.cpp).
+    void Snd_Stat();
+    void Inet1_StateChanged(int State);
+    void Timer2_Timer();
+    // The transfer control, made on first use.
+    TransferControl& Inet1();
+    // Starts a web update run: step 29 or 0 a complete one, 31 a partial one;
+    // byOperator when a button started it (only then may it ask about a missing file).
+    void Start_WebUpdate(double step, bool byOperator);
+    // Called by the web cycle and the sequence; their work comes with the
+    // station pages, the player files, the request exchange, the web settings
+    // and the setup wizard (web_later.cpp).
+    void Make_Asx();
+    void Make_Station();
+    void Make_Mu();
+    void Make_Ra();
+    void req_line_cnt();
+    void Req_Clear();
+    void Get_Request();
+    void RUpdate_Hold();
+    void PubInfPage();
+    void Command6_Click();
+    void Make_ASP();
+    void Show_STMHelp();
+
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
 
@@ -82,8 +110,26 @@ public:
     Label lblCombo7{SSTab1.page(kTabFtpSetup)};
     ComboBox Combo7{SSTab1.page(kTabFtpSetup), vbComboDropdownList};
 
+    // Tab 3: the transfer labels and lamps, the wizard and broadcast buttons.
+    Label Label9{SSTab1.page(kTabFtpSetup)};
+    Label Label10{SSTab1.page(kTabFtpSetup)};
+    Label Label15{SSTab1.page(kTabFtpSetup)};
+    ControlArray<CommandButton> Datcom{SSTab1.page(kTabFtpSetup), 0, 3};
+    CommandButton Command4{SSTab1.page(kTabFtpSetup)};
+    CommandButton Command7{SSTab1.page(kTabFtpSetup)};
+    // Tab 4: the status page header, the delay, the web status and the run's buttons.
+    TextBox Text5{SSTab1.page(kTabWebSchedule)};
+    ComboBox Combo3{SSTab1.page(kTabWebSchedule)};
+    Label Label12{SSTab1.page(kTabWebSchedule)};
+    Label Label22{SSTab1.page(kTabWebSchedule)};
+    Label Label23{SSTab1.page(kTabWebSchedule)};
+    CommandButton Command8{SSTab1.page(kTabWebSchedule)};
+    CommandButton Command9{SSTab1.page(kTabWebSchedule)};
+
     Label Label19{this};
     Label Label21{this};
+    Label Label36{this};
+    Label Listeners{this};
 
     // The bottom bar of the schedule editor.
     PictureBox picButtons{this};
@@ -109,10 +155,18 @@ public:
 
 private:
     void placeControls();
+    // The controls of the web work on tabs 3 and 4 (upload_sequence.cpp).
+    void setupWebControls();
+    // Ends a web update run: the buttons, Timer2 off, Timer1 on.
+    void endWebRun();
+    // Builds web\cstats.htm; false (and the creation error label) when it could not.
+    bool buildStatusPage();
     // The editor's bar on tabs 0 and 1, Label13 in its place on the others.
     void showBar();
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
+    std::unique_ptr<TransferControl> inet1_;
+    WebWork web_;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;
     // The unload runs from the main tick's deferred close (no box may open).

@@ -1,0 +1,83 @@
+#include "platform/transfer.h"
+
+#include <QUrl>
+
+#include "platform/transfer_curl.h"
+
+namespace snv {
+
+TransferControl::~TransferControl() = default;
+
+namespace {
+
+TransferSettings& settingsSlot() {
+    static TransferSettings s = [] {
+        TransferSettings d;
+        d.caFile = qEnvironmentVariable("SNV_FTP_CAFILE");
+        return d;
+    }();
+    return s;
+}
+
+TransferHooks& hooksSlot() {
+    static TransferHooks h;
+    return h;
+}
+
+}  // namespace
+
+TransferSettings transferSettings() {
+    return settingsSlot();
+}
+void setTransferSettings(const TransferSettings& s) {
+    settingsSlot() = s;
+}
+
+QString TransferUrl(const QString& host, const QString& remotePath) {
+    QString url = QStringLiteral("ftp://") + host + QLatin1Char('/');
+    QString path = remotePath;
+    if (path.startsWith(QLatin1Char('/'))) {
+        url += QStringLiteral("%2F");
+        path = path.mid(1);
+    }
+    const QStringList segments = path.split(QLatin1Char('/'));
+    for (int i = 0; i < segments.size(); ++i) {
+        if (i > 0) url += QLatin1Char('/');
+        url += QString::fromLatin1(QUrl::toPercentEncoding(segments[i]));
+    }
+    return url;
+}
+
+bool UsableHost(const QString& host) {
+    if (host.isEmpty()) return false;
+    for (QChar c : host)
+        if (c.isSpace() || c.unicode() < 0x20 || QStringLiteral("/@?#\\").contains(c)) return false;
+    return true;
+}
+
+void CheckTransferRequest(const TransferRequest& request) {
+    if (!UsableHost(request.account.host))
+        throw TransferError(TransferError::kHostUnreachable, QStringLiteral("The host name is not usable"));
+    const QString& remote = request.remotePath;
+    if (remote.contains(QLatin1Char('\r')) || remote.contains(QLatin1Char('\n')) ||
+        remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty())
+        throw TransferError(0, QStringLiteral("The remote name is not usable"));
+}
+
+QString TransferTempName(const QString& name) {
+    return QLatin1Char('.') + name + QStringLiteral(".part");
+}
+
+TransferHooks transferHooks() {
+    return hooksSlot();
+}
+void setTransferHooks(TransferHooks hooks) {
+    hooksSlot() = std::move(hooks);
+}
+
+std::unique_ptr<TransferControl> CreateTransferControl() {
+    if (hooksSlot().create) return hooksSlot().create();
+    return std::make_unique<CurlTransfer>(transferSettings());
+}
+
+}  // namespace snv

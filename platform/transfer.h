@@ -1,0 +1,149 @@
+#pragma once
+// The internet transfer control: one FTP request at a time, run in the
+// background, its progress reported as state events on the user-interface
+// thread. The station manager sends every file through one of these.
+//
+// Members, as the windows rely on them:
+//   Execute(request)  starts a request and returns at once. Throws
+//                     TransferError when a request is still executing
+//                     (number kStillExecuting) or the request cannot be made
+//                     (a host with characters no host has, a missing local
+//                     file to send).
+//   StillExecuting    true from Execute until the final state event is queued.
+//   Cancel            ends the running request at once; none of its events
+//                     that still wait in the queue, nor any later one, reaches
+//                     the handler. Cancelling an idle control does nothing.
+//   ResponseCode      of the last request: 0 when it succeeded, else the FTP
+//                     reply code of the command that failed, else (no reply,
+//                     as for a host that cannot be reached) curl's code.
+//   ResponseInfo      the reason in words ("" after success). Never holds the
+//                     password.
+//   GetChunk          the response body: always empty for these verbs.
+//   StateChanged      the state event: the states 1 to 10 that the request
+//                     passes, in rising order (a failure skips the rest), then
+//                     exactly one of 11 (error) or 12 (response completed).
+//                     State 1 is queued by Execute. Events run later through
+//                     the event queue (event_queue.h), never inside a call.
+//
+// The verbs: MakeDir makes remotePath as a folder (an existing folder counts
+// as made); Send puts localPath under remotePath; Get fetches remotePath into
+// localPath; SendIfAbsent sends only when remotePath does not exist yet (an
+// existing file counts as success). A send goes to a temporary name in the target folder and is
+// renamed over the live name only when it arrived whole; a get writes a local
+// temporary renamed on success. A send never creates folders.
+//
+// Remote paths are relative to the folder the account logs in to ("FM1/x",
+// "../sgraph/x"); a leading "/" makes them absolute. Dot segments are kept.
+//
+// Two implementations exist: the real one on libcurl (transfer_curl.h) and a
+// simulated one on the clock in use (transfer_sim.h). CreateTransferControl()
+// is the one factory.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/errors.h"
+
+namespace snv {
+
+// The control's state numbers.
+namespace inet_state {
+constexpr int None = 0, Resolving = 1, Resolved = 2, Connecting = 3, Connected = 4, Requesting = 5,
+              RequestSent = 6, Receiving = 7, Received = 8, Disconnecting = 9, Disconnected = 10, Error = 11,
+              Completed = 12;
+}
+
+class TransferError : public Failure {
+  public:
+    // The control's numbers for a request made while one still runs and for
+    // a host that cannot be reached.
+    static constexpr int kStillExecuting = 35764, kHostUnreachable = 35754;
+    TransferError(int number, const QString& what) : Failure(what), number_(number) {}
+    int number() const { return number_; }
+
+  private:
+    int number_;
+};
+
+struct TransferAccount {
+    QString host;  // "name" or "name:port"
+    QString user;
+    QString password;
+};
+
+enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get };
+
+struct TransferRequest {
+    TransferAccount account;
+    TransferVerb verb = TransferVerb::Send;
+    QString localPath;  // native path
+    QString remotePath;
+    QString command;  // the command as the program shows it ("send ..."); for display only
+};
+
+class TransferControl {
+  public:
+    TransferControl() = default;
+    virtual ~TransferControl();
+    TransferControl(const TransferControl&) = delete;
+    TransferControl& operator=(const TransferControl&) = delete;
+
+    virtual bool StillExecuting() const = 0;
+    virtual void Execute(const TransferRequest& request) = 0;
+    virtual void Cancel() = 0;
+    virtual long ResponseCode() const = 0;
+    virtual QString ResponseInfo() const = 0;
+    QString GetChunk(int size) { return {}; }
+
+    std::function<void(int state)> StateChanged;
+};
+
+// Time limits and the certificate setting of the real control.
+struct TransferSettings {
+    long connectTimeoutMs = 30000;   // to reach the server and log in
+    long responseTimeoutMs = 30000;  // for each reply of the server
+    long stallTimeoutMs = 60000;     // a transfer without progress this long fails
+    QString caFile;                  // an extra CA file for servers that offer TLS ("" = the system's)
+};
+// The settings in use: the defaults, with the CA file from the environment
+// variable SNV_FTP_CAFILE when set.
+TransferSettings transferSettings();
+void setTransferSettings(const TransferSettings& s);
+
+// The URL of a remote path on a host: "ftp://host/" and the path's segments,
+// each percent-encoded, dot segments kept; an absolute path starts with
+// "%2F". Never holds a user or password.
+QString TransferUrl(const QString& host, const QString& remotePath);
+// True for a host value that can go into a URL (no blanks, "/", "@", "?",
+// "#" or "\").
+bool UsableHost(const QString& host);
+// Throws TransferError for a request no control can make: a host that is not
+// usable (kHostUnreachable), a remote path without a name or holding a line end.
+void CheckTransferRequest(const TransferRequest& request);
+// The name a send travels under before it is renamed over name.
+QString TransferTempName(const QString& name);
+
+struct TransferHooks {
+    std::function<std::unique_ptr<TransferControl>()> create;
+};
+TransferHooks transferHooks();
+// Empty hooks restore the real control.
+void setTransferHooks(TransferHooks hooks);
+
+class ScopedTransferHooks {
+  public:
+    explicit ScopedTransferHooks(TransferHooks hooks) : previous_(transferHooks()) {
+        setTransferHooks(std::move(hooks));
+    }
+    ~ScopedTransferHooks() { setTransferHooks(previous_); }
+    ScopedTransferHooks(const ScopedTransferHooks&) = delete;
+    ScopedTransferHooks& operator=(const ScopedTransferHooks&) = delete;
+
+  private:
+    TransferHooks previous_;
+};
+
+std::unique_ptr<TransferControl> CreateTransferControl();
+
+}  // namespace snv

@@ -1,0 +1,313 @@
+#include "platform/transfer_curl.h"
+
+#include <curl/curl.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+#include "platform/event_queue.h"
+#include "platform/file_replace.h"
+
+namespace snv {
+
+namespace {
+
+// How often curl is moved on while a request runs.
+constexpr int kPollMs = 10;
+// The cleanup of a failed send gives up sooner.
+constexpr long kCleanupTimeoutMs = 5000;
+
+CURLM* multiOf(void* m) {
+    return static_cast<CURLM*>(m);
+}
+
+void curlOnce() {
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)done;
+}
+
+long seconds(long ms) {
+    return ms <= 0 ? 0 : (ms + 999) / 1000;
+}
+
+// The folder part of a remote path with its final "/" ("" for a bare name) and the name.
+QString folderOf(const QString& remotePath) {
+    return remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+QString nameOf(const QString& remotePath) {
+    return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool sends(TransferVerb v) {
+    return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent;
+}
+
+}  // namespace
+
+struct CurlTransfer::Job {
+    Phase phase = Phase::Main;
+    CURL* easy = nullptr;
+    curl_slist* commands = nullptr;
+    std::FILE* file = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    QByteArray url, user, password, caFile;
+
+    ~Job() {
+        if (easy) curl_easy_cleanup(easy);
+        if (commands) curl_slist_free_all(commands);
+        if (file) std::fclose(file);
+    }
+    void addCommand(const QString& c) { commands = curl_slist_append(commands, c.toUtf8().constData()); }
+};
+
+CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(settings)) {
+    curlOnce();
+    multi_ = curl_multi_init();
+    timer_ = new QTimer;
+    timer_->setInterval(kPollMs);
+    QObject::connect(timer_, &QTimer::timeout, [this] { poll(); });
+}
+
+CurlTransfer::~CurlTransfer() {
+    EventQueue::discard(this);
+    delete timer_;
+    for (std::unique_ptr<Job>* j : {&job_, &cleanup_}) {
+        if (*j) curl_multi_remove_handle(multiOf(multi_), (*j)->easy);
+        j->reset();
+    }
+    curl_multi_cleanup(multiOf(multi_));
+}
+
+void CurlTransfer::Execute(const TransferRequest& request) {
+    if (running_)
+        throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
+    CheckTransferRequest(request);
+    if (sends(request.verb) && !QFileInfo(request.localPath).isFile())
+        throw TransferError(0, QStringLiteral("The file to send does not exist"));
+    request_ = request;
+    ++serial_;
+    running_ = true;
+    state_ = inet_state::None;
+    code_ = 0;
+    info_.clear();
+    advanceTo(inet_state::Resolving);
+    startJob(request.verb == TransferVerb::SendIfAbsent ? Phase::Probe : Phase::Main);
+}
+
+void CurlTransfer::startJob(Phase phase) {
+    auto job = std::make_unique<Job>();
+    job->phase = phase;
+    const QString folder = folderOf(request_.remotePath);
+    const QString name = nameOf(request_.remotePath);
+    const QString temp = TransferTempName(name);
+    CURL* e = job->easy = curl_easy_init();
+    QString url;
+    switch (phase) {
+        case Phase::Probe:
+            url = TransferUrl(request_.account.host, request_.remotePath);
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            break;
+        case Phase::Main:
+            switch (request_.verb) {
+                case TransferVerb::MakeDir:
+                    url = TransferUrl(request_.account.host, request_.remotePath + QLatin1Char('/'));
+                    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+                    curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                                     static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+                    break;
+                case TransferVerb::Send:
+                case TransferVerb::SendIfAbsent: {
+                    url = TransferUrl(request_.account.host, folder + temp);
+                    job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
+                    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+                    curl_easy_setopt(e, CURLOPT_READDATA, job->file);
+                    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE,
+                                     static_cast<curl_off_t>(QFileInfo(request_.localPath).size()));
+                    job->addCommand(QStringLiteral("RNFR ") + temp);
+                    job->addCommand(QStringLiteral("RNTO ") + name);
+                    curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+                    break;
+                }
+                case TransferVerb::Get:
+                    url = TransferUrl(request_.account.host, request_.remotePath);
+                    localTemp_ = tempBeside(request_.localPath, "get");
+                    job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
+                    curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
+                    break;
+            }
+            break;
+        case Phase::Rename:
+            url = TransferUrl(request_.account.host, folder);
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            job->addCommand(QStringLiteral("DELE ") + name);
+            job->addCommand(QStringLiteral("RNFR ") + temp);
+            job->addCommand(QStringLiteral("RNTO ") + name);
+            curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+            break;
+        case Phase::Cleanup:
+            url = TransferUrl(request_.account.host, folder);
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            job->addCommand(QStringLiteral("DELE ") + temp);
+            curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+            break;
+    }
+    const bool cleanup = phase == Phase::Cleanup;
+    job->url = url.toUtf8();
+    job->user = request_.account.user.toUtf8();
+    job->password = request_.account.password.toUtf8();
+    job->caFile = QFile::encodeName(settings_.caFile);
+    curl_easy_setopt(e, CURLOPT_URL, job->url.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(e, CURLOPT_USERNAME, job->user.constData());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, job->password.constData());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->error);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, cleanup ? kCleanupTimeoutMs : settings_.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     seconds(cleanup ? kCleanupTimeoutMs : settings_.responseTimeoutMs));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds(settings_.stallTimeoutMs));
+    curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job->caFile.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, job->caFile.constData());
+
+    std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
+    if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
+    if (phase == Phase::Main && request_.verb != TransferVerb::MakeDir && !job->file) {
+        slot.reset();
+        if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
+        return;
+    }
+    slot = std::move(job);
+    curl_multi_add_handle(multiOf(multi_), slot->easy);
+    if (!timer_->isActive()) timer_->start();
+}
+
+void CurlTransfer::poll() {
+    int active = 0;
+    curl_multi_perform(multiOf(multi_), &active);
+    if (job_ && running_) {
+        curl_off_t lookup = 0, connect = 0, pre = 0, start = 0, up = 0, down = 0;
+        curl_easy_getinfo(job_->easy, CURLINFO_NAMELOOKUP_TIME_T, &lookup);
+        curl_easy_getinfo(job_->easy, CURLINFO_CONNECT_TIME_T, &connect);
+        curl_easy_getinfo(job_->easy, CURLINFO_PRETRANSFER_TIME_T, &pre);
+        curl_easy_getinfo(job_->easy, CURLINFO_STARTTRANSFER_TIME_T, &start);
+        curl_easy_getinfo(job_->easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        curl_easy_getinfo(job_->easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        if (lookup > 0) advanceTo(inet_state::Connecting);
+        if (connect > 0) advanceTo(inet_state::Requesting);
+        if (pre > 0) advanceTo(inet_state::RequestSent);
+        if (start > 0 || up > 0 || down > 0) advanceTo(inet_state::Receiving);
+    }
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        Job* job = job_ && job_->easy == m->easy_handle           ? job_.get()
+                   : cleanup_ && cleanup_->easy == m->easy_handle ? cleanup_.get()
+                                                                  : nullptr;
+        if (job) finishJob(job, m->data.result);
+    }
+    stopTimerWhenIdle();
+}
+
+void CurlTransfer::finishJob(Job* job, int curlCode) {
+    curl_multi_remove_handle(multiOf(multi_), job->easy);
+    if (job == cleanup_.get()) {
+        cleanup_.reset();
+        return;
+    }
+    long reply = 0;
+    curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &reply);
+    const QString reason = job->error[0]
+                               ? QString::fromUtf8(job->error)
+                               : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    const Phase phase = job->phase;
+    if (job->file) {
+        std::fclose(job->file);
+        job->file = nullptr;
+    }
+    const bool ok = curlCode == CURLE_OK;
+    // A file that is not there yet is sent; one that is stays.
+    if (phase == Phase::Probe && curlCode == CURLE_REMOTE_FILE_NOT_FOUND) {
+        startJob(Phase::Main);
+        return;
+    }
+    // A send whose rename was refused: the old file goes first.
+    if (!ok && phase == Phase::Main && sends(request_.verb) && curlCode == CURLE_QUOTE_ERROR) {
+        startJob(Phase::Rename);
+        return;
+    }
+    job_.reset();
+    if (ok && request_.verb == TransferVerb::Get) {
+        QString error;
+        if (!renameReplacing(localTemp_, request_.localPath, &error)) {
+            QFile::remove(localTemp_);
+            endRequest(false, CURLE_WRITE_ERROR,
+                       QStringLiteral("The local file cannot be written: ") + error);
+            return;
+        }
+    }
+    if (ok) {
+        endRequest(true, 0, {});
+        return;
+    }
+    if (request_.verb == TransferVerb::Get) QFile::remove(localTemp_);
+    // The failing command's reply when the server gave one, else curl's reason.
+    const long code = reply >= 400 ? reply : curlCode;
+    const bool reachedServer = state_ >= inet_state::RequestSent;
+    endRequest(false, code, reason);
+    if (sends(request_.verb) && phase != Phase::Probe && reachedServer) startCleanup();
+}
+
+void CurlTransfer::advanceTo(int state) {
+    while (state_ < state) {
+        const int s = ++state_;
+        const long long serial = serial_;
+        EventQueue::post(this, [this, serial, s] {
+            if (serial <= dropUpTo_) return;
+            if (StateChanged) StateChanged(s);
+        });
+    }
+}
+
+void CurlTransfer::endRequest(bool ok, long code, const QString& info) {
+    code_ = code;
+    info_ = info;
+    if (ok) advanceTo(inet_state::Disconnected);
+    const int last = ok ? inet_state::Completed : inet_state::Error;
+    const long long serial = serial_;
+    state_ = last;
+    EventQueue::post(this, [this, serial, last] {
+        if (serial <= dropUpTo_) return;
+        if (StateChanged) StateChanged(last);
+    });
+    running_ = false;
+}
+
+void CurlTransfer::Cancel() {
+    if (!running_) return;
+    dropUpTo_ = serial_;
+    running_ = false;
+    if (job_) {
+        curl_multi_remove_handle(multiOf(multi_), job_->easy);
+        job_.reset();
+    }
+    if (request_.verb == TransferVerb::Get) QFile::remove(localTemp_);
+    if (sends(request_.verb)) startCleanup();
+    stopTimerWhenIdle();
+}
+
+void CurlTransfer::startCleanup() {
+    startJob(Phase::Cleanup);
+}
+
+void CurlTransfer::stopTimerWhenIdle() {
+    if (!job_ && !cleanup_) timer_->stop();
+}
+
+}  // namespace snv

@@ -1,0 +1,65 @@
+#pragma once
+// The real transfer control on libcurl's multi interface, driven from the
+// user-interface thread: while a request runs a Qt timer lets curl move it on
+// every few milliseconds; nothing blocks and no thread of its own runs.
+//
+// Every connection is passive and binary. The user name and password go to
+// curl as options of their own, never inside a URL; nothing is logged. TLS
+// is used when the server offers it, with the certificate and host checked.
+//
+// A send uploads to TransferTempName(name) in the target folder and renames
+// it over the live name in the same session; a server that refuses to
+// rename over a file gets the old one deleted first on a second session. A
+// send that fails removes its temporary in a session of its own where the
+// server still answers. The states come from curl's progress: the host
+// resolved, the connection made, the commands sent (login and folder
+// changes), the data moving, the end.
+
+#include <QString>
+#include <memory>
+
+#include "platform/transfer.h"
+
+class QTimer;
+
+namespace snv {
+
+class CurlTransfer : public TransferControl {
+  public:
+    explicit CurlTransfer(TransferSettings settings = transferSettings());
+    ~CurlTransfer() override;
+
+    bool StillExecuting() const override { return running_; }
+    void Execute(const TransferRequest& request) override;
+    void Cancel() override;
+    long ResponseCode() const override { return code_; }
+    QString ResponseInfo() const override { return info_; }
+
+  private:
+    struct Job;
+    enum class Phase { Probe, Main, Rename, Cleanup };
+
+    void startJob(Phase phase);
+    void poll();
+    void finishJob(Job* job, int curlCode);
+    void advanceTo(int state);
+    void endRequest(bool ok, long code, const QString& info);
+    void startCleanup();
+    void stopTimerWhenIdle();
+
+    TransferSettings settings_;
+    void* multi_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::unique_ptr<Job> job_;      // the phase of the running request
+    std::unique_ptr<Job> cleanup_;  // removes a failed send's temporary; not reported
+    TransferRequest request_;
+    QString localTemp_;  // a get's local temporary
+    bool running_ = false;
+    int state_ = 0;           // highest state reported for the running request
+    long long serial_ = 0;    // of the running request
+    long long dropUpTo_ = 0;  // events of requests up to this serial are dropped
+    long code_ = 0;
+    QString info_;
+};
+
+}  // namespace snv

@@ -1,0 +1,57 @@
+#pragma once
+// The simulated transfer control for tests: it touches no network and no
+// file. Each request follows the next entry of a script (or the default
+// entry): Execute queues the states 1 up to the entry's holdState, the
+// request then stays executing for holdMs on the clock in use (an internal
+// timer, so the virtual scheduler moves it), and ends by queuing the rest of
+// its states and 11 or 12. A hold of -1 never ends by itself.
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "platform/timer.h"
+#include "platform/transfer.h"
+
+namespace snv {
+
+struct SimTransferStep {
+    long code = 0;                               // 0: success; else the failing reply code, ends in state 11
+    QString info;                                // the reason of a failure
+    int holdState = inet_state::Receiving;       // the state the request waits in
+    long long holdMs = 100;                      // -1: until cancelled
+    int failAfterState = inet_state::Receiving;  // a failure ends after this state (3 for no connection)
+};
+
+class SimTransfer : public TransferControl {
+  public:
+    SimTransfer();
+    ~SimTransfer() override;
+
+    bool StillExecuting() const override { return running_; }
+    void Execute(const TransferRequest& request) override;
+    void Cancel() override;
+    long ResponseCode() const override { return code_; }
+    QString ResponseInfo() const override { return info_; }
+
+    // Entries for the next requests, in order; then `fallback`.
+    std::deque<SimTransferStep> script;
+    SimTransferStep fallback;
+    // Every request Execute took, in order, and how many were cancelled.
+    std::vector<TransferRequest> requests;
+    int cancels = 0;
+
+  private:
+    void post(int state);
+    void finish();
+
+    Timer hold_;
+    SimTransferStep current_;
+    bool running_ = false;
+    int state_ = 0;
+    long long serial_ = 0, dropUpTo_ = 0;
+    long code_ = 0;
+    QString info_;
+};
+
+}  // namespace snv

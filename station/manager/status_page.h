@@ -1,0 +1,30 @@
+#pragma once
+// The status page web\cstats.htm as the web cycle builds it: a copy of the
+// status page header web\snvshdr.htm followed by these lines (CR LF):
+// the table of the main program's status list snvstat.txt (item 1 the status
+// line, items 2 to 11 the last ten songs played, item 12 the song now
+// playing, every further item under "COMING UP NEXT"), the header text box's
+// line when it is not empty, the date of the revision and the footer notice.
+//
+// Song texts are HTML-escaped (&, <, >); the header text and the footer go as
+// set. Items are read with the item reader, so a title holding a comma moves
+// the later items down one place (the main program writes them raw).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace snv::station {
+
+// The footer notice of the status page.
+QString StatusPageFooter();
+
+// The lines after the header; nullopt when the list holds fewer than 12 items.
+std::optional<QStringList> StatusPageLines(const QString& headerText, const QStringList& items, double today,
+                                           const QString& footer = StatusPageFooter());
+
+// Every item of the status list; nullopt when it cannot be read.
+std::optional<QStringList> ReadStatusItems(const QString& path);
+
+}  // namespace snv::station

@@ -1,0 +1,72 @@
+#pragma once
+// The web update sequence: the steps of a run as a table (PlanWebStep), and
+// what the station manager's window keeps about the transfers it started and
+// the run in progress (WebWork).
+//
+// A run puts the station's files on the two accounts one after another,
+// paced by Timer2 (once a second), one step per finished transfer:
+//
+//   step  when              before the send           local file          remote       account
+//   30    a complete update Make_ASP builds the file  web\req3.asp        req3.asp     B
+//   31    always            web\req3.asp deleted      web\left.htm        left.htm     B
+//   32    web\djstat.txt    countdown back to "15"    web\djstat.txt      djstat1.txt  B
+//   33    always            web\djstat.txt deleted    station\sinfo.htm   sinfo.htm    A
+//                           once its send succeeded
+//   34    a complete update                           web\index.htm       index.htm    B
+//   35    a complete update                           web\newreq.txt      newreq.txt   B
+//                           (only when the station folder has no request file yet)
+//   36    the end of the run
+//
+// A step whose condition does not hold moves on at once, so one tick may pass
+// several rows. The rows are tested in the order 30, 32, 31, 33, 34, 35, 36.
+
+#include <QString>
+
+namespace snv::station {
+
+// The step after the one a run is at, with what it does.
+struct WebStepPlan {
+    double step = 0;
+    bool makeAsp = false;         // 30: build web\req3.asp first
+    bool deleteReq3 = false;      // 31
+    bool resetCountdown = false;  // 32
+    bool deleteDjstat = false;    // 33: delete web\djstat.txt when its send succeeded
+    bool onlyIfAbsent = false;    // 35: keep a request file already on the server
+    QString file;                 // relative to the install folder; "" at 36
+    QString remote;
+    int account = 1;  // 1 account A, 2 account B
+};
+constexpr double kFirstWebStep = 30, kLastWebStep = 36;
+
+// step: Web_Step already increased (and raised to 30).
+WebStepPlan PlanWebStep(double step, bool fullUpd, bool djstatExists);
+
+// What the window keeps about the transfers Snd_Stat started and the run.
+struct WebWork {
+    // The transfer running or last finished.
+    long long serial = 0;       // transfers started so far
+    bool makingDir = false;     // it makes a station folder
+    double mkDirBefore = 0;     // Mk_Dir before that folder's request
+    int highestState = 0;       // highest state it reported
+    bool sendIfAbsent = false;  // the next send keeps an existing remote file
+
+    // The status page: built and not yet sent whole.
+    bool statPending = false;
+    long long statSerial = -1;
+
+    // The run of the web update sequence.
+    bool byOperator = false;  // started with a button
+    double startStep = 0;
+    bool failed = false;        // a file of this run was not sent
+    bool stop = false;          // the servers could not be reached or refused the login
+    long long stepSerial = -1;  // the transfer of the current step
+    QString stepFile;
+    bool djstatSent = false;
+
+    // A failed run is started again a minute later by the web cycle.
+    bool retryDue = false;
+    double retryAt = 0;
+    double retryStep = 0;
+};
+
+}  // namespace snv::station

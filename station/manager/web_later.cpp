@@ -1,0 +1,23 @@
+// Members the web cycle and the web update sequence call whose work comes
+// with the station pages, the player files and station record, the request
+// exchange, the web settings and the setup wizard. Until then each does
+// nothing, so the cycle's order is complete.
+
+#include "station/manager/frm_station_mgr.h"
+
+namespace snv::station {
+
+void frmStationMgr::Make_Asx() {}
+void frmStationMgr::Make_Station() {}
+void frmStationMgr::Make_Mu() {}
+void frmStationMgr::Make_Ra() {}
+void frmStationMgr::req_line_cnt() {}
+void frmStationMgr::Req_Clear() {}
+void frmStationMgr::Get_Request() {}
+void frmStationMgr::RUpdate_Hold() {}
+void frmStationMgr::PubInfPage() {}
+void frmStationMgr::Command6_Click() {}
+void frmStationMgr::Make_ASP() {}
+void frmStationMgr::Show_STMHelp() {}
+
+}  // namespace snv::station

@@ -1,0 +1,238 @@
+// The real transfer control against the test FTP server on a loopback port:
+// folders, uploads through a temporary name, gets, relative folders, the
+// failures (refused login, no server, a server that never answers, a dropped
+// upload), the busy control, cancelling and TLS.
+
+#include "platform/transfer_curl.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tests/support/ftp_server_fixture.h"
+#include "tests/support/real_time.h"
+#include "tests/support/text_lines.h"
+
+namespace snv {
+namespace {
+
+using testing::TestFtpServer;
+
+class CurlTransferTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(local.isValid());
+        settings.connectTimeoutMs = 2000;
+        settings.responseTimeoutMs = 2000;
+        settings.stallTimeoutMs = 3000;
+    }
+    void make() {
+        control = std::make_unique<CurlTransfer>(settings);
+        control->StateChanged = [this](int s) { states.push_back(s); };
+    }
+    // Runs a request to its end; the states it reported.
+    std::vector<int> run(const TransferRequest& r, int limitMs = 10000) {
+        if (!control) make();
+        states.clear();
+        control->Execute(r);
+        testing::waitReal([&] { return !states.empty() && states.back() >= inet_state::Error; }, limitMs);
+        return states;
+    }
+    QString localFile(const QString& name, const QByteArray& bytes) {
+        const QString p = local.filePath(name);
+        EXPECT_TRUE(WriteBytes(p, bytes));
+        return p;
+    }
+    static TransferRequest send(const TransferAccount& a, const QString& local, const QString& remote) {
+        return {a, TransferVerb::Send, local, remote, QStringLiteral("send")};
+    }
+
+    TestFtpServer server;
+    QTemporaryDir local;
+    TransferSettings settings;
+    std::unique_ptr<CurlTransfer> control;
+    std::vector<int> states;
+};
+
+const std::vector<int> kSuccess{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+
+TEST_F(CurlTransferTest, MakesFoldersAndSendsByteIdenticalFilesThroughATemporaryName) {
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(run({server.accountB(), TransferVerb::MakeDir, {}, QStringLiteral("FM1234"), {}}), kSuccess);
+    EXPECT_EQ(control->ResponseCode(), 0);
+    EXPECT_TRUE(QDir(server.folderB() + QStringLiteral("/FM1234")).exists());
+    // An existing folder counts as made.
+    EXPECT_EQ(run({server.accountB(), TransferVerb::MakeDir, {}, QStringLiteral("FM1234"), {}}).back(), 12);
+
+    ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM1234/cstats.htm"), "old page"));
+    QByteArray page;
+    for (int i = 0; i < 3000; ++i) page += "<td>line " + QByteArray::number(i) + "</td>\r\n";
+    EXPECT_EQ(
+        run(send(server.accountB(), localFile("cstats.htm", page), QStringLiteral("FM1234/cstats.htm"))),
+        kSuccess);
+    EXPECT_EQ(FileBytes(server.folderB() + QStringLiteral("/FM1234/cstats.htm")), page);
+    const QStringList log = server.log();
+    EXPECT_TRUE(log.contains(QStringLiteral("STOR .cstats.htm.part"))) << log.join('|').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("RNFR .cstats.htm.part")));
+    EXPECT_TRUE(log.contains(QStringLiteral("RNTO cstats.htm")));
+    EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM1234/.cstats.htm.part")));
+    // The password went only as the PASS command's argument.
+    EXPECT_FALSE(log.join('\n').contains(QLatin1String(TestFtpServer::kPassB)));
+}
+
+TEST_F(CurlTransferTest, SendsIntoTheSiblingFolderAndToAbsolutePathsAndGets) {
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(
+        run(send(server.accountB(), localFile("x.asx", "asx"), QStringLiteral("../sgraph/x.asx"))).back(),
+        12);
+    EXPECT_EQ(FileBytes(server.sgraph() + QStringLiteral("/x.asx")), "asx");
+    EXPECT_EQ(
+        run(send(server.accountA(), localFile("top.htm", "top"), QStringLiteral("/top file.htm"))).back(),
+        12);
+    EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/top file.htm")), "top");
+    // A send never creates folders.
+    EXPECT_EQ(run(send(server.accountA(), localFile("y.htm", "y"), QStringLiteral("nofolder/y.htm"))).back(),
+              11);
+    EXPECT_EQ(control->ResponseCode(), 550);
+
+    ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/newreq.txt"), "req1\r\nreq2\r\n"));
+    const QString target = local.filePath(QStringLiteral("newreq.snf"));
+    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}),
+              kSuccess);
+    EXPECT_EQ(FileBytes(target), "req1\r\nreq2\r\n");
+    EXPECT_EQ(control->GetChunk(1024), QString());
+    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("missing.txt"), {}}).back(),
+              11);
+    EXPECT_EQ(FileBytes(target), "req1\r\nreq2\r\n");
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("snf")).size(),
+              1);
+}
+
+TEST_F(CurlTransferTest, AServerThatRefusesToRenameOverAFileGetsTheOldOneDeletedFirst) {
+    ASSERT_TRUE(server.start(QStringLiteral("norename")));
+    ASSERT_TRUE(WriteBytes(server.folderA() + QStringLiteral("/sinfo.htm"), "old"));
+    EXPECT_EQ(run(send(server.accountA(), localFile("sinfo.htm", "new"), QStringLiteral("sinfo.htm"))).back(),
+              12);
+    EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/sinfo.htm")), "new");
+    EXPECT_TRUE(server.log().contains(QStringLiteral("DELE sinfo.htm")));
+}
+
+TEST_F(CurlTransferTest, FailuresEndInElevenWithTheReplyCodeAndNoPassword) {
+    {
+        TestFtpServer refusing;
+        ASSERT_TRUE(refusing.start(QStringLiteral("refuse")));
+        const std::vector<int> s =
+            run(send(refusing.accountA(), localFile("a.htm", "a"), QStringLiteral("a.htm")));
+        ASSERT_FALSE(s.empty());
+        EXPECT_EQ(s.back(), 11);
+        EXPECT_EQ(control->ResponseCode(), 530);
+        EXPECT_FALSE(control->ResponseInfo().contains(QLatin1String(TestFtpServer::kPassA)));
+        EXPECT_FALSE(control->StillExecuting());
+    }
+    // No server: curl's code for a refused connection.
+    TransferAccount nobody{QStringLiteral("127.0.0.1:") + QString::number(testing::freeLoopbackPort()),
+                           QStringLiteral("u"), QStringLiteral("p")};
+    std::vector<int> s = run({nobody, TransferVerb::MakeDir, {}, QStringLiteral("FM1"), {}});
+    EXPECT_EQ(s.back(), 11);
+    EXPECT_LT(*(s.end() - 2), inet_state::Connected);
+    EXPECT_EQ(control->ResponseCode(), 7);
+
+    // A server that never answers: the time-out ends it.
+    ASSERT_TRUE(server.start(QStringLiteral("hang")));
+    QElapsedTimer t;
+    t.start();
+    s = run({server.accountA(), TransferVerb::MakeDir, {}, QStringLiteral("FM1"), {}}, 10000);
+    EXPECT_EQ(s.back(), 11);
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_FALSE(control->StillExecuting());
+}
+
+TEST_F(CurlTransferTest, ADroppedUploadLeavesTheOldFileUnderTheLiveName) {
+    ASSERT_TRUE(server.start(QStringLiteral("drop")));
+    ASSERT_TRUE(WriteBytes(server.folderA() + QStringLiteral("/big.txt"), "old list"));
+    const QByteArray big(400000, 'x');
+    const std::vector<int> s =
+        run(send(server.accountA(), localFile("big.txt", big), QStringLiteral("big.txt")));
+    EXPECT_EQ(s.back(), 11);
+    EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/big.txt")), "old list");
+    // The temporary goes in a session of its own.
+    EXPECT_TRUE(testing::waitReal(
+        [&] { return !QFile::exists(server.folderA() + QStringLiteral("/.big.txt.part")); }, 8000));
+}
+
+TEST_F(CurlTransferTest, ATransferWithoutProgressEndsInEleven) {
+    ASSERT_TRUE(server.start(QStringLiteral("stall")));
+    settings.stallTimeoutMs = 1000;
+    make();
+    const QString huge = localFile("huge.txt", QByteArray(24 << 20, 'h'));
+    QElapsedTimer t;
+    t.start();
+    const std::vector<int> s = run(send(server.accountA(), huge, QStringLiteral("huge.txt")));
+    EXPECT_EQ(s.back(), 11);
+    EXPECT_EQ(control->ResponseCode(), 28);  // curl's time-out
+    EXPECT_LT(t.elapsed(), 12000);  // curl measures its speed over a few seconds first
+    EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/huge.txt")));
+}
+
+TEST_F(CurlTransferTest, ABusyControlRefusesAndACancelledRequestSaysNothingMore) {
+    ASSERT_TRUE(server.start(QStringLiteral("throttle")));
+    make();
+    const QByteArray big(200000, 'y');
+    control->Execute(send(server.accountA(), localFile("slow.txt", big), QStringLiteral("slow.txt")));
+    ASSERT_TRUE(
+        testing::waitReal([&] { return !states.empty() && states.back() >= inet_state::Receiving; }, 8000));
+    EXPECT_TRUE(control->StillExecuting());
+    try {
+        control->Execute(send(server.accountA(), localFile("other.txt", "o"), QStringLiteral("other.txt")));
+        ADD_FAILURE() << "a second request was taken";
+    } catch (const TransferError& e) {
+        EXPECT_EQ(e.number(), TransferError::kStillExecuting);
+    }
+    control->Cancel();
+    EXPECT_FALSE(control->StillExecuting());
+    const size_t seen = states.size();
+    testing::runFor(300);
+    EXPECT_EQ(states.size(), seen);
+    EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/slow.txt")));
+}
+
+TEST_F(CurlTransferTest, TlsIsUsedWhereTheServerOffersIt) {
+    ASSERT_TRUE(server.start(QStringLiteral("tls")));
+    settings.caFile = server.certPath();
+    make();
+    EXPECT_EQ(run(send(server.accountA(), localFile("s.htm", "secure"), QStringLiteral("s.htm"))), kSuccess)
+        << control->ResponseInfo().toStdString();
+    EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/s.htm")), "secure");
+    const QStringList log = server.log();
+    EXPECT_TRUE(log.contains(QStringLiteral("AUTH TLS")) || log.contains(QStringLiteral("AUTH SSL")));
+    EXPECT_TRUE(log.contains(QStringLiteral("PROT P")));
+    // Without the certificate the check fails: nothing is sent in clear.
+    settings.caFile = local.filePath(QStringLiteral("none.pem"));
+    ASSERT_TRUE(WriteBytes(settings.caFile, ""));
+    control.reset();
+    EXPECT_EQ(run(send(server.accountA(), localFile("t.htm", "t"), QStringLiteral("t.htm"))).back(), 11);
+    EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/t.htm")));
+}
+
+TEST(TransferUrl, EncodesSegmentsKeepsDotsAndMarksAbsolutePaths) {
+    struct Case {
+        const char* path;
+        const char* url;
+    };
+    for (const Case& c : {Case{"FM1/cstats.htm", "ftp://h:21/FM1/cstats.htm"},
+                          Case{"../sgraph/a b.asx", "ftp://h:21/../sgraph/a%20b.asx"},
+                          Case{"/cstats.htm", "ftp://h:21/%2Fcstats.htm"}, Case{"FM1/", "ftp://h:21/FM1/"},
+                          Case{"x/%#?.htm", "ftp://h:21/x/%25%23%3F.htm"}})
+        EXPECT_EQ(TransferUrl(QStringLiteral("h:21"), QString::fromLatin1(c.path)),
+                  QString::fromLatin1(c.url))
+            << c.path;
+    EXPECT_TRUE(UsableHost(QStringLiteral("ftp.example.org:2121")));
+    for (const char* bad : {"", "a b", "u:p@host", "host/x", "h\r\nx"})
+        EXPECT_FALSE(UsableHost(QString::fromLatin1(bad))) << bad;
+}
+
+}  // namespace
+}  // namespace snv

@@ -1,0 +1,390 @@
+// The transfer engine's Snd_Stat and lamps, the web cycle and the status
+// page, on the simulated transfer control and virtual time.
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/itemfile.h"
+#include "station/manager/status_page.h"
+#include "tests/station/manager/web_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace snv {
+namespace {
+
+using station::frmStationMgr;
+using station::state;
+using testing::SimWebTest;
+
+// ---- The status page ----
+
+QStringList itemsOf(const QByteArray& bytes) {
+    ItemReader r = ItemReader::fromBytes(bytes);
+    QStringList items;
+    QString item;
+    while (!r.atEnd() && r.read(item)) items << item;
+    return items;
+}
+
+TEST(StatusPage, LinesForStatusLists) {
+    const QStringList full = itemsOf(SimWebTest::statusList());
+    ASSERT_EQ(full.size(), 14);
+    const auto lines = station::StatusPageLines(QString(), full, 45458, QStringLiteral("Footer & co"));
+    ASSERT_TRUE(lines);
+    // Two opening lines, 3 x (status, heading, 10 songs, heading, now playing, heading, 2 more), 7 closing
+    // lines.
+    EXPECT_EQ(lines->size(), 2 + 3 * 17 + 7);
+    EXPECT_EQ((*lines)[2],
+              "<td><p align= 'center'><font color='#FFFF00' size='2' face='Arial'>Playing requests </p>");
+    EXPECT_EQ((*lines)[3], "</td>");
+    EXPECT_EQ((*lines)[4], "</tr>");
+    EXPECT_EQ((*lines)[8],
+              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Song 1 - Artist </p>");
+    EXPECT_EQ(
+        (*lines)[41],
+        "<td><p align= 'center'><font color='#FFFFFF' size='2' face='Arial'><strong>Now Song - Now Artist "
+        "</strong></font></p>");
+    EXPECT_EQ((*lines)[47],
+              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Orbalink Plays All The Hits! "
+              "Current "
+              "Time: 12:00:00 PM </p>");
+    EXPECT_EQ(
+        lines->mid(53).join('\n'),
+        "</table>\n</center></div>\n<p align='center'><a href='#top'><font size='4'>GO TO TOP OF "
+        "PAGE</font></a></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Last Revised: "
+        "6/15/2024</font></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Footer & "
+        "co</font></p>\n</body>\n</html>");
+
+    // The header text adds its three lines first and goes as set.
+    const auto withHeader = station::StatusPageLines(QStringLiteral("<b>KXYZ</b>"), full, 45458);
+    ASSERT_TRUE(withHeader);
+    EXPECT_EQ(withHeader->size(), lines->size() + 3);
+    EXPECT_EQ((*withHeader)[2],
+              "<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'><b>KXYZ</b> </p>");
+
+    // A title with a comma is quoted by the main program and arrives whole; song texts are escaped.
+    QByteArray quoted = SimWebTest::statusList();
+    quoted.replace("Song 3 - Artist", "\"Love, Peace & <Rock>\" - Artist");
+    const auto escaped = station::StatusPageLines({}, itemsOf(quoted), 45458);
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ((*escaped)[14],
+              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Love, Peace &amp; "
+              "&lt;Rock&gt; </p>");
+    EXPECT_EQ(escaped->size(), lines->size());
+
+    // Fewer than 12 items: no page.
+    EXPECT_FALSE(station::StatusPageLines({}, full.mid(0, 11), 45458));
+    EXPECT_TRUE(station::StatusPageLines({}, full.mid(0, 12), 45458));
+}
+
+// ---- Snd_Stat and the lamps ----
+
+TEST_F(SimWebTest, FirstTwoSendsMakeTheStationFolderOnBThenAThenTheFileGoes) {
+    settingsRow();
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Ftp_Acct = 2;
+    st.Snd_File = QStringLiteral("web\\snvshdr.htm");
+    st.Rmt_Name = QStringLiteral("hdr.htm");
+    w.Snd_Stat();
+    EXPECT_EQ(st.Mk_Dir, 1);
+    EXPECT_EQ(st.Web_Step, 29);
+    EXPECT_EQ(st.Rmt_Dir, "FM53749/");
+    EXPECT_EQ(w.Label9.Caption(), "last send at: 6/15/2024 12:00:00 PM");
+    // Busy: nothing changes.
+    st.Web_Step = 5;
+    w.Label9.setCaption(QStringLiteral("x"));
+    w.Snd_Stat();
+    EXPECT_EQ(st.Web_Step, 5);
+    EXPECT_EQ(w.Label9.Caption(), "x");
+    scheduler.runFor(1000);
+    w.Snd_Stat();
+    EXPECT_EQ(st.Mk_Dir, 0);
+    scheduler.runFor(1000);
+    st.Ftp_Acct = 3;  // any value but 2 is account A
+    w.Snd_Stat();
+    scheduler.runFor(1000);
+    EXPECT_EQ(requests(), QStringList({"b mkdir FM53749", "a mkdir FM53749", "a send FM53749/hdr.htm"}));
+    EXPECT_EQ(sim->requests[2].localPath, home.filePath("web/snvshdr.htm"));
+    EXPECT_EQ(sim->requests[2].command, "send c:\\ktrvsnv\\web\\snvshdr.htm FM53749/hdr.htm");
+    EXPECT_TRUE(w.Label10.Caption().startsWith("hdr.htm Transfer Complete!6/15/2024"));
+}
+
+TEST_F(SimWebTest, AFailedFolderIsMadeOnALaterTryAndAnEmptyStationIdSendsNothing) {
+    settingsRow();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    sim->fallback = {};
+    sim->script.push_back({7, QStringLiteral("Couldn't connect to server"), 1, 10, 1});
+    w.Snd_Stat();
+    scheduler.runFor(1000);
+    EXPECT_EQ(st.Mk_Dir, 2);
+    EXPECT_EQ(st.Inet_State, 11);
+    EXPECT_EQ(w.Label10.Caption(), "ErrorCode: 7 : Couldn't connect to server");
+    w.Snd_Stat();
+    scheduler.runFor(1000);
+    EXPECT_EQ(st.Mk_Dir, 1);
+    EXPECT_EQ(requests(), QStringList({"b mkdir FM53749", "b mkdir FM53749"}));
+
+    st.Stn_Id.clear();
+    w.Snd_Stat();
+    EXPECT_EQ(sim->requests.size(), 2u);
+    EXPECT_EQ(st.Mk_Dir, 1);
+    EXPECT_TRUE(w.Label10.Caption().startsWith("No station id"));
+}
+
+TEST_F(SimWebTest, EachStateLightsItsLamp) {
+    settingsRow();
+    frmStationMgr& w = load();
+    const Color blue = RGB(0, 0, 255), magenta = RGB(255, 0, 255), green = RGB(0, 255, 0);
+    struct Case {
+        int state, lamp;
+        Color colour;
+    };
+    for (const Case& c :
+         {Case{1, 0, blue}, Case{2, 0, magenta}, Case{3, 0, green}, Case{4, 1, blue}, Case{5, 1, magenta},
+          Case{6, 1, green}, Case{7, 2, blue}, Case{8, 2, green}, Case{9, 2, magenta}, Case{10, 3, blue},
+          Case{11, 3, RGB(192, 0, 0)}, Case{12, 3, green}}) {
+        for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
+        w.Inet1_StateChanged(c.state);
+        for (int i = 0; i <= 3; ++i)
+            EXPECT_EQ(w.Datcom(i).BackColor(), i == c.lamp ? c.colour : 0u)
+                << "state " << c.state << " lamp " << i;
+        EXPECT_EQ(w.Label15.Caption(), Str(c.state));
+    }
+    for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
+    w.Inet1_StateChanged(0);
+    for (int i = 0; i <= 3; ++i) EXPECT_EQ(w.Datcom(i).BackColor(), 0u);
+}
+
+// ---- The web cycle ----
+
+TEST_F(SimWebTest, SongsCountDownThenThePageIsBuiltAndSentToAThenRequestsAreFetched) {
+    settingsRow(true, 3, "Header Text");
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Songs_Left = 3;
+    const QByteArray oldPage = "old page";
+    writeFile(QStringLiteral("web/cstats.htm"), oldPage);
+    for (double left : {2, 1}) {
+        writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        w.Web_Check();
+        EXPECT_FALSE(exists(QStringLiteral("snvsrdy.txt")));
+        EXPECT_EQ(w.Label12.Caption(), Str(left) + QStringLiteral(" Songs left until next update"));
+    }
+    EXPECT_EQ(fileBytes(QStringLiteral("web/cstats.htm")), oldPage);
+    st.Ftp_Acct = 2;  // left over from an aborted run
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    EXPECT_EQ(st.Songs_Left, 3);
+    EXPECT_EQ(st.Req_Mode, 1);
+    EXPECT_EQ(st.Stn_Upd, 1);
+    const QByteArray page = fileBytes(QStringLiteral("web/cstats.htm"));
+    EXPECT_TRUE(page.startsWith("<html><body>\r\n</center></div>"));
+    EXPECT_TRUE(page.contains("Header Text </p>\r\n</td>\r\n</tr>\r\n"));
+    EXPECT_TRUE(page.endsWith("</body>\r\n</html>\r\n"));
+    EXPECT_EQ(requests(), QStringList({"a send FM53749/cstats.htm"}));
+
+    // The next call is a request pass: a new song waits.
+    scheduler.runFor(1000);
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    EXPECT_EQ(st.Req_Mode, 0);
+    EXPECT_TRUE(exists(QStringLiteral("snvsrdy.txt")));
+    EXPECT_EQ(sim->requests.size(), 1u);
+}
+
+TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing) {
+    settingsRow(true, 1);
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    sim->script.push_back({426, QStringLiteral("Transfer aborted")});
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    scheduler.runFor(1000);
+    EXPECT_EQ(st.Inet_State, 11);
+    st.Req_Mode = 0;
+    w.Web_Check();  // no new song: the page goes again
+    scheduler.runFor(1000);
+    EXPECT_EQ(requests(), QStringList({"a send FM53749/cstats.htm", "a send FM53749/cstats.htm"}));
+    EXPECT_EQ(st.Inet_State, 12);
+    w.Web_Check();
+    EXPECT_EQ(sim->requests.size(), 2u);
+
+    // A short status list or no header: the creation error, nothing sent.
+    for (const char* missing : {"short", "header", "list"}) {
+        pages();
+        if (QByteArray(missing) == "short") writeFile(QStringLiteral("snvstat.txt"), "one\r\ntwo\r\n");
+        if (QByteArray(missing) == "header") QFile::remove(home.filePath("web/snvshdr.htm"));
+        if (QByteArray(missing) == "list") QFile::remove(home.filePath("snvstat.txt"));
+        writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        SkipLog log;
+        w.Web_Check();
+        EXPECT_EQ(w.Label12.Caption(), "Web Creation Error with c:\\ktrvsnv\\web\\snvshdr.htm or cstats.htm")
+            << missing;
+        EXPECT_EQ(sim->requests.size(), 2u) << missing;
+    }
+}
+
+TEST_F(SimWebTest, APageWhoseSendMadeAFolderInsteadGoesAtTheNextCycle) {
+    settingsRow(true, 1);
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Mk_Dir = 1;  // the folder on A failed at the first login
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    scheduler.runFor(1000);
+    st.Req_Mode = 0;
+    w.Web_Check();
+    scheduler.runFor(1000);
+    EXPECT_EQ(requests(), QStringList({"a mkdir FM53749", "a send FM53749/cstats.htm"}));
+}
+
+TEST_F(SimWebTest, FirstLoginAsksAndARefusalHolds) {
+    settingsRow();
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    ASSERT_EQ(st.Web_On, 1);
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, QStringLiteral("Connect to the Internet?"))
+            .answerMsgBox(vbOK, QStringLiteral("You will have to close and restart"));
+        w.Web_Check();
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(st.Web_On, 0);
+    EXPECT_EQ(st.Login_State, 0);
+    // Later cycles build and send nothing.
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    EXPECT_TRUE(exists(QStringLiteral("snvsrdy.txt")));
+    EXPECT_TRUE(sim->requests.empty());
+}
+
+TEST_F(SimWebTest, FirstLoginWithYesMakesTheFolderAndTheWizardLeavesItUndone) {
+    settingsRow();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
+            .answerMsgBox(vbYes, QStringLiteral("Use The Wizard?"));
+        w.Web_Check();
+    }
+    EXPECT_EQ(st.Wiz_On, 1);
+    EXPECT_FALSE(w.Command4.Visible());
+    EXPECT_EQ(st.Login_State, 0);
+    EXPECT_TRUE(sim->requests.empty());
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
+            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+        w.Web_Check();
+    }
+    EXPECT_EQ(st.Login_State, 1);
+    EXPECT_EQ(requests(), QStringList({"b mkdir FM53749"}));
+    EXPECT_EQ(w.Label9.Caption().left(13), "last send at:");
+}
+
+TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
+    settingsRow(true, 1, "", "2");
+    updateFiles();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    ASSERT_EQ(st.Auto_Bc, 1);
+    w.Web_Check();  // no question
+    EXPECT_EQ(st.Auto_Bc, 0);
+    EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabFtpSetup);
+    EXPECT_TRUE(w.Timer2.Enabled());
+    EXPECT_TRUE(w.Command9.Visible());
+    EXPECT_FALSE(w.Command8.Visible());
+    ASSERT_TRUE(runSequence(w));
+    // The folder on A is made inside the run, which then starts again at 30.
+    EXPECT_EQ(requests(), QStringList({"b mkdir FM53749", "a mkdir FM53749", "b send FM53749/req3.asp",
+                                       "b send FM53749/left.htm", "b send FM53749/djstat1.txt",
+                                       "a send FM53749/sinfo.htm", "b send FM53749/index.htm",
+                                       "b sendnew FM53749/newreq.txt"}));
+    EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
+    EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
+    EXPECT_FALSE(st.Full_Upd);
+    EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
+    EXPECT_FALSE(exists(QStringLiteral("web/req3.asp")));
+    EXPECT_TRUE(w.Timer1.Enabled());
+    EXPECT_TRUE(w.Command8.Visible());
+    EXPECT_FALSE(w.Label22.Visible());
+}
+
+TEST_F(SimWebTest, TheSongListStartsAPartialUpdateAfterFifteenCycles) {
+    settingsRow();
+    updateFiles();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Full_Upd = false;
+    for (int i = 14; i >= 1; --i) {
+        w.Web_Check();
+        EXPECT_EQ(w.Timer2.Tag(), Str(i));
+        EXPECT_EQ(w.Label23.Caption(), Str(i));
+        EXPECT_FALSE(w.Timer2.Enabled());
+    }
+    w.Web_Check();
+    EXPECT_TRUE(w.Timer2.Enabled());
+    EXPECT_FALSE(w.Label23.Visible());
+    EXPECT_EQ(st.Web_Step, 31);
+    ASSERT_TRUE(runSequence(w));
+    EXPECT_EQ(requests(), QStringList({"b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm"}));
+    EXPECT_EQ(w.Timer2.Tag(), "15");
+    EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
+}
+
+TEST_F(SimWebTest, RequestPassesAlternateWithStatusCycles) {
+    settingsRow();
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    struct Case {
+        double before, after;
+    };
+    for (const Case& c : {Case{1, 0}, Case{3, 0}, Case{2, 1}}) {
+        st.Req_Mode = c.before;
+        writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        w.Web_Check();
+        EXPECT_EQ(st.Req_Mode, c.after) << c.before;
+        // A request pass leaves the new song for the next call.
+        EXPECT_EQ(exists(QStringLiteral("snvsrdy.txt")), c.before != 2) << c.before;
+        scheduler.runFor(1000);
+    }
+}
+
+TEST_F(SimWebTest, OnAirDisplayFollowsTheBroadcaster) {
+    settingsRow(false);
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Enc_On = 1;
+    st.Web_On = 1;
+    w.Check1.setValue(1);
+    loggedIn();
+    w.Web_Check();
+    EXPECT_EQ(w.Caption(), "(0) Orbalink On The Air! Station Manager");
+    EXPECT_EQ(w.Command7.Caption(), "Broadcasting");
+    EXPECT_TRUE(w.Label21.Visible() && w.Label36.Visible() && w.Listeners.Visible());
+    w.setCaption(QStringLiteral("(3) listeners"));
+    w.Web_Check();
+    EXPECT_EQ(w.Caption(), "(3) listeners");
+    st.Enc_On = 0;
+    w.Web_Check();
+    EXPECT_EQ(w.Caption(), "Station Manager Sonvare Music System");
+    EXPECT_FALSE(w.Label21.Visible() || w.Label36.Visible() || w.Listeners.Visible());
+}
+
+}  // namespace
+}  // namespace snv

@@ -1,0 +1,124 @@
+#pragma once
+// The station manager's window with its web work: an installed station with a
+// station id, a settings row (automatic status update on, one song between
+// status pages), the status page header and status list, and the files of a
+// web update in the install folder. The transfer control is the simulated one
+// unless a test says otherwise.
+
+#include <QDir>
+
+#include "platform/scheduler.h"
+#include "platform/text.h"
+#include "platform/transfer_sim.h"
+#include "station/manager/frm_station_mgr.h"
+#include "station/manager/main_tick.h"
+#include "tests/support/station_fixture.h"
+#include "tests/support/text_lines.h"
+
+namespace snv::testing {
+
+class WebTest : public StationTest {
+  public:
+    // The status list of the main program: a status line, ten songs, the one now playing and two more lines.
+    static QByteArray statusList() {
+        QByteArray b = "Playing requests\r\n";
+        for (int i = 1; i <= 10; ++i) b += "Song " + QByteArray::number(i) + " - Artist\r\n";
+        b += "Now Song - Now Artist\r\nOrbalink Plays All The Hits! Current Time: 12:00:00 PM\r\n"
+             "Web requests are delayed 1hr due to RIAA rules\r\n";
+        return b;
+    }
+
+  protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        install();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+    }
+    // The settings row as a plain SQLite client would put it in.
+    void settingsRow(bool webOn = true, int songs = 1, const char* header = "",
+                     const char* autoBroadcast = "0") {
+        Database db = stationDb();
+        ASSERT_TRUE(db.executeNative(
+            "INSERT INTO \"Transfer\" (\"Name\", \"Power\", \"DOM1\", \"Type1\", \"StartProgName\", "
+            "\"HostPath\") "
+            "VALUES ('ftp.example', ?1, ?2, ?3, ?4, 'c:\\ktrvsnv\\')",
+            {Value(webOn), Value(static_cast<long long>(songs)), Value(header), Value(autoBroadcast)}));
+    }
+    void pages() {
+        writeFile(QStringLiteral("web/snvshdr.htm"), "<html><body>\r\n");
+        writeFile(QStringLiteral("snvstat.txt"), statusList());
+    }
+    // Every file of a complete web update.
+    void updateFiles(bool withList = true) {
+        writeFile(QStringLiteral("web/req3.asp"), "asp");
+        writeFile(QStringLiteral("web/left.htm"), "left");
+        if (withList) writeFile(QStringLiteral("web/djstat.txt"), "Title,Artist\r\n");
+        writeFile(QStringLiteral("station/sinfo.htm"), "sinfo");
+        if (!exists(QStringLiteral("web/index.htm"))) writeFile(QStringLiteral("web/index.htm"), "index");
+        if (!exists(QStringLiteral("web/newreq.txt")))
+            writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+    }
+    void accounts(const TransferAccount& a, const TransferAccount& b) {
+        station::SnvstState& st = station::state();
+        st.Ftp_HostA = a.host;
+        st.Ftp_UserA = a.user;
+        st.Ftp_PassA = a.password;
+        st.Ftp_HostB = b.host;
+        st.Ftp_UserB = b.user;
+        st.Ftp_PassB = b.password;
+    }
+    station::frmStationMgr& load() { return station::frmStationMgr::instance(); }
+    // The first login done and both station folders made.
+    static void loggedIn() {
+        station::SnvstState& st = station::state();
+        st.Login_State = 1;
+        st.Mk_Dir = 0;
+        st.Rmt_Dir = QStringLiteral("FM53749/");
+    }
+};
+
+// The web work on the simulated control and virtual time. The main tick's
+// own web cycle is held off: the tests call Web_Check themselves.
+class SimWebTest : public WebTest {
+  protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        accounts({QStringLiteral("a.example"), QStringLiteral("ua"), QStringLiteral("pa")},
+                 {QStringLiteral("b.example"), QStringLiteral("ub"), QStringLiteral("pb")});
+    }
+    // The remote paths and hosts the control was asked for, as "host verb path".
+    QStringList requests() const {
+        QStringList out;
+        if (!sim) return out;
+        for (const TransferRequest& r : sim->requests) {
+            const char* verb = r.verb == TransferVerb::MakeDir        ? "mkdir"
+                               : r.verb == TransferVerb::SendIfAbsent ? "sendnew"
+                               : r.verb == TransferVerb::Get          ? "get"
+                                                                      : "send";
+            out << r.account.host.left(1) + QLatin1Char(' ') + QLatin1String(verb) + QLatin1Char(' ') +
+                       r.remotePath;
+        }
+        return out;
+    }
+    // The window with its transfer control made.
+    station::frmStationMgr& load() {
+        station::frmStationMgr& w = WebTest::load();
+        w.Inet1();
+        return w;
+    }
+    // Runs the web update sequence on virtual time until it ends (at most limitMs).
+    bool runSequence(station::frmStationMgr& w, long long limitMs = 600000) {
+        return scheduler.runUntil([&] { return !w.Timer2.Enabled(); }, limitMs);
+    }
+
+    SimTransfer* sim = nullptr;
+    ScopedTransferHooks hooks{{[this] {
+        auto t = std::make_unique<SimTransfer>();
+        sim = t.get();
+        return t;
+    }}};
+    station::ScopedMainTickHooks tick{{[] {}, {}, {}, {}}};
+    VirtualScheduler scheduler{clock};
+};
+
+}  // namespace snv::testing

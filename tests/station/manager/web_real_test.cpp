@@ -1,0 +1,168 @@
+// The web work against the test FTP server on a loopback port, with the real
+// transfer control: the station folders and a complete web update, a refused
+// login, a dropped upload and no server, each tried again until it completes.
+// Timer2 is fired by the test once the transfer of a step has ended.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include "platform/errors.h"
+#include "platform/transfer_curl.h"
+#include "tests/station/manager/web_fixture.h"
+#include "tests/support/ftp_server_fixture.h"
+#include "tests/support/real_time.h"
+
+namespace snv {
+namespace {
+
+using station::frmStationMgr;
+using station::state;
+using testing::TestFtpServer;
+
+class RealWebTest : public testing::WebTest {
+  protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        TransferSettings s;
+        s.connectTimeoutMs = 2000;
+        s.responseTimeoutMs = 2000;
+        s.stallTimeoutMs = 3000;
+        setTransferSettings(s);
+    }
+    void TearDown() override {
+        WebTest::TearDown();
+        setTransferSettings({});
+    }
+    void use(const TestFtpServer& server) { accounts(server.accountA(), server.accountB()); }
+    // Waits for the running transfer to end and its events to arrive.
+    void settle(frmStationMgr& w) {
+        testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
+        testing::runFor(30);
+    }
+    // Runs the web update to its end, one Timer2 tick per ended transfer.
+    bool runSequence(frmStationMgr& w) {
+        QElapsedTimer t;
+        t.start();
+        while (w.Timer2.Enabled() && t.elapsed() < 30000) {
+            settle(w);
+            w.Timer2.fire();
+        }
+        settle(w);
+        return !w.Timer2.Enabled();
+    }
+    // Every label and caption the window shows about transfers.
+    QString shownTexts(frmStationMgr& w) {
+        return w.Label9.Caption() + w.Label10.Caption() + w.Label12.Caption() + w.Label15.Caption() +
+               w.Caption();
+    }
+};
+
+TEST_F(RealWebTest, SndStatMakesBothFoldersThenUploadsAndAWrongPasswordShowsOnlyTheCode) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    use(server);
+    settingsRow();
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Snd_File = QStringLiteral("snvstat.txt");
+    st.Rmt_Name = QStringLiteral("snvstat.txt");
+    for (int i = 0; i < 3; ++i) {
+        w.Snd_Stat();
+        settle(w);
+        EXPECT_EQ(st.Inet_State, 12) << i << " " << w.Label10.Caption().toStdString();
+    }
+    EXPECT_TRUE(QDir(server.folderB() + QStringLiteral("/FM53749")).exists());
+    EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/FM53749/snvstat.txt")), statusList());
+    EXPECT_TRUE(w.Label10.Caption().startsWith("snvstat.txt Transfer Complete!"));
+
+    SkipLog log;
+    st.Ftp_PassA = QStringLiteral("wrong-Secret-77");
+    w.Snd_Stat();
+    settle(w);
+    EXPECT_EQ(st.Inet_State, 11);
+    EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: 530 : ")) << w.Label10.Caption().toStdString();
+    for (const QString& text : {shownTexts(w), log.entries().join('\n'), server.log().join('\n')}) {
+        EXPECT_FALSE(text.contains("wrong-Secret-77"));
+        EXPECT_FALSE(text.contains(QLatin1String(TestFtpServer::kPassA)));
+    }
+}
+
+TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    use(server);
+    settingsRow();
+    updateFiles();
+    frmStationMgr& w = load();
+    w.Start_WebUpdate(29, false);
+    ASSERT_TRUE(runSequence(w));
+    EXPECT_EQ(w.Label12.Caption(), "Web update Complete!") << w.Label10.Caption().toStdString();
+    const QString b = server.folderB() + QStringLiteral("/FM53749/");
+    EXPECT_EQ(FileBytes(b + QStringLiteral("req3.asp")), "asp");
+    EXPECT_EQ(FileBytes(b + QStringLiteral("left.htm")), "left");
+    EXPECT_EQ(FileBytes(b + QStringLiteral("djstat1.txt")), "Title,Artist\r\n");
+    EXPECT_EQ(FileBytes(b + QStringLiteral("index.htm")), fileBytes(QStringLiteral("web/index.htm")));
+    EXPECT_EQ(FileBytes(b + QStringLiteral("newreq.txt")), "None\r\n");
+    EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/FM53749/sinfo.htm")), "sinfo");
+    EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
+    EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
+    // A request file already on the server is kept.
+    ASSERT_TRUE(WriteBytes(b + QStringLiteral("newreq.txt"), "a listener's request\r\n"));
+    state().Full_Upd = true;
+    w.Start_WebUpdate(0, false);
+    ASSERT_TRUE(runSequence(w));
+    EXPECT_EQ(FileBytes(b + QStringLiteral("newreq.txt")), "a listener's request\r\n");
+}
+
+TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
+    for (const char* mode : {"refuse", "drop", "none"}) {
+        SCOPED_TRACE(mode);
+        TestFtpServer failing;
+        if (QByteArray(mode) != "none") {
+            ASSERT_TRUE(failing.start(QString::fromLatin1(mode)));
+            use(failing);
+        } else {
+            accounts({QStringLiteral("127.0.0.1:") + QString::number(testing::freeLoopbackPort()), "u", "p"},
+                     {QStringLiteral("127.0.0.1:") + QString::number(testing::freeLoopbackPort()), "u", "p"});
+        }
+        settingsRow();
+        updateFiles();
+        writeFile(QStringLiteral("web/djstat.txt"), QByteArray(300000, 'L'));
+        frmStationMgr& w = load();
+        station::SnvstState& st = state();
+        loggedIn();
+        st.Rmt_Dir = QString();
+        w.Start_WebUpdate(29, false);
+        ASSERT_TRUE(runSequence(w));
+        EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
+        // A dropped list is followed by files that went.
+        if (QByteArray(mode) != "drop") {
+            EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: "));
+        }
+        EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
+        EXPECT_TRUE(exists(QStringLiteral("web/djstat.txt")));
+        EXPECT_TRUE(w.Timer1.Enabled());
+
+        TestFtpServer server;
+        ASSERT_TRUE(server.start());
+        use(server);
+        clock.advanceMs(61000);
+        w.Web_Check();
+        ASSERT_TRUE(w.Timer2.Enabled());
+        ASSERT_TRUE(runSequence(w));
+        EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
+        EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
+        EXPECT_EQ(FileBytes(server.folderB() + QStringLiteral("/djstat1.txt")).size(), 300000);
+        resetAllForms();
+        QFile::remove(home.filePath("station/fload274.txt"));
+        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
+        station::resetState();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+    }
+}
+
+}  // namespace
+}  // namespace snv

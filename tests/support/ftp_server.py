@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""FTP server for the transfer tests, on Debian's python3-pyftpdlib.
+
+Listens on 127.0.0.1 only, on the given port, and prints "READY" once it
+accepts connections. Two users, names and passwords from the environment
+(SNV_FTP_USER_A, SNV_FTP_PASS_A, SNV_FTP_USER_B, SNV_FTP_PASS_B):
+  A logs in to ROOT/a;
+  B logs in to ROOT/b/web, beside which ROOT/b/sgraph lies ("../sgraph/").
+Every command is appended to the log file, one a line ("PASS" without its
+argument); received files are logged as "RECEIVED name" or "INCOMPLETE name".
+
+Modes:
+  normal      plain FTP
+  throttle    uploads are received at about 20 kB/s
+  drop        the data connection of an upload is closed after 4 kB (426)
+  refuse      every login is refused (530)
+  tls         AUTH TLS offered, with a certificate for 127.0.0.1 written to
+              --cert (the client checks it against that file)
+  norename    a rename over an existing file is refused (550)
+  stall       the data connection of an upload is never read
+  hang        connections are accepted and never answered
+
+The environment variable FTPLOG=10 turns on the server library's debug log
+(stderr), for finding out why a client and this server disagree.
+"""
+
+import argparse
+import os
+import socket
+import sys
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, DTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def make_cert(path):
+    from OpenSSL import crypto
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.set_version(2)
+    cert.get_subject().CN = "127.0.0.1"
+    cert.set_serial_number(int(time.time()))
+    cert.gmtime_adj_notBefore(-3600)
+    cert.gmtime_adj_notAfter(24 * 3600)
+    cert.set_issuer(cert.get_subject())
+    cert.set_pubkey(key)
+    cert.add_extensions([
+        crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1"),
+        crypto.X509Extension(b"basicConstraints", True, b"CA:TRUE"),
+    ])
+    cert.sign(key, "sha256")
+    with open(path, "wb") as f:
+        f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+        f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--root", required=True)
+    p.add_argument("--log", required=True)
+    p.add_argument("--mode", default="normal")
+    p.add_argument("--cert", default="")
+    a = p.parse_args()
+
+    log = open(a.log, "a", buffering=1)
+
+    if a.mode == "hang":
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(("127.0.0.1", a.port))
+        s.listen(16)
+        print("READY", flush=True)
+        held = []
+        while True:
+            c, _ = s.accept()
+            held.append(c)
+            log.write("CONNECTED\n")
+
+    home_a = os.path.join(a.root, "a")
+    home_b = os.path.join(a.root, "b")
+    for d in (home_a, os.path.join(home_b, "web"), os.path.join(home_b, "sgraph")):
+        os.makedirs(d, exist_ok=True)
+
+    user_a, user_b = os.environ["SNV_FTP_USER_A"], os.environ["SNV_FTP_USER_B"]
+
+    class Authorizer(DummyAuthorizer):
+        def validate_authentication(self, username, password, handler):
+            if a.mode == "refuse":
+                raise AuthenticationFailed("Authentication failed.")
+            DummyAuthorizer.validate_authentication(self, username, password, handler)
+
+    auth = Authorizer()
+    auth.add_user(user_a, os.environ["SNV_FTP_PASS_A"], home_a, perm="elradfmwMT")
+    auth.add_user(user_b, os.environ["SNV_FTP_PASS_B"], home_b, perm="elradfmwMT")
+
+    base = FTPHandler
+    if a.mode == "tls":
+        from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
+        make_cert(a.cert)
+        from OpenSSL import SSL
+        base = TLS_FTPHandler
+        ctx = SSL.Context(SSL.TLS_METHOD)
+        # Clients resume the control connection's session on the data
+        # connections, which needs a session id context.
+        ctx.set_session_id(b"snvftp")
+        ctx.use_certificate_chain_file(a.cert)
+        ctx.use_privatekey_file(a.cert)
+        base.ssl_context = ctx
+
+        class SecureDTP(TLS_DTPHandler):
+            # The client starts the data connection's handshake before it
+            # sends the transfer command; the library would close the
+            # connection as unused.
+            def readable(self):
+                if getattr(self, "_ssl_accepting", False):
+                    return True
+                return TLS_DTPHandler.readable(self)
+
+        base.dtp_handler = SecureDTP
+
+    class DropDTP(DTPHandler):
+        def handle_read(self):
+            DTPHandler.handle_read(self)
+            if self.receive and self.tot_bytes_received > 4096 and not self._closed:
+                self.transfer_finished = False
+                self._resp = ("426 Connection closed; transfer aborted.", lambda *x: None)
+                self.close()
+
+        handle_read_event = handle_read
+
+    class StallDTP(DTPHandler):
+        def readable(self):
+            return False
+
+        def handle_timeout(self):
+            pass
+
+    class Throttled(ThrottledDTPHandler):
+        read_limit = 20 * 1024
+        write_limit = 20 * 1024
+
+    class Handler(base):
+        auth_failed_timeout = 0.05
+
+        def pre_process_command(self, line, cmd, arg):
+            log.write(("PASS" if cmd == "PASS" else line) + "\n")
+            return base.pre_process_command(self, line, cmd, arg)
+
+        def on_login(self, username):
+            if username == user_b:
+                self.fs.cwd = "/web"
+
+        def on_file_received(self, file):
+            log.write("RECEIVED " + os.path.relpath(file, a.root) + "\n")
+
+        def on_incomplete_file_received(self, file):
+            log.write("INCOMPLETE " + os.path.relpath(file, a.root) + "\n")
+
+        def ftp_RNTO(self, path):
+            if a.mode == "norename" and os.path.exists(path):
+                self.respond("550 Will not rename over an existing file.")
+                self._rnfr = None
+                return
+            return base.ftp_RNTO(self, path)
+
+    if a.mode == "throttle":
+        Handler.dtp_handler = Throttled
+    elif a.mode == "drop":
+        Handler.dtp_handler = DropDTP
+    elif a.mode == "stall":
+        Handler.dtp_handler = StallDTP
+    Handler.authorizer = auth
+    Handler.passive_ports = None
+    Handler.permit_foreign_addresses = False
+
+    import logging
+    logging.basicConfig(level=int(os.environ.get("FTPLOG", logging.CRITICAL)))
+    server = FTPServer(("127.0.0.1", a.port), Handler)
+    print("READY", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,86 @@
+#pragma once
+// A real FTP server for the transfer tests: tests/support/ftp_server.py run
+// with Debian's python3 on a free port of 127.0.0.1, in a temporary root,
+// with users A and B and a command log. Stopped with the object.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "platform/transfer.h"
+#include "tests/support/real_time.h"
+
+namespace snv::testing {
+
+class TestFtpServer {
+  public:
+    static constexpr const char* kUserA = "stationa";
+    static constexpr const char* kPassA = "pw-A-s3cret";
+    static constexpr const char* kUserB = "stationb";
+    static constexpr const char* kPassB = "pw-B-s3cret";
+
+    // Starts the server in a mode of the script ("normal", "throttle", "drop",
+    // "refuse", "tls", "norename", "hang"); false when it did not come up.
+    bool start(const QString& mode = QStringLiteral("normal")) {
+        port_ = freeLoopbackPort();
+        if (port_ == 0 || !dir_.isValid()) return false;
+        QDir(dir_.path()).mkpath(QStringLiteral("root"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SNV_FTP_USER_A"), QLatin1String(kUserA));
+        env.insert(QStringLiteral("SNV_FTP_PASS_A"), QLatin1String(kPassA));
+        env.insert(QStringLiteral("SNV_FTP_USER_B"), QLatin1String(kUserB));
+        env.insert(QStringLiteral("SNV_FTP_PASS_B"), QLatin1String(kPassB));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(SNV_FIXTURES "/../support/ftp_server.py"), QStringLiteral("--port"),
+                        QString::number(port_), QStringLiteral("--root"), root(), QStringLiteral("--log"),
+                        logPath(), QStringLiteral("--mode"), mode, QStringLiteral("--cert"), certPath()});
+        if (!process_.waitForStarted(10000)) return false;
+        QByteArray out;
+        const bool ready = waitReal(
+            [&] {
+                process_.waitForReadyRead(20);
+                out += process_.readAllStandardOutput();
+                return out.contains("READY") || process_.state() == QProcess::NotRunning;
+            },
+            15000);
+        return ready && out.contains("READY");
+    }
+    ~TestFtpServer() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    int port() const { return port_; }
+    QString host() const { return QStringLiteral("127.0.0.1:") + QString::number(port_); }
+    TransferAccount accountA() const { return {host(), QLatin1String(kUserA), QLatin1String(kPassA)}; }
+    TransferAccount accountB() const { return {host(), QLatin1String(kUserB), QLatin1String(kPassB)}; }
+    QString root() const { return dir_.filePath(QStringLiteral("root")); }
+    // A's login folder, B's login folder and B's sibling folder.
+    QString folderA() const { return root() + QStringLiteral("/a"); }
+    QString folderB() const { return root() + QStringLiteral("/b/web"); }
+    QString sgraph() const { return root() + QStringLiteral("/b/sgraph"); }
+    QString certPath() const { return dir_.filePath(QStringLiteral("cert.pem")); }
+    QString logPath() const { return dir_.filePath(QStringLiteral("commands.log")); }
+    QStringList log() const {
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QByteArray serverStderr() { return process_.readAllStandardError(); }
+
+  private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+};
+
+}  // namespace snv::testing
