@@ -26,6 +26,12 @@ bool yes(const Recordset& rs, int column) { return rs.value(column).toBool(); }
 // Seconds into the day of a date-time value, to the second.
 long long secondsOfDay(double v) { return std::llround(TimePart(v) * kDaySeconds) % 86400; }
 
+// Whole seconds into the day of the clock: a moment counts from its second
+// on, never earlier (a stored time is rounded, the clock is not).
+long long clockSecondsOfDay(double now) {
+    return static_cast<long long>(std::floor(TimePart(now) * kDaySeconds + 1e-6)) % 86400;
+}
+
 QString recordName(const Recordset& rs) { return rs.value(col::Name).toText(); }
 
 // Edit, set, save; raises when the record cannot be saved.
@@ -73,7 +79,7 @@ bool scheduleDue(const Recordset& rs, double now) {
     if (next.isNull() || DatePart(next.toDouble()) > today) return false;
     const Value start = rs.value(col::STime);
     // now + 2400 s later than the start + 1 s, both on the base day.
-    if (start.isNull() || secondsOfDay(now) + kLeadSeconds <= secondsOfDay(start.toDouble()) + 1) return false;
+    if (start.isNull() || clockSecondsOfDay(now) + kLeadSeconds <= secondsOfDay(start.toDouble()) + 1) return false;
     // Weekday: Sunday = 1 .. Saturday = 7; the columns run Monday (Mo) .. Sunday (Su).
     const int dayColumn = col::Mo + (Weekday(today) + 5) % 7;
     if (!yes(rs, col::DOWALL) && !yes(rs, dayColumn)) return false;
@@ -93,7 +99,7 @@ void armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
     st.Brk_End = end / kDaySeconds;
     // The end comes today unless the break ends after midnight or its end
     // time has already passed.
-    st.Brk_Date = end < start || end < secondsOfDay(now) ? DateAddDays(today, 1) : today;
+    st.Brk_Date = end < start || end < clockSecondsOfDay(now) ? DateAddDays(today, 1) : today;
     const Value endDate = rs.value(col::EndDate);
     if (yes(rs, col::UseEndDate) && !endDate.isNull()) st.Brk_Date = DatePart(endDate.toDouble());
     st.Pgm_Rst = yes(rs, col::ProgramRestart) ? 1 : 0;
@@ -151,7 +157,7 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
 
 QString breakCountdown(const SnvstState& st, double now) {
     if (DateAddDays(DatePart(now), 2) <= DatePart(st.Brk_Date)) return QStringLiteral("Over 1 day");
-    const long long t = secondsOfDay(now);
+    const long long t = clockSecondsOfDay(now);
     const long long end = secondsOfDay(st.Brk_End);
     const long long left = t > end ? (86399 - t) + end : end - t;
     return ClockHHMMSS(static_cast<double>(left) / kDaySeconds);
@@ -159,7 +165,7 @@ QString breakCountdown(const SnvstState& st, double now) {
 
 bool breakEndDue(const SnvstState& st, double now) {
     const long long end = std::llround(DateToLinear(DatePart(st.Brk_Date))) * 86400 + secondsOfDay(st.Brk_End);
-    const long long at = std::llround(DateToLinear(now) * kDaySeconds);
+    const auto at = static_cast<long long>(std::floor(DateToLinear(now) * kDaySeconds + 1e-6));
     return end <= at;
 }
 

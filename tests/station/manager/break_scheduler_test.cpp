@@ -47,7 +47,8 @@ protected:
     }
     QString orderFile() const { return home.filePath("djsm.ini"); }
     Value column(const QString& name, const char* col) {
-        return *db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"Name\" = ?1").arg(col), {Value(name)});
+        return *db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"Name\" = ?1").arg(col),
+                          {Value(name)});
     }
     // The bytes the shared writer gives for an order.
     QByteArray writerBytes(const BreakOrder& o) const {
@@ -74,11 +75,15 @@ TEST_F(ScanTest, DueTestsOnTheVirtualClock) {
         {"40 min 20 s before the start", daily(), at(20, 19, 40), false},
         {"39 min 50 s before the start", daily(), at(20, 20, 10), true},
         {"start time passed (started late)", daily(), at(22, 0, 0), true},
-        {"23:59:59 start at 23:20:00", daily().times(TimeSerial(23, 59, 59), TimeSerial(23, 59, 59)), at(23, 20, 0), false},
-        {"23:59:59 start after 23:20", daily().times(TimeSerial(23, 59, 59), TimeSerial(23, 59, 59)), at(23, 20, 1), true},
-        {"00:10 start just after midnight", daily().times(TimeSerial(0, 10, 0), TimeSerial(0, 30, 0)), at(0, 0, 5), true},
+        {"23:59:59 start at 23:20:00", daily().times(TimeSerial(23, 59, 59), TimeSerial(23, 59, 59)), at(23, 20, 0),
+         false},
+        {"23:59:59 start after 23:20", daily().times(TimeSerial(23, 59, 59), TimeSerial(23, 59, 59)), at(23, 20, 1),
+         true},
+        {"00:10 start just after midnight", daily().times(TimeSerial(0, 10, 0), TimeSerial(0, 30, 0)), at(0, 0, 5),
+         true},
         {"no start time", daily().set("STime", Value()), at(22, 0, 0), false},
-        {"Sunday only, on a Saturday", daily().set("DOWALL", false).set("Su", true), saturday + TimeSerial(22, 0, 0), false},
+        {"Sunday only, on a Saturday", daily().set("DOWALL", false).set("Su", true), saturday + TimeSerial(22, 0, 0),
+         false},
         {"Sunday only, on a Sunday",
          daily().set("DOWALL", false).set("Su", true).set("NextRunDate", Value::date(sunday)),
          sunday + TimeSerial(22, 0, 0), true},
@@ -93,8 +98,8 @@ TEST_F(ScanTest, DueTestsOnTheVirtualClock) {
         {"next run tomorrow", daily().set("NextRunDate", Value::date(kToday + 1)), at(22, 0, 0), false},
         {"no next run date", daily().set("NextRunDate", Value()), at(22, 0, 0), false},
         {"Run Now on a disabled record", daily().set("Power", false).set("Run Now", true), at(12, 0, 0), true},
-        {"Run Now on a record due next week",
-         daily().set("NextRunDate", Value::date(kToday + 7)).set("Run Now", true), at(12, 0, 0), true},
+        {"Run Now on a record due next week", daily().set("NextRunDate", Value::date(kToday + 7)).set("Run Now", true),
+         at(12, 0, 0), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,15 +267,14 @@ protected:
         clock.set(now);
         window->Brk_EndCheck();
     }
-    bool warningShown() const {
-        return station::FrmReboot::isLoaded() && station::FrmReboot::instance().Visible();
-    }
+    bool warningShown() const { return station::FrmReboot::isLoaded() && station::FrmReboot::instance().Visible(); }
     QString countdown() const { return station::FrmReboot::instance().Text1.Text(); }
 
     station::frmStationMgr* window = nullptr;
     TestReboot reboot;
     // The ticks of these tests do the break end check alone.
-    station::ScopedMainTickHooks quiet{{.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = [] {}, .Sch_Scan = [] {}}};
+    station::ScopedMainTickHooks quiet{
+        {.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = [] {}, .Sch_Scan = [] {}}};
 };
 
 TEST_F(EndCheckTest, TheWarningCountsDownByTheTimeOfDayAndTheRebootComesOnTheEndDay) {

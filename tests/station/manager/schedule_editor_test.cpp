@@ -39,7 +39,8 @@ protected:
         return out;
     }
     Value column(const QString& name, const char* col) {
-        return *db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"Name\" = ?1").arg(col), {Value(name)});
+        return *db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"Name\" = ?1").arg(col),
+                          {Value(name)});
     }
 
     Database db;
@@ -239,7 +240,8 @@ TEST_F(EditorTest, CaptionsOfTheTwoTabs) {
     EXPECT_EQ(w.chkFields(21).ToolTipText(), "Close and Restart Sonvare on break");
     EXPECT_EQ(w.chkFields(2).ToolTipText(), "Run Reguardless Of Schedule");
     EXPECT_EQ(w.fraStop.Caption(), "Stop Sonvare When? (At Break Start Time)");
-    EXPECT_EQ(w.lblNote0.Caption(), "Options on this tab are used to control a local (On This PC) Sonvare Music System");
+    EXPECT_EQ(w.lblNote0.Caption(),
+              "Options on this tab are used to control a local (On This PC) Sonvare Music System");
     EXPECT_EQ(w.Combo6.ListCount(), 19);
     EXPECT_EQ(w.Combo6.List(0), "2");
     EXPECT_EQ(w.UpDown1.Max(), 31);
