@@ -719,12 +719,13 @@ void frmStationMgr::Edit_Refresh() {
 void frmStationMgr::Sch_Scan() {
     // 2. The editor's record reaches the table first; one it cannot save is
     // logged and the stored records are scanned.
-    commitEditor();
+    const bool committed = commitEditor();
     // 3 to 6. A failure ends the scan.
     if (!Data1.Refresh()) Fail(QStringLiteral("the schedules cannot be read: ") + Data1.lastError());
     ScheduleScan(Data1.Recordset(), state(), Now(), MapPath(BreakOrderPath()), [this] { Refresh(); });
-    // The editor shows what the scan changed (RunningNow, NextRunDate, Run Now).
-    Skip("Sch_Scan: editor", [this] {
+    // The editor shows what the scan changed (RunningNow, NextRunDate, Run
+    // Now); a record it could not save keeps the operator's entries.
+    if (committed) Skip("Sch_Scan: editor", [this] {
         Recordset& rs = datPrimaryRS.Recordset();
         const long long at = rs.AbsolutePosition();
         if (!datPrimaryRS.Refresh()) Fail(datPrimaryRS.lastError());

@@ -234,6 +234,19 @@ TEST_F(EditorTest, TheScanCommitsTheShownRecordFirst) {
     EXPECT_EQ(w.TBoxNextRun.Text(), "6/16/2024");
 }
 
+TEST_F(EditorTest, ARecordTheEditorCannotSaveIsLoggedAndTheStoredRecordsAreScanned) {
+    add(ScheduleRow::daily("a", kToday).set("DOMALL", false).set("DOM1", 15));
+    frmStationMgr& w = load();
+    clock.set(kToday + TimeSerial(20, 30, 0));
+    w.txtFields(6).setText("the 15th");  // no number
+    SkipLog log;
+    w.Sch_Scan();
+    EXPECT_EQ(log.entries().filter("cannot be saved").size(), 1);
+    EXPECT_TRUE(column("a", "RunningNow").toBool());
+    EXPECT_EQ(state().Brk_State, 1);
+    EXPECT_EQ(w.txtFields(6).Text(), "the 15th");  // the operator's entry stays
+}
+
 TEST_F(EditorTest, CaptionsOfTheTwoTabs) {
     frmStationMgr& w = load();
     EXPECT_EQ(w.chkFields(21).Caption(), "Close and Local Sonvare Music System");
