@@ -397,7 +397,7 @@ void frmStationMgr::placeEditor() {
     };
 
     // Tab 0.
-    Place(lblNote0, {120, 4680, 9000, 255},
+    Place(lblNote0, {240, 160, 8880, 255},
           QStringLiteral("Options on this tab are used to control a local (On This PC) Sonvare Music System"));
     Place(lblID, {240, 600, 600, kLabelHeight}, QStringLiteral("ID:"));
     Place(txtFields.add(0, tab0), {840, 560, 840, 315});
@@ -411,7 +411,7 @@ void frmStationMgr::placeEditor() {
     check(kChkDaily, &fraWeekDay, {120, 280, 1200, kCheckBoxHeight});
     check(7, &fraWeekDay, {1440, 280, 300, kCheckBoxHeight});
     for (int i = kChkMo; i <= kChkSu; ++i)
-        check(i, &fraWeekDay, {120 + 600.0 * (i - kChkMo), 700, 600, kCheckBoxHeight});
+        check(i, &fraWeekDay, {80 + 620.0 * (i - kChkMo), 700, 620, kCheckBoxHeight});
 
     Place(fraMonth, {4740, 1000, 4500, 1200}, QStringLiteral("Day Of Month Programming"));
     check(kChkAllMonth, &fraMonth, {120, 280, 2400, kCheckBoxHeight});
@@ -422,11 +422,11 @@ void frmStationMgr::placeEditor() {
     UpDown1.setMin(1);
     UpDown1.setMax(31);
 
-    Place(fraTiming, {120, 2280, 5400, 2280}, QStringLiteral("Break Timing"));
+    Place(fraTiming, {120, 2280, 5480, 2280}, QStringLiteral("Break Timing"));
     label(0, &fraTiming, QStringLiteral("Start Time:"), {120, 310, 1200, kLabelHeight});
     Place(Combo2, {1320, 280, 1600, kComboHeight}, {}, QStringLiteral("Break Starting Time"));
-    label(1, &fraTiming, QStringLiteral("End Time:"), {3000, 310, 900, kLabelHeight});
-    Place(Combo5, {3840, 280, 1440, kComboHeight}, {}, QStringLiteral("Break Ending (Restart) Time"));
+    label(1, &fraTiming, QStringLiteral("End Time:"), {2980, 310, 920, kLabelHeight});
+    Place(Combo5, {3900, 280, 1480, kComboHeight}, {}, QStringLiteral("Break Ending (Restart) Time"));
     check(kChkUseStartDate, &fraTiming, {120, 720, 3000, kCheckBoxHeight});
     label(4, &fraTiming, QStringLiteral("Start Date:"), {120, 1110, 1200, kLabelHeight});
     Place(TBoxStartDate, {1320, 1080, 1440, 315}, {}, QStringLiteral("Break Starting Date Start Date"));
@@ -437,8 +437,8 @@ void frmStationMgr::placeEditor() {
     Place(UpDown3, {2760, 1860, 255, 315});
 
     Place(fraStatus, {5640, 2280, 3600, 2280}, QStringLiteral("Status"));
-    label(2, &fraStatus, QStringLiteral("Next Run Attempt"), {120, 310, 1500, kLabelHeight});
-    Place(TBoxNextRun, {1680, 280, 1440, 315}, {},
+    label(2, &fraStatus, QStringLiteral("Next Run Attempt"), {120, 310, 1620, kLabelHeight});
+    Place(TBoxNextRun, {1740, 280, 1380, 315}, {},
           QStringLiteral("Next Date Schedule will attempt to activate (Dependent on Active Filters)"));
     Place(UpDown4, {3120, 280, 255, 315});
     Place(lblStatus, {120, 780, 3360, kLabelHeight}, QStringLiteral("This Schedule Is Cued To Run Next"));
@@ -452,7 +452,7 @@ void frmStationMgr::placeEditor() {
     }
 
     // Tab 1.
-    Place(lblNote1, {120, 4680, 9000, 255},
+    Place(lblNote1, {240, 160, 8880, 255},
           QStringLiteral("Options on this tab are used to control The Sonvare Music System On This PC"));
     Place(fraStop, {120, 560, 4500, 1320}, QStringLiteral("Stop Sonvare When? (At Break Start Time)"));
     check(kChkFade, &fraStop, {120, 280, 4200, kCheckBoxHeight});
@@ -460,18 +460,18 @@ void frmStationMgr::placeEditor() {
     check(kChkSetEnd, &fraStop, {120, 920, 4200, kCheckBoxHeight});
 
     Place(fraClips, {4740, 560, 4500, 2400}, QStringLiteral("Clip Options"));
-    check(kChkEndClip, &fraClips, {120, 280, 2000, kCheckBoxHeight});
-    label(6, &fraClips, QStringLiteral("Fade Out Clip Path And File Name"), {120, 590, 3000, kLabelHeight});
+    check(kChkEndClip, &fraClips, {120, 280, 1800, kCheckBoxHeight});
+    label(6, &fraClips, QStringLiteral("Fade Out Clip Path And File Name"), {120, 590, 4200, kLabelHeight});
     Place(txtFields.add(3, &fraClips), {120, 840, 3240, 315}, {}, QStringLiteral("Break Start Clip Name"));
     Place(cmdFindEndClip, {3480, 840, 840, 315}, QStringLiteral("Find"));
-    label(7, &fraClips, QStringLiteral("Clip Length"), {2280, 310, 1000, kLabelHeight});
+    label(7, &fraClips, QStringLiteral("Clip Length"), {2040, 310, 1260, kLabelHeight});
     Place(txtFields.add(4, &fraClips), {3360, 280, 960, 315}, {},
           QStringLiteral("Break Start Clip Length (Used In Timing Calculations)"));
-    check(kChkRestartClip, &fraClips, {120, 1260, 2000, kCheckBoxHeight});
-    label(8, &fraClips, QStringLiteral("Restart Clip Path And File Name"), {120, 1570, 3000, kLabelHeight});
+    check(kChkRestartClip, &fraClips, {120, 1260, 1800, kCheckBoxHeight});
+    label(8, &fraClips, QStringLiteral("Restart Clip Path And File Name"), {120, 1570, 4200, kLabelHeight});
     Place(txtFields.add(7, &fraClips), {120, 1820, 3240, 315}, {}, QStringLiteral("Break End Clip Name"));
     Place(cmdFindRestartClip, {3480, 1820, 840, 315}, QStringLiteral("Find"));
-    label(9, &fraClips, QStringLiteral("Clip Length"), {2280, 1290, 1000, kLabelHeight});
+    label(9, &fraClips, QStringLiteral("Clip Length"), {2040, 1290, 1260, kLabelHeight});
     Place(txtFields.add(5, &fraClips), {3360, 1260, 960, 315}, {},
           QStringLiteral("Break End Clip Length (Used In Timing Calculations)"));
     for (int i : {3, 7}) txtFields(i).setText(QStringLiteral("Clip Options Currently Not Available"));
@@ -480,12 +480,12 @@ void frmStationMgr::placeEditor() {
     Place(fraSystem, {120, 2000, 4500, 1560}, QStringLiteral("System Options"));
     check(21, &fraSystem, {120, 280, 4200, kCheckBoxHeight});
     check(20, &fraSystem, {120, 600, 4200, kCheckBoxHeight});
-    check(19, &fraSystem, {120, 920, 3240, kCheckBoxHeight});
-    Place(Command2, {3480, 1080, 840, 375}, QStringLiteral("Info"));
+    check(19, &fraSystem, {120, 920, 4200, kCheckBoxHeight});
+    Place(Command2, {3480, 1200, 840, 315}, QStringLiteral("Info"));
 
     Place(fraSpecial, {4740, 3080, 4500, 1320}, QStringLiteral("Sonvare Special Options"));
     check(17, &fraSpecial, {120, 280, 2000, kCheckBoxHeight});
-    label(10, &fraSpecial, QStringLiteral("Songs/Block"), {2280, 310, 1000, kLabelHeight});
+    label(10, &fraSpecial, QStringLiteral("Songs/Block"), {2040, 310, 1260, kLabelHeight});
     Place(Combo6, {3360, 280, 960, kComboHeight}, {},
           QStringLiteral("The amount of Songs by the same artist in each block"));
     check(18, &fraSpecial, {120, 720, 2000, kCheckBoxHeight});
