@@ -247,6 +247,21 @@ TEST_F(EditorTest, ARecordTheEditorCannotSaveIsLoggedAndTheStoredRecordsAreScann
     EXPECT_EQ(w.txtFields(6).Text(), "the 15th");  // the operator's entry stays
 }
 
+TEST_F(EditorTest, AMissingDatabaseEndsTheScanQuietly) {
+    ASSERT_TRUE(RemoveDatabaseFile(home.filePath("snvmgr.mdb")));
+    SkipLog log;
+    ScriptedDialogs boxes;  // no box
+    station::Main();
+    frmStationMgr& w = frmStationMgr::instance();
+    log.clear();
+    station::ScopedMainTickHooks quiet({.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
+    for (int i = 0; i < 80; ++i) w.Timer1.fire();
+    EXPECT_EQ(log.entries().filter("Timer1: schedule scan").size(), 2);
+    EXPECT_EQ(state().Sch_Tick, 0);
+    EXPECT_EQ(state().Brk_State, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(EditorTest, CaptionsOfTheTwoTabs) {
     frmStationMgr& w = load();
     EXPECT_EQ(w.chkFields(21).Caption(), "Close and Local Sonvare Music System");
