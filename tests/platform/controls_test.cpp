@@ -150,7 +150,8 @@ TEST_F(ControlsTest, CheckBoxClickRunsOnEveryChangeOfValue) {
 TEST_F(ControlsTest, MouseDownComesBeforeTheClickWithButtonShiftAndPlace) {
     std::vector<QString> seen;
     p.Check1.MouseDown = [&](int button, int shift, double x, double y) {
-        seen.push_back(QStringLiteral("down %1 %2 %3 %4 %5").arg(button).arg(shift).arg(x).arg(y).arg(p.Check1.Value()));
+        seen.push_back(
+            QStringLiteral("down %1 %2 %3 %4 %5").arg(button).arg(shift).arg(x).arg(y).arg(p.Check1.Value()));
     };
     p.Check1.Click = [&] { seen.push_back(QStringLiteral("click %1").arg(p.Check1.Value())); };
     p.Check1.setValue(0);
