@@ -44,6 +44,8 @@ protected:
     }
 
     Database db;
+    // The web cycle is not the editor's business.
+    station::ScopedMainTickHooks noWeb{{.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}}};
 };
 
 TEST_F(EditorTest, AddAndDeletingTheLastRecordNameTheirRecords) {
