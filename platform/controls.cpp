@@ -24,6 +24,7 @@
 #include <QTextDocument>
 
 #include "platform/event.h"
+#include "platform/screen.h"
 
 namespace snv {
 
@@ -43,6 +44,24 @@ protected:
         case QEvent::FocusOut:
             runEvent(control_->LostFocus);
             break;
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (!control_->MouseDown) break;
+            const int button = me->button() == Qt::LeftButton     ? 1
+                               : me->button() == Qt::RightButton  ? 2
+                               : me->button() == Qt::MiddleButton ? 4
+                                                                  : 0;
+            const Qt::KeyboardModifiers m = me->modifiers();
+            const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+                              (m & Qt::AltModifier ? 4 : 0);
+            const double x = me->position().x() * Screen::TwipsPerPixelX();
+            const double y = me->position().y() * Screen::TwipsPerPixelY();
+            Control* c = control_;
+            runEvent([c, button, shift, x, y] {
+                if (c->MouseDown) c->MouseDown(button, shift, x, y);
+            });
+            break;
+        }
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(e);
             auto* w = qobject_cast<QWidget*>(watched);

@@ -104,6 +104,10 @@ public:
 
     std::function<void()> GotFocus;
     std::function<void()> LostFocus;
+    // A mouse button pressed on the control, before its click: the button
+    // (1 left, 2 right, 4 middle), the shift state (1 Shift, 2 Ctrl, 4 Alt)
+    // and the place on the control in twips.
+    std::function<void(int Button, int Shift, double X, double Y)> MouseDown;
 
 protected:
     Control(QWidget* widget, QPalette::ColorRole backRole, Color back, QPalette::ColorRole foreRole, Color fore);

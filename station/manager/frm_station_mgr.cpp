@@ -1,16 +1,21 @@
 #include "station/manager/frm_station_mgr.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
+#include "platform/layout.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "shared/break_order.h"
 #include "shared/station_files.h"
 #include "station/broadcast/enc_rep.h"
+#include "station/manager/break_scheduler.h"
+#include "station/manager/frm_reboot.h"
 #include "station/manager/main_tick.h"
 #include "station/state.h"
 
@@ -36,6 +41,7 @@ frmStationMgr::frmStationMgr() {
     txtFields.add(1, SSTab1.page(kTabBreakSched));
     txtFields.add(2, &picButtons);
     placeControls();
+    placeEditor();
 
     Label13.setCaption(QStringLiteral("This tab is for Automated Sonvare status updates. Use with Caution!"));
     Label13.setVisible(false);
@@ -53,7 +59,6 @@ frmStationMgr::frmStationMgr() {
     cmdUpdate.setToolTipText(QStringLiteral("Update"));
     cmdClose.setCaption(QStringLiteral("&Close"));
     cmdClose.setToolTipText(QStringLiteral("Close This Window"));
-    lblName.setCaption(QStringLiteral("Name"));
     lblStationId.setCaption(QStringLiteral("Station ID ="));
     lblStationId2.setCaption(QStringLiteral("Station ID ="));
     lblHostPath.setCaption(QStringLiteral("Current Drive And Path:"));
@@ -75,6 +80,7 @@ frmStationMgr::frmStationMgr() {
         bindings_.push_back(std::make_unique<TextBoxBinding>(txtFields(i), QStringLiteral("Name")));
         datPrimaryRS.bind(bindings_.back().get());
     }
+    bindEditor();
     bindings_.push_back(std::make_unique<CheckBoxBinding>(Check1, QStringLiteral("Power")));
     Data2.bind(bindings_.back().get());
     bindings_.push_back(std::make_unique<ComboBoxBinding>(Combo7, QStringLiteral("StartProgName")));
@@ -83,6 +89,22 @@ frmStationMgr::frmStationMgr() {
     SSTab1.Click = [this](int previous) { SSTab1_Click(previous); };
     cmdAdd.Click = [this] { cmdAdd_Click(); };
     cmdUpdate.Click = [this] { cmdUpdate_Click(); };
+    cmdDelete.Click = [this] { cmdDelete_Click(); };
+    cmdRefresh.Click = [this] { cmdRefresh_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    UpDown2.Change = [this] { UpDown2_Change(); };
+    UpDown3.Change = [this] { UpDown3_Change(); };
+    UpDown4.Change = [this] { UpDown4_Change(); };
+    chkFields.setup([this](int i, CheckBox& box) {
+        box.Click = [this, i] { chkFields_Click(i); };
+        box.MouseDown = [this, i](int button, int shift, double x, double y) {
+            chkFields_MouseDown(i, button, shift, x, y);
+        };
+    });
+    QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
+    QObject::connect(&datPrimaryRS, &DataControl::Validate, this,
+                     [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
     cmdClose.Click = [this] { cmdClose_Click(); };
     Check1.Click = [this] { Check1_Click(); };
     Exit.Click = [this] { Exit_Click(); };
@@ -99,8 +121,6 @@ frmStationMgr::frmStationMgr() {
 void frmStationMgr::placeControls() {
     Move(210, 525, 9600, 6840);
     SSTab1.Move(120, 480, 9360, 5160);
-    lblName.Move(240, 600, 1200, 255);
-    txtFields(1).Move(1440, 560, 4200, 315);
     lblStationId.Move(240, 600, 1200, 255);
     Label20.Move(1440, 600, 2400, 255);
     lblHostPath.Move(240, 600, 2640, 255);
@@ -207,6 +227,7 @@ void frmStationMgr::cmdAdd_Click() {
 
 void frmStationMgr::cmdUpdate_Click() {
     Recordset& rs = datPrimaryRS.Recordset();
+    Skip("cmdUpdate_Click: entries", [this] { checkEntries(true); });
     Skip("cmdUpdate_Click: save", [&] {
         if (!datPrimaryRS.UpdateRecord()) Fail(datPrimaryRS.lastError());
     });
@@ -316,10 +337,413 @@ void frmStationMgr::Timer1_Timer() {
     }
 }
 
-void frmStationMgr::Brk_EndCheck() {}
+// ---- The schedule editor
 
-void frmStationMgr::Edit_Refresh() {}
+namespace {
 
-void frmStationMgr::Sch_Scan() {}
+// The captions of the editor's check boxes and their tool tips, by index.
+struct CheckSpec {
+    int index;
+    const char* caption;
+    const char* tip;
+    const char* field;
+};
+const CheckSpec kChecks[] = {
+    {0, "Use 1 Time Date Specific", nullptr, "UseStartDate"},
+    {1, "Use 1 Time Date Specific End Date", nullptr, "UseEndDate"},
+    {2, "Run Now:", "Run Reguardless Of Schedule", "Run Now"},
+    {3, "Power:", "Enables This Record", "Power"},
+    {4, "Daily", "All Days Of Week Enabled", "DOWALL"},
+    {5, "Active All Month:", "Disables Active Day Selection when Checked", "DOMALL"},
+    {6, "Fade Out Selection", "Fade Out Selection At Break", "FadeOut"},
+    {7, "", "Is This Record Running Now?", "DOWALL"},
+    {8, "Mo:", "Active Day", "Mo"},
+    {9, "Tu:", "Active Day", "Tu"},
+    {10, "We:", "Active Day", "We"},
+    {11, "Th:", "Active Day", "Th"},
+    {12, "Fr:", "Active Day", "Fr"},
+    {13, "Sa:", "Active Day", "Sa"},
+    {14, "Su:", "Active Day", "Su"},
+    {15, "End Of Selection", "Wait Till End Of Song (Selction) when Break Activated", "EndOfSelection"},
+    {16, "End Of Set", "Wait Till End Of Set (Player6) when Break Activated", "EndOfSet"},
+    {17, "Block Party On?", "Enable Block Party On Restart", "BlockPty"},
+    {18, "CD On?", "Enable CD Mix On Restart", "CDEnable"},
+    {19, "Reboot System at Break Win95/98 Only", "Reboot PC During Break", "SystemBoot"},
+    {20, "Enable Reboot Warning", "Warn User of Reboot", "WarnBoot"},
+    {21, "Close and Local Sonvare Music System", "Close and Restart Sonvare on break", "ProgramRestart"},
+    {22, "Fade Out Clip?", "Use Break Start Clip", "UseEndClip"},
+    {23, "Restart Clip?", "Use Break End Clip", "UseRestartClip"},
+};
+
+// The stop options: fade out, end of selection, end of set.
+constexpr int kChkFade = 6, kChkSelectionEnd = 15, kChkSetEnd = 16;
+constexpr int kChkUseStartDate = 0, kChkUseEndDate = 1, kChkDaily = 4, kChkAllMonth = 5, kChkMo = 8, kChkSu = 14;
+constexpr int kChkEndClip = 22, kChkRestartClip = 23;
+// The label of the day-of-month box.
+constexpr int kLblActiveDay = 3;
+
+QString tip(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+}  // namespace
+
+void frmStationMgr::placeEditor() {
+    Container* const tab0 = SSTab1.page(kTabBreakSched);
+    auto label = [this](int index, Container* on, const QString& caption, const Spot& at) -> Label& {
+        return Place(lblLabels.add(index, on), at, caption);
+    };
+    auto check = [this](int index, Container* on, const Spot& at) {
+        for (const CheckSpec& c : kChecks)
+            if (c.index == index) Place(chkFields.add(index, on), at, QString::fromUtf8(c.caption), tip(c.tip));
+    };
+
+    // Tab 0.
+    Place(lblNote0, {240, 160, 8880, 255},
+          QStringLiteral("Options on this tab are used to control a local (On This PC) Sonvare Music System"));
+    Place(lblID, {240, 600, 600, kLabelHeight}, QStringLiteral("ID:"));
+    Place(txtFields.add(0, tab0), {840, 560, 840, 315});
+    txtFields(0).setLocked(true);
+    Place(lblName, {1800, 600, 720, kLabelHeight}, QStringLiteral("Name:"));
+    Place(txtFields(1), {2520, 560, 4200, 315}, {}, QStringLiteral("Name Or Note About This Record (Required)"));
+    check(2, tab0, {6900, 560, 1200, kCheckBoxHeight});
+    check(3, tab0, {8100, 560, 1100, kCheckBoxHeight});
+
+    Place(fraWeekDay, {120, 1000, 4500, 1200}, QStringLiteral("WeekDay Programming"));
+    check(kChkDaily, &fraWeekDay, {120, 280, 1200, kCheckBoxHeight});
+    check(7, &fraWeekDay, {1440, 280, 300, kCheckBoxHeight});
+    for (int i = kChkMo; i <= kChkSu; ++i)
+        check(i, &fraWeekDay, {80 + 620.0 * (i - kChkMo), 700, 620, kCheckBoxHeight});
+
+    Place(fraMonth, {4740, 1000, 4500, 1200}, QStringLiteral("Day Of Month Programming"));
+    check(kChkAllMonth, &fraMonth, {120, 280, 2400, kCheckBoxHeight});
+    label(kLblActiveDay, &fraMonth, QStringLiteral("Active Day ="), {120, 730, 1200, kLabelHeight});
+    Place(txtFields.add(6, &fraMonth), {1380, 700, 600, 315}, {}, QStringLiteral("Active Day Of Month"));
+    Place(UpDown1, {1980, 700, 255, 315});
+    UpDown1.setBuddy(&txtFields(6));
+    UpDown1.setRange(1, 31);
+
+    Place(fraTiming, {120, 2280, 5480, 2280}, QStringLiteral("Break Timing"));
+    label(0, &fraTiming, QStringLiteral("Start Time:"), {120, 310, 1200, kLabelHeight});
+    Place(Combo2, {1320, 280, 1600, kComboHeight}, {}, QStringLiteral("Break Starting Time"));
+    label(1, &fraTiming, QStringLiteral("End Time:"), {2980, 310, 920, kLabelHeight});
+    Place(Combo5, {3900, 280, 1480, kComboHeight}, {}, QStringLiteral("Break Ending (Restart) Time"));
+    check(kChkUseStartDate, &fraTiming, {120, 720, 3000, kCheckBoxHeight});
+    label(4, &fraTiming, QStringLiteral("Start Date:"), {120, 1110, 1200, kLabelHeight});
+    Place(TBoxStartDate, {1320, 1080, 1440, 315}, {}, QStringLiteral("Break Starting Date Start Date"));
+    Place(UpDown2, {2760, 1080, 255, 315});
+    check(kChkUseEndDate, &fraTiming, {120, 1500, 3600, kCheckBoxHeight});
+    label(5, &fraTiming, QStringLiteral("End Date:"), {120, 1890, 1200, kLabelHeight});
+    Place(TBoxEndDate, {1320, 1860, 1440, 315}, {}, QStringLiteral("Break Ending (Restart) Date"));
+    Place(UpDown3, {2760, 1860, 255, 315});
+
+    Place(fraStatus, {5640, 2280, 3600, 2280}, QStringLiteral("Status"));
+    label(2, &fraStatus, QStringLiteral("Next Run Attempt"), {120, 310, 1620, kLabelHeight});
+    Place(TBoxNextRun, {1740, 280, 1380, 315}, {},
+          QStringLiteral("Next Date Schedule will attempt to activate (Dependent on Active Filters)"));
+    Place(UpDown4, {3120, 280, 255, 315});
+    Place(lblStatus, {120, 780, 3360, kLabelHeight}, QStringLiteral("This Schedule Is Cued To Run Next"));
+    lblStatus.setVisible(false);
+    Place(Command3, {120, 1200, 3360, 375}, QStringLiteral("Locate Current Schedule"),
+          QStringLiteral("Locate the schedule that is currently active"));
+    for (UpDown* u : {&UpDown2, &UpDown3, &UpDown4}) {
+        u->setRange(-1, 1);
+        u->setValue(0);
+    }
+
+    // Tab 1.
+    Place(lblNote1, {240, 160, 8880, 255},
+          QStringLiteral("Options on this tab are used to control The Sonvare Music System On This PC"));
+    Place(fraStop, {120, 560, 4500, 1320}, QStringLiteral("Stop Sonvare When? (At Break Start Time)"));
+    check(kChkFade, &fraStop, {120, 280, 4200, kCheckBoxHeight});
+    check(kChkSelectionEnd, &fraStop, {120, 600, 4200, kCheckBoxHeight});
+    check(kChkSetEnd, &fraStop, {120, 920, 4200, kCheckBoxHeight});
+
+    Place(fraClips, {4740, 560, 4500, 2400}, QStringLiteral("Clip Options"));
+    check(kChkEndClip, &fraClips, {120, 280, 1800, kCheckBoxHeight});
+    label(6, &fraClips, QStringLiteral("Fade Out Clip Path And File Name"), {120, 590, 4200, kLabelHeight});
+    Place(txtFields.add(3, &fraClips), {120, 840, 3240, 315}, {}, QStringLiteral("Break Start Clip Name"));
+    Place(cmdFindEndClip, {3480, 840, 840, 315}, QStringLiteral("Find"));
+    label(7, &fraClips, QStringLiteral("Clip Length"), {2040, 310, 1260, kLabelHeight});
+    Place(txtFields.add(4, &fraClips), {3360, 280, 960, 315}, {},
+          QStringLiteral("Break Start Clip Length (Used In Timing Calculations)"));
+    check(kChkRestartClip, &fraClips, {120, 1260, 1800, kCheckBoxHeight});
+    label(8, &fraClips, QStringLiteral("Restart Clip Path And File Name"), {120, 1570, 4200, kLabelHeight});
+    Place(txtFields.add(7, &fraClips), {120, 1820, 3240, 315}, {}, QStringLiteral("Break End Clip Name"));
+    Place(cmdFindRestartClip, {3480, 1820, 840, 315}, QStringLiteral("Find"));
+    label(9, &fraClips, QStringLiteral("Clip Length"), {2040, 1290, 1260, kLabelHeight});
+    Place(txtFields.add(5, &fraClips), {3360, 1260, 960, 315}, {},
+          QStringLiteral("Break End Clip Length (Used In Timing Calculations)"));
+    for (int i : {3, 7}) txtFields(i).setText(QStringLiteral("Clip Options Currently Not Available"));
+    txtFields(5).setText(QStringLiteral("N/A"));
+
+    Place(fraSystem, {120, 2000, 4500, 1560}, QStringLiteral("System Options"));
+    check(21, &fraSystem, {120, 280, 4200, kCheckBoxHeight});
+    check(20, &fraSystem, {120, 600, 4200, kCheckBoxHeight});
+    check(19, &fraSystem, {120, 920, 4200, kCheckBoxHeight});
+    Place(Command2, {3480, 1200, 840, 315}, QStringLiteral("Info"));
+
+    Place(fraSpecial, {4740, 3080, 4500, 1320}, QStringLiteral("Sonvare Special Options"));
+    check(17, &fraSpecial, {120, 280, 2000, kCheckBoxHeight});
+    label(10, &fraSpecial, QStringLiteral("Songs/Block"), {2040, 310, 1260, kLabelHeight});
+    Place(Combo6, {3360, 280, 960, kComboHeight}, {},
+          QStringLiteral("The amount of Songs by the same artist in each block"));
+    check(18, &fraSpecial, {120, 720, 2000, kCheckBoxHeight});
+
+    // The time lists: every quarter of an hour, and one second before midnight.
+    for (ComboBox* c : {&Combo2, &Combo5}) {
+        for (int q = 0; q < 96; ++q) c->AddItem(CDateText(TimeSerial(q / 4, q % 4 * 15, 0)));
+        c->AddItem(CDateText(TimeSerial(23, 59, 59)));
+    }
+    for (int i = 2; i <= 20; ++i) Combo6.AddItem(NumText(i));
+}
+
+void frmStationMgr::bindEditor() {
+    auto bind = [this](std::unique_ptr<BoundControl> b) {
+        datPrimaryRS.bind(b.get());
+        bindings_.push_back(std::move(b));
+    };
+    const struct {
+        int index;
+        const char* field;
+    } texts[] = {{0, "ID"},   {3, "EndClipName"},    {4, "EndClipTime"}, {5, "RestartClipTime"},
+                 {6, "DOM1"}, {7, "RestartClipName"}};
+    for (const auto& t : texts) bind(std::make_unique<TextBoxBinding>(txtFields(t.index), QString::fromUtf8(t.field)));
+    for (const CheckSpec& c : kChecks)
+        bind(std::make_unique<CheckBoxBinding>(chkFields(c.index), QString::fromUtf8(c.field)));
+    bind(std::make_unique<ComboBoxBinding>(Combo2, QStringLiteral("STime")));
+    bind(std::make_unique<ComboBoxBinding>(Combo5, QStringLiteral("ETime")));
+    bind(std::make_unique<ComboBoxBinding>(Combo6, QStringLiteral("BlockPtyCnt")));
+    bind(std::make_unique<TextBoxBinding>(TBoxStartDate, QStringLiteral("Start Date")));
+    bind(std::make_unique<TextBoxBinding>(TBoxEndDate, QStringLiteral("End Date")));
+    bind(std::make_unique<TextBoxBinding>(TBoxNextRun, QStringLiteral("NextRunDate")));
+}
+
+void frmStationMgr::checkEntries(bool ask) {
+    Recordset& rs = datPrimaryRS.Recordset();
+    if (!rs.hasCurrentRow() && rs.editMode() != Recordset::EditMode::AddNew) return;
+    // A schedule has a name.
+    if (txtFields(1).Text().trimmed().isEmpty() || txtFields(2).Text().trimmed().isEmpty()) {
+        const QString fallback = QStringLiteral("Schedule") + Str(rs.RecordCount());
+        QString name = txtFields(1).Text().trimmed().isEmpty() ? txtFields(2).Text() : txtFields(1).Text();
+        if (name.trimmed().isEmpty()) {
+            name = ask ? InputBox(QStringLiteral("Enter Name For This Schedule"),
+                                  QStringLiteral("Break Schedule Name (REQUIRED)"), fallback)
+                       : fallback;
+            if (name.trimmed().isEmpty()) name = fallback;
+        }
+        txtFields(1).setText(name);
+        txtFields(2).setText(name);
+    }
+    // A typed time or date that is none is not saved.
+    const struct {
+        const char* what;
+        std::function<QString()> text;
+        std::function<void(const QString&)> show;
+        int column;
+    } entries[] = {
+        {"start time", [this] { return Combo2.Text(); }, [this](const QString& t) { Combo2.setText(t); },
+         schedule_col::STime},
+        {"end time", [this] { return Combo5.Text(); }, [this](const QString& t) { Combo5.setText(t); },
+         schedule_col::ETime},
+        {"start date", [this] { return TBoxStartDate.Text(); }, [this](const QString& t) { TBoxStartDate.setText(t); },
+         schedule_col::StartDate},
+        {"end date", [this] { return TBoxEndDate.Text(); }, [this](const QString& t) { TBoxEndDate.setText(t); },
+         schedule_col::EndDate},
+        {"next run date", [this] { return TBoxNextRun.Text(); }, [this](const QString& t) { TBoxNextRun.setText(t); },
+         schedule_col::NextRunDate},
+    };
+    for (const auto& e : entries) {
+        const QString typed = e.text();
+        bool ok = true;
+        if (!typed.trimmed().isEmpty()) ParseDateText(typed, &ok);
+        if (ok) continue;
+        const Value stored = rs.value(e.column);
+        e.show(stored.isNull() ? QString() : CDateText(stored.toDouble()));
+        Notice("frmStationMgr: schedule editor", QStringLiteral("the ") + QString::fromUtf8(e.what) +
+                                                     QStringLiteral(" \"") + typed +
+                                                     QStringLiteral("\" is none; the stored value stays"));
+    }
+}
+
+bool frmStationMgr::commitEditor() {
+    checkEntries(false);
+    if (!datPrimaryRS.UpdateRecord()) {
+        Notice("Sch_Scan",
+               QStringLiteral("the schedule shown in the editor cannot be saved: ") + datPrimaryRS.lastError());
+        return false;
+    }
+    return true;
+}
+
+void frmStationMgr::cmdDelete_Click() {
+    Recordset& rs = datPrimaryRS.Recordset();
+    Skip("cmdDelete_Click: delete", [&] {
+        if (!rs.Delete()) Fail(rs.lastError());
+    });
+    Skip("cmdDelete_Click: next", [&] {
+        if (!rs.MoveNext()) Fail(rs.lastError());
+    });
+    Skip("cmdDelete_Click: first", [&] {
+        if (rs.Eof() && !rs.MoveFirst() && rs.RecordCount() > 0) Fail(rs.lastError());
+    });
+    if (Met("cmdDelete_Click: empty", [&] { return rs.RecordCount() == 0; })) cmdAdd_Click();
+}
+
+void frmStationMgr::cmdRefresh_Click() {
+    Skip("cmdRefresh_Click", [this] {
+        if (!datPrimaryRS.Refresh()) Fail(datPrimaryRS.lastError());
+    });
+}
+
+void frmStationMgr::datPrimaryRS_Reposition() {
+    Screen::SetBusy(false);
+    const Recordset& rs = datPrimaryRS.Recordset();
+    Skip("datPrimaryRS_Reposition: spinners", [this] {
+        spinnerReset_ = true;
+        for (UpDown* u : {&UpDown2, &UpDown3, &UpDown4}) u->setValue(0);
+        spinnerReset_ = false;
+    });
+    Skip("datPrimaryRS_Reposition: status", [&] { lblStatus.setVisible(rs.value(schedule_col::RunningNow).toBool()); });
+    Skip("datPrimaryRS_Reposition: caption",
+         [&] { datPrimaryRS.setCaption(QStringLiteral("Record: ") + NumText(rs.AbsolutePosition() + 1)); });
+}
+
+void frmStationMgr::datPrimaryRS_Validate(int* Action, bool* Save) {
+    Screen::SetBusy(true);
+    // The entries of the record being left.
+    if (*Save) checkEntries(true);
+}
+
+void frmStationMgr::datPrimaryRS_Error(int DataErr, int* Response) { *Response = 0; }
+
+void frmStationMgr::chkFields_Click(int Index) {
+    if (!chkFields.exists(kChkEndClip) || !chkFields.exists(kChkRestartClip)) return;
+    if (chkFields(kChkEndClip).Value() == 1 || chkFields(kChkRestartClip).Value() == 1) {
+        MsgBox(QStringLiteral("This Option Is not Available yet"), vbOKOnly);
+        chkFields(kChkEndClip).setValue(0);
+        chkFields(kChkRestartClip).setValue(0);
+    }
+}
+
+void frmStationMgr::chkFields_MouseDown(int Index, int Button, int Shift, double X, double Y) {
+    // The three stop options exclude each other; the pressed one toggles by its own click.
+    const int options[] = {kChkFade, kChkSelectionEnd, kChkSetEnd};
+    if (std::find(std::begin(options), std::end(options), Index) == std::end(options)) return;
+    for (int other : options)
+        if (other != Index) chkFields(other).setValue(0);
+}
+
+void frmStationMgr::spinDate(UpDown& spinner, TextBox& box) {
+    if (spinnerReset_) return;
+    const int step = spinner.Value();
+    spinnerReset_ = true;
+    spinner.setValue(0);
+    spinnerReset_ = false;
+    bool ok = false;
+    const double day = ParseDateText(box.Text(), &ok);
+    if (!ok || step == 0) return;
+    box.setText(CDateText(DateAddDays(DatePart(day), step)));
+}
+
+void frmStationMgr::UpDown2_Change() {
+    Skip("UpDown2_Change", [this] { spinDate(UpDown2, TBoxStartDate); });
+}
+
+void frmStationMgr::UpDown3_Change() {
+    Skip("UpDown3_Change", [this] { spinDate(UpDown3, TBoxEndDate); });
+}
+
+void frmStationMgr::UpDown4_Change() {
+    Skip("UpDown4_Change", [this] { spinDate(UpDown4, TBoxNextRun); });
+}
+
+void frmStationMgr::Command2_Click() {
+    MsgBox(QStringLiteral("Note: Copy a shortcut to the (Programs-Startup) folder to load The Sonvare when your system "
+                          "Reboots. Ensure that the (Autostart) feature is enabled in the Sonvare Setup Screen"),
+           vbInformation, QStringLiteral("Reboot Instructions"));
+}
+
+void frmStationMgr::Command3_Click() {
+    Recordset& rs = datPrimaryRS.Recordset();
+    const long long count = rs.RecordCount();
+    for (long long pos = 0; pos < count; ++pos)
+        if (rs.valueAt(pos, schedule_col::RunningNow).toBool()) {
+            // The editor moves to it (saving the record it leaves).
+            rs.setAbsolutePosition(pos);
+            return;
+        }
+    MsgBox(QStringLiteral("No Active Schedule found for this session"), vbOKOnly);
+}
+
+void frmStationMgr::Edit_Refresh() {
+    // 1.
+    Skip("Edit_Refresh: status", [this] {
+        lblStatus.setVisible(false);
+        if (datPrimaryRS.Recordset().value(schedule_col::RunningNow).toBool()) lblStatus.setVisible(true);
+    });
+    // 2. One stop option is always chosen (in a record there is).
+    const Recordset& rs = datPrimaryRS.Recordset();
+    if ((rs.hasCurrentRow() || rs.editMode() == Recordset::EditMode::AddNew) && chkFields(kChkFade).Value() != 1 &&
+        chkFields(kChkSelectionEnd).Value() != 1 && chkFields(kChkSetEnd).Value() != 1) {
+        MsgBox(QStringLiteral("You Must Select One Active Break Option, Default will be set to End Of Selection"),
+               vbOKOnly);
+        chkFields(kChkSelectionEnd).setValue(1);
+    }
+    // 3.
+    const bool daily = chkFields(kChkDaily).Value() == 1;
+    for (int i = kChkMo; i <= kChkSu; ++i) chkFields(i).setEnabled(!daily);
+    // 4.
+    const bool useStart = chkFields(kChkUseStartDate).Value() == 1;
+    const bool useEnd = chkFields(kChkUseEndDate).Value() == 1;
+    if (useStart || useEnd) {
+        chkFields(kChkAllMonth).setValue(1);
+        chkFields(kChkAllMonth).setEnabled(false);
+    } else {
+        chkFields(kChkAllMonth).setEnabled(true);
+    }
+    // 5.
+    TBoxStartDate.setVisible(useStart);
+    UpDown2.setVisible(useStart);
+    TBoxEndDate.setVisible(useEnd);
+    UpDown3.setVisible(useEnd);
+    // 6.
+    const bool allMonth = chkFields(kChkAllMonth).Value() == 1;
+    txtFields(6).setVisible(!allMonth);
+    lblLabels(kLblActiveDay).setVisible(!allMonth);
+    UpDown1.setVisible(!allMonth);
+}
+
+// ---- The break scheduler
+
+void frmStationMgr::Sch_Scan() {
+    // 2. The editor's record reaches the table first; one it cannot save is
+    // logged and the stored records are scanned.
+    const bool committed = commitEditor();
+    // 3 to 6. A failure ends the scan.
+    if (!Data1.Refresh()) Fail(QStringLiteral("the schedules cannot be read: ") + Data1.lastError());
+    ScheduleScan(Data1.Recordset(), state(), Now(), MapPath(BreakOrderPath()), [this] { Refresh(); });
+    // The editor shows what the scan changed (RunningNow, NextRunDate, Run
+    // Now); a record it could not save keeps the operator's entries.
+    if (committed) Skip("Sch_Scan: editor", [this] {
+        Recordset& rs = datPrimaryRS.Recordset();
+        const long long at = rs.AbsolutePosition();
+        if (!datPrimaryRS.Refresh()) Fail(datPrimaryRS.lastError());
+        if (at > 0) rs.setAbsolutePosition(at);
+    });
+}
+
+// ---- The break end actions
+
+void frmStationMgr::Brk_EndCheck() {
+    SnvstState& st = state();
+    const double now = Now();
+    // 1. The warning while a warned reboot is pending.
+    if (st.Sys_Boot == 1 && st.Boot_Warn == 1) {
+        FrmReboot& warning = FrmReboot::instance();
+        if (!warning.Visible()) warning.Show();
+        warning.Text1.setText(breakCountdown(st, now));
+    }
+    // 2. The end.
+    if (breakEndDue(st, now)) runBreakEndActions(st);
+}
 
 }  // namespace snv::station

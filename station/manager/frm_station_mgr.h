@@ -38,6 +38,7 @@
 #include "platform/timer.h"
 #include "platform/transfer.h"
 #include "station/manager/upload_sequence.h"
+#include "platform/updown.h"
 
 namespace snv::station {
 
@@ -59,6 +60,19 @@ public:
     void Check1_Click();
     void Exit_Click();
     void Timer1_Timer();
+    // The schedule editor (tabs 0 and 1).
+    void cmdDelete_Click();
+    void cmdRefresh_Click();
+    void datPrimaryRS_Reposition();
+    void datPrimaryRS_Validate(int* Action, bool* Save);
+    void datPrimaryRS_Error(int DataErr, int* Response);
+    void chkFields_Click(int Index);
+    void chkFields_MouseDown(int Index, int Button, int Shift, double X, double Y);
+    void UpDown2_Change();
+    void UpDown3_Change();
+    void UpDown4_Change();
+    void Command2_Click();
+    void Command3_Click();
 
     // Work of the main tick that belongs to the web cycle, the break
     // scheduler and the schedule editor.
@@ -97,8 +111,38 @@ public:
     bool Unload_Asking() const { return unloadAsking_; }
 
     SSTab SSTab1{this, {"Break Sched", "Break Options", "Station Info", "FTP Setup", "Web Schedule"}};
-    // Tab 0: the schedule name.
+    // Tab 0: the schedule record, its programming, timing and status.
+    Label lblNote0{SSTab1.page(kTabBreakSched)};
+    Label lblID{SSTab1.page(kTabBreakSched)};
     Label lblName{SSTab1.page(kTabBreakSched)};
+    Frame fraWeekDay{SSTab1.page(kTabBreakSched)};
+    Frame fraMonth{SSTab1.page(kTabBreakSched)};
+    Frame fraTiming{SSTab1.page(kTabBreakSched)};
+    Frame fraStatus{SSTab1.page(kTabBreakSched)};
+    ComboBox Combo2{&fraTiming};
+    ComboBox Combo5{&fraTiming};
+    TextBox TBoxStartDate{&fraTiming};
+    UpDown UpDown2{&fraTiming};
+    TextBox TBoxEndDate{&fraTiming};
+    UpDown UpDown3{&fraTiming};
+    TextBox TBoxNextRun{&fraStatus};
+    UpDown UpDown4{&fraStatus};
+    Label lblStatus{&fraStatus};
+    CommandButton Command3{&fraStatus};
+    // Tab 1: when the main program stops, clips, system and special options.
+    Label lblNote1{SSTab1.page(kTabBreakOptions)};
+    Frame fraStop{SSTab1.page(kTabBreakOptions)};
+    Frame fraClips{SSTab1.page(kTabBreakOptions)};
+    Frame fraSystem{SSTab1.page(kTabBreakOptions)};
+    Frame fraSpecial{SSTab1.page(kTabBreakOptions)};
+    CommandButton cmdFindEndClip{&fraClips};
+    CommandButton cmdFindRestartClip{&fraClips};
+    CommandButton Command2{&fraSystem};
+    ComboBox Combo6{&fraSpecial, vbComboDropdownList};
+    // The editor's check boxes, its other text boxes and its captions, on the frames above.
+    ControlArray<CheckBox> chkFields{this};
+    UpDown UpDown1{&fraMonth};
+    ControlArray<Label> lblLabels{this};
     // Tab 2 and tab 3: the station id; tab 3: the install folder, the settings.
     Label lblStationId{SSTab1.page(kTabStationInfo)};
     Label Label20{SSTab1.page(kTabStationInfo)};
@@ -163,6 +207,16 @@ private:
     bool buildStatusPage();
     // The editor's bar on tabs 0 and 1, Label13 in its place on the others.
     void showBar();
+    void placeEditor();
+    void bindEditor();
+    // Before the editor's record is saved: an emptied name is asked for (or,
+    // unattended, given its default), a typed time or date that is none shows
+    // the stored value again.
+    void checkEntries(bool ask);
+    // Moves a date box by the spinner's step.
+    void spinDate(UpDown& spinner, TextBox& box);
+    // The scan's commit of the editor's record; false when it could not be saved.
+    bool commitEditor();
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     std::unique_ptr<TransferControl> inet1_;
@@ -172,6 +226,8 @@ private:
     // The unload runs from the main tick's deferred close (no box may open).
     bool tickClosing_ = false;
     bool closeRefusalLogged_ = false;
+    // A spinner's value being set back by code (no change of its date).
+    bool spinnerReset_ = false;
 };
 
 }  // namespace snv::station

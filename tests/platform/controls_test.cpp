@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <stdexcept>
 
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/screen.h"
 
 namespace snv {
 namespace {
@@ -143,6 +145,24 @@ TEST_F(ControlsTest, CheckBoxClickRunsOnEveryChangeOfValue) {
     p.Check1.setValue(7);  // refused
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 0}));
     EXPECT_EQ(p.Check1.Value(), 0);
+}
+
+TEST_F(ControlsTest, MouseDownComesBeforeTheClickWithButtonShiftAndPlace) {
+    std::vector<QString> seen;
+    p.Check1.MouseDown = [&](int button, int shift, double x, double y) {
+        seen.push_back(
+            QStringLiteral("down %1 %2 %3 %4 %5").arg(button).arg(shift).arg(x).arg(y).arg(p.Check1.Value()));
+    };
+    p.Check1.Click = [&] { seen.push_back(QStringLiteral("click %1").arg(p.Check1.Value())); };
+    p.Check1.setValue(0);
+    QWidget* w = p.Check1.widget();
+    const QPointF at(2, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::sendEvent(w, &press);
+    static_cast<QCheckBox*>(w)->click();
+    const QString x = QString::number(2 * Screen::TwipsPerPixelX()), y = QString::number(3 * Screen::TwipsPerPixelY());
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("down 2 3 %1 %2 0").arg(x, y), "click 1"}));
 }
 
 TEST_F(ControlsTest, OptionButtonsOfOneContainerExcludeEachOther) {

@@ -36,4 +36,7 @@ TestLauncher::~TestLauncher() { setLauncher(previous_); }
 TestProgramEnd::TestProgramEnd() : previous_(&programEnd()) { setProgramEnd(this); }
 TestProgramEnd::~TestProgramEnd() { setProgramEnd(previous_); }
 
+TestReboot::TestReboot() : previous_(&systemReboot()) { setSystemReboot(this); }
+TestReboot::~TestReboot() { setSystemReboot(previous_); }
+
 }  // namespace snv

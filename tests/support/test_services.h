@@ -8,6 +8,7 @@
 
 #include "platform/end.h"
 #include "platform/launcher.h"
+#include "platform/reboot.h"
 
 namespace snv {
 
@@ -34,6 +35,18 @@ public:
 
 private:
     ProgramEnd* previous_;
+};
+
+// A reboot that only counts its requests (the real one would go through the launcher).
+class TestReboot : public RecordingReboot {
+public:
+    TestReboot();
+    ~TestReboot() override;
+    TestReboot(const TestReboot&) = delete;
+    TestReboot& operator=(const TestReboot&) = delete;
+
+private:
+    SystemReboot* previous_;
 };
 
 }  // namespace snv

@@ -39,7 +39,13 @@ protected:
                              "VALUES ('ftp.example', ?1, ?2, ?3)",
                              {Value(webOn), Value(autoBroadcast), Value(hostPath)}));
     }
-    frmStationMgr& load() { return frmStationMgr::instance(); }
+    // The window loaded; the record it shows has a stop option, so that the
+    // editor's refresh asks nothing of these tests.
+    frmStationMgr& load() {
+        frmStationMgr& w = frmStationMgr::instance();
+        w.chkFields(15).setValue(1);
+        return w;
+    }
     bool barShown(frmStationMgr& w) {
         return w.cmdAdd.Visible() && w.cmdDelete.Visible() && w.cmdRefresh.Visible() && w.cmdUpdate.Visible() &&
                w.txtFields(2).Visible() && w.datPrimaryRS.Visible() && !w.Label13.Visible();

@@ -1,0 +1,78 @@
+#pragma once
+// The break scheduler: which schedule records of snvmgr.mdb fire, the break
+// order a firing writes for the main program (djsm.ini, through the shared
+// writer), and the break end state the firing arms for the end check.
+//
+// The scan goes over the table Schedule in stored order (the main window's
+// Data1). A record is due when its NextRunDate is today or earlier and
+//  - its start time is less than 2400 s ahead (or has passed): now + 2400 s
+//    is later than STime + 1 s, both on the same base day, so after 23:20
+//    every start time passes;
+//  - DOWALL, or the column of today's weekday (Mo .. Su);
+//  - not UseStartDate, or today is its Start Date;
+//  - Power;
+//  - DOMALL, or DOM1 is today's day of the month.
+// Run Now fires a record whatever these tests say, once. A record without a
+// start or an end time never fires (its Run Now is cleared), logged: its
+// order could be neither written nor taken.
+//
+// Firing writes the order and then marks the record: RunningNow, Run Now
+// cleared, NextRunDate tomorrow. An order that cannot be written is logged
+// and the record is left unmarked, so it fires at the next scan. After a
+// scan that fired, only the record that fired last keeps RunningNow. Each
+// firing replaces the break end state: the end at ETime on Brk_Date, which
+// is today, or tomorrow when the break ends after midnight (ETime earlier
+// than STime) or the end time has passed at the firing, or the record's End
+// Date with UseEndDate; and its restart, reboot and warning switches.
+//
+// The end check (each main tick while a break is pending) compares full
+// date-times, so an end missed while the tick was held is acted on at the
+// next tick. Its actions: the reboot request (a refusal is logged, not
+// retried), then the start of snv1 through the launcher, unless a copy of
+// snv1 still holds the install folder's instance lock (logged; that copy
+// would otherwise be asked by the new one whether to run twice) or snv1 is
+// not installed (logged, nothing shown).
+
+#include <QString>
+#include <functional>
+
+#include "shared/break_order.h"
+
+namespace snv {
+class Recordset;
+}
+
+namespace snv::station {
+
+struct SnvstState;
+
+// The order the current record gives when written on `today`.
+BreakOrder scheduleOrder(const Recordset& rs, double today);
+
+// Whether the current record passes its schedule tests at `now` (Run Now aside).
+bool scheduleDue(const Recordset& rs, double now);
+
+// The break end state of the current record fired at `now`.
+void armBreakEnd(SnvstState& st, const Recordset& rs, double now);
+
+// One scan over the records of rs (an open recordset of the table Schedule,
+// stored order), writing the order to `orderFile` (a native path). repaint
+// runs after each firing. A failing recordset operation raises (Fail): the
+// scan ends there, what was done stays.
+void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orderFile,
+                  const std::function<void()>& repaint);
+
+// The countdown of the reboot warning at `now`: "Over 1 day" while the end
+// date is two or more days ahead, else the time of day left to the end time
+// as "hh:mm:ss" (past the end time of today: 23:59:59 less the time of day
+// plus the end time).
+QString breakCountdown(const SnvstState& st, double now);
+
+// The pending break's end has come: Brk_Date at Brk_End is now or earlier.
+bool breakEndDue(const SnvstState& st, double now);
+
+// The end actions: Brk_State back to 0, the reboot request when asked, then
+// the start of snv1 when asked.
+void runBreakEndActions(SnvstState& st);
+
+}  // namespace snv::station

@@ -1,0 +1,161 @@
+// Both programs on one virtual clock in one process: the station manager's
+// schedule scan fires a record into the install folder, the main program's
+// own playout tick takes the order from djsm.ini, breaks at the start time
+// and, for a restart break, ends itself within the break; the station
+// manager then starts snv1 once, at the break's end moment.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/datetime.h"
+#include "platform/paths.h"
+#include "player/playout/frm_viewer.h"
+#include "player/requests/request.h"
+#include "player/startup/dj_main.h"
+#include "shared/break_order.h"
+#include "shared/station_files.h"
+#include "station/manager/frm_station_mgr.h"
+#include "station/manager/main_tick.h"
+#include "station/state.h"
+#include "tests/player/playout/jukebox_fixture.h"
+#include "tests/support/schedule_rows.h"
+#include "tests/support/test_services.h"
+
+namespace snv::testing {
+namespace {
+
+class BreakHandoverTest : public JukeboxTest {
+protected:
+    void SetUp() override {
+        JukeboxTest::SetUp();
+        station::resetState();
+        ASSERT_TRUE(EnsureNewInstallStationFiles());
+        makeLibrary(plainSongs(60));  // the players run with 50 or more
+        Request::instance();          // loaded at start-up
+    }
+    void TearDown() override {
+        JukeboxTest::TearDown();
+        station::resetState();
+    }
+
+    // Both programs as before a start: no windows, start values, no record, no order.
+    void freshPrograms() {
+        resetAllForms();
+        resetState();
+        station::resetState();
+        Snv1State& st = state();
+        st.Run_Mode = 0;
+        st.Log_Mode = 0;
+        st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
+        st.Log_Path = LogFileName(clock.now());
+        nextSong = 0;
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+        QFile::remove(MapPath(BreakOrderPath()));
+        Request::instance();
+    }
+
+    struct Run {
+        double brkStart = -1;        // when the main program's break started
+        double brkEnd = -1;          // when it ended (a plain break)
+        double ended = -1;           // when the main program ended itself
+        std::vector<double> starts;  // when the station manager started snv1
+    };
+
+    // The main program runs from `runAt` (today, time of day); the station
+    // manager starts `managerAfter` seconds later with one record from
+    // `start` to `end`; everything runs until `until` seconds past runAt.
+    Run run(double runAt, double start, double end, bool restart, double managerAfter, double until) {
+        Run out;
+        const double day = DatePart(clock.now());
+        clock.set(day + runAt);
+        TestLauncher launcher;
+        std::optional<TestProgramEnd> ended(std::in_place);
+        std::optional<InstanceLock> running(std::in_place, QStringLiteral("snv1"));
+        EXPECT_TRUE(running->tryLock());  // the main program's own instance lock
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        ScheduleRow row = ScheduleRow::daily("news", day);
+        row.times(start, end).set("ProgramRestart", restart);
+        EXPECT_TRUE(row.insertInto(db));
+        station::ScopedMainTickHooks quiet(
+            {.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
+
+        DJMain::instance().mnu_File_Run_Click();
+        sched.runFor(static_cast<long long>(managerAfter * 1000));
+        station::frmStationMgr::instance();
+
+        const long long stop = static_cast<long long>(until * 1000) - static_cast<long long>(managerAfter * 1000);
+        const double t0 = day + runAt;
+        auto seconds = [&] { return (clock.now() - t0) * kDaySeconds; };
+        sched.runUntil(
+            [&] {
+                const int phase = state().Brk_Phase;
+                if (phase == kBrkOn && out.brkStart < 0) out.brkStart = seconds();
+                if (out.brkStart >= 0 && phase == kBrkNone && out.brkEnd < 0 && out.ended < 0) out.brkEnd = seconds();
+                if (ended && ended->calls > 0) {
+                    // The main program's process is gone: its tick stops, its lock is dropped.
+                    out.ended = seconds();
+                    frmViewer::instance().TimerViewer.setEnabled(false);
+                    ended.reset();
+                    running.reset();
+                }
+                if (launcher.starts.size() > out.starts.size()) {
+                    EXPECT_TRUE(launcher.starts.back().program.endsWith("snv1"));
+                    out.starts.push_back(seconds());
+                }
+                return false;
+            },
+            stop);
+        return out;
+    }
+};
+
+// Moments are checked to the tick: the main program's 300 ms, the station manager's 900 ms.
+#define EXPECT_WITHIN_AFTER(seconds, moment, tick) \
+    do {                                           \
+        EXPECT_GE((seconds), (moment)-0.001);      \
+        EXPECT_LT((seconds), (moment) + (tick));   \
+    } while (0)
+
+TEST_F(BreakHandoverTest, APlainBreakStartsAtItsStartAndEndsAfterItsEnd) {
+    // 12:00 run; the record fires at the station manager's first scan (36 s).
+    const Run r = run(TimeSerial(12, 0, 0), TimeSerial(12, 5, 0), TimeSerial(12, 10, 0), false, 0, 700);
+    EXPECT_WITHIN_AFTER(r.brkStart, 300.0, 0.301);
+    EXPECT_WITHIN_AFTER(r.brkEnd, 601.0, 0.301);
+    EXPECT_LT(r.ended, 0);
+    EXPECT_TRUE(r.starts.empty());
+    EXPECT_EQ(station::state().Brk_State, 0);
+}
+
+TEST_F(BreakHandoverTest, ARestartBreakEndsTheMainProgramAndTheStationManagerStartsItOnceAtTheEnd) {
+    const struct {
+        const char* name;
+        double runAt, start, end;
+        double managerAfter;  // seconds after the run
+        double breakAt;       // seconds after the run the break starts
+        double endAt;         // seconds after the run snv1 is started
+        double until;
+    } cases[] = {
+        {"on the day", TimeSerial(12, 0, 0), TimeSerial(12, 5, 0), TimeSerial(12, 10, 0), 0, 300, 600, 700},
+        {"over midnight", TimeSerial(23, 30, 0), TimeSerial(23, 40, 0), TimeSerial(0, 10, 0), 0, 600, 2400, 2500},
+        // The station manager starts after the break's start: the first scan
+        // (36 s) fires it, the main program's next poll (the 5th, 225 s) takes
+        // it and breaks at once; the end is today's.
+        {"fired late", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 10, 0), 150, 225, 600, 700},
+        {"ending 23:59:59", TimeSerial(23, 40, 0), TimeSerial(23, 45, 0), TimeSerial(23, 59, 59), 0, 300, 1199, 1300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        const Run r = run(c.runAt, c.start, c.end, true, c.managerAfter, c.until);
+        EXPECT_WITHIN_AFTER(r.brkStart, c.breakAt, 0.301);
+        // The main program ends itself about 3 s into the break.
+        EXPECT_NEAR(r.ended, r.brkStart + 2.7, 0.01);
+        ASSERT_EQ(r.starts.size(), 1u);
+        EXPECT_WITHIN_AFTER(r.starts[0], c.endAt, 0.901);
+        EXPECT_EQ(station::state().Brk_State, 0);
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing

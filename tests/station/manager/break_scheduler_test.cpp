@@ -1,0 +1,427 @@
+// The break scheduler on the virtual clock over a real snvmgr.mdb: which
+// records fire, the break order they write, the records they mark and the
+// break end state they arm; and the break end check with its countdown and
+// actions.
+#include "station/manager/break_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/recordset.h"
+#include "shared/break_order.h"
+#include "station/manager/frm_reboot.h"
+#include "station/manager/frm_station_mgr.h"
+#include "station/manager/main_tick.h"
+#include "tests/support/schedule_rows.h"
+#include "tests/support/station_fixture.h"
+
+namespace snv {
+namespace {
+
+using station::SnvstState;
+using station::state;
+using testing::ScheduleRow;
+
+// 15 June 2024 is a Saturday.
+constexpr double kToday = 45458;
+
+double at(int h, int m, int s) { return kToday + TimeSerial(h, m, s); }
+
+class ScanTest : public testing::StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        install();
+        db = stationDb();
+    }
+    // Adds the records, scans them once at `now` and leaves them open in rs.
+    void scan(const std::vector<ScheduleRow>& rows, double now) {
+        for (const ScheduleRow& r : rows) ASSERT_TRUE(r.insertInto(db)) << db.lastError().toStdString();
+        clock.set(now);
+        ASSERT_TRUE(rs.open(db, "Schedule"));
+        station::ScheduleScan(rs, state(), now, orderFile(), [this] { ++repaints; });
+    }
+    QString orderFile() const { return home.filePath("djsm.ini"); }
+    Value column(const QString& name, const char* col) {
+        return *db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"Name\" = ?1").arg(col),
+                          {Value(name)});
+    }
+    // The bytes the shared writer gives for an order.
+    QByteArray writerBytes(const BreakOrder& o) const {
+        const QString ref = home.filePath("reference.ini");
+        EXPECT_TRUE(WriteBreakOrder(o, ref));
+        return FileBytes(ref);
+    }
+
+    Database db;
+    Recordset rs;
+    int repaints = 0;
+};
+
+TEST_F(ScanTest, DueTestsOnTheVirtualClock) {
+    const double saturday = kToday, sunday = kToday + 1;
+    struct Case {
+        const char* name;
+        ScheduleRow row;
+        double now;
+        bool fires;
+    };
+    const auto daily = [&] { return ScheduleRow::daily("r", kToday); };
+    const Case cases[] = {
+        {"40 min 20 s before the start", daily(), at(20, 19, 40), false},
+        {"39 min 50 s before the start", daily(), at(20, 20, 10), true},
+        {"start time passed (started late)", daily(), at(22, 0, 0), true},
+        {"23:59:59 start at 23:20:00", daily().times(TimeSerial(23, 59, 59), TimeSerial(23, 59, 59)), at(23, 20, 0),
+         false},
+        {"23:59:59 start after 23:20", daily().times(TimeSerial(23, 59, 59), TimeSerial(23, 59, 59)), at(23, 20, 1),
+         true},
+        {"00:10 start just after midnight", daily().times(TimeSerial(0, 10, 0), TimeSerial(0, 30, 0)), at(0, 0, 5),
+         true},
+        {"no start time", daily().set("STime", Value()), at(22, 0, 0), false},
+        {"Sunday only, on a Saturday", daily().set("DOWALL", false).set("Su", true), saturday + TimeSerial(22, 0, 0),
+         false},
+        {"Sunday only, on a Sunday",
+         daily().set("DOWALL", false).set("Su", true).set("NextRunDate", Value::date(sunday)),
+         sunday + TimeSerial(22, 0, 0), true},
+        {"Saturday only, on a Saturday", daily().set("DOWALL", false).set("Sa", true), at(22, 0, 0), true},
+        {"day of month 15 on the 15th", daily().set("DOMALL", false).set("DOM1", 15), at(22, 0, 0), true},
+        {"day of month 16 on the 15th", daily().set("DOMALL", false).set("DOM1", 16), at(22, 0, 0), false},
+        {"start date tomorrow", daily().set("UseStartDate", true).set("Start Date", Value::date(kToday + 1)),
+         at(22, 0, 0), false},
+        {"start date today", daily().set("UseStartDate", true).set("Start Date", Value::date(kToday)), at(22, 0, 0),
+         true},
+        {"power off", daily().set("Power", false), at(22, 0, 0), false},
+        {"next run tomorrow", daily().set("NextRunDate", Value::date(kToday + 1)), at(22, 0, 0), false},
+        {"no next run date", daily().set("NextRunDate", Value()), at(22, 0, 0), false},
+        {"Run Now on a disabled record", daily().set("Power", false).set("Run Now", true), at(12, 0, 0), true},
+        {"Run Now on a record due next week", daily().set("NextRunDate", Value::date(kToday + 7)).set("Run Now", true),
+         at(12, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.close();
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+        QFile::remove(orderFile());
+        station::resetState();
+        repaints = 0;
+        scan({c.row}, c.now);
+        const double day = DatePart(c.now);
+        EXPECT_EQ(QFile::exists(orderFile()), c.fires);
+        EXPECT_EQ(column("r", "RunningNow").toBool(), c.fires);
+        EXPECT_FALSE(column("r", "Run Now").toBool());
+        EXPECT_EQ(state().Brk_State, c.fires ? 1 : 0);
+        EXPECT_EQ(repaints, c.fires ? 1 : 0);
+        if (c.fires) EXPECT_EQ(DatePart(column("r", "NextRunDate").toDouble()), day + 1);
+    }
+}
+
+TEST_F(ScanTest, TheOrderIsTheSharedWritersLinesForTheRecord) {
+    ScheduleRow r = ScheduleRow::daily("news", kToday);
+    r.times(TimeSerial(21, 15, 0), TimeSerial(21, 45, 30))
+        .set("SystemBoot", true)
+        .set("ProgramRestart", true)
+        .set("NewDB1", "d:\\music\\new.mdb")
+        .set("NewDB2", "x")
+        .set("BlockPty", true)
+        .set("BlockPtyCnt", 7)
+        .set("CDEnable", true)
+        .set("FadeOut", true)
+        .set("EndOfSelection", false)
+        .set("EndOfSet", true);
+    scan({r}, at(20, 40, 0));
+
+    BreakOrder expected;
+    expected.Sm_Boot = expected.Sm_Restart = true;
+    expected.Sm_NewDb = "d:\\music\\new.mdb";
+    expected.NewDB2 = "x";
+    expected.Sm_BrkStart = TimeSerial(21, 15, 0);
+    expected.Sm_BrkEnd = TimeSerial(21, 45, 30);
+    expected.Sm_BrkDate = kToday;  // the day of writing
+    expected.Sm_BlkPty = true;
+    expected.Sm_BlkSongs = 7;
+    expected.Sm_CD = expected.Sm_Fade = expected.Sm_SetEnd = true;
+    const QByteArray bytes = FileBytes(orderFile());
+    EXPECT_EQ(bytes, writerBytes(expected));
+    EXPECT_TRUE(bytes.contains("\r\n[9:15:00 PM]\r\n[Break End]\r\n[9:45:30 PM]\r\nFalse\r\n[6/15/2024]\r\n"));
+
+    // With an end date the date line is that date.
+    rs.close();
+    ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+    r.set("UseEndDate", true).set("End Date", Value::date(kToday + 2));
+    scan({r}, at(20, 40, 0));
+    expected.UseEndDate = true;
+    expected.Sm_BrkDate = kToday + 2;
+    EXPECT_EQ(FileBytes(orderFile()), writerBytes(expected));
+}
+
+TEST_F(ScanTest, OfTwoRecordsDueTheLaterInStoredOrderWinsAndAloneStaysCued) {
+    // Stored order: "b" before "a" (the editor's name order is the other way).
+    ScheduleRow b = ScheduleRow::daily("b", kToday);
+    b.times(TimeSerial(21, 0, 0), TimeSerial(21, 30, 0)).set("ProgramRestart", true);
+    ScheduleRow a = ScheduleRow::daily("a", kToday);
+    a.times(TimeSerial(20, 50, 0), TimeSerial(23, 0, 0)).set("SystemBoot", true).set("WarnBoot", true);
+    ScheduleRow old = ScheduleRow::daily("old", kToday);
+    old.set("NextRunDate", Value::date(kToday + 1)).set("RunningNow", true);  // cued by an earlier scan
+    scan({b, a, old}, at(20, 30, 0));
+
+    EXPECT_EQ(repaints, 2);
+    const std::optional<BreakOrder> order = ParseBreakOrder(FileBytes(orderFile()));
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(order->Sm_Boot);
+    EXPECT_DOUBLE_EQ(order->Sm_BrkStart, TimeSerial(20, 50, 0));
+    EXPECT_FALSE(column("b", "RunningNow").toBool());
+    EXPECT_TRUE(column("a", "RunningNow").toBool());
+    EXPECT_FALSE(column("old", "RunningNow").toBool());
+    EXPECT_EQ(DatePart(column("b", "NextRunDate").toDouble()), kToday + 1);
+    // The break end state is the winner's.
+    const SnvstState& st = state();
+    EXPECT_DOUBLE_EQ(st.Brk_End, TimeSerial(23, 0, 0));
+    EXPECT_EQ(st.Brk_Date, kToday);
+    EXPECT_EQ(st.Sys_Boot, 1);
+    EXPECT_EQ(st.Boot_Warn, 1);
+    EXPECT_EQ(st.Pgm_Rst, 0);
+}
+
+TEST_F(ScanTest, RunNowWithoutTimesIsClearedAndLoggedWithoutAnOrder) {
+    SkipLog log;
+    scan({ScheduleRow::daily("r", kToday).set("ETime", Value()).set("Run Now", true)}, at(12, 0, 0));
+    EXPECT_FALSE(QFile::exists(orderFile()));
+    EXPECT_FALSE(column("r", "Run Now").toBool());
+    EXPECT_FALSE(column("r", "RunningNow").toBool());
+    EXPECT_EQ(state().Brk_State, 0);
+    EXPECT_EQ(log.entries().filter("no start or end time").size(), 1);
+}
+
+TEST_F(ScanTest, AnOrderThatCannotBeWrittenLeavesTheRecordToFireAtTheNextScan) {
+    SkipLog log;
+    ASSERT_TRUE(QDir().mkpath(orderFile()));  // a folder in the file's place
+    scan({ScheduleRow::daily("r", kToday).set("Power", false).set("Run Now", true)}, at(12, 0, 0));
+    EXPECT_EQ(log.entries().filter("cannot be written").size(), 1);
+    EXPECT_TRUE(column("r", "Run Now").toBool());
+    EXPECT_FALSE(column("r", "RunningNow").toBool());
+    EXPECT_EQ(state().Brk_State, 0);
+
+    ASSERT_TRUE(QDir(orderFile()).removeRecursively());
+    station::ScheduleScan(rs, state(), at(12, 0, 36), orderFile(), {});
+    EXPECT_TRUE(QFile::exists(orderFile()));
+    EXPECT_FALSE(column("r", "Run Now").toBool());
+    EXPECT_TRUE(column("r", "RunningNow").toBool());
+}
+
+TEST_F(ScanTest, TheBreakEndDateOfAFiring) {
+    struct Case {
+        const char* name;
+        double start, end;
+        double now;
+        double endDate;  // 0: no end date
+        double brkDate;
+    };
+    const Case cases[] = {
+        {"ahead of its start", TimeSerial(21, 0, 0), TimeSerial(22, 0, 0), at(20, 20, 10), 0, kToday},
+        {"over midnight", TimeSerial(23, 0, 0), TimeSerial(1, 0, 0), at(22, 20, 10), 0, kToday + 1},
+        {"ends 23:59:59", TimeSerial(22, 0, 0), TimeSerial(23, 59, 59), at(21, 20, 10), 0, kToday},
+        {"fired late, within the break", TimeSerial(21, 0, 0), TimeSerial(22, 0, 0), at(21, 30, 0), 0, kToday},
+        {"fired after the end", TimeSerial(21, 0, 0), TimeSerial(22, 0, 0), at(22, 30, 0), 0, kToday + 1},
+        {"with an end date", TimeSerial(21, 0, 0), TimeSerial(6, 0, 0), at(20, 30, 0), kToday + 3, kToday + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.close();
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+        station::resetState();
+        ScheduleRow r = ScheduleRow::daily("r", kToday);
+        r.times(c.start, c.end).set("ProgramRestart", true);
+        if (c.endDate > 0) r.set("UseEndDate", true).set("End Date", Value::date(c.endDate));
+        scan({r}, c.now);
+        EXPECT_EQ(state().Brk_State, 1);
+        EXPECT_EQ(state().Brk_Date, c.brkDate);
+        EXPECT_DOUBLE_EQ(state().Brk_End, c.end);
+        EXPECT_EQ(state().Pgm_Rst, 1);
+    }
+}
+
+// ---- The break end check
+
+class EndCheckTest : public testing::StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        install();
+        window = &station::frmStationMgr::instance();
+    }
+    // A pending break ending at `end` on `date`.
+    void arm(double end, double date, bool restart, bool boot, bool warn) {
+        SnvstState& st = state();
+        st.Brk_End = end;
+        st.Brk_Date = date;
+        st.Pgm_Rst = restart;
+        st.Sys_Boot = boot;
+        st.Boot_Warn = warn;
+        st.Brk_State = 1;
+    }
+    void checkAt(double now) {
+        clock.set(now);
+        window->Brk_EndCheck();
+    }
+    bool warningShown() const { return station::FrmReboot::isLoaded() && station::FrmReboot::instance().Visible(); }
+    QString countdown() const { return station::FrmReboot::instance().Text1.Text(); }
+
+    station::frmStationMgr* window = nullptr;
+    TestReboot reboot;
+    // The ticks of these tests do the break end check alone.
+    station::ScopedMainTickHooks quiet{
+        {.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = [] {}, .Sch_Scan = [] {}}};
+};
+
+TEST_F(EndCheckTest, TheWarningCountsDownByTheTimeOfDayAndTheRebootComesOnTheEndDay) {
+    arm(TimeSerial(2, 0, 0), kToday + 1, false, true, true);
+    const struct {
+        double now;
+        const char* text;
+    } steps[] = {
+        {at(23, 0, 0), "02:59:59"},  // the 23:59:59 rule loses a second
+        {at(23, 59, 59), "02:00:00"},
+        {kToday + 1 + TimeSerial(0, 0, 0), "02:00:00"},
+        {kToday + 1 + TimeSerial(1, 59, 59), "00:00:01"},
+    };
+    for (const auto& s : steps) {
+        checkAt(s.now);
+        ASSERT_TRUE(warningShown());
+        EXPECT_EQ(countdown(), s.text);
+        EXPECT_EQ(reboot.calls, 0);
+    }
+    checkAt(kToday + 1 + TimeSerial(2, 0, 0));
+    EXPECT_EQ(countdown(), "00:00:00");
+    EXPECT_EQ(reboot.calls, 1);
+    EXPECT_EQ(state().Brk_State, 0);
+    EXPECT_TRUE(launcher.starts.empty());
+    // The warning stays (the reboot takes it away); the window moved one height down at load.
+    EXPECT_TRUE(warningShown());
+    station::FrmReboot& w = station::FrmReboot::instance();
+    EXPECT_EQ(w.Caption(), "REBOOT WARNING!");
+    EXPECT_EQ(w.Frame1.Caption(), "Time Remaining");
+    EXPECT_EQ(w.Command1.Caption(), "Cancel Reboot");
+    EXPECT_TRUE(w.Label1.Caption().startsWith("Warning! The Sonvare Music System Station Manager Will Reboot"));
+    EXPECT_EQ(w.Top(), 2400 + w.Height());
+}
+
+TEST_F(EndCheckTest, OverOneDayUntilTwoDaysRemain) {
+    arm(TimeSerial(6, 0, 0), kToday + 3, false, true, true);
+    checkAt(at(12, 0, 0));
+    EXPECT_EQ(countdown(), "Over 1 day");
+    checkAt(kToday + 1 + TimeSerial(23, 0, 0));
+    EXPECT_EQ(countdown(), "Over 1 day");
+    checkAt(kToday + 2 + TimeSerial(0, 0, 0));
+    EXPECT_EQ(countdown(), "06:00:00");
+    EXPECT_EQ(reboot.calls, 0);
+}
+
+TEST_F(EndCheckTest, EndActionsByTheirSwitches) {
+    struct Case {
+        const char* name;
+        bool restart, boot, warn;
+        bool window;
+        int reboots;
+        std::size_t starts;
+    };
+    const Case cases[] = {
+        {"restart only", true, false, false, false, 0, 1},
+        {"reboot only, no warning", false, true, false, false, 1, 0},
+        {"both, warned", true, true, true, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        window = &station::frmStationMgr::instance();
+        reboot.calls = 0;
+        launcher.starts.clear();
+        std::size_t startsAtReboot = 99;
+        {
+            // The reboot is asked for before the start.
+            struct Watch : RecordingReboot {
+                TestLauncher* l;
+                std::size_t* seen;
+                bool reboot() override {
+                    *seen = l->starts.size();
+                    return RecordingReboot::reboot();
+                }
+            } watch;
+            watch.l = &launcher;
+            watch.seen = &startsAtReboot;
+            setSystemReboot(&watch);
+            arm(TimeSerial(22, 0, 0), kToday, c.restart, c.boot, c.warn);
+            checkAt(at(21, 59, 59));
+            EXPECT_EQ(state().Brk_State, 1);
+            EXPECT_TRUE(launcher.starts.empty());
+            checkAt(at(22, 0, 0));
+            EXPECT_EQ(watch.calls, c.reboots);
+            setSystemReboot(&reboot);
+        }
+        EXPECT_EQ(warningShown(), c.window);
+        EXPECT_EQ(state().Brk_State, 0);
+        ASSERT_EQ(launcher.starts.size(), c.starts);
+        if (c.starts) EXPECT_TRUE(launcher.starts[0].program.endsWith("snv1"));
+        if (c.reboots) EXPECT_EQ(startsAtReboot, 0u);
+        // Nothing again at the next ticks.
+        window->Timer1.fire();
+        EXPECT_EQ(launcher.starts.size(), c.starts);
+    }
+}
+
+TEST_F(EndCheckTest, CancelRebootDropsTheRebootAndTheRestart) {
+    arm(TimeSerial(22, 0, 0), kToday, true, true, true);
+    checkAt(at(21, 0, 0));
+    ASSERT_TRUE(warningShown());
+    station::FrmReboot::instance().Command1.Click();
+    EXPECT_FALSE(station::FrmReboot::isLoaded());
+    EXPECT_EQ(state().Brk_State, 0);
+    for (int i = 0; i < 3; ++i) {
+        clock.set(at(22, 0, i));
+        window->Timer1.fire();
+    }
+    EXPECT_EQ(reboot.calls, 0);
+    EXPECT_TRUE(launcher.starts.empty());
+    EXPECT_FALSE(station::FrmReboot::isLoaded());
+}
+
+TEST_F(EndCheckTest, AnEndMissedWhileTheTickWasHeldIsActedOnAtTheNextCheck) {
+    arm(TimeSerial(23, 0, 0), kToday, true, false, false);
+    checkAt(kToday + 1 + TimeSerial(1, 0, 0));  // the tick was held over midnight
+    EXPECT_EQ(launcher.starts.size(), 1u);
+    EXPECT_EQ(state().Brk_State, 0);
+}
+
+TEST_F(EndCheckTest, NoRestartWhileACopyStillRunsOrNoneIsInstalled) {
+    SkipLog log;
+    {
+        InstanceLock running("snv1");
+        ASSERT_TRUE(running.tryLock());
+        arm(TimeSerial(22, 0, 0), kToday, true, false, false);
+        checkAt(at(22, 0, 0));
+        EXPECT_TRUE(launcher.starts.empty());
+        EXPECT_EQ(log.entries().filter("still running").size(), 1);
+    }
+    launcher.programsInstalled = false;
+    arm(TimeSerial(22, 0, 0), kToday, true, false, false);
+    checkAt(at(22, 0, 0));
+    EXPECT_TRUE(launcher.starts.empty());
+    EXPECT_EQ(log.entries().filter("not installed").size(), 1);
+    EXPECT_EQ(state().Brk_State, 0);
+}
+
+TEST_F(EndCheckTest, ARefusedRebootIsLoggedAndNotRetried) {
+    SkipLog log;
+    reboot.result = false;
+    arm(TimeSerial(22, 0, 0), kToday, false, true, false);
+    checkAt(at(22, 0, 0));
+    window->Timer1.fire();
+    EXPECT_EQ(reboot.calls, 1);
+    EXPECT_EQ(log.entries().filter("refused").size(), 1);
+}
+
+}  // namespace
+}  // namespace snv

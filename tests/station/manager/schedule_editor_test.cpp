@@ -1,0 +1,287 @@
+// The break schedule editor on the station manager's first two tabs,
+// offscreen over a real snvmgr.mdb: naming, the stop options, the date
+// boxes and their spinners, the refused clip options, "Locate Current
+// Schedule" and the navigator, and the scan's commit of the shown record.
+#include <gtest/gtest.h>
+
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "station/manager/frm_station_mgr.h"
+#include "station/manager/main_tick.h"
+#include "tests/support/schedule_rows.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/station_fixture.h"
+
+namespace snv {
+namespace {
+
+using station::frmStationMgr;
+using station::state;
+using testing::ScheduleRow;
+
+constexpr double kToday = 45458;  // 15 June 2024
+const char* const kOneOption = "You Must Select One Active Break Option";
+
+class EditorTest : public testing::StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        install();
+        db = stationDb();
+    }
+    void add(const ScheduleRow& r) { ASSERT_TRUE(r.insertInto(db)) << db.lastError().toStdString(); }
+    frmStationMgr& load() { return frmStationMgr::instance(); }
+    QStringList names() {
+        QStringList out;
+        Recordset rs;
+        EXPECT_TRUE(rs.open(db, "SELECT Name FROM Schedule ORDER BY ID"));
+        for (; !rs.Eof(); rs.MoveNext()) out << rs.value(0).toText();
+        return out;
+    }
+    Value column(const QString& name, const char* col) {
+        return *db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"Name\" = ?1").arg(col),
+                          {Value(name)});
+    }
+
+    Database db;
+    // The web cycle is not the editor's business.
+    station::ScopedMainTickHooks noWeb{{.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}}};
+};
+
+TEST_F(EditorTest, AddAndDeletingTheLastRecordNameTheirRecords) {
+    for (const char* n : {"a", "b", "c"}) add(ScheduleRow::daily(n, kToday));
+    frmStationMgr& w = load();
+    EXPECT_EQ(w.datPrimaryRS.Caption(), "Record: 1");
+    w.cmdAdd.Click();
+    EXPECT_EQ(names(), (QStringList{"a", "b", "c", "Schedule 3"}));
+    EXPECT_EQ(w.txtFields(1).Text(), "Schedule 3");
+
+    for (int i = 0; i < 4; ++i) w.cmdDelete.Click();  // no question
+    EXPECT_EQ(names(), QStringList{"Schedule 0"});
+    EXPECT_EQ(w.txtFields(1).Text(), "Schedule 0");
+    EXPECT_EQ(w.txtFields(2).Text(), "Schedule 0");
+}
+
+TEST_F(EditorTest, TheStopOptionsExcludeEachOtherAndTheRefreshRepairsARecordWithoutOne) {
+    add(ScheduleRow::daily("a", kToday));
+    frmStationMgr& w = load();
+    ASSERT_EQ(w.chkFields(15).Value(), 1);
+    // Pressing "Fade Out Selection" clears the other two; its click ticks it.
+    w.chkFields(6).MouseDown(1, 0, 0, 0);
+    w.chkFields(6).setValue(1);
+    EXPECT_EQ(w.chkFields(15).Value(), 0);
+    EXPECT_EQ(w.chkFields(16).Value(), 0);
+    w.chkFields(16).MouseDown(1, 0, 0, 0);
+    w.chkFields(16).setValue(1);
+    EXPECT_EQ(w.chkFields(6).Value(), 0);
+
+    ScriptedDialogs boxes;
+    w.Edit_Refresh();  // one is chosen: nothing to say
+    EXPECT_TRUE(boxes.shown().empty());
+    w.chkFields(16).setValue(0);  // the only one unticked
+    boxes.answerMsgBox(vbOK, kOneOption);
+    w.Timer1.fire();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(w.chkFields(15).Value(), 1);
+    w.cmdUpdate.Click();
+    EXPECT_TRUE(column("a", "EndOfSelection").toBool());
+    EXPECT_FALSE(column("a", "EndOfSet").toBool());
+}
+
+TEST_F(EditorTest, TheRefreshShowsTheDateBoxesOfTheChosenOptions) {
+    add(ScheduleRow::daily("a", kToday).set("DOMALL", false).set("DOWALL", false));
+    frmStationMgr& w = load();
+    w.Edit_Refresh();
+    EXPECT_TRUE(w.chkFields(8).Enabled());
+    EXPECT_TRUE(w.txtFields(6).Visible());
+    EXPECT_TRUE(w.UpDown1.Visible());
+    EXPECT_FALSE(w.TBoxStartDate.Visible());
+    EXPECT_FALSE(w.TBoxEndDate.Visible());
+    EXPECT_TRUE(w.chkFields(5).Enabled());
+
+    w.chkFields(0).setValue(1);  // "Use 1 Time Date Specific"
+    w.chkFields(4).setValue(1);  // daily
+    w.Edit_Refresh();
+    EXPECT_EQ(w.chkFields(5).Value(), 1);
+    EXPECT_FALSE(w.chkFields(5).Enabled());
+    EXPECT_TRUE(w.TBoxStartDate.Visible());
+    EXPECT_TRUE(w.UpDown2.Visible());
+    EXPECT_FALSE(w.TBoxEndDate.Visible());
+    EXPECT_FALSE(w.txtFields(6).Visible());
+    EXPECT_FALSE(w.UpDown1.Visible());
+    for (int i = 8; i <= 14; ++i) EXPECT_FALSE(w.chkFields(i).Enabled()) << i;
+
+    w.chkFields(0).setValue(0);
+    w.chkFields(1).setValue(1);
+    w.Edit_Refresh();
+    EXPECT_FALSE(w.TBoxStartDate.Visible());
+    EXPECT_TRUE(w.TBoxEndDate.Visible());
+    EXPECT_TRUE(w.UpDown3.Visible());
+    EXPECT_FALSE(w.chkFields(5).Enabled());
+}
+
+TEST_F(EditorTest, TheClipOptionsAreRefused) {
+    add(ScheduleRow::daily("a", kToday));
+    frmStationMgr& w = load();
+    for (int box : {22, 23}) {
+        SCOPED_TRACE(box);
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "This Option Is not Available yet");
+        w.chkFields(box).setValue(1);
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(w.chkFields(22).Value(), 0);
+        EXPECT_EQ(w.chkFields(23).Value(), 0);
+    }
+}
+
+TEST_F(EditorTest, SpinnersMoveTheirDateByOneDayInTheClicksDirection) {
+    add(ScheduleRow::daily("a", kToday).set("UseStartDate", true).set("Start Date", Value::date(kToday + 2)));
+    add(ScheduleRow::daily("b", kToday + 5));
+    frmStationMgr& w = load();
+    EXPECT_EQ(w.TBoxNextRun.Text(), "6/15/2024");
+    w.UpDown4.step(1);
+    EXPECT_EQ(w.TBoxNextRun.Text(), "6/16/2024");
+    w.UpDown4.step(1);
+    w.UpDown4.step(-1);
+    EXPECT_EQ(w.TBoxNextRun.Text(), "6/16/2024");
+    w.UpDown2.step(-1);
+    EXPECT_EQ(w.TBoxStartDate.Text(), "6/16/2024");
+    w.TBoxEndDate.setText("not a date");
+    w.UpDown3.step(1);
+    EXPECT_EQ(w.TBoxEndDate.Text(), "not a date");
+    w.TBoxEndDate.setText("");
+
+    // A move saves the record and changes no date of the next.
+    w.datPrimaryRS.Recordset().MoveNext();
+    EXPECT_EQ(w.TBoxNextRun.Text(), "6/20/2024");
+    EXPECT_EQ(DatePart(column("a", "NextRunDate").toDouble()), kToday + 1);
+    EXPECT_EQ(DatePart(column("a", "Start Date").toDouble()), kToday + 1);
+}
+
+TEST_F(EditorTest, LocateCurrentScheduleAndTheCuedLabel) {
+    for (const char* n : {"a", "b", "c"}) add(ScheduleRow::daily(n, kToday));
+    frmStationMgr& w = load();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "No Active Schedule found for this session");
+    w.datPrimaryRS.Recordset().MoveNext();
+    w.Command3.Click();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(w.txtFields(1).Text(), "b");  // stays on its record
+    EXPECT_FALSE(w.lblStatus.Visible());
+
+    ASSERT_TRUE(db.executeNative("UPDATE Schedule SET RunningNow = 1 WHERE Name = 'c'"));
+    w.cmdRefresh.Click();
+    EXPECT_EQ(w.datPrimaryRS.Caption(), "Record: 1");
+    w.Command3.Click();
+    EXPECT_EQ(w.txtFields(1).Text(), "c");
+    EXPECT_EQ(w.datPrimaryRS.Caption(), "Record: 3");
+    EXPECT_TRUE(w.lblStatus.Visible());
+    EXPECT_EQ(w.lblStatus.Caption(), "This Schedule Is Cued To Run Next");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(EditorTest, AnEmptiedNameIsAskedForOnSaveAndGivenItsDefaultByTheScan) {
+    for (const char* n : {"a", "b"}) add(ScheduleRow::daily(n, kToday));
+    frmStationMgr& w = load();
+    ScriptedDialogs boxes;
+    boxes.answerInputBox("News", "Enter Name For This Schedule");
+    w.txtFields(1).setText("");
+    w.txtFields(2).setText("");
+    w.cmdUpdate.Click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Break Schedule Name (REQUIRED)");
+    EXPECT_EQ(boxes.shown()[0].defaultText, "Schedule 2");
+    EXPECT_EQ(names(), (QStringList{"News", "b"}));
+
+    // The scan's commit asks nothing.
+    w.datPrimaryRS.Recordset().MoveLast();
+    w.txtFields(1).setText("");
+    w.txtFields(2).setText("");
+    w.Sch_Scan();
+    EXPECT_EQ(names(), (QStringList{"News", "Schedule 2"}));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(EditorTest, ATypedTimeOrDateThatIsNoneIsNotSaved) {
+    add(ScheduleRow::daily("a", kToday));
+    frmStationMgr& w = load();
+    EXPECT_EQ(w.Combo2.Text(), "9:00:00 PM");
+    EXPECT_EQ(w.Combo2.ListCount(), 97);
+    EXPECT_EQ(w.Combo2.List(1), "12:15:00 AM");
+    EXPECT_EQ(w.Combo5.List(96), "11:59:59 PM");
+    SkipLog log;
+    w.Combo2.setText("soon");
+    w.Combo5.setText("10:30:00 PM");  // typed, a time
+    w.TBoxNextRun.setText("6/31/2024");
+    w.cmdUpdate.Click();
+    EXPECT_EQ(w.Combo2.Text(), "9:00:00 PM");
+    EXPECT_EQ(w.TBoxNextRun.Text(), "6/15/2024");
+    EXPECT_DOUBLE_EQ(TimePart(column("a", "STime").toDouble()), TimeSerial(21, 0, 0));
+    EXPECT_DOUBLE_EQ(TimePart(column("a", "ETime").toDouble()), TimeSerial(22, 30, 0));
+    EXPECT_EQ(log.entries().filter("is none").size(), 2);
+}
+
+TEST_F(EditorTest, TheScanCommitsTheShownRecordFirst) {
+    add(ScheduleRow::daily("a", kToday).set("Power", false));
+    frmStationMgr& w = load();
+    clock.set(kToday + TimeSerial(20, 30, 0));
+    w.chkFields(3).setValue(1);  // power on, not yet saved
+    station::ScopedMainTickHooks quiet({.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
+    for (int i = 0; i < 40; ++i) w.Timer1.fire();
+    EXPECT_TRUE(column("a", "Power").toBool());
+    EXPECT_TRUE(column("a", "RunningNow").toBool());
+    EXPECT_EQ(state().Brk_State, 1);
+    // The editor shows what the scan wrote.
+    EXPECT_TRUE(w.lblStatus.Visible());
+    EXPECT_EQ(w.TBoxNextRun.Text(), "6/16/2024");
+}
+
+TEST_F(EditorTest, ARecordTheEditorCannotSaveIsLoggedAndTheStoredRecordsAreScanned) {
+    add(ScheduleRow::daily("a", kToday).set("DOMALL", false).set("DOM1", 15));
+    frmStationMgr& w = load();
+    clock.set(kToday + TimeSerial(20, 30, 0));
+    w.txtFields(6).setText("the 15th");  // no number
+    SkipLog log;
+    w.Sch_Scan();
+    EXPECT_EQ(log.entries().filter("cannot be saved").size(), 1);
+    EXPECT_TRUE(column("a", "RunningNow").toBool());
+    EXPECT_EQ(state().Brk_State, 1);
+    EXPECT_EQ(w.txtFields(6).Text(), "the 15th");  // the operator's entry stays
+}
+
+TEST_F(EditorTest, AMissingDatabaseEndsTheScanQuietly) {
+    ASSERT_TRUE(RemoveDatabaseFile(home.filePath("snvmgr.mdb")));
+    SkipLog log;
+    ScriptedDialogs boxes;  // no box
+    station::Main();
+    frmStationMgr& w = frmStationMgr::instance();
+    log.clear();
+    station::ScopedMainTickHooks quiet({.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
+    for (int i = 0; i < 80; ++i) w.Timer1.fire();
+    EXPECT_EQ(log.entries().filter("Timer1: schedule scan").size(), 2);
+    EXPECT_EQ(state().Sch_Tick, 0);
+    EXPECT_EQ(state().Brk_State, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(EditorTest, CaptionsOfTheTwoTabs) {
+    frmStationMgr& w = load();
+    EXPECT_EQ(w.chkFields(21).Caption(), "Close and Local Sonvare Music System");
+    EXPECT_EQ(w.chkFields(21).ToolTipText(), "Close and Restart Sonvare on break");
+    EXPECT_EQ(w.chkFields(2).ToolTipText(), "Run Reguardless Of Schedule");
+    EXPECT_EQ(w.fraStop.Caption(), "Stop Sonvare When? (At Break Start Time)");
+    EXPECT_EQ(w.lblNote0.Caption(),
+              "Options on this tab are used to control a local (On This PC) Sonvare Music System");
+    EXPECT_EQ(w.Combo6.ListCount(), 19);
+    EXPECT_EQ(w.Combo6.List(0), "2");
+    EXPECT_EQ(w.UpDown1.Max(), 31);
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Reboot Instructions");
+    w.Command2.Click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].style, vbInformation);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("Note: Copy a shortcut"));
+}
+
+}  // namespace
+}  // namespace snv
