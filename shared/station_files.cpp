@@ -64,7 +64,9 @@ const TableDef& scheduleTableDef() {
                                 number("BlockPtyCnt"),
                                 yesNo("CDEnable"),
                                 yesNo("FadeOut"),
-                                yesNo("EndOfSelection"),
+                                // A new schedule stops at the end of the selection: one stop option is
+                                // always chosen, and the editor would otherwise ask at the first tick.
+                                {"EndOfSelection", "BOOLEAN", "1"},
                                 yesNo("EndOfSet"),
                                 when("NextRunDate"),
                                 yesNo("RunningNow"),

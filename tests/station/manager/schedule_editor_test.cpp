@@ -139,15 +139,15 @@ TEST_F(EditorTest, SpinnersMoveTheirDateByOneDayInTheClicksDirection) {
     add(ScheduleRow::daily("b", kToday + 5));
     frmStationMgr& w = load();
     EXPECT_EQ(w.TBoxNextRun.Text(), "6/15/2024");
-    w.UpDown4.step(1);
+    w.UpDown4.stepUp();
     EXPECT_EQ(w.TBoxNextRun.Text(), "6/16/2024");
-    w.UpDown4.step(1);
-    w.UpDown4.step(-1);
+    w.UpDown4.stepUp();
+    w.UpDown4.stepDown();
     EXPECT_EQ(w.TBoxNextRun.Text(), "6/16/2024");
-    w.UpDown2.step(-1);
+    w.UpDown2.stepDown();
     EXPECT_EQ(w.TBoxStartDate.Text(), "6/16/2024");
     w.TBoxEndDate.setText("not a date");
-    w.UpDown3.step(1);
+    w.UpDown3.stepUp();
     EXPECT_EQ(w.TBoxEndDate.Text(), "not a date");
     w.TBoxEndDate.setText("");
 
