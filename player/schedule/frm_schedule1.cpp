@@ -12,6 +12,7 @@ frmSchedule1::frmSchedule1() {
     datSecondaryRS.setRecordSource(QStringLiteral("PlayList Link"));
     DataSched.setRecordSource(QStringLiteral("Schedule"));
     MainDB.setRecordSource(QStringLiteral("Recordings1"));
+    buildEditor();
 }
 
 void frmSchedule1::Form_Load() {
@@ -20,6 +21,8 @@ void frmSchedule1::Form_Load() {
         d->setDatabaseName(state().DB_Path);
         d->Refresh();
     }
+    cmdAdd.setVisible(false);
+    cmdDelete.setVisible(false);
 }
 
 // The evaluation comes with the scheduler; until then the schedules leave

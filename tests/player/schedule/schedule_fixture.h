@@ -1,0 +1,58 @@
+#pragma once
+// The scheduling windows' tests: a fresh install's music database in the
+// test's install folder, with schedule rows added by the test.
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/database.h"
+#include "platform/recordset.h"
+#include "player/library/schema.h"
+#include "player/state.h"
+#include "tests/support/startup_fixture.h"
+
+namespace snv::testing {
+
+class ScheduleTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        QString error;
+        ASSERT_TRUE(CreateMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
+        db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
+        ASSERT_TRUE(db.isOpen()) << error.toStdString();
+        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+    }
+    void TearDown() override {
+        StartupTest::TearDown();
+        db.close();
+    }
+
+    // Adds a schedule row; `set` gives further columns ("Power = 1, DOMALL = NULL").
+    long long addSchedule(const QString& name, const QString& set = QString()) {
+        if (!db.executeNative(QStringLiteral("INSERT INTO Schedule (Name) VALUES (?1)"), {Value(name)})) return -1;
+        const long long id = db.scalar(QStringLiteral("SELECT max(ID) FROM Schedule"))->toInt();
+        if (!set.isEmpty() &&
+            !db.executeNative(QStringLiteral("UPDATE Schedule SET %1 WHERE ID = %2").arg(set).arg(id)))
+            return -1;
+        return id;
+    }
+    // A column of a schedule row as stored ("<null>" for null).
+    QString stored(long long id, const char* column) {
+        const auto v = db.scalar(
+            QStringLiteral("SELECT \"%1\" FROM Schedule WHERE ID = %2").arg(QLatin1String(column)).arg(id));
+        if (!v) return QStringLiteral("<none>");
+        return v->isNull() ? QStringLiteral("<null>") : v->toText();
+    }
+    QStringList names() {
+        QStringList out;
+        Recordset rs;
+        if (!rs.open(db, QStringLiteral("select * from [Schedule] Order by [ID]"))) return {"<fails>"};
+        for (; !rs.Eof(); rs.MoveNext()) out << rs.value(1).toText();
+        return out;
+    }
+
+    Database db;
+};
+
+}  // namespace snv::testing
