@@ -1,6 +1,7 @@
 #pragma once
-// The scheduling windows' tests: a fresh install's music database in the
-// test's install folder, with schedule rows added by the test.
+// The scheduling windows' tests: a fresh install's music database with the
+// stored queries in the test's install folder, with schedule rows and songs
+// added by the test.
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include "platform/recordset.h"
 #include "player/library/schema.h"
 #include "player/state.h"
+#include "tests/support/music_db_fixture.h"
 #include "tests/support/startup_fixture.h"
 
 namespace snv::testing {
@@ -18,7 +20,7 @@ protected:
     void SetUp() override {
         StartupTest::SetUp();
         QString error;
-        ASSERT_TRUE(CreateMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
+        ASSERT_TRUE(selection::fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
         db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
         ASSERT_TRUE(db.isOpen()) << error.toStdString();
         state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
@@ -41,6 +43,21 @@ protected:
     QString stored(long long id, const char* column) {
         const auto v = db.scalar(
             QStringLiteral("SELECT \"%1\" FROM Schedule WHERE ID = %2").arg(QLatin1String(column)).arg(id));
+        if (!v) return QStringLiteral("<none>");
+        return v->isNull() ? QStringLiteral("<null>") : v->toText();
+    }
+    // Adds a song; `set` gives further columns ("T40 = 5, Source = NULL").
+    long long addSong(const QString& title, const QString& set = QString()) {
+        if (!db.executeNative(QStringLiteral("INSERT INTO Recordings1 (Title) VALUES (?1)"), {Value(title)})) return -1;
+        const long long id = db.scalar(QStringLiteral("SELECT max(RecID) FROM Recordings1"))->toInt();
+        if (!set.isEmpty() &&
+            !db.executeNative(QStringLiteral("UPDATE Recordings1 SET %1 WHERE RecID = %2").arg(set).arg(id)))
+            return -1;
+        return id;
+    }
+    QString song(long long id, const char* column) {
+        const auto v = db.scalar(
+            QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = %2").arg(QLatin1String(column)).arg(id));
         if (!v) return QStringLiteral("<none>");
         return v->isNull() ? QStringLiteral("<null>") : v->toText();
     }
