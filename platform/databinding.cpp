@@ -39,6 +39,5 @@ Value TimeComboBinding::enteredValue() const {
     const double t = ParseDateText(text, &ok);
     return ok ? Value::date(t) : shown_;
 }
-QString TimeComboBinding::content() const { return combo_.Text(); }
 
 }  // namespace snv

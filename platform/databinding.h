@@ -92,7 +92,6 @@ public:
 protected:
     QString content() const override;
 
-private:
     ComboBox& combo_;
 };
 
@@ -101,17 +100,13 @@ private:
 // time read back from its text. A text that cannot be read as a time is
 // refused by the field: the field keeps the value last shown. An empty text
 // stores null.
-class TimeComboBinding : public TextContentBinding {
+class TimeComboBinding : public ComboBoxBinding {
 public:
-    TimeComboBinding(ComboBox& combo, QString field) : TextContentBinding(std::move(field)), combo_(combo) {}
+    TimeComboBinding(ComboBox& combo, QString field) : ComboBoxBinding(combo, std::move(field)) {}
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
 
-protected:
-    QString content() const override;
-
 private:
-    ComboBox& combo_;
     Value shown_;
 };
 

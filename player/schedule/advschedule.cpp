@@ -60,16 +60,7 @@ Advschedule::Advschedule() {
     datPrimaryRS.setRecordSource(QStringLiteral("Recordings1"));
 
     grdDataGrid.HeadClick = [this](int col) { grdDataGrid_HeadClick(col); };
-    cmdAdd.Click = [this] { cmdAdd_Click(); };
-    cmdDelete.Click = [this] { cmdDelete_Click(); };
-    cmdRefresh.Click = [this] { cmdRefresh_Click(); };
-    cmdUpdate.Click = [this] { cmdUpdate_Click(); };
-    cmdClose.Click = [this] { cmdClose_Click(); };
-    QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
-    QObject::connect(&datPrimaryRS, &DataControl::Validate, this,
-                     [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
-    QObject::connect(&datPrimaryRS, &DataControl::Error, this,
-                     [this](int dataErr, int* response) { datPrimaryRS_Error(dataErr, response); });
+    connectDataForm(*this);
 }
 
 void Advschedule::Form_Load() {

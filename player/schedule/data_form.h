@@ -35,4 +35,20 @@ void dataFormValidate();
 // A data error: the control shows nothing of its own.
 void dataFormError(int* Response);
 
+// Wires a data form's five buttons and the events of its datPrimaryRS to the
+// window's handlers of the same names.
+template <class W>
+void connectDataForm(W& w) {
+    w.cmdAdd.Click = [&w] { w.cmdAdd_Click(); };
+    w.cmdDelete.Click = [&w] { w.cmdDelete_Click(); };
+    w.cmdRefresh.Click = [&w] { w.cmdRefresh_Click(); };
+    w.cmdUpdate.Click = [&w] { w.cmdUpdate_Click(); };
+    w.cmdClose.Click = [&w] { w.cmdClose_Click(); };
+    QObject::connect(&w.datPrimaryRS, &DataControl::Reposition, &w, [&w] { w.datPrimaryRS_Reposition(); });
+    QObject::connect(&w.datPrimaryRS, &DataControl::Validate, &w,
+                     [&w](int* action, bool* save) { w.datPrimaryRS_Validate(action, save); });
+    QObject::connect(&w.datPrimaryRS, &DataControl::Error, &w,
+                     [&w](int dataErr, int* response) { w.datPrimaryRS_Error(dataErr, response); });
+}
+
 }  // namespace snv

@@ -63,16 +63,7 @@ void frmSchedule1::buildEditor() {
     SSTab1.Click = [this](int previous) { SSTab1_Click(previous); };
     chkFields.setup([this](int i, CheckBox& c) { c.Click = [this, i] { chkFields_Click(i); }; });
     grdDataGrid.ButtonClick = [this](int col) { grdDataGrid_ButtonClick(col); };
-    cmdAdd.Click = [this] { cmdAdd_Click(); };
-    cmdDelete.Click = [this] { cmdDelete_Click(); };
-    cmdRefresh.Click = [this] { cmdRefresh_Click(); };
-    cmdUpdate.Click = [this] { cmdUpdate_Click(); };
-    cmdClose.Click = [this] { cmdClose_Click(); };
-    QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
-    QObject::connect(&datPrimaryRS, &DataControl::Validate, this,
-                     [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
-    QObject::connect(&datPrimaryRS, &DataControl::Error, this,
-                     [this](int dataErr, int* response) { datPrimaryRS_Error(dataErr, response); });
+    connectDataForm(*this);
 }
 
 void frmSchedule1::placeEditor() {
