@@ -13,7 +13,7 @@ namespace snv {
 namespace {
 
 constexpr int kButtons = 30;
-constexpr int kButtonColumns = 5;
+constexpr int kButtonColumns = 3;
 constexpr int kCaptionLength = 16;
 constexpr Color kPicked = RGB(0, 255, 0);
 // OvrSel of a picked row.
@@ -39,19 +39,19 @@ bool isPicked(const Value& v) { return met(equals(v, Value(kOvrPicked))); }
 
 Form2::Form2() {
     setCaption(QStringLiteral("Category Override Setup"));
-    Move(0, 0, 7800, 5160);
-    Place(Frame1, {120, 120, 7440, 2880}, QStringLiteral("Select Categories to Active with Override Option"));
+    Move(0, 0, 7800, 6600);
+    Place(Frame1, {120, 120, 7440, 4320}, QStringLiteral("Select Categories to Active with Override Option"));
     CmdCat.setup([this](int i, CommandButton& b) {
-        Place(b, {120 + (i % kButtonColumns) * 1455, 300 + (i / kButtonColumns) * 420, 1395, 375});
+        Place(b, {120 + (i % kButtonColumns) * 2430, 300 + (i / kButtonColumns) * 390, 2370, 360});
         b.Click = [this, i] { CmdCat_Click(i); };
     });
-    Place(Label1, {120, 3180, 1800, kLabelHeight}, QStringLiteral("Delay Time"));
-    Place(Combo1, {120, 3480, 1800, kComboHeight}, {}, QStringLiteral("Enter time to run Override"));
-    Place(Label2, {2160, 3180, 3000, kLabelHeight}, QStringLiteral("Calculated Ending Time"));
-    Place(Text1, {2160, 3480, 3000, 315});
-    Place(Label3, {5400, 3180, 2160, kLabelHeight}, QStringLiteral("Click To Change"));
-    Place(Command1, {5400, 3480, 2160, 375});
-    Place(Command2, {5400, 4080, 2160, 375}, QStringLiteral("Close"));
+    Place(Label1, {120, 4620, 1800, kLabelHeight}, QStringLiteral("Delay Time"));
+    Place(Combo1, {120, 4920, 1800, kComboHeight}, {}, QStringLiteral("Enter time to run Override"));
+    Place(Label2, {2160, 4620, 3000, kLabelHeight}, QStringLiteral("Calculated Ending Time"));
+    Place(Text1, {2160, 4920, 3000, 315});
+    Place(Label3, {5400, 4620, 2160, kLabelHeight}, QStringLiteral("Click To Change"));
+    Place(Command1, {5400, 4920, 2160, 375});
+    Place(Command2, {5400, 5520, 2160, 375}, QStringLiteral("Close"));
     DataCat.setVisible(false);
     for (const QString& d : overrideDurations()) Combo1.AddItem(d);
     Combo1.setText(QStringLiteral("Delay Time"));
