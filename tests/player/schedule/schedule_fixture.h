@@ -32,35 +32,15 @@ protected:
 
     // Adds a schedule row; `set` gives further columns ("Power = 1, DOMALL = NULL").
     long long addSchedule(const QString& name, const QString& set = QString()) {
-        if (!db.executeNative(QStringLiteral("INSERT INTO Schedule (Name) VALUES (?1)"), {Value(name)})) return -1;
-        const long long id = db.scalar(QStringLiteral("SELECT max(ID) FROM Schedule"))->toInt();
-        if (!set.isEmpty() &&
-            !db.executeNative(QStringLiteral("UPDATE Schedule SET %1 WHERE ID = %2").arg(set).arg(id)))
-            return -1;
-        return id;
+        return addRow("Schedule", "ID", "Name", name, set);
     }
     // A column of a schedule row as stored ("<null>" for null).
-    QString stored(long long id, const char* column) {
-        const auto v = db.scalar(
-            QStringLiteral("SELECT \"%1\" FROM Schedule WHERE ID = %2").arg(QLatin1String(column)).arg(id));
-        if (!v) return QStringLiteral("<none>");
-        return v->isNull() ? QStringLiteral("<null>") : v->toText();
-    }
+    QString stored(long long id, const char* column) { return field("Schedule", "ID", id, column); }
     // Adds a song; `set` gives further columns ("T40 = 5, Source = NULL").
     long long addSong(const QString& title, const QString& set = QString()) {
-        if (!db.executeNative(QStringLiteral("INSERT INTO Recordings1 (Title) VALUES (?1)"), {Value(title)})) return -1;
-        const long long id = db.scalar(QStringLiteral("SELECT max(RecID) FROM Recordings1"))->toInt();
-        if (!set.isEmpty() &&
-            !db.executeNative(QStringLiteral("UPDATE Recordings1 SET %1 WHERE RecID = %2").arg(set).arg(id)))
-            return -1;
-        return id;
+        return addRow("Recordings1", "RecID", "Title", title, set);
     }
-    QString song(long long id, const char* column) {
-        const auto v = db.scalar(
-            QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = %2").arg(QLatin1String(column)).arg(id));
-        if (!v) return QStringLiteral("<none>");
-        return v->isNull() ? QStringLiteral("<null>") : v->toText();
-    }
+    QString song(long long id, const char* column) { return field("Recordings1", "RecID", id, column); }
     QStringList names() {
         QStringList out;
         Recordset rs;
@@ -70,6 +50,24 @@ protected:
     }
 
     Database db;
+
+private:
+    long long addRow(const char* table, const char* key, const char* named, const QString& name, const QString& set) {
+        if (!db.executeNative(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?1)").arg(table, named),
+                              {Value(name)}))
+            return -1;
+        const long long id = db.scalar(QStringLiteral("SELECT max(\"%1\") FROM \"%2\"").arg(key, table))->toInt();
+        if (!set.isEmpty() &&
+            !db.executeNative(QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = %4").arg(table, set, key).arg(id)))
+            return -1;
+        return id;
+    }
+    QString field(const char* table, const char* key, long long id, const char* column) {
+        const auto v = db.scalar(
+            QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = %4").arg(column, table, key).arg(id));
+        if (!v) return QStringLiteral("<none>");
+        return v->isNull() ? QStringLiteral("<null>") : v->toText();
+    }
 };
 
 }  // namespace snv::testing
