@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/controls.h"
+#include "platform/datetime.h"
 
 namespace snv {
 
@@ -26,5 +27,17 @@ QString CheckBoxBinding::content() const { return QString::number(box_.Value());
 void ComboBoxBinding::showFieldValue(const Value& v) { combo_.setText(v.toText()); }
 Value ComboBoxBinding::enteredValue() const { return Value(combo_.Text()); }
 QString ComboBoxBinding::content() const { return combo_.Text(); }
+
+void TimeComboBinding::showFieldValue(const Value& v) {
+    shown_ = v;
+    combo_.setText(v.isNull() ? QString() : CDateText(TimePart(v.toDouble())));
+}
+Value TimeComboBinding::enteredValue() const {
+    const QString text = combo_.Text().trimmed();
+    if (text.isEmpty()) return Value();
+    bool ok = false;
+    const double t = ParseDateText(text, &ok);
+    return ok ? Value::date(t) : shown_;
+}
 
 }  // namespace snv

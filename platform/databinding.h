@@ -92,8 +92,22 @@ public:
 protected:
     QString content() const override;
 
-private:
     ComboBox& combo_;
+};
+
+// A combo box over a time-of-day field: shows the time in the fixed time text
+// form ("11:45:00 PM", the date part of the value left out) and stores the
+// time read back from its text. A text that cannot be read as a time is
+// refused by the field: the field keeps the value last shown. An empty text
+// stores null.
+class TimeComboBinding : public ComboBoxBinding {
+public:
+    TimeComboBinding(ComboBox& combo, QString field) : ComboBoxBinding(combo, std::move(field)) {}
+    void showFieldValue(const Value& v) override;
+    Value enteredValue() const override;
+
+private:
+    Value shown_;
 };
 
 }  // namespace snv

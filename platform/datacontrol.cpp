@@ -1,8 +1,8 @@
 #include "platform/datacontrol.h"
 
-
 #include "platform/datanavigator.h"
 #include "platform/form.h"
+#include "platform/errors.h"
 
 namespace snv {
 
@@ -117,7 +117,7 @@ bool DataControl::aboutToLeaveRow(Action action) {
     emit Validate(&act, &save);
     if (act == static_cast<int>(Action::Cancel)) return false;
     if (save && (anyChanged() || adding)) {
-        writeChanges();
+        if (!writeChanges()) reportError(kDataErrWrite);
     } else {
         if (adding) {
             saving_ = true;
@@ -128,6 +128,13 @@ bool DataControl::aboutToLeaveRow(Action action) {
     }
     repositionPending_ = false;
     return true;
+}
+
+void DataControl::reportError(int dataErr) {
+    int response = kDataErrDisplay;
+    emit Error(dataErr, &response);
+    if (response != kDataErrContinue)
+        Notice("Data control: the row was not written", recordSource_ + QStringLiteral(": ") + error_);
 }
 
 void DataControl::rowChanged() {

@@ -17,6 +17,11 @@
 //     DataControl Data1{this};
 // It then writes the bound controls' changes when the window unloads, and
 // shows its caption between the operator's arrow buttons (datanavigator.h).
+//
+// When writing the row on the way out of it fails, Error is raised with the
+// error number and a response that starts at kDataErrDisplay; a handler that
+// sets it to kDataErrContinue (0) keeps the control's own notice out of the
+// log. The move goes on either way and the row keeps its stored values.
 
 #include <QList>
 #include <QObject>
@@ -34,6 +39,12 @@ namespace snv {
 
 class DataNavigator;
 class Form;
+
+// Responses of the Error event.
+constexpr int kDataErrContinue = 0;
+constexpr int kDataErrDisplay = 1;
+// The error number Error reports for a row that could not be written.
+constexpr int kDataErrWrite = 3197;
 
 class DataControl : public QObject, private RecordsetObserver {
     Q_OBJECT
@@ -87,6 +98,7 @@ public:
 signals:
     void Reposition();
     void Validate(int* action, bool* save);
+    void Error(int dataErr, int* response);
     void captionChanged(const QString& caption);
     // After every Refresh (grids reload here).
     void refreshed();
@@ -97,6 +109,7 @@ private:
     void rowChanged() override;
     bool anyChanged() const;
     bool writeChanges();
+    void reportError(int dataErr);
     int ordinalOf(const BoundControl* c) const;
 
     QString databaseName_;

@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/databinding.h"
 #include "platform/datacontrol.h"
+#include "platform/dbfield.h"
 #include "platform/event.h"
 #include "platform/recordset.h"
 
@@ -18,29 +21,62 @@ namespace snv {
 // each cell read from the recordset by position without moving its cursor.
 class DBGridModel : public QAbstractTableModel {
 public:
-    explicit DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+    DBGridModel(QObject* parent, DBGrid* grid) : QAbstractTableModel(parent), grid_(grid) {}
 
     void load(const Recordset* rs, const std::vector<DBGridColumn>& columns) {
         beginResetModel();
         rs_ = rs;
         headings_.clear();
         ordinals_.clear();
+        formats_.clear();
         for (const DBGridColumn& c : columns) {
             headings_.push_back(c.Caption);
             ordinals_.push_back(rs && rs->isOpen() ? rs->fieldOrdinal(c.DataField) : -1);
+            formats_.push_back(c.Format);
         }
         rows_ = rs && rs->isOpen() ? rs->RecordCount() : 0;
         endResetModel();
     }
 
     long long rows() const { return rows_; }
+    int ordinal(int column) const {
+        return column < 0 || column >= static_cast<int>(ordinals_.size()) ? -1
+                                                                          : ordinals_[static_cast<std::size_t>(column)];
+    }
+
+    // The value a cell shows: the typed one waiting in the current row, else the stored one.
+    std::function<const Value*(long long row, int column)> pending;
 
     QString text(long long row, int column) const {
-        if (!rs_ || row < 0 || row >= rows_ || column < 0 || column >= static_cast<int>(ordinals_.size())) return {};
-        const int ordinal = ordinals_[static_cast<std::size_t>(column)];
-        if (ordinal < 0) return {};
-        const Value v = rs_->valueAt(row, ordinal);
-        return v.isNull() ? QString() : v.toText();
+        if (!rs_ || row < 0 || row >= rows_) return {};
+        const int ord = ordinal(column);
+        if (ord < 0) return {};
+        const Value* typed = pending ? pending(row, column) : nullptr;
+        const Value v = typed ? *typed : rs_->valueAt(row, ord);
+        if (v.isNull()) return {};
+        switch (formats_[static_cast<std::size_t>(column)]) {
+        case GridFormat::OnOff: return v.toBool() ? QStringLiteral("On") : QStringLiteral("Off");
+        case GridFormat::YesNo: return v.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+        case GridFormat::Text: break;
+        }
+        return v.toText();
+    }
+
+    void cellsChanged() {
+        if (rows_ > 0 && !ordinals_.empty())
+            emit dataChanged(index(0, 0), index(static_cast<int>(rows_) - 1, static_cast<int>(ordinals_.size()) - 1));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.isValid() && grid_->columnEditable(index.column())) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || role != Qt::EditRole) return false;
+        bool ok = false;
+        runEvent([&] { ok = grid_->editCell(index.row(), index.column(), value.toString()); });
+        return ok;
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
@@ -50,7 +86,7 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(headings_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || role != Qt::DisplayRole) return {};
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
         return text(index.row(), index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -61,10 +97,34 @@ public:
     }
 
 private:
+    DBGrid* grid_;
     const Recordset* rs_ = nullptr;
     std::vector<QString> headings_;
     std::vector<int> ordinals_;
+    std::vector<GridFormat> formats_;
     long long rows_ = 0;
+};
+
+// An editable column seen by the data control as a bound control of the
+// current row: the value typed into the column's cell of that row waits here.
+class DBGrid::CellBinding : public BoundControl {
+public:
+    CellBinding(QString field, int column) : field_(std::move(field)), column_(column) {}
+    QString DataField() const override { return field_; }
+    void showFieldValue(const Value&) override { typed_.reset(); }
+    Value enteredValue() const override { return typed_ ? *typed_ : Value(); }
+    bool DataChanged() const override { return typed_.has_value(); }
+    void setDataChanged(bool changed) override {
+        if (!changed) typed_.reset();
+    }
+    int column() const { return column_; }
+    const Value* typed() const { return typed_ ? &*typed_ : nullptr; }
+    void type(const Value& v) { typed_ = v; }
+
+private:
+    QString field_;
+    int column_;
+    std::optional<Value> typed_;
 };
 
 DBGrid::DBGrid(Container* on, DataControl* source)
@@ -80,7 +140,13 @@ DBGrid::DBGrid(Container* on, DataControl* source)
     layout->addWidget(title_);
     view_ = new QTableView(widget());
     layout->addWidget(view_, 1);
-    model_ = new DBGridModel(view_);
+    model_ = new DBGridModel(view_, this);
+    model_->pending = [this](long long row, int column) -> const Value* {
+        if (!source_ || row != source_->Recordset().AbsolutePosition()) return nullptr;
+        for (const auto& b : bindings_)
+            if (b->column() == column) return b->typed();
+        return nullptr;
+    };
     view_->setModel(model_);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -92,11 +158,44 @@ DBGrid::DBGrid(Container* on, DataControl* source)
                      [this](int section) { runEvent([this, section] { clickHeading(section); }); });
     if (source) {
         QObject::connect(source, &DataControl::refreshed, view_, [this] { Refresh(); });
-        QObject::connect(source, &DataControl::Reposition, view_, [this] { selectCurrent(); });
+        QObject::connect(source, &DataControl::Reposition, view_, [this] {
+            // Rows written on the way out show their stored values.
+            model_->cellsChanged();
+            selectCurrent();
+        });
     }
 }
 
-DBGrid::~DBGrid() = default;
+DBGrid::~DBGrid() {
+    if (source_)
+        for (const auto& b : bindings_) source_->unbind(b.get());
+}
+
+void DBGrid::setAllowUpdate(bool on) {
+    allowUpdate_ = on;
+    view_->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
+    bindColumns();
+}
+
+bool DBGrid::columnEditable(int column) const {
+    if (!allowUpdate_ || column < 0 || column >= ColumnCount()) return false;
+    const DBGridColumn& c = columns_[static_cast<std::size_t>(column)];
+    return !c.Locked && !c.Button;
+}
+
+void DBGrid::bindColumns() {
+    if (source_)
+        for (const auto& b : bindings_) source_->unbind(b.get());
+    bindings_.clear();
+    if (!source_) return;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (columnEditable(i)) {
+            bindings_.push_back(std::make_unique<CellBinding>(columns_[static_cast<std::size_t>(i)].DataField, i));
+            source_->bind(bindings_.back().get());
+        }
+}
 
 void DBGrid::setCaption(const QString& caption) {
     caption_ = caption;
@@ -106,11 +205,13 @@ void DBGrid::setCaption(const QString& caption) {
 
 void DBGrid::setColumns(std::vector<DBGridColumn> columns) {
     columns_ = std::move(columns);
+    bindColumns();
     Refresh();
 }
 
 const DBGridColumn& DBGrid::Columns(int index) const {
-    if (index < 0 || index >= ColumnCount()) throw std::out_of_range("grid column " + std::to_string(index) + " does not exist");
+    if (index < 0 || index >= ColumnCount())
+        throw std::out_of_range("grid column " + std::to_string(index) + " does not exist");
     return columns_[static_cast<std::size_t>(index)];
 }
 
@@ -138,15 +239,31 @@ void DBGrid::selectCurrent() {
     view_->selectRow(static_cast<int>(row));
 }
 
+bool DBGrid::moveTo(long long row) {
+    Recordset& rs = source_->Recordset();
+    const bool ok = rs.AbsolutePosition() == row || rs.setAbsolutePosition(row);
+    selectCurrent();
+    return ok;
+}
+
 void DBGrid::clickCell(long long row, int column) {
     if (!source_ || row < 0 || row >= model_->rows() || column < 0 || column >= ColumnCount()) return;
-    Recordset& rs = source_->Recordset();
-    if (rs.AbsolutePosition() != row && !rs.setAbsolutePosition(row)) {
-        selectCurrent();
-        return;
-    }
-    selectCurrent();
+    if (!moveTo(row)) return;
     if (Columns(column).Button && ButtonClick) ButtonClick(column);
+}
+
+bool DBGrid::editCell(long long row, int column, const QString& text) {
+    if (!source_ || row < 0 || row >= model_->rows() || !columnEditable(column)) return false;
+    if (!moveTo(row)) return false;
+    Recordset& rs = source_->Recordset();
+    const int ordinal = model_->ordinal(column);
+    if (ordinal < 0) return false;
+    const std::optional<Value> v = convertForColumn(rs.fieldType(ordinal), Value(text));
+    if (!v) return false;
+    for (const auto& b : bindings_)
+        if (b->column() == column) b->type(*v);
+    model_->cellsChanged();
+    return true;
 }
 
 void DBGrid::clickHeading(int column) {

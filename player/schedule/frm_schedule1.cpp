@@ -49,6 +49,7 @@ frmSchedule1::frmSchedule1() {
     datSecondaryRS.setRecordSource(QStringLiteral("PlayList Link"));
     DataSched.setRecordSource(QStringLiteral("Schedule"));
     MainDB.setRecordSource(QStringLiteral("Recordings1"));
+    buildEditor();
 }
 
 void frmSchedule1::Form_Load() {
@@ -57,6 +58,8 @@ void frmSchedule1::Form_Load() {
         d->setDatabaseName(state().DB_Path);
         d->Refresh();
     }
+    cmdAdd.setVisible(false);
+    cmdDelete.setVisible(false);
 }
 
 void frmSchedule1::Check_Sched() {

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include "platform/datacontrol.h"
+#include "platform/errors.h"
 #include "platform/dbgrid.h"
 #include "platform/form.h"
 #include "tests/platform/dbtestutil.h"
@@ -100,6 +101,111 @@ TEST_F(DBGridTest, AClickMovesTheDataControlAndAButtonColumnReportsItsIndex) {
     EXPECT_EQ(w->buttons, (std::vector<int>{2, 2}));
     emit view->horizontalHeader()->sectionClicked(1);
     EXPECT_EQ(w->headings, std::vector<int>{1});
+}
+
+namespace {
+// A grid whose Title and Plays cells can be typed into; Fine shows "Yes"/"No", Artist is locked.
+class EditWindow : public FormOf<EditWindow> {
+public:
+    DataControl Data1{this};
+    DBGrid DBGrid1{this, &Data1};
+    std::vector<int> actions;
+    int errors = 0, response = kDataErrDisplay;
+    EditWindow() {
+        DBGrid1.setColumns({{"Name", "Title"},
+                            {"Who", "Artist", false, GridFormat::Text, true},
+                            {"Count", "Plays"},
+                            {"Good", "Fine", false, GridFormat::YesNo, true},
+                            {"On", "Fine", true, GridFormat::OnOff}});
+        DBGrid1.setAllowUpdate(true);
+        Data1.setRecordSource("select * from Songs order by ID");
+        QObject::connect(&Data1, &DataControl::Validate, [this](int* action, bool*) { actions.push_back(*action); });
+        QObject::connect(&Data1, &DataControl::Error, [this](int, int* r) {
+            ++errors;
+            *r = response;
+        });
+    }
+};
+
+class DBGridEditTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        addThreeSongs();
+        ASSERT_TRUE(db.executeNative("UPDATE Songs SET Fine = NULL WHERE Title = 'Two'"));
+        w = &EditWindow::instance();
+        w->Data1.setDatabaseName(path);
+        ASSERT_TRUE(w->Data1.Refresh());
+    }
+    void TearDown() override {
+        resetAllForms();
+        DbTest::TearDown();
+    }
+    QString stored(const char* column, int id) {
+        return db.scalar(QString("SELECT %1 FROM Songs WHERE ID = %2").arg(column).arg(id))->toText();
+    }
+    EditWindow* w = nullptr;
+};
+}  // namespace
+
+TEST_F(DBGridEditTest, YesNoFieldsReadAsTheColumnSaysAndNullStaysEmpty) {
+    EXPECT_EQ(w->DBGrid1.cellText(0, 3), "Yes");
+    EXPECT_EQ(w->DBGrid1.cellText(0, 4), "On");
+    EXPECT_EQ(w->DBGrid1.cellText(1, 3), "");
+    EXPECT_EQ(w->DBGrid1.cellText(1, 4), "");
+    ASSERT_TRUE(db.executeNative("UPDATE Songs SET Fine = 0 WHERE ID = 3"));
+    w->DBGrid1.Refresh();
+    EXPECT_EQ(w->DBGrid1.cellText(2, 3), "No");
+    EXPECT_EQ(w->DBGrid1.cellText(2, 4), "Off");
+    w->DBGrid1.setBackColor(RGB(0, 255, 255));
+    EXPECT_EQ(w->DBGrid1.BackColor(), RGB(0, 255, 255));
+}
+
+TEST_F(DBGridEditTest, TypedCellsWaitInTheRowAndAreWrittenWhenTheGridLeavesIt) {
+    // Locked, button and yes/no display columns take nothing.
+    for (int col : {1, 3, 4}) EXPECT_FALSE(w->DBGrid1.editCell(1, col, "x")) << col;
+
+    ASSERT_TRUE(w->DBGrid1.editCell(1, 0, "Deux"));
+    ASSERT_TRUE(w->DBGrid1.editCell(1, 2, "12"));
+    EXPECT_EQ(w->DBGrid1.cellText(1, 0), "Deux");
+    EXPECT_EQ(w->DBGrid1.cellText(1, 2), "12");
+    EXPECT_EQ(stored("Title", 2), "Two");  // not yet
+    // A count that is no number is refused by its cell; the other edits stay.
+    EXPECT_FALSE(w->DBGrid1.editCell(1, 2, "many"));
+    EXPECT_EQ(w->DBGrid1.cellText(1, 2), "12");
+
+    w->actions.clear();
+    w->DBGrid1.clickCell(2, 0);
+    EXPECT_EQ(w->actions, std::vector<int>{static_cast<int>(RecordsetObserver::Action::Bookmark)});
+    EXPECT_EQ(stored("Title", 2), "Deux");
+    EXPECT_EQ(stored("Plays", 2), "12");
+    EXPECT_EQ(w->DBGrid1.cellText(1, 0), "Deux");
+
+    // Typing into another row's cell writes the row left first; Update writes the current one.
+    ASSERT_TRUE(w->DBGrid1.editCell(2, 2, "7"));
+    ASSERT_TRUE(w->DBGrid1.editCell(0, 0, "Uno"));
+    EXPECT_EQ(stored("Plays", 3), "7");
+    ASSERT_TRUE(w->Data1.UpdateRecord());
+    EXPECT_EQ(stored("Title", 1), "Uno");
+    EXPECT_EQ(w->errors, 0);
+}
+
+TEST_F(DBGridEditTest, ARowThatCannotBeWrittenRaisesErrorAndResponseZeroKeepsTheNoticeOut) {
+    ASSERT_TRUE(
+        db.executeNative("CREATE TRIGGER NoUno BEFORE UPDATE ON Songs WHEN NEW.Title = 'Uno' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    for (int response : {kDataErrDisplay, kDataErrContinue}) {
+        SkipLog log;
+        w->response = response;
+        w->errors = 0;
+        ASSERT_TRUE(w->DBGrid1.editCell(0, 0, "Uno"));
+        w->DBGrid1.clickCell(1, 0);
+        EXPECT_EQ(w->errors, 1);
+        EXPECT_EQ(w->Data1.Recordset().AbsolutePosition(), 1);  // the move went on
+        EXPECT_EQ(stored("Title", 1), "One");
+        EXPECT_EQ(log.entries().size(), response == kDataErrContinue ? 0u : 1u)
+            << log.entries().join('|').toStdString();
+    }
 }
 
 }  // namespace snv
