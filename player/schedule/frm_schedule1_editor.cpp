@@ -41,8 +41,7 @@ void frmSchedule1::buildEditor() {
     placeEditor();
 
     UpDown1.setBuddy(&txtFields(6));
-    UpDown1.setMin(1);
-    UpDown1.setMax(31);
+    UpDown1.setRange(1, 31);
     for (const QString& t : scheduleTimes()) {
         Combo2.AddItem(t);
         Combo5.AddItem(t);

@@ -115,9 +115,9 @@ TEST_F(FrmSchedule1EditorTest, EveryRowChangeSetsTheBoxesByTheNewRow) {
     EXPECT_FALSE(w.txtFields(6).Enabled());
     // The spinner steps the day between 1 and 31.
     w.txtFields(6).setText("31");
-    w.UpDown1.step(1);
+    w.UpDown1.stepUp();
     EXPECT_EQ(w.txtFields(6).Text(), "31");
-    w.UpDown1.step(-1);
+    w.UpDown1.stepDown();
     EXPECT_EQ(w.txtFields(6).Text(), "30");
     ASSERT_TRUE(browseTo(w, ""));
     EXPECT_EQ(stored(1, "DOMALL"), "False");
