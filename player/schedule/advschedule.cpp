@@ -40,7 +40,7 @@ Advschedule::Advschedule() {
     Move(0, 0, 9225, 7950);
     const char* const captions[] = {"Set T40", "Set AC", "Set Dance", "Final T40", "Final AC", "Final Dance"};
     SetAll.setup([this, &captions](int i, CommandButton& b) {
-        Place(b, {120 + i * 1500, 120, 1410, 375}, QString::fromLatin1(captions[i]),
+        Place(b, {120.0 + i * 1500, 120, 1410, 375}, QString::fromLatin1(captions[i]),
               i < kCharts ? QStringLiteral(
                                 "Sets all charted selections to (200) for editing - Press the Final Button When Done")
                           : QStringLiteral("Clears this charts records that are marked with (200) for editing"));

@@ -42,7 +42,7 @@ Form2::Form2() {
     Move(0, 0, 7800, 6600);
     Place(Frame1, {120, 120, 7440, 4320}, QStringLiteral("Select Categories to Active with Override Option"));
     CmdCat.setup([this](int i, CommandButton& b) {
-        Place(b, {120 + (i % kButtonColumns) * 2430, 300 + (i / kButtonColumns) * 390, 2370, 360});
+        Place(b, {120.0 + (i % kButtonColumns) * 2430, 300.0 + (i / kButtonColumns) * 390, 2370, 360});
         b.Click = [this, i] { CmdCat_Click(i); };
     });
     Place(Label1, {120, 4620, 1800, kLabelHeight}, QStringLiteral("Delay Time"));

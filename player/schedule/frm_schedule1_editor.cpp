@@ -94,7 +94,7 @@ void frmSchedule1::placeEditor() {
           QStringLiteral("Is This Record Running Now?"));
     const char* const days[] = {"Mo:", "Tu:", "We:", "Th:", "Fr:", "Sa:", "Su:"};
     for (int d = 0; d < 7; ++d)
-        Place(chkFields(8 + d), {120 + d * 900, 2370, 840, kCheckBoxHeight}, QString::fromLatin1(days[d]),
+        Place(chkFields(8 + d), {120.0 + d * 900, 2370, 840, kCheckBoxHeight}, QString::fromLatin1(days[d]),
               QStringLiteral("Active Day"));
     label(6, QStringLiteral("Category"), 120, 2760, 1200);
     Place(DBCombo1, {1380, 2760, 3000, kComboHeight}, {}, QStringLiteral("Category To Activate"));

@@ -266,7 +266,7 @@ protected:
             titles << p.title;
             EXPECT_EQ(p.endMs - p.startMs, 6'000) << p.title.toStdString() << " in set " << p.set;
             const Play& prev = plays[&p - plays.data() - 1];
-            if (p.player > 1) EXPECT_LE(p.startMs - prev.endMs, kTickMs) << p.title.toStdString();
+            if (p.player > 1) { EXPECT_LE(p.startMs - prev.endMs, kTickMs) << p.title.toStdString(); }
         }
         ASSERT_EQ(titles.size(), 18);
         for (int k = 0; k < 18; ++k) EXPECT_EQ(plays[static_cast<std::size_t>(6 + k)].player, k % 6 + 1) << k;

@@ -252,7 +252,7 @@ TEST_F(EngineOnDatabase, BlockSearchKeepsItsExactArtistsInTheCaselessOrder) {
         st.Blk_Titles.fill("a");
         const long long picked = fill(8);
         EXPECT_EQ(st.Blk_Cnt, c.blockCount);
-        if (c.blockCount == 2) EXPECT_EQ(picked, playable);
+        if (c.blockCount == 2) { EXPECT_EQ(picked, playable); }
     }
 }
 
