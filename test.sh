@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 snv_install_deps
+# The tree is formatted as .clang-format says; the check names the files that are not and the command that formats them.
+scripts/check_format.sh
 
 BUILD_DIR=${SNV_TEST_BUILD_DIR:-build-test}
 WERROR=OFF
