@@ -90,7 +90,9 @@ TEST(SongTable, RolesFromSourceAndTheChartColumnOfEachIntro) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(songRole(c.source), c.role);
         EXPECT_EQ(introChartColumn(c.role), c.chartColumn);
-        if (c.role != R::Normal && c.role != R::Other) { EXPECT_EQ(songRoleText(c.role), c.source.toText()); }
+        if (c.role != R::Normal && c.role != R::Other) {
+            EXPECT_EQ(songRoleText(c.role), c.source.toText());
+        }
     }
     EXPECT_TRUE(songRoleText(R::Normal).isEmpty());
     EXPECT_TRUE(songRoleText(R::Other).isEmpty());

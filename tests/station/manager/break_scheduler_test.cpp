@@ -115,7 +115,9 @@ TEST_F(ScanTest, DueTestsOnTheVirtualClock) {
         EXPECT_FALSE(column("r", "Run Now").toBool());
         EXPECT_EQ(state().Brk_State, c.fires ? 1 : 0);
         EXPECT_EQ(repaints, c.fires ? 1 : 0);
-        if (c.fires) { EXPECT_EQ(DatePart(column("r", "NextRunDate").toDouble()), day + 1); }
+        if (c.fires) {
+            EXPECT_EQ(DatePart(column("r", "NextRunDate").toDouble()), day + 1);
+        }
     }
 }
 
@@ -364,8 +366,12 @@ TEST_F(EndCheckTest, EndActionsByTheirSwitches) {
         EXPECT_EQ(warningShown(), c.window);
         EXPECT_EQ(state().Brk_State, 0);
         ASSERT_EQ(launcher.starts.size(), c.starts);
-        if (c.starts) { EXPECT_TRUE(launcher.starts[0].program.endsWith("snv1")); }
-        if (c.reboots) { EXPECT_EQ(startsAtReboot, 0u); }
+        if (c.starts) {
+            EXPECT_TRUE(launcher.starts[0].program.endsWith("snv1"));
+        }
+        if (c.reboots) {
+            EXPECT_EQ(startsAtReboot, 0u);
+        }
         // Nothing again at the next ticks.
         window->Timer1.fire();
         EXPECT_EQ(launcher.starts.size(), c.starts);
