@@ -37,8 +37,8 @@ TEST(RequestPageLook, ColourAndTooltipFollowTheRulesInOrder) {
         const char* tip;
     } cases[] = {
         {"plain", [](auto&) {}, kSlotGrey, ""},
-        {"added 13 days 23 hours ago", [&](auto& r) { r[song::CreationDate] = Value::date(now - 14 + 1.0 / 24); }, kNewOrange,
-         "N E W  S E L E C T I O N"},
+        {"added 13 days 23 hours ago", [&](auto& r) { r[song::CreationDate] = Value::date(now - 14 + 1.0 / 24); },
+         kNewOrange, "N E W  S E L E C T I O N"},
         {"added exactly 14 days ago", [&](auto& r) { r[song::CreationDate] = Value::date(now - 14); }, kSlotGrey, ""},
         {"AC 5 and top 40 12: the last chart wins",
          [](auto& r) {
@@ -77,7 +77,8 @@ TEST(RequestPageLook, ColourAndTooltipFollowTheRulesInOrder) {
 }
 
 TEST(RequestPageLook, CaptionsOfArtistTitleAndCount) {
-    std::vector<Value> row = songRow(QStringLiteral("A Title Longer Than Twenty-Eight Characters"), QStringLiteral("Kim"));
+    std::vector<Value> row = songRow(QStringLiteral("A Title Longer Than Twenty-Eight Characters"),
+                                     QStringLiteral("Kim"));
     row[song::RequestThisMonth] = Value(3);
     row[song::Sel] = Value(2);
     SlotLook look = slotLook(row, 45458.5);
