@@ -500,5 +500,54 @@ TEST_F(RequestWindowTest, CancelChangesNothingAndNoPlaylistAtAllMakesANewOne) {
     EXPECT_EQ(state().Pl_Mode, kPlEditing);
 }
 
+TEST_F(RequestWindowTest, ASaveThatCannotOpenThePlaylistTableKeepsTheEditorOpen) {
+    addLibrary();
+    Request& p = page();
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, QStringLiteral("YES = NEW Playlist"))
+            .answerInputBox(QStringLiteral("Mix"), QStringLiteral("Enter New Playlist name"))
+            .answerMsgBox(vbOK, QStringLiteral("Now, Press The Request Button"));
+        press(p.BtnSrt(10));
+        boxes.verifyDone();
+    }
+    press(p.RB(slotOf("Cherry")));
+    ASSERT_TRUE(db.executeNative(QStringLiteral("ALTER TABLE Playlist RENAME TO Playlist_gone")));
+    press(p.BtnSrt(11));  // no box
+    EXPECT_EQ(state().Pl_Mode, kPlEditing);
+    EXPECT_EQ(field(cherry, "Sel"), "1");
+    EXPECT_EQ(p.BtnSrt(11).Caption(), "Save Playlist");
+    EXPECT_FALSE(Screen::Busy());
+
+    // Once the table is back the save goes through.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("ALTER TABLE Playlist_gone RENAME TO Playlist")));
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Thankyou!"));
+        press(p.BtnSrt(11));
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(state().Pl_Mode, kPlOff);
+    EXPECT_EQ(playlistRows().size(), 1);
+    EXPECT_EQ(field(cherry, "Sel"), "0");
+}
+
+TEST_F(RequestWindowTest, AMouseMovementStopsThePageTurningByItself) {
+    addLibrary();
+    Request& p = page();
+    state().Pg_Idle = 0;
+    p.BLtr(4).setBackColor(kSwitchOnGreen);
+    p.Label1(2).setBackColor(kSlotGrey);
+    p.Form_MouseMove();
+    EXPECT_EQ(state().Pg_Idle, 6);
+    EXPECT_EQ(p.BLtr(4).BackColor(), vbButtonFace);
+    EXPECT_EQ(p.Label1(2).BackColor(), kArtistTeal);
+    p.BLtr(4).setBackColor(kSwitchOnGreen);
+    state().Pg_Idle = 3;
+    p.Form_MouseMove();
+    EXPECT_EQ(state().Pg_Idle, 6);
+    EXPECT_EQ(p.BLtr(4).BackColor(), kSwitchOnGreen) << "not turning: the colours stay";
+}
+
 }  // namespace
 }  // namespace snv
