@@ -270,7 +270,10 @@ void Request::Show_Page() {
     for (int i = 1; i <= kSlots; ++i) RB(i).setToolTipText(QString());
     Screen::SetBusy(true);
     CheckTime();
-    datPrimaryRS.Refresh();
+    // A list run by the handler that shows it, with nothing written since,
+    // is current already.
+    if (!listFresh()) datPrimaryRS.Refresh();
+    listFresh_ = false;
     const std::vector<SlotLook> looks = fillPage(datPrimaryRS.Recordset(), st, filters(), Now());
     for (size_t k = 0; k < looks.size(); ++k) {
         const int i = static_cast<int>(k) + 1;
@@ -323,8 +326,16 @@ void Request::showLetters(bool on) {
 
 void Request::setList(const QString& source) {
     datPrimaryRS.setRecordSource(source);
-    need(datPrimaryRS.Refresh(), datPrimaryRS.lastError());
+    runList();
 }
+
+void Request::runList() {
+    need(datPrimaryRS.Refresh(), datPrimaryRS.lastError());
+    listSerial_ = datPrimaryRS.database().writeSerial();
+    listFresh_ = true;
+}
+
+bool Request::listFresh() const { return listFresh_ && datPrimaryRS.database().writeSerial() == listSerial_; }
 
 void Request::BtnSrt_Click(int Index) {
     Snv1State& st = state();
@@ -386,7 +397,7 @@ void Request::BtnSrt_Click(int Index) {
     }
 
     Skip("Request: sort", [&] {
-        need(datPrimaryRS.Refresh(), datPrimaryRS.lastError());
+        if (!listFresh()) runList();
         st.Pg_Total = rows() - 1;
         Show_Page();
     });
@@ -400,7 +411,7 @@ void Request::BLtr_Click(int Index) {
         return;
     }
     const QString letter = Index <= 25 ? QString(QChar(u'A' + Index)) : QString();
-    need(datPrimaryRS.Refresh(), datPrimaryRS.lastError());
+    runList();
     const Recordset& rs = datPrimaryRS.Recordset();
     std::optional<long long> found;
     if (Index == 27) {

@@ -138,10 +138,15 @@ private:
     void showLetters(bool on);
     // Points the list at a stored query and runs it.
     void setList(const QString& source);
+    // Runs the list's query again; listFresh() holds until the next write.
+    void runList();
+    bool listFresh() const;
     requests::PageFilters filters() const;
 
     // Entering playlist mode switched the playout tick off.
     bool tickStopped_ = false;
+    bool listFresh_ = false;
+    quint64 listSerial_ = 0;
     std::unique_ptr<QObject> mouseWatch_;
 };
 
