@@ -157,7 +157,8 @@ Request::Request() {
     }
 
     // The sort buttons: 0..10 and 12 in Frame3, 11 on the page.
-    Place(Frame3, {1800, 1740, 6900, 2040}, QStringLiteral("Select Sort Type"));
+    Place(Frame3, {1560, 1740, 7380, 2040}, QStringLiteral("Select Sort Type"));
+    Frame3.setBackColor(vbButtonFace);
     for (int i = 0; i <= 12; ++i) {
         CommandButton& b = i == 11 ? BtnSrt.add(i, this) : BtnSrt.add(i, &Frame3);
         const SortButton& s = kSorts[i];
@@ -165,27 +166,27 @@ Request::Request() {
         if (i == 11) {
             Place(b, {8880, row1, 1440, kButtonHeight}, text(s.caption));
         } else {
-            Place(b, {120 + (at % 3) * 2240, 300 + (at / 3) * 420, 2180, 375}, text(s.caption), text(s.tip));
+            Place(b, {120 + (at % 3) * 2400, 300 + (at / 3) * 420, 2340, 375}, text(s.caption), text(s.tip));
         }
         b.Click = [this, i] { BtnSrt_Click(i); };
     }
 
     const double row3 = 6660;
     Command7.setBackColor(kBreakReady);
-    Place(Command7, {120, row3, 1095, 375}, QStringLiteral("Break"),
+    Place(Command7, {120, row3, 900, 375}, QStringLiteral("Break"),
           QStringLiteral("Pause At End Of Current Selection"));
     Command7.Click = [this] { Command7_Click(); };
-    Place(Command8, {1260, row3, 1095, 375}, QStringLiteral("Hold Request"),
+    Place(Command8, {1080, row3, 1380, 375}, QStringLiteral("Hold Request"),
           QStringLiteral("Puts All Requested Songs On Hold"));
     Command8.Click = [this] { Command8_Click(); };
-    Place(CmdBP, {2400, row3, 600, 375}, QStringLiteral("BP"),
+    Place(CmdBP, {2520, row3, 480, 375}, QStringLiteral("BP"),
           QStringLiteral("Block Party Active When Lit (Configure In Setup Screen)"));
-    Place(Command6, {3060, row3, 480, 375}, QStringLiteral("P"), QStringLiteral("Toggle Marquee Screen"));
-    Place(Command12, {3600, row3, 2400, 375}, QStringLiteral("Show/Hide  Marquee Message"));
-    Place(Command9, {6060, row3, 720, 375}, QStringLiteral("C/O"),
+    Place(Command6, {3060, row3, 420, 375}, QStringLiteral("P"), QStringLiteral("Toggle Marquee Screen"));
+    Place(Command12, {3540, row3, 3000, 375}, QStringLiteral("Show/Hide  Marquee Message"));
+    Place(Command9, {6600, row3, 600, 375}, QStringLiteral("C/O"),
           QStringLiteral("Open Category Override Screen (Cntl+O)"));
-    Place(Command13, {6840, row3, 480, 375}, QStringLiteral("H"), QStringLiteral("Create Auto HTML WEB Request Pages"));
-    Place(cmdClose, {7380, row3, 1095, 375}, QStringLiteral("&Run"));
+    Place(Command13, {7260, row3, 420, 375}, QStringLiteral("H"), QStringLiteral("Create Auto HTML WEB Request Pages"));
+    Place(cmdClose, {7740, row3, 1095, 375}, QStringLiteral("&Run"));
 
     datPrimaryRS.setRecordSource(QStringLiteral("Title Sort"));
     datPrimaryRS.setVisible(false);
@@ -196,6 +197,7 @@ Request::Request() {
     Image1.setVisible(false);
 
     DataPL.setRecordSource(QStringLiteral("Playlist"));
+    DataPL.setVisible(false);
 
     mouseWatch_ = std::make_unique<MouseWatch>(containerWidget(), [this] { Form_MouseMove(); });
 
