@@ -75,6 +75,19 @@ constexpr int kQryCdFallback = 11;  // CD fallback
 constexpr int kQryFilterRefused = 8;   // outside its time windows or over a play limit
 constexpr int kQryFilterWrongDay = 9;  // not valid on the day
 
+// The playlist editor's state (Pl_Mode).
+constexpr int kPlOff = 0;       // no playlist is edited
+constexpr int kPlChoosing = 1;  // the operator chooses an existing playlist
+constexpr int kPlNew = 2;       // a new header was made, editing has not begun
+constexpr int kPlEditing = 10;  // editing: every request numbers its song
+// The mode of Clr_Sel (Pl_Pick).
+constexpr int kPlPickClear = 0;  // clear every open request
+constexpr int kPlPickTake = 1;   // take the first requested header
+constexpr int kPlPickTaken = 2;  // a header was taken
+// The column of the jukebox page's letter jumps (Srch_Fld).
+constexpr int kSrchTitle = 1;
+constexpr int kSrchArtist = 2;
+
 struct Snv1State {
     Snv1State();
 
@@ -200,6 +213,25 @@ struct Snv1State {
     int List_Busy = 0, Pg_Hit = 0;
     int Daily_Job = 1, First_Run = 1;
     int Pg_Idle = 10;
+    // The jukebox page's list positions (0-based rows of its list): first
+    // shown row, cursor, last row, slot being filled, and the row of each
+    // slot 1..14; the column of the letter jumps (kSrchTitle, kSrchArtist)
+    // and the text picked in the search box.
+    long long Pg_Start = 0, Pg_Cur = 0, Pg_Total = 0;
+    int Pg_Slot = 0;
+    std::array<long long, 15> Pg_Rec{};
+    int Srch_Fld = 1;
+    QString Srch_Text;
+    // The player for which the status files were written last.
+    int Stat_Player = 0;
+    // The playlist editor: next order number, mode of Clr_Sel (kPlPick...),
+    // header RecID and name of the playlist edited, answer to the
+    // add-or-modify question (vbYes new, vbNo edit, vbCancel).
+    long long Pl_Seq = 1;
+    int Pl_Pick = 0;
+    long long Pl_Id = 0;
+    QString Pl_Name;
+    int Pl_Ask = 0;
     QString Mq_Path;
     int Mq_Page = 1;
     std::array<QString, 12> Hist_Lines;  // 1..11

@@ -22,6 +22,10 @@ const TableDef& typeLookupTableDef();
 const TableDef& categoryWeightsTableDef();
 const TableDef& scheduleTableDef();
 const TableDef& playlistTableDef();
+// Ordinals of the table Playlist (0 and 5 are neither read nor written).
+namespace playlist {
+enum : int { SongRecID = 1, PlaylistRecID = 2, EntryTitle = 3, PlaylistName = 4, PlayOrder = 6 };
+}
 
 // The built-in categories of Type Lookup, keys 1 upwards.
 QStringList builtInCategories();

@@ -1,8 +1,18 @@
 #include "player/requests/request.h"
 
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
 #include <algorithm>
 
+#include "platform/database.h"
 #include "platform/datetime.h"
+#include "platform/event.h"
+#include "platform/logging.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "player/library/schema.h"
+#include "player/library/song_table.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
@@ -19,24 +29,173 @@
 
 namespace snv {
 
+namespace {
+
+using namespace requests;
+
+constexpr const char* kQuestion =
+    "YES = NEW Playlist -- NO = EDIT Existing Playlist. -- WARNING! All Open requests That have not been cued "
+    "will be removed. Also, The Players will be disabled during edit";
+constexpr const char* kSelectPlaylist =
+    "Select your playlist name in the Jukebox by requesting it. Then Press the -- PlyLst Select -- Button To Continue";
+constexpr const char* kPressInOrder =
+    "Now, Press The Request Button - IN ORDER - for all of the selections on this playlist -- Note: The list is sorted "
+    "by Descending Playlist Order then by Selection Titles. Selecting A title will move it to the top of the list.";
+constexpr const char* kSaved =
+    "Thankyou! Your List Is Saved! You Can Edit its' Play schedule and frequency in the Program director";
+
+// The sort buttons: caption, tooltip, record source and the caption of
+// Label16 afterwards (10 and 11 are the playlist editor's).
+struct SortButton {
+    const char* caption;
+    const char* tip;
+    const char* source;
+    const char* label;
+};
+constexpr SortButton kSorts[] = {
+    {"Title", "Sort By Title", "Title Sort", "List Is Sorted By TITLE"},
+    {"Artist", "Sort By Artist", "Artist Sort", "List Is Sorted By ARTIST"},
+    {"Plays or Newest", "Sort By Most Played Songs or by Newest Additions to the database", nullptr, nullptr},
+    {"Most Requested", "Sort By Most Requested", "RequestThisMonth", "Sorted By MOST REQUESTED"},
+    {"POP Only", "Sort by POP category only", "PopRock", "Sorted By POP/ROCK ONLY"},
+    {"Dance Only", "Sort by DANCE HOT/ONLY category only", "TopDance", "Sorted By DANCE Only"},
+    {"AM/AC Only", "Sort by AM category only", "AdultCon", "Sorted By Adult Music Only"},
+    {"Charts Only", "Sort by Charted songs only", "Top40", "Sorted By Top CHARTS Only"},
+    {"Country Only", "Sort by COUNTRY category only", "TopCountry", "Sorted By Country Only"},
+    {"PlayList Titles Only", "Sort by PLAY LISTS category only", "PLNames", "Sorted By PLAYLIST Only"},
+    {"Add/Modify Playlist", "Add or Modify a Playlist", nullptr, nullptr},
+    {"Playlist", nullptr, nullptr, nullptr},
+    {"Current Requests/Playlist", "Sort By Current Request Then by Title", "CRequest", "Sorted By Current Requests"},
+};
+
+QString text(const char* s) { return s ? QString::fromLatin1(s) : QString(); }
+
+// A database step that answered false fails with its reason.
+void need(bool ok, const QString& why) {
+    if (!ok) Fail(why);
+}
+
+// Mouse movements over the window itself.
+class MouseWatch : public QObject {
+public:
+    MouseWatch(QWidget* area, std::function<void()> moved) : area_(area), moved_(std::move(moved)) {
+        area_->setMouseTracking(true);
+        area_->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == area_ && event->type() == QEvent::MouseMove) runEvent(moved_);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> area_;
+    std::function<void()> moved_;
+};
+
+}  // namespace
+
 Request::Request() {
     setCaption(QStringLiteral("Sonvare Music System Request List (Click Here To View Jukebox)"));
-    Move(0, 0, 9600, 6600);
+    Move(0, 0, 10500, 7560);
 
-    Place(Label17, {2760, 120, 4080, 375}, QString::fromLatin1(kTitle));
-    ReqBrowser1.Move(240, 600, 9000, 1080);
+    Place(Label17, {3000, 120, 4500, 375}, QString::fromLatin1(kTitle));
+    ReqBrowser1.Move(240, 480, 10000, 900);
+    Place(Label16, {240, 1440, 4900, kLabelHeight}, QStringLiteral("List Is Sorted By Title"));
+    Place(Label15, {5280, 1440, 4900, kLabelHeight}, QString());
+
+    // Slots 1-7 on the left, 8-14 on the right.
+    for (Frame* f : {&Frame1, &Frame2}) {
+        f->setCaption(QStringLiteral("Juke Box"));
+        f->setToolTipText(QStringLiteral("Click To View Jukebox"));
+    }
+    Frame1.Move(120, 1740, 5040, 3900);
+    Frame2.Move(5280, 1740, 5040, 3900);
+    for (int i = 1; i <= kSlots; ++i) {
+        Frame* on = i <= 7 ? &Frame1 : &Frame2;
+        const double top = 240 + ((i - 1) % 7) * 520;
+        Label& artist = Label1.add(i, on);
+        artist.setBackColor(kArtistTeal);
+        artist.Move(120, top, 4800, 240);
+        Place(RB.add(i, on), {120, top + 240, 3960, 270});
+        CommandButton& count = RD.add(i, on);
+        count.setBackColor(kChartViolet);
+        count.Move(4140, top + 240, 780, 270);
+        RB(i).Click = [this, i] { RB_Click(i); };
+        RD(i).Click = [this, i] { RD_Click(i); };
+    }
+
+    const double row1 = 5760;
+    Place(Command3, {120, row1, 1000, kButtonHeight}, QStringLiteral("Prev Page"));
+    Command3.Click = [this] { Command3_Click(); };
+    Place(Command4, {1140, row1, 1000, kButtonHeight}, QStringLiteral("Next Page"));
+    Command4.Click = [this] { Command4_Click(); };
+    Place(Command2, {2220, row1, 1000, kButtonHeight}, QStringLiteral("Prev Letter"));
+    Command2.Click = [this] { Command2_Click(); };
+    Place(Command5, {3240, row1, 1000, kButtonHeight}, QStringLiteral("Next Letter"));
+    Command5.Click = [this] { Command5_Click(); };
+    Place(Command11, {4320, row1, 600, kButtonHeight}, QStringLiteral("Srch"),
+          QStringLiteral("Search By Title/Artist"));
+    Command11.Click = [this] { Command11_Click(); };
+    Place(DBCombo1, {4980, row1, 2400, kComboHeight});
+    DBCombo1.setListField(QStringLiteral("Title"));
+    DBCombo1.setText(QStringLiteral("Type Here to refine search"));
+    DBCombo1.setVisible(false);
+    DBCombo1.Click = [this] { DBCombo1_Click(); };
+    Place(Command1, {7440, row1, 700, kButtonHeight}, QStringLiteral("S Off"),
+          QStringLiteral("Toggle View Of Snipits Off And On"));
+    Command1.Click = [this] { Command1_Click(); };
+    Place(Command10, {8160, row1, 700, kButtonHeight}, QStringLiteral("H Off"),
+          QStringLiteral("Toggle Special Categories Off and On (Holiday, Xmas) Must Appear in 3rd Category"));
+    Command10.Click = [this] { Command10_Click(); };
+
+    // The letters and "Sort".
+    for (int i = 0; i <= 26; ++i) {
+        CommandButton& b = BLtr(i);
+        if (i < 26) {
+            Place(b, {120 + i * 360, 6180, 360, kButtonHeight}, QString(QChar(u'A' + i)));
+        } else {
+            Place(b, {120 + i * 360, 6180, 600, kButtonHeight}, QStringLiteral("Sort"),
+                  QStringLiteral("Sort Jukebox By Title, Artist Etc..."));
+        }
+        b.Click = [this, i] { BLtr_Click(i); };
+    }
+
+    // The sort buttons: 0..10 and 12 in Frame3, 11 on the page.
+    Place(Frame3, {1560, 1740, 7380, 2040}, QStringLiteral("Select Sort Type"));
+    Frame3.setBackColor(vbButtonFace);
+    for (int i = 0; i <= 12; ++i) {
+        CommandButton& b = i == 11 ? BtnSrt.add(i, this) : BtnSrt.add(i, &Frame3);
+        const SortButton& s = kSorts[i];
+        const int at = i == 12 ? 11 : i;
+        if (i == 11) {
+            Place(b, {8880, row1, 1440, kButtonHeight}, text(s.caption));
+        } else {
+            Place(b, {120 + (at % 3) * 2400, 300 + (at / 3) * 420, 2340, 375}, text(s.caption), text(s.tip));
+        }
+        b.Click = [this, i] { BtnSrt_Click(i); };
+    }
+
+    const double row3 = 6660;
+    Command7.setBackColor(kBreakReady);
+    Place(Command7, {120, row3, 900, 375}, QStringLiteral("Break"),
+          QStringLiteral("Pause At End Of Current Selection"));
+    Command7.Click = [this] { Command7_Click(); };
+    Place(Command8, {1080, row3, 1380, 375}, QStringLiteral("Hold Request"),
+          QStringLiteral("Puts All Requested Songs On Hold"));
+    Command8.Click = [this] { Command8_Click(); };
+    Place(CmdBP, {2520, row3, 480, 375}, QStringLiteral("BP"),
+          QStringLiteral("Block Party Active When Lit (Configure In Setup Screen)"));
+    Place(Command6, {3060, row3, 420, 375}, QStringLiteral("P"), QStringLiteral("Toggle Marquee Screen"));
+    Place(Command12, {3540, row3, 3000, 375}, QStringLiteral("Show/Hide  Marquee Message"));
+    Place(Command9, {6600, row3, 600, 375}, QStringLiteral("C/O"),
+          QStringLiteral("Open Category Override Screen (Cntl+O)"));
+    Place(Command13, {7260, row3, 420, 375}, QStringLiteral("H"), QStringLiteral("Create Auto HTML WEB Request Pages"));
+    Place(cmdClose, {7740, row3, 1095, 375}, QStringLiteral("&Run"));
+
     datPrimaryRS.setRecordSource(QStringLiteral("Title Sort"));
     datPrimaryRS.setVisible(false);
 
-    Command7.setBackColor(kBreakReady);
-    Place(Command7, {240, 5400, 1095, 375}, QStringLiteral("Break"),
-          QStringLiteral("Pause At End Of Current Selection"));
-    Command7.Click = [this] { Command7_Click(); };
-    Place(Command8, {1440, 5400, 1095, 375}, QStringLiteral("Hold Request"),
-          QStringLiteral("Puts All Requested Songs On Hold"));
-    Command8.Click = [this] { Command8_Click(); };
-
-    Frame4.Move(2760, 1800, 4080, 1200);
+    Frame4.Move(2760, 2400, 4080, 1200);
     Place(Label2, {120, 360, 3840, 600}, QStringLiteral("Please Wait... Automatic Loading In Process."));
     Image1.Move(3480, 120, 480, 480);
     Image1.setVisible(false);
@@ -44,6 +203,9 @@ Request::Request() {
     DataPL.setRecordSource(QStringLiteral("Playlist"));
     DataTcheck.setRecordSource(QStringLiteral("SRequest"));
     DataTcheck.setVisible(false);
+    DataPL.setVisible(false);
+
+    mouseWatch_ = std::make_unique<MouseWatch>(containerWidget(), [this] { Form_MouseMove(); });
 
     TimerMar.setHandler([this] { TimerMar_Timer(); });
     TimerMar.setInterval(10000);
@@ -51,12 +213,536 @@ Request::Request() {
 }
 
 void Request::Form_Load() {
+    Snv1State& st = state();
     Frame4.setVisible(false);
-    DataPL.setDatabaseName(state().DB_Path);
+    showLetters(true);
+    for (CommandButton* b : {&Command9, &Command10, &Command8, &BtnSrt(10), &BtnSrt(11)}) b->setVisible(true);
+
+    // The marquee.
+    if (ReqBrowser1.Tag() == QLatin1String("1") || st.Mq_Show) {
+        ReqBrowser1.setTag(QStringLiteral("1"));
+        ReqBrowser1.setVisible(true);
+        reqbr();
+    } else {
+        ReqBrowser1.setVisible(false);
+        ReqBrowser1.setTag(QStringLiteral("0"));
+    }
+
+    Command2.setVisible(true);
+    Command5.setVisible(true);
+    Frame3.setVisible(false);
+    Label16.setCaption(QStringLiteral("List Is Sorted By Title"));
+    Command11.setVisible(true);
+
+    st.Srch_Fld = kSrchTitle;
+    st.Stat_Player = 0;
+    Label15.setCaption(QString());
+
+    DataPL.setDatabaseName(st.DB_Path);
     DataPL.Refresh();
-    DataTcheck.setDatabaseName(state().DB_Path);
-    datPrimaryRS.setDatabaseName(state().DB_Path);
+    DataTcheck.setDatabaseName(st.DB_Path);
+    datPrimaryRS.setDatabaseName(st.DB_Path);
     datPrimaryRS.Refresh();
+    st.Pg_Total = datPrimaryRS.Recordset().RecordCount() - 1;
+    st.Pg_Start = 0;
+
+    Show_Page();
+
+    Command6.setBackColor(vbButtonFace);
+    Command6.setCaption(QStringLiteral("P"));
+    Stat_Out();
+
+    // Holiday songs show from the 1st to the 25th of December.
+    const double now = Now();
+    if (Month(now) == 12 && Day(now) <= 25) {
+        Command10.setCaption(QStringLiteral("H On"));
+        Command10.setBackColor(kSwitchOnGreen);
+    }
+}
+
+void Request::Form_Unload(int& /*Cancel*/) { Screen::SetBusy(false); }
+
+void Request::Form_Resize() {}
+
+// The marquee page comes with the marquee.
+void Request::reqbr() {}
+
+// The status files come with the page automation.
+void Request::Stat_Out() {}
+
+requests::PageFilters Request::filters() const {
+    return {Command1.Caption() != QLatin1String("S Off"), Command10.Caption() != QLatin1String("H Off")};
+}
+
+void Request::Show_Page() {
+    Snv1State& st = state();
+    for (int i = 1; i <= kSlots; ++i) RB(i).setToolTipText(QString());
+    Screen::SetBusy(true);
+    CheckTime();
+    // A list run by the handler that shows it, with nothing written since,
+    // is current already.
+    if (!listFresh()) datPrimaryRS.Refresh();
+    listFresh_ = false;
+    const std::vector<SlotLook> looks = fillPage(datPrimaryRS.Recordset(), st, filters(), Now());
+    for (size_t k = 0; k < looks.size(); ++k) {
+        const int i = static_cast<int>(k) + 1;
+        const SlotLook& look = looks[k];
+        Label1(i).setVisible(true);
+        RB(i).setVisible(true);
+        RD(i).setVisible(true);
+        Label1(i).setCaption(look.artist);
+        RB(i).setCaption(look.title);
+        RD(i).setCaption(look.count);
+        RB(i).setBackColor(look.back);
+        RB(i).setToolTipText(look.tip);
+    }
+    if (looks.size() < static_cast<size_t>(kSlots)) {
+        st.Pg_Slot = static_cast<int>(looks.size()) + 1;
+        Hide_Rest();
+    }
+    Screen::SetBusy(false);
+}
+
+void Request::Hide_Rest() {
+    for (int i = std::max(state().Pg_Slot, 1); i <= kSlots; ++i) {
+        Label1(i).setVisible(false);
+        RB(i).setVisible(false);
+        RD(i).setVisible(false);
+    }
+    Screen::SetBusy(false);
+}
+
+void Request::Command3_Click() {
+    prevPage(state());
+    Show_Page();
+}
+
+void Request::Command4_Click() {
+    nextPage(state());
+    Show_Page();
+}
+
+void Request::Form_MouseMove() {
+    if (mouseMoved(state())) {
+        for (int i = 0; i <= 26; ++i) BLtr(i).setBackColor(vbButtonFace);
+        for (int i = 1; i <= kSlots; ++i) Label1(i).setBackColor(kArtistTeal);
+    }
+}
+
+void Request::showLetters(bool on) {
+    for (int i = 0; i <= 25; ++i) BLtr(i).setVisible(on);
+}
+
+void Request::setList(const QString& source) {
+    datPrimaryRS.setRecordSource(source);
+    runList();
+}
+
+void Request::runList() {
+    need(datPrimaryRS.Refresh(), datPrimaryRS.lastError());
+    listSerial_ = datPrimaryRS.database().writeSerial();
+    listFresh_ = true;
+}
+
+bool Request::listFresh() const { return listFresh_ && datPrimaryRS.database().writeSerial() == listSerial_; }
+
+void Request::BtnSrt_Click(int Index) {
+    Snv1State& st = state();
+    // While the nightly job builds an automatic playlist every press is the editor's.
+    if (st.Daily_Job > 1) Index = 11;
+    showLetters(true);
+    Command2.setVisible(true);
+    Command5.setVisible(true);
+    st.Srch_Fld = kSrchTitle;
+    Command11.setVisible(Index == 0 || Index == 1);
+
+    const auto rows = [this] { return datPrimaryRS.Recordset().RecordCount(); };
+    bool as10 = false;
+    if (Index == 0 || Index == 1) {
+        Skip("Request: sort", [&] { setList(text(kSorts[Index].source)); });
+        st.Pg_Start = 0;
+        Frame3.setVisible(false);
+        Label16.setCaption(text(kSorts[Index].label));
+        if (Index == 1) st.Srch_Fld = kSrchArtist;
+    } else if (Index == 2) {
+        const bool plays = MsgBox(QStringLiteral("Answer YES for Most Played sort or answer NO for Newest Songs sort"),
+                                  vbYesNo, QStringLiteral("Select Sort Type")) == vbYes;
+        Skip("Request: sort", [&] { setList(plays ? QStringLiteral("MOST PLAYED") : QStringLiteral("NewMusic")); });
+        Label16.setCaption(plays ? QStringLiteral("Sorted By MOST PLAYED") : QStringLiteral("Sorted By Newest Music"));
+        showLetters(false);
+    } else if (Index == 3) {
+        Skip("Request: sort", [&] { setList(QStringLiteral("RequestThisMonth")); });
+        if (rows() <= 0) {
+            // Nobody requested a song this month: the title list, under the
+            // spelling the web list writer knows it by.
+            Skip("Request: sort", [&] { setList(QStringLiteral("title Sort")); });
+            Label16.setCaption(QStringLiteral("Sorted By TITLE Only"));
+        } else {
+            Label16.setCaption(text(kSorts[3].label));
+        }
+        showLetters(false);
+    } else if (Index == 10 || Index == 11) {
+        Skip("Request: playlist", [&] { as10 = playlistButton(Index); });
+    } else if (Index >= 4 && Index <= 12) {
+        Skip("Request: sort", [&] { setList(text(kSorts[Index].source)); });
+        Label16.setCaption(text(kSorts[Index].label));
+    }
+
+    if (Index >= 2) {
+        if (rows() <= 0) {
+            Skip("Request: sort", [&] { setList(QStringLiteral("Title Sort")); });
+            showLetters(true);
+            MsgBox(QStringLiteral("Sorry, No Records Found For:  ") + Label16.Caption(), vbInformation,
+                   QStringLiteral("Sort Changed to Title"));
+            Label16.setCaption(QStringLiteral("Sorted By TITLE Only"));
+            if (as10) Skip("Request: new playlist", [&] { New_PlyLst(); });
+        }
+        if (Index <= 8) {
+            Command2.setVisible(false);
+            Command5.setVisible(false);
+        }
+        st.Pg_Start = 0;
+        Frame3.setVisible(false);
+    }
+
+    Skip("Request: sort", [&] {
+        if (!listFresh()) runList();
+        st.Pg_Total = rows() - 1;
+        Show_Page();
+    });
+}
+
+void Request::BLtr_Click(int Index) {
+    Snv1State& st = state();
+    if (Index == 26) {
+        datPrimaryRS.Refresh();
+        Frame3.setVisible(true);
+        return;
+    }
+    const QString letter = Index <= 25 ? QString(QChar(u'A' + Index)) : QString();
+    runList();
+    const Recordset& rs = datPrimaryRS.Recordset();
+    std::optional<long long> found;
+    if (Index == 27) {
+        const int column = DBCombo1.ListField().compare(QLatin1String("Artist"), Qt::CaseInsensitive) == 0
+                               ? song::Artist
+                               : song::Title;
+        found = firstEqual(rs.columnValues(column), st.Srch_Text);
+    } else {
+        found = firstWithLetter(rs.columnValues(st.Srch_Fld == kSrchArtist ? song::Artist : song::Title), letter);
+    }
+    if (found && *found <= st.Pg_Total) {
+        st.Pg_Start = *found;
+    } else {
+        MsgBox(QStringLiteral("Letter Not Found: ") + letter, vbOKOnly, QStringLiteral("Search Aborted"));
+        st.Pg_Start = 0;
+    }
+    Show_Page();
+}
+
+void Request::Command2_Click() {
+    Snv1State& st = state();
+    const auto column = datPrimaryRS.Recordset().columnValues(st.Srch_Fld == kSrchArtist ? song::Artist : song::Title);
+    st.Pg_Start = prevLetter(column, st.Pg_Start, st.Pg_Cur);
+    Show_Page();
+}
+
+void Request::Command5_Click() {
+    Snv1State& st = state();
+    const auto column = datPrimaryRS.Recordset().columnValues(st.Srch_Fld == kSrchArtist ? song::Artist : song::Title);
+    st.Pg_Start = nextLetter(column, st.Pg_Start, st.Pg_Cur);
+    Show_Page();
+}
+
+void Request::Command11_Click() {
+    const QString source = datPrimaryRS.RecordSource();
+    if (source == QLatin1String("Title Sort")) {
+        DBCombo1.setListField(QStringLiteral("Title"));
+    } else if (source == QLatin1String("Artist Sort")) {
+        DBCombo1.setListField(QStringLiteral("Artist"));
+    } else {
+        return;
+    }
+    DBCombo1.setVisible(true);
+}
+
+void Request::DBCombo1_Click() {
+    state().Srch_Text = DBCombo1.Text();
+    DBCombo1.setVisible(false);
+    BLtr_Click(27);
+}
+
+void Request::Command1_Click() {
+    const bool on = Command1.Caption() == QLatin1String("S Off");
+    Command1.setCaption(on ? QStringLiteral("S On") : QStringLiteral("S Off"));
+    Command1.setBackColor(on ? kSwitchOnGreen : vbButtonFace);
+}
+
+void Request::Command10_Click() {
+    const bool on = Command10.Caption() == QLatin1String("H Off");
+    Command10.setCaption(on ? QStringLiteral("H On") : QStringLiteral("H Off"));
+    Command10.setBackColor(on ? kSwitchOnGreen : vbButtonFace);
+}
+
+void Request::RB_Click(int Index) {
+    state().Pg_Hit = Index;
+    Req_Add();
+}
+
+void Request::RD_Click(int Index) {
+    state().Pg_Hit = Index;
+    Req_Undo();
+}
+
+void Request::Req_Add() {
+    Snv1State& st = state();
+    Recordset& rs = datPrimaryRS.Recordset();
+    need(rs.setAbsolutePosition(st.Pg_Rec[static_cast<size_t>(st.Pg_Hit)]), rs.lastError());
+    need(addRequest(rs, st), rs.lastError());
+    Show_Page();
+}
+
+void Request::Req_Undo() {
+    Snv1State& st = state();
+    Recordset& rs = datPrimaryRS.Recordset();
+    need(rs.setAbsolutePosition(st.Pg_Rec[static_cast<size_t>(st.Pg_Hit)]), rs.lastError());
+    Skip("Request: take back", [&] {
+        need(undoRequest(rs, st,
+                         [](const QString& next) {
+                             return InputBox(
+                                 QStringLiteral("Enter the number to Continue The Count From.  Or Press Cancel "
+                                                "to Clear this selection"),
+                                 QString(), next);
+                         }),
+             rs.lastError());
+    });
+    Skip("Request: take back", [&] { Show_Page(); });
+}
+
+bool Request::playlistButton(int Index) {
+    Snv1State& st = state();
+    if (Index == 10 && st.Pl_Mode > kPlOff) Index = 11;
+    if (Index == 11) {
+        if (st.Pl_Mode == kPlEditing) {
+            Save_PlyLst();
+            return false;
+        }
+        if (st.Pl_Mode == kPlChoosing || st.Pl_Mode == kPlNew) {
+            Edit_PlyLst();
+            return false;
+        }
+    }
+
+    // Add or modify.
+    st.Pl_Pick = kPlPickClear;
+    // The nightly job edits its automatic playlists without asking.
+    st.Pl_Ask = st.Daily_Job > 1 ? vbNo
+                                 : MsgBox(QString::fromLatin1(kQuestion), vbYesNoCancel,
+                                          QStringLiteral("SNVMS Add/Modify PlayList"));
+    if (st.Pl_Ask == vbCancel) return false;
+
+    // Playlist mode: the player on air finishes its song and nothing follows.
+    if (frmViewer::isLoaded() && frmViewer::instance().Visible()) {
+        Timer& tick = frmViewer::instance().TimerViewer;
+        tickStopped_ = tick.Enabled();
+        tick.setEnabled(false);
+    }
+    Clr_Sel();
+    BtnSrt(11).setCaption(QStringLiteral("PlyLst Select"));
+    st.Req_Hold = 1;
+    TimerMar.setEnabled(false);
+    for (Control* c :
+         std::initializer_list<Control*>{&Command8, &Command1, &Command10, &Command7, &Command6, &ReqBrowser1})
+        c->setVisible(false);
+    Label17.setCaption(st.Daily_Job > 1 ? QStringLiteral("Automatic Playlist Mode")
+                                        : QStringLiteral("Playlist Mode is On"));
+
+    if (st.Pl_Ask == vbNo) {
+        st.Pl_Mode = kPlChoosing;
+        setList(QStringLiteral("PLNames"));
+        Label16.setCaption(QStringLiteral("Select Playlist from list"));
+        // The nightly job looks for its header itself (automatic chart playlists).
+        if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kSelectPlaylist), vbOKOnly);
+    } else {
+        New_PlyLst();
+        Edit_PlyLst();
+    }
+    return true;
+}
+
+void Request::Clr_Sel() {
+    Snv1State& st = state();
+    Recordset& rs = datPrimaryRS.Recordset();
+    if (st.Pl_Pick == kPlPickClear) {
+        Database db = rs.database();
+        need(db.executeNative(
+                 QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 0 WHERE \"Sel\" IS NULL OR \"Sel\" <> 0")),
+             db.lastError());
+        return;
+    }
+    if (st.Pl_Pick != kPlPickTake) return;
+    // The first requested row of the list shown is the playlist's header.
+    const std::vector<Value> sels = rs.columnValues(song::Sel);
+    for (size_t r = 0; r < sels.size(); ++r) {
+        if (sels[r].isNull() || sels[r].toDouble() <= 0) continue;
+        need(rs.setAbsolutePosition(static_cast<long long>(r)) && rs.Edit(), rs.lastError());
+        st.Pl_Pick = kPlPickTaken;
+        st.Pl_Name = rs.value(song::Title).toText();
+        st.Pl_Id = rs.value(song::RecID).toInt();
+        const long long sel = rs.value(song::Sel).toInt();
+        if (st.Daily_Job <= 1) {
+            // The request of the header is not counted.
+            for (int c : {song::RTW, song::RequestThisMonth, song::RequestAllTime})
+                rs.setValue(c, Value(std::max<long long>(rs.value(c).toInt() - sel, 0)));
+        }
+        rs.setValue(song::Sel, Value(0));
+        need(rs.Update(), rs.lastError());
+        Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+        return;
+    }
+}
+
+void Request::New_PlyLst() {
+    Snv1State& st = state();
+    st.Pl_Mode = kPlNew;
+    // The nightly job names its automatic playlist itself.
+    if (st.Daily_Job <= 1) st.Pl_Name = InputBox(QStringLiteral("Enter New Playlist name"));
+    Recordset& rs = datPrimaryRS.Recordset();
+    need(rs.AddNew(), rs.lastError());
+    rs.setValue(song::Title, Value(st.Pl_Name));
+    // The nightly job writes its automatic header instead (automatic chart playlists).
+    rs.setValue(song::Artist, Value(QStringLiteral("SNVMS PlayList")));
+    rs.setValue(song::LongTitle, Value(QStringLiteral("DJPLRandom")));
+    need(rs.Update(), rs.lastError());
+    st.Pl_Id = rs.LastModified();
+    Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+}
+
+void Request::Edit_PlyLst() {
+    Snv1State& st = state();
+    Screen::SetBusy(true);
+    BtnSrt(11).setCaption(QStringLiteral("Save Playlist"));
+    BtnSrt(10).setVisible(false);
+    st.Pl_Pick = kPlPickTake;
+    Clr_Sel();
+    if (st.Pl_Mode == kPlChoosing && st.Pl_Pick != kPlPickTaken && st.Pl_Id == 0) {
+        // No header requested and none chosen before: still choosing.
+        BtnSrt(11).setCaption(QStringLiteral("PlyLst Select"));
+        BtnSrt(10).setVisible(true);
+        Screen::SetBusy(false);
+        MsgBox(QString::fromLatin1(kSelectPlaylist), vbOKOnly);
+        return;
+    }
+    if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kPressInOrder), vbOKOnly);
+    st.Pl_Mode = kPlEditing;
+    st.Pl_Seq = 1;
+    if (st.Daily_Job > 1) {
+        // The nightly job numbers the chart list (automatic chart playlists).
+        setList(QStringLiteral("Top40"));
+        return;
+    }
+    setList(QStringLiteral("Title Sort"));
+    Label16.setCaption(QStringLiteral("Sorted By PlayList Then Title"));
+
+    // The saved songs take their order numbers again.
+    need(DataPL.Refresh(), DataPL.lastError());
+    Recordset& pl = DataPL.Recordset();
+    Database db = datPrimaryRS.Recordset().database();
+    const std::vector<Value> owners = pl.columnValues(playlist::PlaylistRecID);
+    long long highest = 0;
+    for (size_t r = 0; r < owners.size(); ++r) {
+        if (!met(equals(owners[r], Value(st.Pl_Id)))) continue;
+        const std::vector<Value> entry = pl.rowAt(static_cast<long long>(r));
+        if (entry.size() <= playlist::PlayOrder) continue;
+        const Value songId = entry[playlist::SongRecID];
+        const auto exists = db.scalar(QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE \"RecID\" = ?"), {songId});
+        if (!exists || exists->isNull()) continue;  // the song is gone
+        const Value order = entry[playlist::PlayOrder];
+        Skip("Request: playlist load", [&] {
+            need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = ? WHERE \"RecID\" = ?"),
+                                  {order, songId}),
+                 db.lastError());
+            highest = std::max(highest, order.toInt());
+        });
+    }
+    if (highest > 0) st.Pl_Seq = highest + 1;
+
+    setList(QStringLiteral("CRequest"));
+    showLetters(true);
+    Screen::SetBusy(false);
+}
+
+void Request::Save_PlyLst() {
+    Snv1State& st = state();
+    Screen::SetBusy(true);
+    if (!DataPL.Refresh()) {
+        // Nothing changed: the editor stays open and the save can be tried again.
+        Warning(QStringLiteral("Request: save playlist: the table Playlist cannot be opened: ") + DataPL.lastError());
+        Screen::SetBusy(false);
+        return;
+    }
+    Recordset& pl = DataPL.Recordset();
+    Database db = pl.database();
+    Skip("Request: save playlist", [&] {
+        need(db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"),
+                              {Value(st.Pl_Id)}),
+             db.lastError());
+    });
+
+    // Every numbered song of the song table, in the order of "CRequest"
+    // (the nightly job walks the list it shows).
+    Recordset songs;
+    const QString source = st.Daily_Job > 1 ? datPrimaryRS.RecordSource() : QStringLiteral("CRequest");
+    if (Skip("Request: save playlist",
+             [&] { need(songs.open(datPrimaryRS.Recordset().database(), source), songs.lastError()); })) {
+        const std::vector<Value> sels = songs.columnValues(song::Sel);
+        Transaction tx(db);
+        for (size_t r = 0; r < sels.size(); ++r) {
+            if (sels[r].isNull() || sels[r].toDouble() <= 0) continue;
+            const std::vector<Value> row = songs.rowAt(static_cast<long long>(r));
+            if (row.empty()) continue;
+            Skip("Request: save playlist", [&] {
+                need(pl.AddNew(), pl.lastError());
+                pl.setValue(playlist::PlayOrder, row[song::Sel]);
+                pl.setValue(playlist::SongRecID, row[song::RecID]);
+                pl.setValue(playlist::PlaylistName, Value(st.Pl_Name));
+                pl.setValue(playlist::PlaylistRecID, Value(st.Pl_Id));
+                pl.setValue(playlist::EntryTitle,
+                            Value(row[song::Title].toText() + QStringLiteral("-") + Str(st.Pl_Id)));
+                need(pl.Update(), pl.lastError());
+            });
+            Skip("Request: save playlist", [&] {
+                need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 0 WHERE \"RecID\" = ?"),
+                                      {row[song::RecID]}),
+                     db.lastError());
+            });
+        }
+        tx.commit();
+    }
+    End_PlyLst();
+    Screen::SetBusy(false);
+    if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kSaved), vbOKOnly);
+}
+
+void Request::End_PlyLst() {
+    Snv1State& st = state();
+    st.Pl_Pick = kPlPickClear;
+    st.Pl_Mode = kPlOff;
+    Label15.setCaption(QStringLiteral("Select A Song"));
+    Label16.setCaption(QStringLiteral("Sorted By Title"));
+    Command6.setVisible(true);
+    Label17.setCaption(QString::fromLatin1(kTitle));
+    st.Req_Hold = 0;
+    BtnSrt(11).setCaption(QStringLiteral("Playlist"));
+    BtnSrt(10).setVisible(true);
+    TimerMar.setEnabled(true);
+    for (Control* c : std::initializer_list<Control*>{&Command8, &Command1, &Command10, &Command7}) c->setVisible(true);
+    if (ReqBrowser1.Tag() == QLatin1String("1")) ReqBrowser1.setVisible(true);
+    // Only a tick that playlist mode switched off comes back on: a pause
+    // of the operator's or of a break stays.
+    if (tickStopped_ && frmViewer::isLoaded() && frmViewer::instance().Visible())
+        frmViewer::instance().TimerViewer.setEnabled(true);
+    tickStopped_ = false;
 }
 
 void Request::CheckTime() {

@@ -1,13 +1,21 @@
 #pragma once
 // The request page (the jukebox page): one instance for the whole run,
-// loaded hidden at start-up. Its 10 s tick TimerMar runs from its load on;
-// when the settings asked for an automatic start (Run_Mode 2), the first tick
-// presses "Run Juke Box".
+// loaded hidden at start-up, then shown. The library fourteen songs at a
+// time in the order of a stored query (sorts, letters, search, the snippet
+// and holiday filters), a request and a take-back button per song, and the
+// playlist editor. Its 10 s tick TimerMar runs from its load on (except while
+// a playlist is edited); when the settings asked for an automatic start
+// (Run_Mode 2), the first tick presses "Run Juke Box". The page's rules are
+// in request_page.h.
 
 #include "platform/controls.h"
 #include "platform/datacontrol.h"
+#include "platform/dbcombo.h"
 #include "platform/form.h"
 #include "platform/timer.h"
+#include "player/requests/request_page.h"
+
+#include <memory>
 
 namespace snv {
 
@@ -15,8 +23,12 @@ class Request : public FormOf<Request> {
 public:
     Request();
     void Form_Load() override;
+    void Form_Unload(int& Cancel) override;
+    void Form_Resize() override;
 
     // Public members.
+    // Shows the marquee page (comes with the marquee).
+    void reqbr();
     // Sets the queue times Q_Len and Q_Ahead from the slots and the open
     // requests (queue_times.h), and names the song on air in the main
     // window's caption (and the seventh player's window while it plays).
@@ -39,6 +51,25 @@ public:
     // Hold: toggles Req_Hold between 0 and 1 (requests held), lit yellow while held.
     void Command8_Click();
 
+    // A sort button (0..12; the nightly job and the web list press them too).
+    void BtnSrt_Click(int Index);
+    // A letter (0..25), "Sort" (26) or the search (27).
+    void BLtr_Click(int Index);
+
+    // Handlers.
+    void Command3_Click();   // Prev Page
+    void Command4_Click();   // Next Page
+    void Command2_Click();   // Prev Letter
+    void Command5_Click();   // Next Letter
+    void Command11_Click();  // Srch
+    void DBCombo1_Click();
+    void Command1_Click();   // snippets shown or hidden
+    void Command10_Click();  // holiday songs shown or hidden
+    void RB_Click(int Index);
+    void RD_Click(int Index);
+    // A mouse movement over the window itself (not over its controls).
+    void Form_MouseMove();
+
     // Colours of the Break / Resume and Hold buttons.
     static constexpr Color kBreakReady = 0x40C0;  // RGB(192, 64, 0)
     static constexpr Color kYellow = 0xFFFF;      // Resume; Hold while requests are held
@@ -47,13 +78,41 @@ public:
     static constexpr const char* kStandby = "Standby, Loading In Process";
 
     // The page's title line; while the next set is filled it tells the
-    // listeners to stand by.
+    // listeners to stand by; the playlist editor's mode.
     Label Label17{this};
     // The marquee's place. The marquee page itself comes with the page's
     // browser; here the place is what the next-set fill hides and shows.
     Frame ReqBrowser1{this};
-    // The request list, sorted by title.
+    // The slots: 1-7 in Frame1, 8-14 in Frame2; an artist line, the title
+    // (a press requests the song) and the open requests (a press takes one back).
+    Frame Frame1{this};
+    Frame Frame2{this};
+    ControlArray<Label> Label1{this};
+    ControlArray<CommandButton> RB{this};
+    ControlArray<CommandButton> RD{this};
+    CommandButton Command3{this};  // Prev Page
+    CommandButton Command4{this};  // Next Page
+    Label Label16{this};           // what the list is sorted by
+    Label Label15{this};           // status line; the playlist edited
+    // The sort buttons 0..10 and 12; 11 ("Playlist") stands on the page.
+    Frame Frame3{this};
+    ControlArray<CommandButton> BtnSrt{this};
+    ControlArray<CommandButton> BLtr{this, 0, 26};
+    CommandButton Command2{this};   // Prev Letter
+    CommandButton Command5{this};   // Next Letter
+    CommandButton Command11{this};  // Srch
+    CommandButton Command1{this};   // "S Off" / "S On"
+    CommandButton Command10{this};  // "H Off" / "H On"
+    CommandButton Command6{this};   // marquee
+    CommandButton Command9{this};   // category override
+    CommandButton Command12{this};  // marquee message
+    CommandButton Command13{this};  // web request pages
+    CommandButton CmdBP{this};      // Block Party
+    CommandButton cmdClose{this};   // Run
+    // The request list, sorted by title at load.
     DataControl datPrimaryRS{this};
+    // The search box over the list's titles or artists.
+    DBCombo DBCombo1{this, &datPrimaryRS};
     // The notice shown while the page works on its own.
     Frame Frame4{this};
     Label Label2{&Frame4};
@@ -66,6 +125,35 @@ public:
     // The open requests, stored query "SRequest".
     DataControl DataTcheck{this};
     Timer TimerMar;
+
+private:
+    void Show_Page();
+    void Hide_Rest();
+    // Writes the status files (comes with the page automation).
+    void Stat_Out();
+    void Req_Add();
+    void Req_Undo();
+    // The playlist editor.
+    // BtnSrt(10) / BtnSrt(11); true when the press was handled as BtnSrt(10).
+    bool playlistButton(int Index);
+    void Clr_Sel();
+    void New_PlyLst();
+    void Edit_PlyLst();
+    void Save_PlyLst();
+    void End_PlyLst();
+    void showLetters(bool on);
+    // Points the list at a stored query and runs it.
+    void setList(const QString& source);
+    // Runs the list's query again; listFresh() holds until the next write.
+    void runList();
+    bool listFresh() const;
+    requests::PageFilters filters() const;
+
+    // Entering playlist mode switched the playout tick off.
+    bool tickStopped_ = false;
+    bool listFresh_ = false;
+    quint64 listSerial_ = 0;
+    std::unique_ptr<QObject> mouseWatch_;
 };
 
 }  // namespace snv

@@ -24,6 +24,13 @@ inline bool makeMusicDatabase(const QString& path, QString* error) {
     return true;
 }
 
+// A new music database at `path` (as makeMusicDatabase), open on a connection
+// of its own; closed when it cannot be made.
+inline Database newMusicDatabase(const QString& path, QString* error) {
+    if (!makeMusicDatabase(path, error)) return Database();
+    return Database::open(path, error, Database::Sharing::Separate);
+}
+
 // Adds a song row: every field the row holds a value for (the key and the
 // reserved columns aside); the others take the table's defaults. Returns the
 // new RecID, or -1.

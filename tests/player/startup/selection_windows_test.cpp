@@ -32,8 +32,7 @@ protected:
     void SetUp() override {
         StartupTest::SetUp();
         QString error;
-        ASSERT_TRUE(selection::fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
-        db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
+        db = selection::fixtures::newMusicDatabase(home.filePath("dj1.mdb"), &error);
         ASSERT_TRUE(db.isOpen()) << error.toStdString();
         Snv1State& st = state();
         st.DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");

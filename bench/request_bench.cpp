@@ -1,0 +1,243 @@
+// Jukebox page benchmark: the operator's actions on the page window
+// (offscreen), each timed until its page is shown, on music databases of
+// 1,000, 10,000 and 100,000 songs: every sort, a letter jump, Prev and Next
+// Letter, a search pick, Next Page and a request press; entering playlist
+// mode (every open request cleared) and saving a 40-song playlist.
+//
+// The generated databases are kept in $TMPDIR/snv_bench (or /tmp/snv_bench)
+// between runs; each benchmark works on a fresh copy.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <random>
+
+#include "platform/database.h"
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/form.h"
+#include "platform/sqlitestmt.h"
+#include "platform/timer.h"
+#include "player/requests/request.h"
+#include "player/state.h"
+#include "tests/support/music_db_fixture.h"
+
+namespace {
+
+using namespace snv;
+
+QString benchDir() {
+    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
+    QDir().mkpath(base + QStringLiteral("/snv_bench"));
+    return base + QStringLiteral("/snv_bench");
+}
+
+// A word of syllables with any initial letter.
+QString word(std::mt19937& rnd) {
+    static const char* const kOnsets[] = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m",  "n",  "p", "qu",
+                                          "r", "s", "t", "v", "w", "x", "y", "z", "",  "st", "br", "tr"};
+    static const char* const kVowels[] = {"a", "e", "i", "o", "u", "ai", "ea", "ou"};
+    QString w;
+    for (int i = 0, n = 1 + static_cast<int>(rnd() % 3); i < n; ++i) {
+        w += QLatin1String(kOnsets[rnd() % std::size(kOnsets)]);
+        w += QLatin1String(kVowels[rnd() % std::size(kVowels)]);
+    }
+    w[0] = w[0].toUpper();
+    return w;
+}
+
+bool build(const QString& path, int songs) {
+    QString error;
+    if (!selection::fixtures::makeMusicDatabase(path, &error)) return false;
+    Database db = Database::open(path, &error, Database::Sharing::Separate);
+    if (!db.isOpen()) return false;
+    std::mt19937 rnd(static_cast<unsigned>(songs));
+    static const char* const kCategories[] = {"Pop", "Rock", "AM", "Country", "Dance", "Always"};
+    Transaction tx(db);
+    detail::Stmt st(
+        db.handle(),
+        QStringLiteral("INSERT INTO Recordings1 (Title, Artist, Category, \"Long title\", \"Total Request\", "
+                       "\"CreationDate\", T40, \"Request This Month\", Source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+                       "?7, ?8, ?9)"));
+    for (int i = 0; i < songs; ++i) {
+        const QString title = word(rnd) + QLatin1Char(' ') + word(rnd);
+        const QString artist = word(rnd) + QLatin1Char(' ') + word(rnd);
+        bindValue(st.get(), 1, Value(title));
+        bindValue(st.get(), 2, Value(artist));
+        bindValue(st.get(), 3, Value(QString::fromLatin1(kCategories[rnd() % std::size(kCategories)])));
+        bindValue(st.get(), 4, Value(QStringLiteral("c:\\music\\%1.mp3").arg(i)));
+        bindValue(st.get(), 5, Value(static_cast<long long>(rnd() % 500)));
+        bindValue(st.get(), 6, Value::date(44000.0 + rnd() % 1500));
+        bindValue(st.get(), 7, Value(static_cast<long long>(rnd() % 100 == 0 ? 1 + rnd() % 40 : 0)));
+        bindValue(st.get(), 8, Value(static_cast<long long>(rnd() % 20 == 0 ? 1 + rnd() % 9 : 0)));
+        bindValue(st.get(), 9, rnd() % 200 == 0 ? Value(QStringLiteral("Snipit")) : Value(QString()));
+        if (sqlite3_step(st.get()) != SQLITE_DONE) return false;
+        sqlite3_reset(st.get());
+    }
+    return tx.commit();
+}
+
+QString library(int songs) {
+    const QString path = benchDir() + QStringLiteral("/request_v1_%1.mdb").arg(songs);
+    if (!QFile::exists(path) && !build(path, songs)) {
+        QFile::remove(path);
+        return {};
+    }
+    return path;
+}
+
+// The boxes answered: Yes to questions, a name, an order number, OK.
+class Answers : public Dialogs {
+public:
+    MsgBoxResult msgBox(const QString&, int style, const QString&) override {
+        return (style & 7) == vbYesNo || (style & 7) == vbYesNoCancel ? vbYes : vbOK;
+    }
+    QString inputBox(const QString&, const QString&, const QString& defaultText) override {
+        return defaultText.isEmpty() ? QStringLiteral("Bench List") : defaultText;
+    }
+    QString openFile(const FileBox&) override { return {}; }
+    QString saveFile(const FileBox&) override { return {}; }
+};
+
+// The page loaded over a fresh copy of the library of state.range(0) songs.
+class PageScope {
+public:
+    explicit PageScope(benchmark::State& state) {
+        if (!QApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "snv_bench";
+            static char* argv[] = {name, nullptr};
+            app_ = std::make_unique<QApplication>(argc, argv);
+        }
+        const QString source = library(static_cast<int>(state.range(0)));
+        copy_ = benchDir() + QStringLiteral("/request_work.mdb");
+        QFile::remove(copy_);
+        if (source.isEmpty() || !QFile::copy(source, copy_)) {
+            state.SkipWithError("cannot make the library");
+            return;
+        }
+        Timer::useVirtualDriver(true);
+        setDialogs(&answers_);
+        resetState();
+        snv::state().DB_Path = copy_;
+        Request::instance();
+    }
+    ~PageScope() {
+        resetAllForms();
+        setDialogs(nullptr);
+        Timer::useVirtualDriver(false);
+        resetState();
+        QFile::remove(copy_);
+    }
+
+private:
+    static inline std::unique_ptr<QApplication> app_;
+    Answers answers_;
+    QString copy_;
+};
+
+Request& page() { return Request::instance(); }
+
+void BM_Sort(benchmark::State& state) {
+    PageScope scope(state);
+    const int index = static_cast<int>(state.range(1));
+    for (auto _ : state) page().BtnSrt_Click(index);
+    state.counters["songs"] = static_cast<double>(state.range(0));
+}
+
+void BM_Letter(benchmark::State& state) {
+    PageScope scope(state);
+    int letter = 0;
+    for (auto _ : state) page().BLtr_Click(letter++ % 26);
+}
+
+void BM_PrevLetter(benchmark::State& state) {
+    PageScope scope(state);
+    page().BLtr_Click(12);
+    for (auto _ : state) page().Command2_Click();
+}
+
+void BM_NextLetter(benchmark::State& state) {
+    PageScope scope(state);
+    for (auto _ : state) page().Command5_Click();
+}
+
+void BM_SearchPick(benchmark::State& state) {
+    PageScope scope(state);
+    page().Command11_Click();
+    long long row = 0;
+    const long long step = std::max<long long>(page().DBCombo1.ListCount() / 7, 1);
+    for (auto _ : state) {
+        page().DBCombo1.pick(row % page().DBCombo1.ListCount());
+        row += step;
+        state.PauseTiming();
+        page().DBCombo1.setVisible(true);
+        state.ResumeTiming();
+    }
+}
+
+void BM_NextPage(benchmark::State& state) {
+    PageScope scope(state);
+    for (auto _ : state) page().Command4_Click();
+}
+
+void BM_Request(benchmark::State& state) {
+    PageScope scope(state);
+    for (auto _ : state) page().RB_Click(3);
+}
+
+void BM_EnterPlaylistMode(benchmark::State& state) {
+    PageScope scope(state);
+    Database db = page().datPrimaryRS.Recordset().database();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetAllForms();
+        snv::state().Pl_Mode = kPlOff;
+        Request::instance();
+        // Open requests all over the library.
+        db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 1 WHERE RecID % 50 = 0"));
+        state.ResumeTiming();
+        page().BtnSrt_Click(10);
+    }
+}
+
+void BM_SavePlaylist40(benchmark::State& state) {
+    PageScope scope(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page().BtnSrt_Click(10);
+        // 40 songs numbered, each from below the ones numbered before.
+        for (int i = 0; i < 40; ++i) {
+            snv::state().Pg_Start = 50;
+            page().Command3_Click();
+            page().Command4_Click();
+            page().RB_Click(1);
+        }
+        state.ResumeTiming();
+        page().BtnSrt_Click(11);
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 10000, 100000}) b->Arg(n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Sort)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_Letter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PrevLetter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NextLetter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchPick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NextPage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Request)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EnterPlaylistMode)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SavePlaylist40)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);

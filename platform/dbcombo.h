@@ -1,0 +1,81 @@
+#pragma once
+// The data-bound combo: a combo box whose list is one column (ListField, a
+// field name, switchable at run time) of the rows of another data control
+// (RowSource), in that control's order, with an edit field for a text of
+// its own. The list is read through a model over the recordset, never
+// copied item by item into the widget, so it serves lists of any length;
+// it follows each Refresh of the row source. Follows the pattern of
+// controls.h.
+//
+// Optionally it is bound to a field of a data control of its own
+// (DBComboBinding, databinding.h): it shows that field's value as its text
+// and stores its text.
+//
+//     DataControl datPrimaryRS{this};
+//     DBCombo DBCombo1{this, &datPrimaryRS};
+//     DBCombo1.setListField("Title");
+//     DBCombo1.Click = [this] { DBCombo1_Click(); };
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "platform/controls.h"
+#include "platform/databinding.h"
+
+class QComboBox;
+
+namespace snv {
+
+class DataControl;
+class DBComboModel;
+
+class DBCombo : public Control {
+public:
+    DBCombo(Container* on, DataControl* rowSource);
+    ~DBCombo() override;
+
+    QString ListField() const { return listField_; }
+    // Switches the column listed (a field name of the row source, case ignored).
+    void setListField(const QString& field);
+    // Lines of the list (the row source's rows) and the text of one (0-based;
+    // "" outside the list or for an empty field).
+    long long ListCount() const;
+    QString List(long long index) const;
+    // The text of the edit field (the entry picked, or what was typed or set).
+    QString Text() const;
+    void setText(const QString& text);
+    // Reads the list again from the row source (also after each of its Refreshes).
+    void ReFill();
+    // The operator picks the entry at index (also for tests): the text becomes
+    // the entry's and Click runs.
+    void pick(long long index);
+
+    // An entry of the list was picked.
+    std::function<void()> Click;
+    // The edit field's text changed (typed, or set by code).
+    std::function<void()> Change;
+
+private:
+    QComboBox* combo_;
+    DBComboModel* model_;
+    QPointer<DataControl> rowSource_;
+    QString listField_;
+};
+
+// Binds a DBCombo to a field of its own data control: shows the field's value
+// as the text, stores the text.
+class DBComboBinding : public TextContentBinding {
+public:
+    DBComboBinding(DBCombo& combo, QString field) : TextContentBinding(std::move(field)), combo_(combo) {}
+    void showFieldValue(const Value& v) override;
+    Value enteredValue() const override;
+
+protected:
+    QString content() const override;
+
+private:
+    DBCombo& combo_;
+};
+
+}  // namespace snv

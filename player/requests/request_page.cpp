@@ -1,0 +1,243 @@
+#include "player/requests/request_page.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+#include "player/library/song_table.h"
+
+namespace snv::requests {
+
+namespace {
+
+// A number field as a number; null reads as 0.
+double num(const Value& v) { return v.isNull() ? 0 : v.toDouble(); }
+
+// A song is new for 14 days after it was added (fractions of days count).
+constexpr double kNewDays = 14;
+
+}  // namespace
+
+SlotLook slotLook(const std::vector<Value>& row, double now) {
+    SlotLook look;
+    const auto at = [&](int ordinal) { return ordinal < static_cast<int>(row.size()) ? row[ordinal] : Value(); };
+
+    look.artist = at(song::Artist).toText();
+    const double thisMonth = num(at(song::RequestThisMonth));
+    if (thisMonth > 0) look.artist += QStringLiteral(" :->") + NumText(thisMonth);
+    look.title = Left(at(song::Title).toText(), 28);
+    look.count = at(song::Sel).toText();
+
+    look.back = kSlotGrey;
+    const Value created = at(song::CreationDate);
+    if (!created.isNull() && now - created.toDouble() < kNewDays) {
+        look.back = kNewOrange;
+        look.tip = QStringLiteral("N E W  S E L E C T I O N");
+    }
+    const struct {
+        int column;
+        const char* tip;
+    } charts[] = {{song::C40, "TOP AC Pick #"},
+                  {song::D40, "TOP Dance Pick #"},
+                  {song::T40, "TOP 40 Pick #"},
+                  {song::AM40, "TOP Requested Pick #"}};
+    for (const auto& c : charts) {
+        const double position = num(at(c.column));
+        if (position > 0) {
+            look.back = kChartViolet;
+            look.tip = QString::fromLatin1(c.tip) + Str(position);
+        }
+    }
+    const double sel = num(at(song::Sel));
+    if (sel > 0) look.back = kRequestedGreen;
+    if (sel >= kQueuedFromPlaylist) {
+        look.back = kPlaylistRed;
+        look.tip = QStringLiteral("Play List Selection Cue In Process");
+    }
+    return look;
+}
+
+long long skipHidden(const Recordset& rs, long long cur, long long total, const PageFilters& f) {
+    if (!f.showSnippets) {
+        while (cur <= total) {
+            const Value source = rs.valueAt(cur, song::Source);
+            if (source.isNull() || source.toText().isEmpty()) break;
+            ++cur;
+        }
+    }
+    if (!f.showHoliday) {
+        // The holiday category is the third category column.
+        while (cur <= total) {
+            const Value category = rs.valueAt(cur, song::Speed);
+            if (category.isNull()) break;
+            const QString text = category.toText();
+            if (!text.startsWith(QLatin1String("Holiday")) && !text.startsWith(QLatin1String("Xmas"))) break;
+            ++cur;
+        }
+    }
+    return cur;
+}
+
+std::vector<SlotLook> fillPage(const Recordset& rs, Snv1State& st, const PageFilters& f, double now) {
+    std::vector<SlotLook> looks;
+    st.Pg_Cur = st.Pg_Start;
+    for (st.Pg_Slot = 1; st.Pg_Slot <= kSlots; ++st.Pg_Slot) {
+        st.Pg_Cur = skipHidden(rs, st.Pg_Cur, st.Pg_Total, f);
+        if (st.List_Busy == 0) st.Pg_Rec[static_cast<size_t>(st.Pg_Slot)] = st.Pg_Cur;
+        if (st.Pg_Slot == 1) st.Pg_Start = st.Pg_Cur;
+        if (st.Pg_Cur > st.Pg_Total) break;
+        const std::vector<Value> row = rs.rowAt(st.Pg_Cur);
+        if (row.empty()) break;  // the list is shorter than it was
+        looks.push_back(slotLook(row, now));
+        ++st.Pg_Cur;
+    }
+    return looks;
+}
+
+void prevPage(Snv1State& st) {
+    st.Pg_Start -= kSlots;
+    if (st.Pg_Start < 0) st.Pg_Start = 0;
+}
+
+void nextPage(Snv1State& st) {
+    st.Pg_Start += kSlots;
+    if (st.Pg_Start > st.Pg_Total) st.Pg_Start = 0;
+}
+
+void idleTurn(Snv1State& st) {
+    if (st.Pg_Idle > 0) --st.Pg_Idle;
+    if (st.Pg_Idle == 0) nextPage(st);
+}
+
+bool mouseMoved(Snv1State& st) {
+    const bool turning = st.Pg_Idle == 0;
+    st.Pg_Idle = kIdleAfterMove;
+    return turning;
+}
+
+QString walkLetter(const Value& v) { return v.isNull() ? QString() : v.toText().left(1).toUpper(); }
+
+std::optional<long long> firstWithLetter(const std::vector<Value>& column, const QString& letter) {
+    const QString wanted = letter.toUpper();
+    for (size_t r = 0; r < column.size(); ++r)
+        if (!column[r].isNull() && column[r].toText().startsWith(wanted, Qt::CaseInsensitive))
+            return static_cast<long long>(r);
+    return std::nullopt;
+}
+
+std::optional<long long> firstEqual(const std::vector<Value>& column, const QString& text) {
+    for (size_t r = 0; r < column.size(); ++r)
+        if (!column[r].isNull() && column[r].toText() == text) return static_cast<long long>(r);
+    return std::nullopt;
+}
+
+long long prevLetter(const std::vector<Value>& column, long long start, long long& cur) {
+    const auto letterAt = [&](long long r) { return walkLetter(column[static_cast<size_t>(r)]); };
+    if (column.empty()) return cur = 0;
+    QString current = letterAt(std::clamp<long long>(start, 0, static_cast<long long>(column.size()) - 1));
+    cur = std::max<long long>(start - 1, 0);
+    long long newStart = 0;
+    bool found = false;
+    for (long long r = std::min<long long>(cur, static_cast<long long>(column.size()) - 1); r >= 0; --r) {
+        if (!found) {
+            if (letterAt(r) != current) {
+                newStart = r;
+                current = letterAt(r);
+                found = true;
+            }
+        } else if (letterAt(r) == current && newStart != 0) {
+            newStart = r;
+        }
+    }
+    if (!found && cur > 0) {
+        // The page starts inside the first letter: the last letter group.
+        for (long long r = static_cast<long long>(column.size()) - 1; r > cur; --r) {
+            if (newStart == 0) {
+                if (letterAt(r) != current) {
+                    newStart = r;
+                    current = letterAt(r);
+                }
+            } else if (letterAt(r) == current) {
+                newStart = r;
+            }
+        }
+    }
+    return newStart;
+}
+
+long long nextLetter(const std::vector<Value>& column, long long start, long long& cur) {
+    const auto letterAt = [&](long long r) { return walkLetter(column[static_cast<size_t>(r)]); };
+    if (column.empty()) return cur = 0;
+    cur = std::clamp<long long>(start, 0, static_cast<long long>(column.size()) - 1);
+    const QString current = letterAt(cur);
+    for (long long r = cur; r < static_cast<long long>(column.size()); ++r)
+        if (letterAt(r) != current) return r;
+    // In the last letter: the same walk from the top.
+    for (long long r = 0; r <= cur; ++r)
+        if (letterAt(r) != current) return r;
+    return 0;
+}
+
+namespace {
+
+// The request counters of a song row.
+constexpr int kCounters[] = {song::RTW, song::RequestThisMonth, song::RequestAllTime};
+
+bool store(Recordset& rs, long long sel, const long long (&counters)[3]) {
+    bool ok = rs.setValue(song::Sel, Value(sel));
+    for (int i = 0; i < 3; ++i) ok = rs.setValue(kCounters[i], Value(std::max<long long>(counters[i], 0))) && ok;
+    if (!ok) {
+        rs.CancelUpdate();
+        return false;
+    }
+    return rs.Update();
+}
+
+}  // namespace
+
+bool addRequest(Recordset& rs, Snv1State& st) {
+    if (!rs.Edit()) return false;
+    long long sel = rs.value(song::Sel).toInt() + 1;
+    long long counters[3];
+    for (int i = 0; i < 3; ++i) counters[i] = rs.value(kCounters[i]).toInt() + 1;
+    if (st.Pl_Mode == kPlEditing) {
+        // The song takes the next order number.
+        if (sel > 1) sel = 1;
+        sel += st.Pl_Seq - 1;
+        for (long long& c : counters) c += st.Pl_Seq - 1;
+        ++st.Pl_Seq;
+    }
+    return store(rs, sel, counters);
+}
+
+bool undoRequest(Recordset& rs, Snv1State& st, const std::function<QString(const QString&)>& askNext) {
+    if (!rs.Edit()) return false;
+    const Value selValue = rs.value(song::Sel);
+    long long sel = selValue.toInt();
+    long long counters[3];
+    for (int i = 0; i < 3; ++i) counters[i] = rs.value(kCounters[i]).toInt();
+    if (selValue.isNull() || sel <= 0) return store(rs, 0, counters);
+
+    if (sel < kQueuedFromPlaylist) {
+        --sel;
+        for (long long& c : counters) c = std::max<long long>(c - 1, 0);
+    }
+    if (st.Pl_Mode == kPlEditing && counters[0] - sel >= 0) {
+        // The song leaves the playlist: its counting is taken back and the
+        // operator says where the count goes on.
+        for (long long& c : counters) c = std::max<long long>(c - sel, 0);
+        sel = 0;
+        st.Pl_Seq = std::max<long long>(st.Pl_Seq - 1, 1);
+        st.Pl_Seq = nextOrderFromAnswer(askNext ? askNext(Str(st.Pl_Seq)) : QString());
+    }
+    return store(rs, sel, counters);
+}
+
+long long nextOrderFromAnswer(const QString& answer) {
+    bool ok = false;
+    const double n = answer.trimmed().toDouble(&ok);
+    if (!ok) return 1;
+    const long long next = CLng(n);
+    return next < 1 ? 1 : next;
+}
+
+}  // namespace snv::requests
