@@ -52,16 +52,16 @@ std::vector<QString> columnTexts(DataControl* source, int ordinal) {
 }
 }  // namespace
 
-DBCombo::DBCombo(Container* on) : ComboBox(on, vbComboDropdown) {}
+DBListCombo::DBListCombo(Container* on) : ComboBox(on, vbComboDropdown) {}
 
-void DBCombo::setRowSource(DataControl* source, const QString& listField) {
+void DBListCombo::setRowSource(DataControl* source, const QString& listField) {
     source_ = source;
     listField_ = listField;
     if (source) QObject::connect(source, &DataControl::refreshed, widget(), [this] { reloadList(); });
     reloadList();
 }
 
-void DBCombo::reloadList() {
+void DBListCombo::reloadList() {
     const QString text = Text();
     Clear();
     if (source_) {

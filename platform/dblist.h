@@ -1,11 +1,11 @@
 #pragma once
 // Data-bound lists, following controls.h.
 //
-// DBCombo: a combo box whose entries are one field of every row of a data
+// DBListCombo: a combo box whose entries are one field of every row of a data
 // control (its row source), reloaded after each Refresh of that control.
 // Bind it to a field of another data control with ComboBoxBinding
 // (databinding.h) to show and store that row's value:
-//     DBCombo DBCombo1{&frame};
+//     DBListCombo DBCombo1{&frame};
 //     DBCombo1.setRowSource(&Data2, QStringLiteral("Type"));
 //
 // DBSearchList: the simple style of the data-bound combo box, a text line
@@ -31,9 +31,9 @@ namespace snv {
 class DataControl;
 class ColumnListModel;
 
-class DBCombo : public ComboBox {
+class DBListCombo : public ComboBox {
 public:
-    explicit DBCombo(Container* on);
+    explicit DBListCombo(Container* on);
     // The data control whose rows fill the list, and the field shown.
     void setRowSource(DataControl* source, const QString& listField);
     // Fills the list again from the row source's present rows.

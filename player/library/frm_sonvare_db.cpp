@@ -161,7 +161,7 @@ frmSonvareDb::frmSonvareDb() {
     labelled(t0, 8, "Notes:", 120, 1200, 3600);
     Frame2.setCaption(QStringLiteral("Categories / Genres For this Record"));
     Frame2.Move(5160, 120, 5600, 2100);
-    DBCombo* cats[] = {&DBCombo1, &DBCombo2, &DBCombo3};
+    DBListCombo* cats[] = {&DBCombo1, &DBCombo2, &DBCombo3};
     for (int i = 0; i < 3; ++i) {
         Label& l = lblFields.add(100 + i, &Frame2);
         l.setCaption(QStringLiteral("Category%1:").arg(i + 1));
@@ -438,7 +438,7 @@ frmSonvareDb::frmSonvareDb() {
     Data3.setVisible(false);
     DataSearch.setRecordSource(browse::songTable());
     DataSearch.setVisible(false);
-    for (DBCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4}) c->setRowSource(&Data2, QStringLiteral("Type"));
+    for (DBListCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4}) c->setRowSource(&Data2, QStringLiteral("Type"));
     DBComboTitleSrch.setRowSource(&DataSearch, song::Title);
     DBComboArtistSearch.setRowSource(&DataSearch, song::Artist);
 

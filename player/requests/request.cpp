@@ -278,7 +278,8 @@ void Request::Show_Page() {
     Snv1State& st = state();
     for (int i = 1; i <= kSlots; ++i) RB(i).setToolTipText(QString());
     Screen::SetBusy(true);
-    CheckTime();
+    // Queue times that cannot be read must not keep the page from showing.
+    Skip("Show_Page: queue times", [this] { CheckTime(); });
     // A list run by the handler that shows it, with nothing written since,
     // is current already.
     if (!listFresh()) datPrimaryRS.Refresh();

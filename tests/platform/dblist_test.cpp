@@ -19,7 +19,7 @@ public:
     TextBox Box{this};
     UpDown Spin{this};
     Slider Track{this};
-    DBCombo Names{this};
+    DBListCombo Names{this};
     DBSearchList Search{this};
     DataControl Data1{this};
     int spinChanges = 0, trackChanges = 0, dblClicks = 0;
