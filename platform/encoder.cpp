@@ -69,6 +69,12 @@ QString captureSetting() {
     return set.isEmpty() ? QStringLiteral("pulse:@DEFAULT_MONITOR@") : set;
 }
 
+int linkPortSetting() {
+    bool ok = false;
+    const int port = qEnvironmentVariable("SNV_LINK_PORT").trimmed().toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : EncoderProfile::kDefaultNetPort;
+}
+
 namespace {
 EncoderHooks& hooksSlot() {
     static EncoderHooks h;

@@ -99,6 +99,11 @@ protected:
 // Forms: "pulse:SOURCE", "alsa:DEVICE", "lavfi:FILTERGRAPH" (a generated source).
 QString captureSetting();
 
+// The port of the published internet listen link: the environment variable
+// SNV_LINK_PORT, else 8501. The server of a net profile on another port
+// also listens here, so the published link plays.
+int linkPortSetting();
+
 struct EncoderHooks {
     // Makes a new encoder; throws EncoderError when none can be made.
     std::function<std::unique_ptr<Encoder>()> create;

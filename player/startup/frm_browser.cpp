@@ -8,7 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/event.h"
-#include "player/startup/network_pages.h"
+#include "shared/network_pages.h"
 #include "player/requests/request_page_link.h"
 #include "player/state.h"
 
@@ -66,7 +66,8 @@ frmBrowser::frmBrowser() {
         {"orbalink", "Orbalink", "Go To the Orbalink Network", QStyle::SP_DriveNetIcon},
     };
     for (const Key& k : keys) {
-        tbToolBar.Add(QString::fromLatin1(k.key), QString::fromLatin1(k.caption), QString::fromLatin1(k.toolTip), k.icon);
+        tbToolBar.Add(QString::fromLatin1(k.key), QString::fromLatin1(k.caption), QString::fromLatin1(k.toolTip),
+                      k.icon);
     }
     tbToolBar.Move(0, 0, 9600);
     tbToolBar.ButtonClick = [this](const ToolbarButton& b) { tbToolBar_ButtonClick(b); };

@@ -1,11 +1,14 @@
 #include "station/manager/frm_station_mgr.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <iterator>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
+#include "platform/event.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -23,10 +26,8 @@ const char* const kInstallFolder = "c:\\ktrvsnv\\";
 
 // Runs the hook when one is installed, else the window's own member.
 void dispatch(const std::function<void()>& hook, const std::function<void()>& member) {
-    if (hook)
-        hook();
-    else
-        member();
+    if (hook) hook();
+    else member();
 }
 
 }  // namespace
@@ -61,6 +62,11 @@ frmStationMgr::frmStationMgr() {
     Check1.setToolTipText(QStringLiteral("Always leave this checked - Live Internet Connection Required"));
     lblCombo7.setCaption(QStringLiteral("Auto Broadcast"));
     for (int i = 0; i <= 4; ++i) Combo7.AddItem(NumText(i));
+    Command7.setCaption(QStringLiteral("Broadcast"));
+    Command7.setToolTipText(QStringLiteral("Open the broadcasting window"));
+    Command7.setBackColor(EncRep::kBroadcastIdleColor);
+    Listeners.setCaption(QStringLiteral("0"));
+    Listeners.setVisible(false);
 
     const QString database = StationDatabasePath();
     datPrimaryRS.setDatabaseName(database);
@@ -86,6 +92,11 @@ frmStationMgr::frmStationMgr() {
     cmdClose.Click = [this] { cmdClose_Click(); };
     Check1.Click = [this] { Check1_Click(); };
     Exit.Click = [this] { Exit_Click(); };
+    Command7.Click = [this] { Command7_Click(); };
+    // Only the operator's choice is confirmed: loading the settings row and
+    // the broadcaster's autostart answer set the list without a box.
+    QObject::connect(static_cast<QComboBox*>(Combo7.widget()), &QComboBox::activated, Combo7.widget(),
+                     [this] { runEvent([this] { Combo7_Click(); }); });
 
     Timer1.setInterval(900);
     Timer1.setHandler([this] { Timer1_Timer(); });
@@ -108,8 +119,10 @@ void frmStationMgr::placeControls() {
     Check1.Move(240, 1440, 3600, 315);
     lblCombo7.Move(240, 1920, 2640, 255);
     Combo7.Move(3000, 1880, 900, 315);
+    Command7.Move(4080, 1860, 1500, 375);
     Label19.Move(120, 120, 5400, 255);
     Label21.Move(7200, 120, 2280, 255);
+    Listeners.Move(6120, 120, 960, 255);
     picButtons.Move(0, 5760, 9600, 540);
     Label13.Move(120, 120, 7200, 315);
     cmdAdd.Move(120, 60, 975, 375);
@@ -137,14 +150,14 @@ void frmStationMgr::Form_Load() {
     st.Brk_End = Time();
     // 3. The schedule records; an empty table gets its first record.
     if (!datPrimaryRS.Refresh())
-        Fail(QStringLiteral("the schedules cannot be read from ") + MapPath(StationDatabasePath()) + QStringLiteral(": ") +
-             datPrimaryRS.lastError());
+        Fail(QStringLiteral("the schedules cannot be read from ") + MapPath(StationDatabasePath()) +
+             QStringLiteral(": ") + datPrimaryRS.lastError());
     if (datPrimaryRS.Recordset().RecordCount() == 0) cmdAdd_Click();
     // 4. The settings row; an empty table gets one with the server name "none".
     // Showing the row in Check1 runs Check1_Click, which sets Web_On.
     if (!Data2.Refresh())
-        Fail(QStringLiteral("the settings cannot be read from ") + MapPath(StationDatabasePath()) + QStringLiteral(": ") +
-             Data2.lastError());
+        Fail(QStringLiteral("the settings cannot be read from ") + MapPath(StationDatabasePath()) +
+             QStringLiteral(": ") + Data2.lastError());
     if (Data2.Recordset().RecordCount() == 0) {
         Recordset& rs = Data2.Recordset();
         if (!rs.AddNew() || !rs.setValue(transfer_col::Name, Value(QStringLiteral("none"))) || !rs.Update())
@@ -222,16 +235,39 @@ void frmStationMgr::Check1_Click() { state().Web_On = Check1.Value() == 1 ? 1 : 
 
 void frmStationMgr::Exit_Click() { EndProgram(); }
 
+void frmStationMgr::Command7_Click() {
+    if (!EncRep::isLoaded() || !EncRep::instance().Visible()) {
+        EncRep& w = EncRep::instance();
+        w.Show();
+        w.setWidth(EncRep::kOpenWidth);
+        w.setHeight(EncRep::kOpenHeight);
+    } else {
+        EncRep::instance().setWindowState(vbNormal);
+    }
+}
+
+void frmStationMgr::Combo7_Click() {
+    static const char* const kConfirm[] = {
+        "Auto Broadcast Disabled",
+        "Auto Broadcast set for 28.8K on next program Start",
+        "Auto Broadcast set for 56K on next program Start",
+        "Auto Broadcast set for ISDN on next program Start",
+        "Auto Broadcast set for 3rd Party on next program Start - You must start your 3rd party streaming software on "
+        "your own",
+    };
+    const int i = Combo7.ListIndex();
+    if (i >= 0 && i < static_cast<int>(std::size(kConfirm))) MsgBox(QString::fromLatin1(kConfirm[i]), vbOKOnly);
+}
+
 void frmStationMgr::Form_Unload(int& Cancel) {
     SnvstState& st = state();
     // 1. Broadcasting: the broadcaster has to be stopped and closed first.
     if ((EncRep::isLoaded() && EncRep::instance().Visible()) || st.Enc_On == 1) {
-        const QString refused = QStringLiteral("You must close the Stop Broadcasting and close the encoder window first");
+        const QString refused = QStringLiteral(
+            "You must close the Stop Broadcasting and close the encoder window first");
         // The main tick's deferred close runs unattended: it logs (once) instead of asking.
-        if (!tickClosing_)
-            MsgBox(refused, vbOKOnly);
-        else if (!closeRefusalLogged_)
-            Notice("frmStationMgr: deferred close", refused);
+        if (!tickClosing_) MsgBox(refused, vbOKOnly);
+        else if (!closeRefusalLogged_) Notice("frmStationMgr: deferred close", refused);
         closeRefusalLogged_ = closeRefusalLogged_ || tickClosing_;
         Cancel = 1;
         if (!EncRep::instance().Visible()) EncRep::instance().setVisible(true);
@@ -246,15 +282,17 @@ void frmStationMgr::Form_Unload(int& Cancel) {
         Label19.setCaption(QStringLiteral("STAND BY -- PROGRAM CLOSE IN PROCESS"));
         unloadAsking_ = true;
         const MsgBoxResult first = MsgBox(
-            QStringLiteral("PLEASE WAIT - Update in progress - The program will automatically close when status updates "
-                           "are complete"),
+            QStringLiteral(
+                "PLEASE WAIT - Update in progress - The program will automatically close when status updates "
+                "are complete"),
             vbOKCancel);
         const bool emergency =
             first == vbCancel &&
-            MsgBox(QStringLiteral("Hey, I was still waiting to update the WEB! This is an emergency EXIT option only! If "
-                                  "your here because of an internet connection problem and you have waited more than "
-                                  "1min to close then, Press Cancel if you still wish to end the program."),
-                   vbOKCancel) == vbCancel;
+            MsgBox(
+                QStringLiteral("Hey, I was still waiting to update the WEB! This is an emergency EXIT option only! If "
+                               "your here because of an internet connection problem and you have waited more than "
+                               "1min to close then, Press Cancel if you still wish to end the program."),
+                vbOKCancel) == vbCancel;
         unloadAsking_ = false;
         if (emergency) {
             EndProgram();

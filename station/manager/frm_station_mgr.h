@@ -56,6 +56,10 @@ public:
     void cmdClose_Click();
     void Check1_Click();
     void Exit_Click();
+    // The Broadcast button: opens the broadcaster window.
+    void Command7_Click();
+    // The operator chose an automatic broadcast (a change by code says nothing).
+    void Combo7_Click();
     void Timer1_Timer();
 
     // Work of the main tick that belongs to the web cycle, the break
@@ -81,9 +85,12 @@ public:
     CheckBox Check1{SSTab1.page(kTabFtpSetup)};
     Label lblCombo7{SSTab1.page(kTabFtpSetup)};
     ComboBox Combo7{SSTab1.page(kTabFtpSetup), vbComboDropdownList};
+    CommandButton Command7{SSTab1.page(kTabFtpSetup)};
 
     Label Label19{this};
     Label Label21{this};
+    // The listener count while on the air.
+    Label Listeners{this};
 
     // The bottom bar of the schedule editor.
     PictureBox picButtons{this};

@@ -13,6 +13,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/broadcast_profiles.h"
 #include "shared/station_files.h"
 #include "station/manager/frm_about.h"
 #include "station/manager/frm_station_mgr.h"
@@ -85,6 +86,9 @@ void Main() {
     Skip("Main: new install", [] {
         if (!EnsureNewInstallStationFiles()) Fail(QStringLiteral("the station files of a new install cannot be made"));
     });
+    Skip("Main: broadcast profiles", [] {
+        if (!EnsureBroadcastProfiles()) Fail(QStringLiteral("the broadcaster's profiles cannot be written"));
+    });
 
     // 6. The copy left in the earlier install folder.
     Skip("Main: old copy", [] {
@@ -94,15 +98,17 @@ void Main() {
 
     // 7. The main program.
     if (!Met("Main: main program", [] { return launcher().installed(QStringLiteral("snv1")); })) {
-        MsgBox(QStringLiteral("The Sonvare Music System is not installed! please install it before using this software"),
-               vbOKOnly);
+        MsgBox(
+            QStringLiteral("The Sonvare Music System is not installed! please install it before using this software"),
+            vbOKOnly);
         EndProgram();
         return;
     }
 
     // 8. The station id file.
     if (!QFileInfo::exists(MapPath(StationIdPath()))) {
-        MsgBox(QStringLiteral("c:\\ktrvsnv\\station\\stid.txt does not exist! please re-install this software"), vbOKOnly);
+        MsgBox(QStringLiteral("c:\\ktrvsnv\\station\\stid.txt does not exist! please re-install this software"),
+               vbOKOnly);
         EndProgram();
         return;
     }

@@ -150,6 +150,7 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
     SkipLog log;
     const int port = freeLoopbackPort();
     ASSERT_GT(port, 0);
+    EnvGuard link("SNV_LINK_PORT", QByteArray::number(port));
     auto enc = create();
     auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
     ASSERT_NE(real, nullptr);
@@ -164,11 +165,13 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
     // The source password is in the server's configuration only.
     QFile config(real->serverConfigPath());
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch m = QRegularExpression("<source-password>([^<]+)</source-password>").match(QString::fromUtf8(config.readAll()));
+    const QRegularExpressionMatch m =
+        QRegularExpression("<source-password>([^<]+)</source-password>").match(QString::fromUtf8(config.readAll()));
     ASSERT_TRUE(m.hasMatch());
     const QByteArray password = m.captured(1).toUtf8();
     EXPECT_GE(password.size(), 16);
-    EXPECT_EQ(QFileInfo(real->serverConfigPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(real->serverConfigPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
     const long long ffmpegPid = real->ffmpegProcessId(), serverPid = real->serverProcessId();
     ASSERT_GT(ffmpegPid, 0);
     ASSERT_GT(serverPid, 0);
@@ -215,6 +218,7 @@ TEST_F(FfmpegEncoderTest, NetProfileOnATakenPortDoesNotStartAndLogsWhy) {
     SkipLog log;
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress("127.0.0.1"), 0));
+    EnvGuard link("SNV_LINK_PORT", QByteArray::number(taken.serverPort()));
     auto enc = create();
     enc->LoadASD(profile("net.asd", netProfile(taken.serverPort())));
     EXPECT_THROW(enc->Start(), EncoderError);
