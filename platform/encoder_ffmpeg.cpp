@@ -148,7 +148,8 @@ void FfmpegEncoder::ended(const QString& reason) {
 void FfmpegEncoder::check() {
     if (!started_ || !proc_) return;
     if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) {
-        ended(errorTail());
+        const bool crashed = proc_->exitStatus() == QProcess::CrashExit;
+        ended(crashed ? QStringLiteral("ffmpeg ended by a signal") : errorTail());
         return;
     }
     if (server_ && !server_->running()) {
