@@ -2,6 +2,7 @@
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/event.h"
 #include "platform/layout.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -218,6 +219,20 @@ void EncRep::SNV_Live() {
         if (b->BackColor() == kOnAirColor) st.Enc_On = 1;
 }
 
+bool EncRep::refused() {
+    SNV_Live();
+    if (state().Enc_On != 1) return false;
+    snv_Warn();
+    return true;
+}
+
+void EncRep::goOnAir(Preset p) {
+    SnvstState& st = state();
+    lightPreset(p);
+    st.Enc_Name = QString::fromLatin1(kPresetInfo[p].name);
+    st.Enc_On = 1;
+}
+
 void EncRep::askAutostart(const QString& value, const QString& question) {
     frmStationMgr* m = stationManager();
     if (!m || m->Combo7.Text() == value) return;
@@ -256,12 +271,8 @@ bool EncRep::loadAndStart(const QString& profile, bool reportLoad) {
 
 void EncRep::startPreset(Preset p) {
     SnvstState& st = state();
-    SNV_Live();
-    if (st.Enc_On == 1) {
-        // A refused press leaves Enc_Speed describing the running stream.
-        snv_Warn();
-        return;
-    }
+    // A refused press leaves Enc_Speed describing the running stream.
+    if (refused()) return;
     st.Enc_Speed = kPresetInfo[p].code;
     Frame5.setVisible(false);
     askAutostart(
@@ -270,9 +281,7 @@ void EncRep::startPreset(Preset p) {
     if (!createEncoder(p)) return;
     const BroadcastPreset& preset = broadcastPresets()[p];
     if (!loadAndStart(MapPath(QString::fromLatin1(preset.profile)), p == k56)) return;
-    lightPreset(p);
-    st.Enc_Name = QString::fromLatin1(kPresetInfo[p].name);
-    st.Enc_On = 1;
+    goOnAir(p);
 }
 
 void EncRep::Start28_Click() { startPreset(k28); }
@@ -281,11 +290,7 @@ void EncRep::StartISDN_Click() { startPreset(kIsdn); }
 
 void EncRep::Start_Click() {
     SnvstState& st = state();
-    SNV_Live();
-    if (st.Enc_On == 1) {
-        snv_Warn();
-        return;
-    }
+    if (refused()) return;
     st.Enc_Speed = st.kSpeedCustom;
     if (!createEncoder(kCustom)) return;
     CommonDialog1.DialogTitle = QStringLiteral("Sonvare Broadcast File Search");
@@ -300,27 +305,19 @@ void EncRep::Start_Click() {
         return;
     }
     if (!loadAndStart(file, false)) return;
-    lightPreset(kCustom);
-    st.Enc_Name = QString::fromLatin1(kPresetInfo[kCustom].name);
-    st.Enc_On = 1;
+    goOnAir(kCustom);
 }
 
 void EncRep::StartLAN_Click() {
     SnvstState& st = state();
-    SNV_Live();
-    if (st.Enc_On == 1) {
-        snv_Warn();
-        return;
-    }
+    if (refused()) return;
     st.Enc_Speed = st.kSpeed3rdParty;
     Frame5.setVisible(true);
     askAutostart(
         QStringLiteral("4"),
         QStringLiteral(
             "Do You want to Autostart with this encoding selection the next time the Station Manager is run?"));
-    lightPreset(k3rdParty);
-    st.Enc_Name = QString::fromLatin1(kPresetInfo[k3rdParty].name);
-    st.Enc_On = 1;
+    goOnAir(k3rdParty);
     st.Pl_Step = st.kPlDue;
     Label2.setCaption(QStringLiteral("3rd Party BCast"));
     StopB.setVisible(true);
@@ -379,11 +376,7 @@ void EncRep::addHistory(const QString& line) {
 void EncRep::Timer1_Timer() {
     // A box opened by this tick's restart is still open: later ticks wait.
     if (tickBusy_) return;
-    tickBusy_ = true;
-    struct Done {
-        bool& busy;
-        ~Done() { busy = false; }
-    } done{tickBusy_};
+    const BusyFlag busy(tickBusy_);
     SnvstState& st = state();
 
     // 1. The restart countdown; cleared before the preset runs, so one restart starts one encoder.

@@ -156,6 +156,10 @@ private:
     // LoadASD (skipped on failure), Start (its reason kept), the report; true
     // when the encoder runs.
     bool loadAndStart(const QString& profile, bool reportLoad);
+    // The busy rule, and the warning when a preset runs.
+    bool refused();
+    // The preset is on the air: its flag, Enc_Name, Enc_On.
+    void goOnAir(Preset p);
     // The flag of `on` set, all others cleared, the colours after them.
     void lightPreset(int on);
     void addHistory(const QString& line);
