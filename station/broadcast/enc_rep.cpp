@@ -407,6 +407,7 @@ bool EncRep::monitorTick() {
         if (running && Label2.Caption() == kOnTheAir) {
             Notice("EncRep", QStringLiteral("the stream went off the air by itself"));
             st.Stn_Upd = 1;
+            if (m) m->setCaption(stationOnAirCaption(0));
             if (st.Enc_Speed != st.kSpeedCustom) st.Enc_Retry = kRetryTicks;
             StopB_Click();
             return false;

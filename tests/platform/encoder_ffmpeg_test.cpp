@@ -1,8 +1,11 @@
 // The real encoder: the ffmpeg program on a generated tone and a private
 // icecast2 server on a free loopback port. Each recording lasts about a
 // second of real time; every wait is bounded.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -212,6 +215,38 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
     after.connectToHost("127.0.0.1", static_cast<quint16>(port));
     EXPECT_FALSE(after.waitForConnected(500));
     for (const QString& line : log.entries()) EXPECT_FALSE(line.contains(QString::fromUtf8(password)));
+}
+
+TEST_F(FfmpegEncoderTest, ReadingTheStreamStatusNeverWaitsOnTheServer) {
+    SkipLog log;
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    EnvGuard link("SNV_LINK_PORT", QByteArray::number(port));
+    auto enc = create();
+    auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
+    ASSERT_NE(real, nullptr);
+    enc->LoadASD(profile("net.asd", netProfile(port)));
+    enc->Start();
+    ASSERT_TRUE(enc->IsNetEnabled());
+    // The server stops answering (held, not ended): reads still return at once,
+    // and after the poll's limit the mount counts as gone, said once in the log.
+    const pid_t server = static_cast<pid_t>(real->serverProcessId());
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    QElapsedTimer t;
+    t.start();
+    int reads = 0;
+    const bool gone = waitReal(
+        [&] {
+            ++reads;
+            return !enc->IsNetEnabled();
+        },
+        8000);
+    ::kill(server, SIGCONT);
+    EXPECT_TRUE(gone);
+    EXPECT_LT(t.elapsed() / reads, 100);
+    EXPECT_EQ(log.entries().filter("gave no status").size(), 1);
+    enc->Stop();
 }
 
 TEST_F(FfmpegEncoderTest, NetProfileOnATakenPortDoesNotStartAndLogsWhy) {
