@@ -77,8 +77,7 @@ void FfmpegEncoder::Start() {
 
     if (profile_->isNet()) {
         const QString icecast = QStandardPaths::findExecutable(QStringLiteral("icecast2"));
-        if (icecast.isEmpty())
-            throw EncoderError(QStringLiteral("not installed: the program icecast2 is not on the PATH"));
+        if (icecast.isEmpty()) throw EncoderMissing(QStringLiteral("icecast2"));
         server_ = std::make_unique<IcecastServer>(icecast);
         try {
             server_->start(profile_->netPort, profile_->netAddress, profile_->netMount, linkPortSetting());

@@ -247,25 +247,37 @@ bool EncRep::createEncoder(Preset p) {
     } catch (const std::exception& e) {
         Notice("EncRep", QString::fromUtf8(e.what()));
     }
+    notInstalled(p);
+    return false;
+}
+
+void EncRep::notInstalled(Preset p) {
     MsgBox(kNotInstalled);
     // The programs come as system packages; nothing is downloaded or run from here.
     if (p == k56) MsgBox(encoderPackagesNotice());
     Unload();
-    return false;
 }
 
-bool EncRep::loadAndStart(const QString& profile, bool reportLoad) {
+bool EncRep::loadAndStart(Preset p, const QString& profile) {
     startFailure_.clear();
     const bool loaded = Skip("EncRep: LoadASD", [&] { Enc_Obj->LoadASD(profile); });
-    if (!loaded && reportLoad) MsgBox(QStringLiteral("ASD file not loaded."));
+    if (!loaded && p == k56) MsgBox(QStringLiteral("ASD file not loaded."));
+    bool missing = false;
     Skip("EncRep: Start", [&] {
         try {
             Enc_Obj->Start();
+        } catch (const EncoderMissing&) {
+            missing = true;
+            throw;
         } catch (const std::exception& e) {
             startFailure_ = QString::fromUtf8(e.what());
             throw;
         }
     });
+    if (missing) {
+        notInstalled(p);
+        return false;
+    }
     DoReport_Click();
     return Enc_Obj && Met("EncRep: IsStarted", [&] { return Enc_Obj->IsStarted(); });
 }
@@ -281,7 +293,7 @@ void EncRep::startPreset(Preset p) {
         QStringLiteral("Do You want to Autostart with this encoding speed the next time the Station Manager is run?"));
     if (!createEncoder(p)) return;
     const BroadcastPreset& preset = broadcastPresets()[p];
-    if (!loadAndStart(MapPath(QString::fromLatin1(preset.profile)), p == k56)) return;
+    if (!loadAndStart(p, MapPath(QString::fromLatin1(preset.profile)))) return;
     goOnAir(p);
 }
 
@@ -305,7 +317,7 @@ void EncRep::Start_Click() {
         Enc_Obj.reset();
         return;
     }
-    if (!loadAndStart(file, false)) return;
+    if (!loadAndStart(kCustom, file)) return;
     goOnAir(kCustom);
 }
 

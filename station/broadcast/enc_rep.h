@@ -153,9 +153,11 @@ private:
     void startPreset(Preset p);
     // Makes the encoder; when it is not installed says so and unloads the window.
     bool createEncoder(Preset p);
-    // LoadASD (skipped on failure), Start (its reason kept), the report; true
-    // when the encoder runs.
-    bool loadAndStart(const QString& profile, bool reportLoad);
+    // The encoder's programs are missing: says so and unloads the window.
+    void notInstalled(Preset p);
+    // LoadASD (skipped on failure; 56K says so), Start (its reason kept for
+    // the report), the report; true when the encoder runs.
+    bool loadAndStart(Preset p, const QString& profile);
     // The busy rule, and the warning when a preset runs.
     bool refused();
     // The preset is on the air: its flag, Enc_Name, Enc_On.

@@ -82,7 +82,7 @@ protected:
     int created = 0;
     int stopped = 0;
     ScopedEncoderHooks hooks{{[this]() -> std::unique_ptr<Encoder> {
-        if (!installed) throw EncoderError("not installed: the program ffmpeg is not on the PATH");
+        if (!installed) throw EncoderMissing("ffmpeg");
         ++created;
         return std::make_unique<CountingSim>(script, stopped);
     }}};
@@ -275,6 +275,18 @@ TEST_F(BroadcasterTest, WithoutTheEncoderProgramsThePresetSaysSoAndClosesTheWind
             .answerMsgBox(vbOK, kNotInstalled)
             .answerMsgBox(vbOK, "Debian package icecast2");
         window().Start56_Click();
+        boxes.verifyDone();
+    }
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_EQ(st().Enc_On, 0);
+    Forms::flushUnloaded();
+    // The stream's server program is found missing only when the encoder starts.
+    installed = true;
+    script.missingProgram = "icecast2";
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kNotInstalled);
+        window().Start28_Click();
         boxes.verifyDone();
     }
     EXPECT_FALSE(EncRep::isLoaded());
