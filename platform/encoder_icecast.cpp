@@ -313,20 +313,30 @@ void IcecastServer::pollStatus() {
         pollSent_ = true;
     }
     pollAnswer_ += poll_->readAll();
-    const bool closed = pollSent_ && poll_->state() == QAbstractSocket::UnconnectedState;
+    // The connection refused, or the answer ended.
+    const bool closed = poll_->state() == QAbstractSocket::UnconnectedState &&
+                        (pollSent_ || poll_->error() != QAbstractSocket::UnknownSocketError);
     if (pollAnswer_.contains("</icestats>") || closed) {
         const std::optional<QByteArray> stats = statsBody(pollAnswer_);
-        finishPoll(stats ? mountListeners(*stats, mount_) : std::nullopt);
-        if (stats) pollFailureLogged_ = false;
+        if (!stats) {
+            failPoll(QStringLiteral("the stream's server gave no status: ") +
+                     (pollSent_ ? QStringLiteral("no statistics in its answer") : poll_->errorString()));
+            return;
+        }
+        finishPoll(mountListeners(*stats, mount_));
+        pollFailureLogged_ = false;
         return;
     }
-    if (pollSince_.elapsed() > kPollLimitMs) {
-        if (!pollFailureLogged_)
-            Notice("Encoder", QStringLiteral("the stream's server gave no status within ") +
-                                  QString::number(kPollLimitMs / 1000) + QStringLiteral(" s"));
-        pollFailureLogged_ = true;
-        finishPoll(std::nullopt);
-    }
+    if (pollSince_.elapsed() > kPollLimitMs)
+        failPoll(QStringLiteral("the stream's server gave no status within ") + QString::number(kPollLimitMs / 1000) +
+                 QStringLiteral(" s"));
+}
+
+void IcecastServer::failPoll(const QString& why) {
+    // Said once until a poll answers again.
+    if (!pollFailureLogged_) Notice("Encoder", why);
+    pollFailureLogged_ = true;
+    finishPoll(std::nullopt);
 }
 
 std::optional<int> IcecastServer::listeners() const { return running() ? listeners_ : std::nullopt; }

@@ -69,6 +69,7 @@ private:
     QString host() const;
     QString tail();
     void finishPoll(const std::optional<int>& listeners);
+    void failPoll(const QString& why);
 
     QString program_;
     std::unique_ptr<QTemporaryDir> dir_;
