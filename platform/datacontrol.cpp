@@ -1,5 +1,6 @@
 #include "platform/datacontrol.h"
 
+
 #include "platform/datanavigator.h"
 #include "platform/form.h"
 
