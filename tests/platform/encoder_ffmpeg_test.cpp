@@ -62,6 +62,16 @@ protected:
         return p;
     }
     std::unique_ptr<Encoder> create() { return CreateEncoder(); }
+    // A net profile's encoder started on a free loopback port, which is also
+    // the link port (so the server listens on that port alone).
+    std::unique_ptr<Encoder> startStream(int* port) {
+        *port = freeLoopbackPort();
+        EnvGuard link("SNV_LINK_PORT", QByteArray::number(*port));
+        auto enc = create();
+        enc->LoadASD(profile("net.asd", netProfile(*port)));
+        enc->Start();
+        return enc;
+    }
 
     QTemporaryDir dir;
     EnvGuard capture{"SNV_CAPTURE", testing::toneCapture()};
@@ -151,14 +161,11 @@ TEST_F(FfmpegEncoderTest, MissingOrGarbledProfileFailsLoad) {
 
 TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListeners) {
     SkipLog log;
-    const int port = freeLoopbackPort();
+    int port = 0;
+    auto enc = startStream(&port);
     ASSERT_GT(port, 0);
-    EnvGuard link("SNV_LINK_PORT", QByteArray::number(port));
-    auto enc = create();
     auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
     ASSERT_NE(real, nullptr);
-    enc->LoadASD(profile("net.asd", netProfile(port)));
-    enc->Start();
     EXPECT_TRUE(enc->IsStarted());
     EXPECT_FALSE(enc->IsRecording());
     ASSERT_TRUE(waitReal([&] { return enc->IsNetEnabled(); }, 5000));
@@ -217,14 +224,11 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
 
 TEST_F(FfmpegEncoderTest, ReadingTheStreamStatusNeverWaitsOnTheServer) {
     SkipLog log;
-    const int port = freeLoopbackPort();
+    int port = 0;
+    auto enc = startStream(&port);
     ASSERT_GT(port, 0);
-    EnvGuard link("SNV_LINK_PORT", QByteArray::number(port));
-    auto enc = create();
     auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
     ASSERT_NE(real, nullptr);
-    enc->LoadASD(profile("net.asd", netProfile(port)));
-    enc->Start();
     ASSERT_TRUE(enc->IsNetEnabled());
     // The server stops answering (held, not ended): reads still return at once,
     // and after the poll's limit the mount counts as gone, said once in the log.
