@@ -56,7 +56,8 @@ void frmSonvareDb::Asf_Add() {
                            TimeSerial(when.time().hour(), when.time().minute(), when.time().second());
     Recordset& rs = Data1.Recordset();
     const bool added = rs.AddNew() && rs.setValue(QStringLiteral("Long title"), ProgramPath(file.absoluteFilePath())) &&
-                       rs.setValue(QStringLiteral("Title"), name.title) && rs.setValue(QStringLiteral("Artist"), name.artist) &&
+                       rs.setValue(QStringLiteral("Title"), name.title) &&
+                       rs.setValue(QStringLiteral("Artist"), name.artist) &&
                        rs.setValue(QStringLiteral("CreationDate"), Value::date(created)) && rs.Update();
     if (!added) {
         if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();

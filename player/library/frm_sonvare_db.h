@@ -34,8 +34,9 @@ public:
     // A second cursor over the whole song table.
     DataControl DataSearch{this};
 
-    SSTab SSTab1{this, {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"), QStringLiteral("The Charts"),
-                        QStringLiteral("Search"), QStringLiteral("Preview")}};
+    SSTab SSTab1{this,
+                 {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"), QStringLiteral("The Charts"),
+                  QStringLiteral("Search"), QStringLiteral("Preview")}};
     // The folder wizard's frame on the search tab.
     Frame DFrame{SSTab1.page(3)};
     CommandButton ContWiz{&DFrame};

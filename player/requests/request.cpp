@@ -23,9 +23,11 @@ Request::Request() {
     datPrimaryRS.setVisible(false);
 
     Command7.setBackColor(kBreakReady);
-    Place(Command7, {240, 5400, 1095, 375}, QStringLiteral("Break"), QStringLiteral("Pause At End Of Current Selection"));
+    Place(Command7, {240, 5400, 1095, 375}, QStringLiteral("Break"),
+          QStringLiteral("Pause At End Of Current Selection"));
     Command7.Click = [this] { Command7_Click(); };
-    Place(Command8, {1440, 5400, 1095, 375}, QStringLiteral("Hold Request"), QStringLiteral("Puts All Requested Songs On Hold"));
+    Place(Command8, {1440, 5400, 1095, 375}, QStringLiteral("Hold Request"),
+          QStringLiteral("Puts All Requested Songs On Hold"));
     Command8.Click = [this] { Command8_Click(); };
 
     Frame4.Move(2760, 1800, 4080, 1200);
@@ -64,8 +66,9 @@ void Request::TimerMar_Timer() {
     // (its operator can still press Run).
     if (st.Run_Mode == 2 && PrevInstance()) {
         st.Run_Mode = 0;
-        Notice("Request: automatic start", QStringLiteral("another copy of the program runs on this machine; this copy does not start "
-                                                         "the jukebox by itself"));
+        Notice("Request: automatic start",
+               QStringLiteral("another copy of the program runs on this machine; this copy does not start "
+                              "the jukebox by itself"));
     }
     if (st.Run_Mode == 2) {
         Frame4.setVisible(true);

@@ -191,7 +191,8 @@ TEST_F(RunJukeBoxTest, TenMissingFilesGiveUpTheStartWithoutSwitchingTheTickOn) {
     EXPECT_FALSE(frmViewer::instance().TimerViewer.Enabled());
     sched.runFor(3000);
     EXPECT_FALSE(frmViewer::isLoaded());
-    for (const SimMediaCall& c : SimMediaPlayer::callLog()) EXPECT_FALSE(c.call.startsWith("Open ")) << c.call.toStdString();
+    for (const SimMediaCall& c : SimMediaPlayer::callLog())
+        EXPECT_FALSE(c.call.startsWith("Open ")) << c.call.toStdString();
 }
 
 TEST_F(RunJukeBoxTest, GivingUpInsideTheTickTearsThePlayoutWindowDownOnlyAfterTheTick) {
@@ -204,7 +205,7 @@ TEST_F(RunJukeBoxTest, GivingUpInsideTheTickTearsThePlayoutWindowDownOnlyAfterTh
 
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, "SELECTIONS NOT FOUND!");
-    sched.runFor(50);  // player 2 has opened
+    sched.runFor(50);                          // player 2 has opened
     frmViewer::instance().TimerViewer.fire();  // tick 2 finds player 3's files missing
     boxes.verifyDone();
     // The handler has returned and its window is still there; it goes with the next events.
