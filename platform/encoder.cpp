@@ -69,6 +69,12 @@ QString captureSetting() {
     return set.isEmpty() ? QStringLiteral("pulse:@DEFAULT_MONITOR@") : set;
 }
 
+int linkPortSetting() {
+    bool ok = false;
+    const int port = qEnvironmentVariable("SNV_LINK_PORT").trimmed().toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : EncoderProfile::kDefaultNetPort;
+}
+
 namespace {
 EncoderHooks& hooksSlot() {
     static EncoderHooks h;
@@ -82,7 +88,7 @@ void setEncoderHooks(EncoderHooks hooks) { hooksSlot() = std::move(hooks); }
 std::unique_ptr<Encoder> CreateEncoder() {
     if (hooksSlot().create) return hooksSlot().create();
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) throw EncoderError(QStringLiteral("not installed: the program ffmpeg is not on the PATH"));
+    if (ffmpeg.isEmpty()) throw EncoderMissing(QStringLiteral("ffmpeg"));
     return std::make_unique<FfmpegEncoder>(ffmpeg, captureSetting());
 }
 

@@ -14,7 +14,8 @@
 //                  the file is missing or not a usable profile.
 //   Start()        starts encoding; returns once it runs or has failed (a
 //                  bounded wait). Throws EncoderError when it did not start,
-//                  with the reason; IsStarted() then reads false.
+//                  with the reason (EncoderMissing when the stream's server
+//                  program is not installed); IsStarted() then reads false.
 //   Stop()         ends encoding and waits: the recording file is complete
 //                  when it returns. Stopping a stopped encoder does nothing.
 //   IsStarted      true from a real start until Stop (or until encoding ended
@@ -39,6 +40,14 @@ namespace snv {
 class EncoderError : public Failure {
 public:
     explicit EncoderError(const QString& what) : Failure(what) {}
+};
+
+// A program the encoder needs (ffmpeg, icecast2) is not installed.
+class EncoderMissing : public EncoderError {
+public:
+    explicit EncoderMissing(const QString& program)
+        : EncoderError(QStringLiteral("not installed: the program ") + program +
+                       QStringLiteral(" is not on the PATH")) {}
 };
 
 class Encoder {
@@ -99,6 +108,11 @@ protected:
 // Forms: "pulse:SOURCE", "alsa:DEVICE", "lavfi:FILTERGRAPH" (a generated source).
 QString captureSetting();
 
+// The port of the published internet listen link: the environment variable
+// SNV_LINK_PORT, else 8501. The server of a net profile on another port
+// also listens here, so the published link plays.
+int linkPortSetting();
+
 struct EncoderHooks {
     // Makes a new encoder; throws EncoderError when none can be made.
     std::function<std::unique_ptr<Encoder>()> create;
@@ -120,7 +134,7 @@ private:
     EncoderHooks previous_;
 };
 
-// A new encoder; throws EncoderError when the encoder is not installed.
+// A new encoder; throws EncoderMissing when the encoder is not installed.
 std::unique_ptr<Encoder> CreateEncoder();
 
 }  // namespace snv

@@ -77,11 +77,10 @@ void FfmpegEncoder::Start() {
 
     if (profile_->isNet()) {
         const QString icecast = QStandardPaths::findExecutable(QStringLiteral("icecast2"));
-        if (icecast.isEmpty())
-            throw EncoderError(QStringLiteral("not installed: the program icecast2 is not on the PATH"));
+        if (icecast.isEmpty()) throw EncoderMissing(QStringLiteral("icecast2"));
         server_ = std::make_unique<IcecastServer>(icecast);
         try {
-            server_->start(profile_->netPort, profile_->netAddress, profile_->netMount);
+            server_->start(profile_->netPort, profile_->netAddress, profile_->netMount, linkPortSetting());
         } catch (const EncoderError& e) {
             server_.reset();
             Notice("Encoder", QString::fromUtf8(e.what()));
@@ -148,13 +147,15 @@ void FfmpegEncoder::ended(const QString& reason) {
 void FfmpegEncoder::check() {
     if (!started_ || !proc_) return;
     if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) {
-        ended(errorTail());
+        const bool crashed = proc_->exitStatus() == QProcess::CrashExit;
+        ended(crashed ? QStringLiteral("ffmpeg ended by a signal") : errorTail());
         return;
     }
     if (server_ && !server_->running()) {
         ended(QStringLiteral("the stream's server ended"));
         return;
     }
+    if (server_) server_->pollStatus();
     if (recording_ && maxSize_ > 0 && QFileInfo(recordPath()).size() >= maxSize_)
         ended(QStringLiteral("the size limit was reached"));
 }
@@ -185,6 +186,7 @@ Value FfmpegEncoder::Property(const QString& name) {
     check();
     if (name == QLatin1String("IsStarted")) return started_;
     if (name == QLatin1String("IsRecording")) return recording_;
+    // The status as the last background poll found it: reading never waits on the network.
     if (name == QLatin1String("IsNetEnabled")) return started_ && server_ && server_->listeners().has_value();
     if (name == QLatin1String("numclients")) {
         if (!started_ || !server_) return 0;

@@ -10,7 +10,10 @@
 // that lets it finish the file and waits for it. While recording, a watch
 // every quarter second (and every property read) ends the recording when
 // RecordMaxSize is reached and notices ffmpeg ending by itself (capture
-// lost, disk full); either is logged with its reason.
+// lost, disk full); either is logged with its reason. The same watch polls
+// the stream's server in the background; IsNetEnabled and numclients give
+// the last poll's answer without waiting. A net profile's server also
+// listens on the link port setting (linkPortSetting) when it differs.
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kReadyLimitMs = 8000;
 constexpr qsizetype kTailBytes = 4096;
+// A status poll at most every second; one without an answer after this long failed.
+constexpr int kPollEveryMs = 1000;
+constexpr int kPollLimitMs = 3000;
 
 QString randomSecret() {
     QByteArray bytes(16, Qt::Uninitialized);
@@ -41,6 +44,39 @@ std::pair<QString, QString> dropOwner() {
 
 QByteArray basicAuth(const QString& user, const QString& password) {
     return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+int httpStatus(const QByteArray& answer) {
+    if (!answer.startsWith("HTTP/1.")) return 0;
+    const QByteArray line = answer.left(answer.indexOf('\r'));
+    const QList<QByteArray> parts = line.split(' ');
+    return parts.size() >= 2 ? parts[1].toInt() : 0;
+}
+
+// The body of a complete admin answer with status 200 holding the statistics.
+std::optional<QByteArray> statsBody(const QByteArray& answer) {
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    if (end < 0 || httpStatus(answer) != 200) return std::nullopt;
+    const QByteArray body = answer.mid(end + 4);
+    if (!body.contains("<icestats")) return std::nullopt;
+    return body;
+}
+
+// The listeners of a mount in the statistics; nullopt when the mount is not there.
+std::optional<int> mountListeners(const QByteArray& stats, const QString& mount) {
+    QXmlStreamReader xml(stats);
+    bool inMount = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
+            inMount = xml.attributes().value(QLatin1String("mount")) == mount;
+        } else if (inMount && xml.isStartElement() && xml.name() == QLatin1String("listeners")) {
+            return xml.readElementText().toInt();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("source")) {
+            if (inMount) return 0;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -67,7 +103,7 @@ QString IcecastServer::tail() {
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
 
-void IcecastServer::start(int port, const QString& address, const QString& mount) {
+void IcecastServer::start(int port, const QString& address, const QString& mount, int linkPort) {
     stop();
     port_ = port;
     address_ = address;
@@ -87,6 +123,11 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     }
     const QString bind = address.isEmpty() ? QString()
                                            : QStringLiteral("<bind-address>%1</bind-address>").arg(esc(address));
+    QString sockets =
+        QStringLiteral("<listen-socket><port>%1</port>%2</listen-socket>").arg(QString::number(port), bind);
+    if (linkPort > 0 && linkPort != port)
+        sockets +=
+            QStringLiteral("\n<listen-socket><port>%1</port>%2</listen-socket>").arg(QString::number(linkPort), bind);
     const QString config =
         QStringLiteral(
             "<icecast>\n"
@@ -94,15 +135,15 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
             "<authentication><source-password>%1</source-password><admin-user>admin</admin-user>"
             "<admin-password>%2</admin-password></authentication>\n"
             "<hostname>%3</hostname>\n"
-            "<listen-socket><port>%4</port>%5</listen-socket>\n"
+            "%4%5\n"
             "<fileserve>0</fileserve>\n"
             "<paths><basedir>%6</basedir><webroot>%6/web</webroot><adminroot>%6/admin</adminroot>"
             "<logdir>%7</logdir><alias source=\"/\" destination=\"%8\"/></paths>\n"
             "<logging><accesslog>-</accesslog><errorlog>-</errorlog><loglevel>2</loglevel></logging>\n"
             "<security><chroot>0</chroot>%9</security>\n"
             "</icecast>\n")
-            .arg(sourcePassword_, adminPassword_, esc(host()), QString::number(port), bind, esc(share),
-                 esc(dir_->path()), esc(mount), owner);
+            .arg(sourcePassword_, adminPassword_, esc(host()), sockets, QString(), esc(share), esc(dir_->path()),
+                 esc(mount), owner);
     QFile f(configPath());
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
         f.write(config.toUtf8()) < 0) {
@@ -128,7 +169,17 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     t.start();
     while (t.elapsed() < kReadyLimitMs) {
         if (proc_->waitForFinished(0) || proc_->state() == QProcess::NotRunning) break;
-        if (adminGet(QStringLiteral("/admin/stats"), 1000)) return;
+        int status = 0;
+        if (adminGet(QStringLiteral("/admin/stats"), 1000, &status)) {
+            listeners_.reset();
+            return;
+        }
+        // An answer that refuses our admin password comes from another server on the port.
+        if (status == 401 || status == 403) {
+            stop();
+            throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) +
+                               QStringLiteral(": another server holds the port"));
+        }
         QThread::msleep(50);
     }
     const QString why = tail();
@@ -163,6 +214,10 @@ void IcecastServer::connectSource(const QString& contentType, const QString& des
         throw EncoderError(QStringLiteral("the server refused the stream: ") +
                            (status.isEmpty() ? QStringLiteral("no answer") : QString::fromUtf8(status)));
     }
+    // The mount is on the server from here on, with nobody listening yet.
+    listeners_ = 0;
+    pollFailureLogged_ = false;
+    lastPoll_.start();
 }
 
 bool IcecastServer::feed(const QByteArray& data) {
@@ -171,6 +226,11 @@ bool IcecastServer::feed(const QByteArray& data) {
 }
 
 void IcecastServer::stop() {
+    if (poll_) {
+        poll_->abort();
+        poll_.reset();
+    }
+    listeners_.reset();
     if (source_) {
         source_->abort();
         source_.reset();
@@ -195,14 +255,19 @@ long long IcecastServer::processId() const { return running() ? proc_->processId
 
 QString IcecastServer::configPath() const { return dir_ ? dir_->filePath(QStringLiteral("icecast.xml")) : QString(); }
 
-std::optional<QByteArray> IcecastServer::adminGet(const QString& path, int timeoutMs) {
-    QTcpSocket s;
-    s.connectToHost(host(), static_cast<quint16>(port_));
-    if (!s.waitForConnected(timeoutMs)) return std::nullopt;
+QByteArray IcecastServer::adminRequest(const QString& path) const {
     QByteArray request = "GET " + path.toUtf8() + " HTTP/1.0\r\n";
     request += "Host: " + host().toUtf8() + "\r\n";
     request += "Authorization: " + basicAuth(QStringLiteral("admin"), adminPassword_) + "\r\n\r\n";
-    s.write(request);
+    return request;
+}
+
+std::optional<QByteArray> IcecastServer::adminGet(const QString& path, int timeoutMs, int* status) {
+    if (status) *status = 0;
+    QTcpSocket s;
+    s.connectToHost(host(), static_cast<quint16>(port_));
+    if (!s.waitForConnected(timeoutMs)) return std::nullopt;
+    s.write(adminRequest(path));
     QByteArray answer;
     QElapsedTimer t;
     t.start();
@@ -213,34 +278,67 @@ std::optional<QByteArray> IcecastServer::adminGet(const QString& path, int timeo
         }
         answer += s.readAll();
         if (answer.contains("</icestats>")) break;
-        if (answer.contains("\r\n\r\n") && !answer.left(answer.indexOf('\r')).contains(" 200")) break;
+        if (answer.contains("\r\n\r\n") && httpStatus(answer) != 200) break;
     }
     answer += s.readAll();
-    const qsizetype end = answer.indexOf("\r\n\r\n");
-    if (end < 0 || !answer.startsWith("HTTP/1.") || !answer.left(answer.indexOf('\r')).contains(" 200"))
-        return std::nullopt;
-    const QByteArray body = answer.mid(end + 4);
-    if (!body.contains("<icestats")) return std::nullopt;
-    return body;
+    if (status) *status = httpStatus(answer);
+    return statsBody(answer);
 }
 
-std::optional<int> IcecastServer::listeners() {
-    if (!running()) return std::nullopt;
-    const std::optional<QByteArray> stats = adminGet(QStringLiteral("/admin/stats"), 2000);
-    if (!stats) return std::nullopt;
-    QXmlStreamReader xml(*stats);
-    bool inMount = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
-            inMount = xml.attributes().value(QLatin1String("mount")) == mount_;
-        } else if (inMount && xml.isStartElement() && xml.name() == QLatin1String("listeners")) {
-            return xml.readElementText().toInt();
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("source")) {
-            if (inMount) return 0;
-        }
+void IcecastServer::finishPoll(const std::optional<int>& listeners) {
+    if (poll_) {
+        poll_->abort();
+        poll_.reset();
     }
-    return std::nullopt;
+    listeners_ = listeners;
+    lastPoll_.start();
 }
+
+void IcecastServer::pollStatus() {
+    if (!running()) {
+        finishPoll(std::nullopt);
+        return;
+    }
+    if (!poll_) {
+        if (lastPoll_.isValid() && lastPoll_.elapsed() < kPollEveryMs) return;
+        poll_ = std::make_unique<QTcpSocket>();
+        pollAnswer_.clear();
+        pollSent_ = false;
+        pollSince_.start();
+        poll_->connectToHost(host(), static_cast<quint16>(port_));
+        return;
+    }
+    if (!pollSent_ && poll_->state() == QAbstractSocket::ConnectedState) {
+        poll_->write(adminRequest(QStringLiteral("/admin/stats")));
+        pollSent_ = true;
+    }
+    pollAnswer_ += poll_->readAll();
+    // The connection refused, or the answer ended.
+    const bool closed = poll_->state() == QAbstractSocket::UnconnectedState &&
+                        (pollSent_ || poll_->error() != QAbstractSocket::UnknownSocketError);
+    if (pollAnswer_.contains("</icestats>") || closed) {
+        const std::optional<QByteArray> stats = statsBody(pollAnswer_);
+        if (!stats) {
+            failPoll(QStringLiteral("the stream's server gave no status: ") +
+                     (pollSent_ ? QStringLiteral("no statistics in its answer") : poll_->errorString()));
+            return;
+        }
+        finishPoll(mountListeners(*stats, mount_));
+        pollFailureLogged_ = false;
+        return;
+    }
+    if (pollSince_.elapsed() > kPollLimitMs)
+        failPoll(QStringLiteral("the stream's server gave no status within ") + QString::number(kPollLimitMs / 1000) +
+                 QStringLiteral(" s"));
+}
+
+void IcecastServer::failPoll(const QString& why) {
+    // Said once until a poll answers again.
+    if (!pollFailureLogged_) Notice("Encoder", why);
+    pollFailureLogged_ = true;
+    finishPoll(std::nullopt);
+}
+
+std::optional<int> IcecastServer::listeners() const { return running() ? listeners_ : std::nullopt; }
 
 }  // namespace snv

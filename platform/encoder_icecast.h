@@ -1,9 +1,15 @@
 #pragma once
 // A private icecast2 server for one net profile: started with a generated
 // configuration in an owner-only folder (the port and address of the
-// profile, passwords made new for every run, an alias from "/" to the mount
-// so the bare link plays), fed by this program over one source connection,
-// asked for its mounts and listeners, and ended with the stream.
+// profile, a second port when asked, passwords made new for every run, an
+// alias from "/" to the mount so the bare link plays on either port), fed
+// by this program over one source connection, asked for its mounts and
+// listeners, and ended with the stream.
+//
+// The status (is the mount on the server, how many listen) is polled in the
+// background: pollStatus() sends or reads one request without waiting, and
+// listeners() gives the answer of the last poll at once. A poll that gets no
+// answer within a few seconds counts as the mount being gone.
 //
 // The source and admin passwords stay in the configuration file and in the
 // requests this program sends; they are never in an argument list or a log
@@ -11,6 +17,7 @@
 // makes it change to its own system user (icecast2, else nobody).
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -30,8 +37,10 @@ public:
     IcecastServer& operator=(const IcecastServer&) = delete;
 
     // Starts the server and waits (bounded) until it answers; throws
-    // EncoderError with icecast's reason when it does not (port taken, ...).
-    void start(int port, const QString& address, const QString& mount);
+    // EncoderError with icecast's reason when it does not (port taken,
+    // another server on the port, ...). A linkPort other than 0 and port is
+    // a second port the server also listens on.
+    void start(int port, const QString& address, const QString& mount, int linkPort = 0);
     // Opens the source connection for the mount; throws EncoderError when
     // the server does not take it.
     void connectSource(const QString& contentType, const QString& description);
@@ -41,8 +50,11 @@ public:
     void stop();
 
     bool running() const;
-    // The mount's listeners; nullopt when the mount is not on the server.
-    std::optional<int> listeners();
+    // Sends the next status request or reads its answer; never waits.
+    void pollStatus();
+    // The mount's listeners at the last poll (0 right after the source was
+    // taken); nullopt when the mount was not on the server or the poll failed.
+    std::optional<int> listeners() const;
     int port() const { return port_; }
 
     // For tests: the server's process id (0 when none) and its configuration file.
@@ -50,14 +62,25 @@ public:
     QString configPath() const;
 
 private:
-    std::optional<QByteArray> adminGet(const QString& path, int timeoutMs);
+    // The body of an admin page; nullopt when there is none. *status is
+    // the HTTP status of the answer (0 without one).
+    std::optional<QByteArray> adminGet(const QString& path, int timeoutMs, int* status = nullptr);
+    QByteArray adminRequest(const QString& path) const;
     QString host() const;
     QString tail();
+    void finishPoll(const std::optional<int>& listeners);
+    void failPoll(const QString& why);
 
     QString program_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> proc_;
     std::unique_ptr<QTcpSocket> source_;
+    std::unique_ptr<QTcpSocket> poll_;
+    QByteArray pollAnswer_;
+    bool pollSent_ = false;
+    QElapsedTimer pollSince_, lastPoll_;
+    std::optional<int> listeners_;
+    bool pollFailureLogged_ = false;
     QByteArray err_;
     QString sourcePassword_, adminPassword_, mount_, address_;
     int port_ = 0;

@@ -20,6 +20,7 @@ void SimEncoder::Start() {
     ++starts;
     if (started_) throw EncoderError(QStringLiteral("already started"));
     if (!profile_) throw EncoderError(QStringLiteral("no profile loaded"));
+    if (!script.missingProgram.isEmpty()) throw EncoderMissing(script.missingProgram);
     if (!script.startFailure.isEmpty()) throw EncoderError(script.startFailure);
     started_ = true;
     recording_ = !profile_->recordFile.isEmpty();

@@ -14,6 +14,7 @@ namespace snv {
 struct SimEncoderScript {
     bool loadFails = false;   // LoadASD refuses every profile
     QString startFailure;     // when set, Start fails with this reason
+    QString missingProgram;   // when set, Start fails as without this program (EncoderMissing)
     bool netEnabled = true;   // a net profile's mount is on the server once started
     int listeners = 0;        // numclients while on the network
     QStringList unavailable;  // properties (also IsStarted, ...) whose reading fails

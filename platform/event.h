@@ -12,4 +12,19 @@ namespace snv {
 
 void runEvent(const std::function<void()>& handler);
 
+// Keeps a handler (a tick) from running inside itself while a box it opened
+// is open: the flag is set for the scope and cleared when it ends.
+//     if (busy_) return;
+//     BusyFlag busy(busy_);
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace snv

@@ -76,6 +76,12 @@ void DoReport(Encoder* encoder, MultiLineTextBox& report, const QString& heading
     report.setText(*text);
 }
 
+QString encoderPackagesNotice() {
+    return QStringLiteral(
+        "The recording system needs the program ffmpeg (Debian package ffmpeg); a live stream also needs "
+        "icecast2 (Debian package icecast2). The system's install script installs both.");
+}
+
 void snv_Warn() { MsgBox(QStringLiteral("You must stop the encode first")); }
 
 void V_see() {

@@ -34,6 +34,10 @@ std::optional<QString> EncoderReport(Encoder* encoder, const QString& heading);
 void DoReport(Encoder* encoder, MultiLineTextBox& report, const QString& heading, const QString& notStarted,
               const std::function<void()>& notStartedAction = {});
 
+// What the encoder needs and where it comes from (the recorder's note, the
+// broadcaster's "Install Encoder" button): the Debian packages ffmpeg and icecast2.
+QString encoderPackagesNotice();
+
 // A preset pressed while the encoder is busy: "You must stop the encode first".
 void snv_Warn();
 

@@ -55,6 +55,9 @@ struct SnvstState {
 
     // The broadcaster.
     double Enc_On = 0;  // 1 while broadcasting
+    QString Enc_Ref;    // the player playlist's reference line of the running stream
+    // Codes of Enc_Speed (the preset pressed last).
+    static constexpr double kSpeed28 = 1, kSpeed56 = 2, kSpeedIsdn = 3, kSpeed3rdParty = 4, kSpeedCustom = 5;
 
     // The send parameters of the transfer engine.
     QString Snd_File;  // file to send, relative to Host_Path

@@ -87,7 +87,8 @@ EncRep::EncRep() {
     Label6.Move(3480, 1740, 1340, 255);
     Text1.setText(QStringLiteral("0"));
     Text1.Move(4860, 1710, 1000, 315);
-    UpDown1.setRange(0, 10000);
+    UpDown1.setMin(0);
+    UpDown1.setMax(10000);
     UpDown1.setIncrement(1);
     UpDown1.setBuddy(&Text1);
     UpDown1.Move(5880, 1710, 255, 315);
@@ -109,9 +110,7 @@ EncRep::EncRep() {
     DoReport.Move(4440, 3300, 2280, 375);
     DoReport.Click = [this] { DoReport_Click(); };
 
-    Label7.setCaption(QStringLiteral(
-        "The recording system needs the program ffmpeg (Debian package ffmpeg); a live stream also needs "
-        "icecast2 (Debian package icecast2). The system's install script installs both."));
+    Label7.setCaption(encoderPackagesNotice());
     Label7.Move(120, 3660, 6600, 420);
     Label8.setCaption(QStringLiteral(
         "WARNING: The Sonvare Music System Recorder will not operate if the Sonvare Music System Station Manager "

@@ -8,7 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/event.h"
-#include "player/startup/network_pages.h"
+#include "shared/network_pages.h"
 #include "player/requests/request_page_link.h"
 #include "player/state.h"
 

@@ -1,10 +1,567 @@
 #include "station/broadcast/enc_rep.h"
 
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/event.h"
+#include "platform/layout.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shared/broadcast_profiles.h"
+#include "shared/enc_rep.h"
+#include "shared/network_pages.h"
+#include "station/broadcast/enc_rep_link.h"
+#include "station/manager/frm_station_mgr.h"
+#include "station/manager/tex_check.h"
+#include "station/state.h"
+
 namespace snv::station {
+
+namespace {
+
+const QString kStandingBy = QStringLiteral("Standing By");
+const QString kOnTheAir = QStringLiteral("On The Air");
+const QString kNotInstalled = QStringLiteral(
+    "The Windows media encoder is not installed on this machine! Download it and retry");
+const QString kNotStarted = QStringLiteral(
+    "Encoder was not started! Make sure you do not have The Sonvare Jukebox running or any other recording device "
+    "running. "
+    "Exit this program and try again");
+const QString kShoutcastHelp = QStringLiteral("/power/shoutcast_help.htm");
+const QString kLive365Help = QStringLiteral("/power/live_365_help.htm");
+
+// What each preset is: its Enc_Speed code, its Combo7 value ("" none), its label.
+struct PresetInfo {
+    double code;
+    const char* combo;
+    const char* name;
+};
+
+constexpr PresetInfo kPresetInfo[EncRep::kPresetCount] = {
+    {SnvstState::kSpeed28, "1", "28K"},       {SnvstState::kSpeed56, "2", "56K"},
+    {SnvstState::kSpeedIsdn, "3", "ISDN"},    {SnvstState::kSpeedCustom, "", "Custom"},
+    {SnvstState::kSpeed3rdParty, "4", "Rmt"},
+};
+
+QString nowText() { return CDateText(Now()); }
+
+// The install folder of the station's files.
+QString hostPath() {
+    const QString& path = state().Host_Path;
+    return path.isEmpty() ? QStringLiteral("c:\\ktrvsnv\\") : path;
+}
+
+frmStationMgr* stationManager() { return frmStationMgr::isLoaded() ? &frmStationMgr::instance() : nullptr; }
+
+// The station manager's Broadcast button after a stop or a close.
+void broadcastButtonIdle() {
+    if (frmStationMgr* m = stationManager()) {
+        m->Command7.setBackColor(EncRep::kBroadcastIdleColor);
+        m->Command7.setCaption(QStringLiteral("Broadcast"));
+    }
+}
+
+void stationListeners(const QString& caption) {
+    if (frmStationMgr* m = stationManager()) m->Listeners.setCaption(caption);
+}
+
+}  // namespace
 
 EncRep::EncRep() {
     setCaption(QStringLiteral("Orbalink Network Broadcasting"));
-    Move(0, 0, 7200, 5400);
+    Move(0, 0, kOpenWidth, kOpenHeight);
+
+    Place(Frame1, {60, 60, 3420, 1140}, QStringLiteral("Windows Media Broadcast  Selction"));
+    Place(Start28, {90, 270, 1590, 375}, QStringLiteral("28.8K Stereo"),
+          QStringLiteral("This is the LISTENER Bandwidth Use this for talk radio and to reach a larger audience"));
+    Place(Start56, {1740, 270, 1590, 375}, QStringLiteral("56K Stereo"),
+          QStringLiteral("USE This rate for most broadcasting This rate gives the best quality and will allow for a "
+                         "large audience"));
+    Place(StartISDN, {90, 690, 1590, 375}, QStringLiteral("ISDN Stereo"),
+          QStringLiteral(
+              "You must have a cable modem or better on your system to use this effectivly - HI Quality Stereo"));
+    Place(Start, {1740, 690, 1590, 375}, QStringLiteral("Custom"),
+          QStringLiteral(
+              "ADVANCED USE and remote station use ONLY! Use the windows media encoder to create an ASD file for "
+              "custom bandwidths"));
+    Place(Frame2, {3540, 60, 3300, 1140}, QStringLiteral("3rd Party Broadcasting / Orbalink Listing"));
+    Place(StartLAN, {90, 270, 1500, 375}, QStringLiteral("3rd Party"),
+          QStringLiteral("This is designed for use on INTRANETS or Broadband only - best Quality Stereo"));
+    Place(Command1, {1650, 270, 1560, 375}, QStringLiteral("SHOUTcast Help"));
+    Place(Command6, {1650, 690, 1560, 375}, QStringLiteral("LIVE365 Help"));
+    for (CommandButton* b : presetButtons()) b->setBackColor(kIdleColor);
+
+    Place(Frame3, {60, 1260, 4200, 1440}, QStringLiteral("Broadcast Status"));
+    Place(Label2, {120, 240, 1900, kLabelHeight}, kStandingBy);
+    Label2.setBackColor(kStandByColor);
+    Place(Label5, {120, 540, 800, kLabelHeight}, QStringLiteral("Local"));
+    Place(Label3, {960, 540, 3180, kLabelHeight}, QStringLiteral("None"));
+    Place(Label6, {120, 820, 800, kLabelHeight}, QStringLiteral("Internet"));
+    Place(Label4, {960, 820, 3180, kLabelHeight}, QStringLiteral("None"));
+    Place(Label7, {120, 1100, 900, kLabelHeight}, QStringLiteral("Listeners:"));
+    Place(Listeners, {1020, 1100, 900, kLabelHeight}, QStringLiteral("0"));
+    Place(Label8, {2100, 1100, 900, kLabelHeight}, QStringLiteral("Max:"));
+    Place(Listenmax, {3000, 1100, 900, kLabelHeight}, QStringLiteral("0"));
+
+    Place(Frame4, {60, 2760, 4200, 1800}, QStringLiteral("Orbalink Web Player Setup"));
+    struct FieldLook {
+        Label* label;
+        TextBox* box;
+        const char* caption;
+        const char* text;
+        const char* tip;
+    };
+    const FieldLook fields[] = {
+        {&Label9, &orblstname, "Station Name:", "Orbalink", "Enter your station Call Letters or name here"},
+        {&Label10, &orbltitle, "Title:", "Orbalink Network", "Enter your show informations here"},
+        {&Label11, &orblauthor, "DJName:", "DJ NAME", "Enter your company name here or DJ Name"},
+        {&Label12, &orblcpyrt, "Email:", "Email Address", "Enter You Request / contact Email Address here"},
+        {&Label13, &orblhome, "Home:", "Home Page", "Enter your home page address here"},
+    };
+    double y = 240;
+    for (const FieldLook& f : fields) {
+        Place(*f.label, {90, y + 15, 1400, kLabelHeight}, QString::fromLatin1(f.caption));
+        Place(*f.box, {1500, y, 2220, kCheckBoxHeight}, {}, QString::fromLatin1(f.tip));
+        f.box->setText(QString::fromLatin1(f.text));
+        TextBox* box = f.box;
+        box->LostFocus = [this, box] { field_LostFocus(*box); };
+        y += 300;
+    }
+    // "U" beside the last field.
+    Place(Command5, {3780, y - 300, 360, kCheckBoxHeight}, QStringLiteral("U"),
+          QStringLiteral("Update the Orbalink Web site Now"));
+
+    Place(Frame5, {4320, 3210, 2520, 1350}, QStringLiteral("3rd Party Broadcasting Setup"));
+    Place(Label22, {90, 270, 1500, kLabelHeight}, QStringLiteral("Listing Override"));
+    Place(ListOver1, {1620, 240, 800, kComboHeight}, {},
+          QStringLiteral("Set YES to keep listing  on Orbalink while using 3rd Party Streaming"));
+    ListOver1.AddItem(QStringLiteral("No"));
+    ListOver1.AddItem(QStringLiteral("Yes"));
+    ListOver1.setText(QStringLiteral("Yes"));
+    Place(Label23, {90, 600, 2340, 400}, QStringLiteral("Enter EXACT IP and PORT for 3rd Party Listen Link"));
+    Place(Text6, {90, 1000, 2340, kCheckBoxHeight});
+    Text6.setText(defaultListenLink());
+    Frame5.setVisible(false);
+
+    Place(StopB, {4320, 1260, 2520, 330}, QStringLiteral("Stop Broadcasting"),
+          QStringLiteral("Stop the current broadcast stream"));
+    Place(Command3, {4320, 1650, 1230, 330}, QStringLiteral("Hide"),
+          QStringLiteral("Use this to HIDE the broadcasting screen."));
+    Place(Command2, {5610, 1650, 1230, 330}, QStringLiteral("VOL"));
+    Place(DoReport, {4320, 2040, 2520, 330}, QStringLiteral("Refresh Report"));
+    Place(Command4, {4320, 2430, 2520, 330}, QStringLiteral("Refresh Status"));
+    Place(Command7, {4320, 2820, 2520, 330}, QStringLiteral("Install Encoder"),
+          QStringLiteral("Install the Windows Media 4.1 tools. Enables broadcasting."));
+    Place(Command19, {4320, 3210, 2520, 330}, QStringLiteral("Return To Wizard"),
+          QStringLiteral("Click ME to return to the BROADCAST WIZARD"));
+    Command19.setVisible(false);
+    Place(Report, {60, 4620, 3400, 1500});
+    Report.setText(QStringLiteral("Encoder Details\r\n"));
+    Place(CHist, {3540, 4620, 3300, 1500});
+    CHist.setText(QStringLiteral("Connection Stats\r\n"));
+
+    Start28.Click = [this] { Start28_Click(); };
+    Start56.Click = [this] { Start56_Click(); };
+    StartISDN.Click = [this] { StartISDN_Click(); };
+    Start.Click = [this] { Start_Click(); };
+    StartLAN.Click = [this] { StartLAN_Click(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command6.Click = [this] { Command6_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    StopB.Click = [this] { StopB_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    DoReport.Click = [this] { DoReport_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command7.Click = [this] { Command7_Click(); };
+    Command19.Click = [this] { Command19_Click(); };
+    ListOver1.Click = [this] {
+        if (!readingFields_) ListOver1_Click();
+    };
+    ListOver1.LostFocus = [this] { Orbl_out(); };
+    Text6.LostFocus = [this] { Text6_LostFocus(); };
+
+    CommonDialog1.Flags = cdlOFNHideReadOnly;
+    Timer1.setInterval(kTickMs);
+    Timer1.setHandler([this] { Timer1_Timer(); });
+    Timer1.setEnabled(true);
+}
+
+void EncRep::Form_Load() {
+    state().Enc_On = 0;
+    Orbl_in();
+}
+
+std::array<CommandButton*, EncRep::kPresetCount> EncRep::presetButtons() {
+    return {&Start28, &Start56, &StartISDN, &Start, &StartLAN};
+}
+
+void EncRep::lightPreset(int on) {
+    const std::array<CommandButton*, kPresetCount> buttons = presetButtons();
+    for (int i = 0; i < kPresetCount; ++i) {
+        onAir_[i] = i == on;
+        buttons[i]->setBackColor(onAir_[i] ? kOnAirColor : kIdleColor);
+    }
+}
+
+void EncRep::snv_Warn() { ::snv::snv_Warn(); }
+
+void EncRep::V_see() { ::snv::V_see(); }
+
+void EncRep::min_Now() {
+    Listeners.setCaption(QStringLiteral("0"));
+    stationListeners(QStringLiteral("0"));
+}
+
+void EncRep::SNV_Live() {
+    SnvstState& st = state();
+    if (st.Enc_Speed != st.kSpeed3rdParty) Frame5.setVisible(false);
+    st.Enc_On = 0;
+    for (CommandButton* b : presetButtons())
+        if (b->BackColor() == kOnAirColor) st.Enc_On = 1;
+}
+
+bool EncRep::refused() {
+    SNV_Live();
+    if (state().Enc_On != 1) return false;
+    snv_Warn();
+    return true;
+}
+
+void EncRep::goOnAir(Preset p) {
+    SnvstState& st = state();
+    lightPreset(p);
+    st.Enc_Name = QString::fromLatin1(kPresetInfo[p].name);
+    st.Enc_On = 1;
+}
+
+void EncRep::askAutostart(const QString& value, const QString& question) {
+    frmStationMgr* m = stationManager();
+    if (!m || m->Combo7.Text() == value) return;
+    if (MsgBox(question, vbYesNo) == vbYes) m->Combo7.setText(value);
+}
+
+bool EncRep::createEncoder(Preset p) {
+    try {
+        Enc_Obj = CreateEncoder();
+        return true;
+    } catch (const std::exception& e) {
+        Notice("EncRep", QString::fromUtf8(e.what()));
+    }
+    notInstalled(p);
+    return false;
+}
+
+void EncRep::notInstalled(Preset p) {
+    MsgBox(kNotInstalled);
+    // The programs come as system packages; nothing is downloaded or run from here.
+    if (p == k56) MsgBox(encoderPackagesNotice());
+    Unload();
+}
+
+bool EncRep::loadAndStart(Preset p, const QString& profile) {
+    startFailure_.clear();
+    const bool loaded = Skip("EncRep: LoadASD", [&] { Enc_Obj->LoadASD(profile); });
+    if (!loaded && p == k56) MsgBox(QStringLiteral("ASD file not loaded."));
+    bool missing = false;
+    Skip("EncRep: Start", [&] {
+        try {
+            Enc_Obj->Start();
+        } catch (const EncoderMissing&) {
+            missing = true;
+            throw;
+        } catch (const std::exception& e) {
+            startFailure_ = QString::fromUtf8(e.what());
+            throw;
+        }
+    });
+    if (missing) {
+        notInstalled(p);
+        return false;
+    }
+    DoReport_Click();
+    return Enc_Obj && Met("EncRep: IsStarted", [&] { return Enc_Obj->IsStarted(); });
+}
+
+void EncRep::startPreset(Preset p) {
+    SnvstState& st = state();
+    // A refused press leaves Enc_Speed describing the running stream.
+    if (refused()) return;
+    st.Enc_Speed = kPresetInfo[p].code;
+    Frame5.setVisible(false);
+    askAutostart(
+        QString::fromLatin1(kPresetInfo[p].combo),
+        QStringLiteral("Do You want to Autostart with this encoding speed the next time the Station Manager is run?"));
+    if (!createEncoder(p)) return;
+    const BroadcastPreset& preset = broadcastPresets()[p];
+    if (!loadAndStart(p, MapPath(QString::fromLatin1(preset.profile)))) return;
+    goOnAir(p);
+}
+
+void EncRep::Start28_Click() { startPreset(k28); }
+void EncRep::Start56_Click() { startPreset(k56); }
+void EncRep::StartISDN_Click() { startPreset(kIsdn); }
+
+void EncRep::Start_Click() {
+    SnvstState& st = state();
+    if (refused()) return;
+    st.Enc_Speed = st.kSpeedCustom;
+    if (!createEncoder(kCustom)) return;
+    CommonDialog1.DialogTitle = QStringLiteral("Sonvare Broadcast File Search");
+    CommonDialog1.Filter = QStringLiteral("ASD|*.asd");
+    CommonDialog1.FileName = QString();
+    CommonDialog1.Flags = cdlOFNHideReadOnly;
+    CommonDialog1.InitDir = QStringLiteral("c:\\ktrvsnv");
+    const QString file = ShowOpen(CommonDialog1);
+    if (file.isEmpty()) {
+        MsgBox(QStringLiteral("No File Loaded"));
+        Enc_Obj.reset();
+        return;
+    }
+    if (!loadAndStart(kCustom, file)) return;
+    goOnAir(kCustom);
+}
+
+void EncRep::StartLAN_Click() {
+    SnvstState& st = state();
+    if (refused()) return;
+    st.Enc_Speed = st.kSpeed3rdParty;
+    Frame5.setVisible(true);
+    askAutostart(
+        QStringLiteral("4"),
+        QStringLiteral(
+            "Do You want to Autostart with this encoding selection the next time the Station Manager is run?"));
+    goOnAir(k3rdParty);
+    st.Pl_Step = st.kPlDue;
+    Label2.setCaption(QStringLiteral("3rd Party BCast"));
+    StopB.setVisible(true);
+    Listeners.setCaption(QStringLiteral("Remote"));
+    stationListeners(QStringLiteral("Remote"));
+    const EncRepLinkHooks links = encRepLinkHooks();
+    Label3.setCaption(QStringLiteral("Host Name: ") + links.localHostName());
+    Label4.setCaption(QStringLiteral("Machine IP: ") + links.localIP());
+}
+
+void EncRep::StopB_Click() {
+    SnvstState& st = state();
+    if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
+    Enc_Obj.reset();
+    Report.setText(QStringLiteral("Broadcasting has stopped"));
+    setCaption(QStringLiteral(" StandBy Orbalink Broadcaster Off The Air!"));
+    CHist.setText(CHist.Text() + QStringLiteral("\r\nStopped: ") + nowText());
+    st.Hist_Cnt = st.Hist_Cnt + 1;
+    lightPreset(-1);
+    st.Enc_On = 0;
+    st.Pl_Step = st.kPlDue;
+    broadcastButtonIdle();
+}
+
+void EncRep::DoReport_Click() {
+    QString notStarted = kNotStarted;
+    if (!startFailure_.isEmpty()) notStarted += QStringLiteral("\r\n") + startFailure_;
+    startFailure_.clear();
+    std::function<void()> stop;
+    // In 3rd Party mode there is no encoder to report on; the mode goes on.
+    if (!onAir_[k3rdParty])
+        stop = [this] {
+            StopB_Click();
+            standingBy();
+        };
+    ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Encoder has started."), notStarted, stop);
+}
+
+void EncRep::standingBy() {
+    StopB.setVisible(false);
+    Label2.setBackColor(kStandByColor);
+    Label2.setCaption(kStandingBy);
+    Listeners.setVisible(false);
+}
+
+void EncRep::addHistory(const QString& line) {
+    SnvstState& st = state();
+    CHist.setText(CHist.Text() + QStringLiteral("\r\n") + line);
+    st.Hist_Cnt = st.Hist_Cnt + 1;
+    if (st.Hist_Cnt > kHistoryLines) {
+        CHist.setText(QStringLiteral("BufferReset: ") + nowText());
+        st.Hist_Cnt = 0;
+    }
+}
+
+void EncRep::Timer1_Timer() {
+    // A box opened by this tick's restart is still open: later ticks wait.
+    if (tickBusy_) return;
+    const BusyFlag busy(tickBusy_);
+    SnvstState& st = state();
+
+    // 1. The restart countdown; cleared before the preset runs, so one restart starts one encoder.
+    if (st.Enc_Retry > 0) {
+        const bool due = st.Enc_Retry == 1;
+        st.Enc_Retry = st.Enc_Retry - 1;
+        if (due) {
+            if (st.Enc_Speed == st.kSpeed28) Start28_Click();
+            else if (st.Enc_Speed == st.kSpeed56) Start56_Click();
+            else if (st.Enc_Speed == st.kSpeedIsdn) StartISDN_Click();
+            else if (st.Enc_Speed == st.kSpeed3rdParty) StartLAN_Click();
+            if (!Loaded()) return;
+        }
+    }
+    // 2, 3. A failed read (no encoder, a stop in this tick) takes the failure path.
+    bool ok = false;
+    if (Enc_Obj) Skip("EncRep: monitor", [&] { ok = monitorTick(); });
+    if (!ok && !onAir_[k3rdParty]) standingBy();
+}
+
+bool EncRep::monitorTick() {
+    SnvstState& st = state();
+    frmStationMgr* m = stationManager();
+    if (!Enc_Obj->IsNetEnabled()) {
+        // A stream seen on the air that died under a green preset (the encoder
+        // ended, its mount is gone) is a drop to none.
+        const bool running = onAir_[k28] || onAir_[k56] || onAir_[kIsdn] || onAir_[kCustom];
+        if (running && Label2.Caption() == kOnTheAir) {
+            Notice("EncRep", QStringLiteral("the stream went off the air by itself"));
+            st.Stn_Upd = 1;
+            if (m) m->setCaption(stationOnAirCaption(0));
+            if (st.Enc_Speed != st.kSpeedCustom) st.Enc_Retry = kRetryTicks;
+            StopB_Click();
+            return false;
+        }
+        return true;
+    }
+    // First sight on the air.
+    if (Label2.Caption() != kOnTheAir) {
+        CHist.setText(CHist.Text() + QStringLiteral("\r\nStarted at: ") + nowText());
+        st.Pl_Step = st.kPlDue;
+        Label2.setBackColor(kLiveColor);
+        Label2.setCaption(kOnTheAir);
+        Listeners.setVisible(true);
+        const ListenLinks links = listenLinks(encRepLinkHooks().localIP(), Enc_Obj->IPPort(), linkPortSetting());
+        Label3.setCaption(links.local);
+        Label4.setCaption(links.internet);
+        st.Enc_Ref = links.ref;
+        min_Now();
+        StopB.setVisible(true);
+    }
+    const long long n = Enc_Obj->numclients();
+    if (static_cast<double>(n) != Val(Listeners.Caption())) {
+        st.Stn_Upd = 1;
+        setCaption(broadcasterOnAirCaption(n));
+        if (m) m->setCaption(stationOnAirCaption(n));
+        if (n == 0 && st.Enc_Speed != st.kSpeedCustom) {
+            st.Enc_Retry = kRetryTicks;
+            StopB_Click();
+            return false;
+        }
+        addHistory(QString::number(n) + QStringLiteral(" - ") + nowText());
+    }
+    const QString count = QString::number(n);
+    Listeners.setCaption(count);
+    if (static_cast<double>(n) > Val(Listenmax.Caption())) Listenmax.setCaption(count);
+    stationListeners(Listeners.Caption());
+    return true;
+}
+
+void EncRep::Form_Unload(int& Cancel) {
+    SnvstState& st = state();
+    Timer1.setEnabled(false);
+    if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
+    Enc_Obj.reset();
+    broadcastButtonIdle();
+    st.Enc_On = 0;
+    st.Pl_Step = st.kPlDue;
+}
+
+void EncRep::Command1_Click() {
+    const QString url = networkPageUrl(kShoutcastHelp);
+    if (url.isEmpty()) MsgBox(networkServerMissingMessage());
+    else encRepLinkHooks().showHelp(url);
+}
+
+void EncRep::Command6_Click() {
+    const QString url = networkPageUrl(kLive365Help);
+    if (url.isEmpty()) MsgBox(networkServerMissingMessage());
+    else encRepLinkHooks().showHelp(url);
+}
+
+void EncRep::Command2_Click() {
+    MsgBox(QStringLiteral(
+        "This will pop up your system mixer - select options, then properties, then recording to adjust your output "
+        "volume. "
+        "NOTE: This system will record any mixer option that you have turned on! make sure you have the proper options "
+        "enabled or muted. The Sonvare uses the WAVE input. come back and adjust after you have started the Sonvare "
+        "Players."));
+    V_see();
+}
+
+void EncRep::Command3_Click() { Hide(); }
+
+void EncRep::Command4_Click() { CHist.setText(QStringLiteral("Cleared: ") + nowText()); }
+
+void EncRep::Command5_Click() { state().Pl_Step = SnvstState::kPlDue; }
+
+void EncRep::Command7_Click() { MsgBox(encoderPackagesNotice()); }
+
+void EncRep::Command19_Click() {
+    Command19.setVisible(false);
+    Unload();
+    const EncRepLinkHooks links = encRepLinkHooks();
+    if (links.wizardOpen()) links.restoreWizard();
+}
+
+StationFields EncRep::fieldsFromControls() const {
+    StationFields f;
+    f.items = {orblstname.Text(), orbltitle.Text(), orblauthor.Text(), orblcpyrt.Text(),
+               orblhome.Text(),   ListOver1.Text(), Text6.Text()};
+    return f;
+}
+
+void EncRep::Orbl_in() {
+    StationFields f = fieldsFromControls();
+    readStationFields(MapPath(hostPath() + StationFieldsFile()), f);
+    TextBox* boxes[] = {&orblstname, &orbltitle, &orblauthor, &orblcpyrt, &orblhome};
+    for (int i = 0; i < StationFields::kChecked; ++i) boxes[i]->setText(f.items[i]);
+    readingFields_ = true;
+    ListOver1.setText(f.items[5]);
+    readingFields_ = false;
+    Text6.setText(f.items[6]);
+    const bool yes = ListOver1.Text() == QLatin1String("Yes");
+    Text6.setVisible(yes);
+    Label23.setVisible(yes);
+}
+
+void EncRep::Orbl_out() {
+    const StationFields f = fieldsFromControls();
+    for (int i = 0; i < StationFields::kChecked; ++i) {
+        QString Chk_Txt = f.items[i];
+        Tex_Check(Chk_Txt);
+        if (state().Chk_Bad) return;
+    }
+    const QString path = MapPath(hostPath() + StationFieldsFile());
+    if (!writeStationFields(path, f))
+        Notice("EncRep", QStringLiteral("the station fields cannot be written to ") + path);
+}
+
+void EncRep::field_LostFocus(TextBox& box) {
+    if (box.Text().isEmpty()) box.setText(QStringLiteral("none"));
+    Orbl_out();
+}
+
+void EncRep::Text6_LostFocus() {
+    if (Text6.Text().isEmpty()) {
+        MsgBox(
+            QStringLiteral("You must put your station link in here! The Orbalink Default will be inserted if blank"));
+        Text6.setText(defaultListenLink());
+    }
+    Orbl_out();
+}
+
+void EncRep::ListOver1_Click() {
+    const bool yes = ListOver1.Text() == QLatin1String("Yes");
+    Text6.setVisible(yes);
+    Label23.setVisible(yes);
+    if (yes)
+        MsgBox(QStringLiteral(
+            "Enter your IP address and port number in the box provided. This is the link that listeners will "
+            "tune in to your station with"));
 }
 
 }  // namespace snv::station

@@ -1,21 +1,184 @@
 #pragma once
-// The broadcaster window "Orbalink Network Broadcasting". The station
-// manager's close rule reads whether it is visible; its presets, its monitor
-// and its listen links come with the live broadcaster.
+// The broadcaster window "Orbalink Network Broadcasting": puts the station's
+// sound on the internet as a live stream through the encoder (platform/
+// encoder.h). Four presets start it (28.8K, 56K and ISDN with the profiles
+// of shared/broadcast_profiles.h, Custom with a profile the operator
+// chooses); "3rd Party" publishes a stream that an outside program makes.
+// Each preset has a flag "on the air"; its button is green while the flag
+// is set, and the busy rule (SNV_Live) reads the colours back.
+//
+// Timer1 (10 s, from the load to the unload, shown or hidden) watches the
+// encoder: the status, the listener count, the listen links on first sight,
+// the connection history, and a restart of the same preset three ticks
+// after the listeners dropped to none or the stream died. The tick reads
+// only what the encoder's last status poll found, and does nothing while a
+// box one of its own restarts opened is still open.
+//
+// The station fields (frame "Orbalink Web Player Setup" and the 3rd Party
+// listen link) live in snvmain.txt (station_fields.h).
+//
+// Called by other windows: the presets Start28_Click, Start56_Click,
+// StartISDN_Click, StartLAN_Click (the web cycle's automatic start),
+// StopB_Click, Orbl_in, Orbl_out, min_Now.
 
+#include <array>
+#include <memory>
+
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/encoder.h"
 #include "platform/form.h"
+#include "platform/multiline_textbox.h"
+#include "platform/timer.h"
+#include "station/broadcast/station_fields.h"
 
 namespace snv::station {
 
 class EncRep : public FormOf<EncRep> {
 public:
+    static constexpr Color kOnAirColor = 0x00FF00;
+    static constexpr Color kIdleColor = vbButtonFace;
+    // Label2.
+    static constexpr Color kStandByColor = 0x80FFFF;
+    static constexpr Color kLiveColor = 0x0000FF;
+    // The station manager's Broadcast button after a stop.
+    static constexpr Color kBroadcastIdleColor = 0x00FFFF;
+    static constexpr int kTickMs = 10000;
+    // Ticks from a drop to the restart.
+    static constexpr int kRetryTicks = 3;
+    // Count lines in the history before it is reset.
+    static constexpr int kHistoryLines = 100;
+    // The window's size when the station manager opens it.
+    static constexpr double kOpenWidth = 6950, kOpenHeight = 6200;
+
+    // The presets, in the order of their flags.
+    enum Preset { k28 = 0, k56, kIsdn, kCustom, k3rdParty, kPresetCount };
+
     EncRep();
-    // The presets the web cycle starts for the automatic broadcast; their
-    // work comes with the live broadcaster.
-    void Start28_Click() {}
-    void Start56_Click() {}
-    void StartISDN_Click() {}
-    void StartLAN_Click() {}
+    void Form_Load() override;
+    void Form_Unload(int& Cancel) override;
+
+    // Called by other windows.
+    void snv_Warn();
+    void Start56_Click();
+    void min_Now();
+    void Orbl_in();
+    void Orbl_out();
+    void Start28_Click();
+    void StartISDN_Click();
+    void StartLAN_Click();
+    void SNV_Live();
+    void StopB_Click();
+    void V_see();
+
+    // Handlers.
+    void Start_Click();
+    void DoReport_Click();
+    void Timer1_Timer();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command19_Click();
+    void ListOver1_Click();
+    // A station field lost the focus (the five text fields, Text6, ListOver1).
+    void field_LostFocus(TextBox& box);
+    void Text6_LostFocus();
+
+    // The encoder of the running broadcast, nullptr when none.
+    Encoder* encoder() const { return Enc_Obj.get(); }
+    bool onAir(Preset p) const { return onAir_[p]; }
+
+    // The preset frame.
+    Frame Frame1{this};
+    CommandButton Start28{&Frame1};
+    CommandButton Start56{&Frame1};
+    CommandButton StartISDN{&Frame1};
+    CommandButton Start{&Frame1};
+    // The 3rd Party frame with the help buttons.
+    Frame Frame2{this};
+    CommandButton StartLAN{&Frame2};
+    CommandButton Command1{&Frame2};
+    CommandButton Command6{&Frame2};
+    // The status frame.
+    Frame Frame3{this};
+    Label Label2{&Frame3};
+    Label Label5{&Frame3};
+    Label Label3{&Frame3};
+    Label Label6{&Frame3};
+    Label Label4{&Frame3};
+    Label Label7{&Frame3};
+    Label Listeners{&Frame3};
+    Label Label8{&Frame3};
+    Label Listenmax{&Frame3};
+    // The web player fields.
+    Frame Frame4{this};
+    Label Label9{&Frame4};
+    TextBox orblstname{&Frame4};
+    Label Label10{&Frame4};
+    TextBox orbltitle{&Frame4};
+    Label Label11{&Frame4};
+    TextBox orblauthor{&Frame4};
+    Label Label12{&Frame4};
+    TextBox orblcpyrt{&Frame4};
+    Label Label13{&Frame4};
+    TextBox orblhome{&Frame4};
+    CommandButton Command5{&Frame4};
+    // The 3rd Party listen link (shown in 3rd Party mode).
+    Frame Frame5{this};
+    Label Label22{&Frame5};
+    ComboBox ListOver1{&Frame5, vbComboDropdownList};
+    Label Label23{&Frame5};
+    TextBox Text6{&Frame5};
+
+    CommandButton StopB{this};
+    CommandButton Command3{this};
+    CommandButton Command2{this};
+    CommandButton DoReport{this};
+    CommandButton Command4{this};
+    CommandButton Command7{this};
+    CommandButton Command19{this};
+    MultiLineTextBox Report{this};
+    MultiLineTextBox CHist{this};
+
+    Timer Timer1;
+    FileBox CommonDialog1;
+
+private:
+    std::array<CommandButton*, kPresetCount> presetButtons();
+    // Starts one of the three fixed presets.
+    void startPreset(Preset p);
+    // Makes the encoder; when it is not installed says so and unloads the window.
+    bool createEncoder(Preset p);
+    // The encoder's programs are missing: says so and unloads the window.
+    void notInstalled(Preset p);
+    // LoadASD (skipped on failure; 56K says so), Start (its reason kept for
+    // the report), the report; true when the encoder runs.
+    bool loadAndStart(Preset p, const QString& profile);
+    // The busy rule, and the warning when a preset runs.
+    bool refused();
+    // The preset is on the air: its flag, Enc_Name, Enc_On.
+    void goOnAir(Preset p);
+    // The flag of `on` set, all others cleared, the colours after them.
+    void lightPreset(int on);
+    void addHistory(const QString& line);
+    void standingBy();
+    // The tick's encoder reads; false when the tick stopped the stream.
+    bool monitorTick();
+    StationFields fieldsFromControls() const;
+    // The autostart question when Combo7 is not the preset's value.
+    void askAutostart(const QString& value, const QString& question);
+
+    std::unique_ptr<Encoder> Enc_Obj;
+    std::array<bool, kPresetCount> onAir_{};
+    // Why the last start failed ("" when it did not).
+    QString startFailure_;
+    bool tickBusy_ = false;
+    // Orbl_in sets ListOver1 (its click handler is the operator's).
+    bool readingFields_ = false;
 };
 
 }  // namespace snv::station

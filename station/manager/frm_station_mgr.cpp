@@ -1,13 +1,16 @@
 #include "station/manager/frm_station_mgr.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
+#include "platform/event.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -64,6 +67,11 @@ frmStationMgr::frmStationMgr() {
     Check1.setToolTipText(QStringLiteral("Always leave this checked - Live Internet Connection Required"));
     lblCombo7.setCaption(QStringLiteral("Auto Broadcast"));
     for (int i = 0; i <= 4; ++i) Combo7.AddItem(NumText(i));
+    Command7.setCaption(QStringLiteral("Broadcast"));
+    Command7.setToolTipText(QStringLiteral("Open the broadcasting window"));
+    Command7.setBackColor(EncRep::kBroadcastIdleColor);
+    Listeners.setCaption(QStringLiteral("0"));
+    Listeners.setVisible(false);
 
     const QString database = StationDatabasePath();
     datPrimaryRS.setDatabaseName(database);
@@ -106,6 +114,11 @@ frmStationMgr::frmStationMgr() {
     cmdClose.Click = [this] { cmdClose_Click(); };
     Check1.Click = [this] { Check1_Click(); };
     Exit.Click = [this] { Exit_Click(); };
+    Command7.Click = [this] { Command7_Click(); };
+    // Only the operator's choice is confirmed: loading the settings row and
+    // the broadcaster's autostart answer set the list without a box.
+    QObject::connect(static_cast<QComboBox*>(Combo7.widget()), &QComboBox::activated, Combo7.widget(),
+                     [this] { runEvent([this] { Combo7_Click(); }); });
 
     Timer1.setInterval(900);
     Timer1.setHandler([this] { Timer1_Timer(); });
@@ -128,8 +141,10 @@ void frmStationMgr::placeControls() {
     Check1.Move(240, 1440, 3600, 315);
     lblCombo7.Move(240, 1920, 2640, 255);
     Combo7.Move(3000, 1880, 900, 315);
+    Command7.Move(4080, 1860, 1500, 375);
     Label19.Move(120, 120, 5400, 255);
     Label21.Move(7200, 120, 2280, 255);
+    Listeners.Move(6120, 120, 960, 255);
     picButtons.Move(0, 5760, 9600, 540);
     Label13.Move(120, 120, 7200, 315);
     cmdAdd.Move(120, 60, 975, 375);
@@ -242,6 +257,30 @@ void frmStationMgr::cmdClose_Click() {
 void frmStationMgr::Check1_Click() { state().Web_On = Check1.Value() == 1 ? 1 : 0; }
 
 void frmStationMgr::Exit_Click() { EndProgram(); }
+
+void frmStationMgr::Command7_Click() {
+    if (!EncRep::isLoaded() || !EncRep::instance().Visible()) {
+        EncRep& w = EncRep::instance();
+        w.Show();
+        w.setWidth(EncRep::kOpenWidth);
+        w.setHeight(EncRep::kOpenHeight);
+    } else {
+        EncRep::instance().setWindowState(vbNormal);
+    }
+}
+
+void frmStationMgr::Combo7_Click() {
+    static const char* const kConfirm[] = {
+        "Auto Broadcast Disabled",
+        "Auto Broadcast set for 28.8K on next program Start",
+        "Auto Broadcast set for 56K on next program Start",
+        "Auto Broadcast set for ISDN on next program Start",
+        "Auto Broadcast set for 3rd Party on next program Start - You must start your 3rd party streaming software on "
+        "your own",
+    };
+    const int i = Combo7.ListIndex();
+    if (i >= 0 && i < static_cast<int>(std::size(kConfirm))) MsgBox(QString::fromLatin1(kConfirm[i]), vbOKOnly);
+}
 
 void frmStationMgr::Form_Unload(int& Cancel) {
     SnvstState& st = state();

@@ -59,6 +59,10 @@ public:
     void cmdClose_Click();
     void Check1_Click();
     void Exit_Click();
+    // The Broadcast button: opens the broadcaster window.
+    void Command7_Click();
+    // The operator chose an automatic broadcast (a change by code says nothing).
+    void Combo7_Click();
     void Timer1_Timer();
     // The schedule editor (tabs 0 and 1).
     void cmdDelete_Click();
@@ -153,6 +157,7 @@ public:
     CheckBox Check1{SSTab1.page(kTabFtpSetup)};
     Label lblCombo7{SSTab1.page(kTabFtpSetup)};
     ComboBox Combo7{SSTab1.page(kTabFtpSetup), vbComboDropdownList};
+    CommandButton Command7{SSTab1.page(kTabFtpSetup)};
 
     // Tab 3: the transfer labels and lamps, the wizard and broadcast buttons.
     Label Label9{SSTab1.page(kTabFtpSetup)};
@@ -173,6 +178,7 @@ public:
     Label Label19{this};
     Label Label21{this};
     Label Label36{this};
+    // The listener count while on the air.
     Label Listeners{this};
 
     // The bottom bar of the schedule editor.

@@ -13,6 +13,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/broadcast_profiles.h"
 #include "shared/station_files.h"
 #include "station/manager/frm_about.h"
 #include "station/manager/frm_station_mgr.h"
@@ -84,6 +85,9 @@ void Main() {
     // 5. From here each failing statement is skipped.
     Skip("Main: new install", [] {
         if (!EnsureNewInstallStationFiles()) Fail(QStringLiteral("the station files of a new install cannot be made"));
+    });
+    Skip("Main: broadcast profiles", [] {
+        if (!EnsureBroadcastProfiles()) Fail(QStringLiteral("the broadcaster's profiles cannot be written"));
     });
 
     // 6. The copy left in the earlier install folder.

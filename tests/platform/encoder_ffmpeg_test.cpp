@@ -1,8 +1,11 @@
 // The real encoder: the ffmpeg program on a generated tone and a private
 // icecast2 server on a free loopback port. Each recording lasts about a
 // second of real time; every wait is bounded.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -59,6 +62,16 @@ protected:
         return p;
     }
     std::unique_ptr<Encoder> create() { return CreateEncoder(); }
+    // A net profile's encoder started on a free loopback port, which is also
+    // the link port (so the server listens on that port alone).
+    std::unique_ptr<Encoder> startStream(int* port) {
+        *port = freeLoopbackPort();
+        EnvGuard link("SNV_LINK_PORT", QByteArray::number(*port));
+        auto enc = create();
+        enc->LoadASD(profile("net.asd", netProfile(*port)));
+        enc->Start();
+        return enc;
+    }
 
     QTemporaryDir dir;
     EnvGuard capture{"SNV_CAPTURE", testing::toneCapture()};
@@ -148,13 +161,11 @@ TEST_F(FfmpegEncoderTest, MissingOrGarbledProfileFailsLoad) {
 
 TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListeners) {
     SkipLog log;
-    const int port = freeLoopbackPort();
+    int port = 0;
+    auto enc = startStream(&port);
     ASSERT_GT(port, 0);
-    auto enc = create();
     auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
     ASSERT_NE(real, nullptr);
-    enc->LoadASD(profile("net.asd", netProfile(port)));
-    enc->Start();
     EXPECT_TRUE(enc->IsStarted());
     EXPECT_FALSE(enc->IsRecording());
     ASSERT_TRUE(waitReal([&] { return enc->IsNetEnabled(); }, 5000));
@@ -213,10 +224,40 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
     for (const QString& line : log.entries()) EXPECT_FALSE(line.contains(QString::fromUtf8(password)));
 }
 
+TEST_F(FfmpegEncoderTest, ReadingTheStreamStatusNeverWaitsOnTheServer) {
+    SkipLog log;
+    int port = 0;
+    auto enc = startStream(&port);
+    ASSERT_GT(port, 0);
+    auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
+    ASSERT_NE(real, nullptr);
+    ASSERT_TRUE(enc->IsNetEnabled());
+    // The server stops answering (held, not ended): reads still return at once,
+    // and after the poll's limit the mount counts as gone, said once in the log.
+    const pid_t server = static_cast<pid_t>(real->serverProcessId());
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    QElapsedTimer t;
+    t.start();
+    int reads = 0;
+    const bool gone = waitReal(
+        [&] {
+            ++reads;
+            return !enc->IsNetEnabled();
+        },
+        8000);
+    ::kill(server, SIGCONT);
+    EXPECT_TRUE(gone);
+    EXPECT_LT(t.elapsed() / reads, 100);
+    EXPECT_EQ(log.entries().filter("gave no status").size(), 1);
+    enc->Stop();
+}
+
 TEST_F(FfmpegEncoderTest, NetProfileOnATakenPortDoesNotStartAndLogsWhy) {
     SkipLog log;
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress("127.0.0.1"), 0));
+    EnvGuard link("SNV_LINK_PORT", QByteArray::number(taken.serverPort()));
     auto enc = create();
     enc->LoadASD(profile("net.asd", netProfile(taken.serverPort())));
     EXPECT_THROW(enc->Start(), EncoderError);

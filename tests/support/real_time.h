@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QThread>
@@ -35,11 +38,24 @@ inline void runFor(int ms) {
     waitReal([] { return false; }, ms);
 }
 
-// A port on 127.0.0.1 that nothing listens on right now.
+// A port on 127.0.0.1 that nothing listens on right now. It is taken below
+// the system's range for outgoing connections, so the many short client
+// connections of tests running beside this one (listeners, status polls)
+// cannot hold it when the test's server binds it a moment later.
 inline int freeLoopbackPort() {
-    QTcpServer s;
-    if (!s.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0)) return 0;
-    return s.serverPort();
+    int low = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const int first =
+            QString::fromLatin1(range.readAll()).split(QRegularExpression(QStringLiteral("\\s+"))).value(0).toInt();
+        if (first > 12000) low = first;
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = 10000 + static_cast<int>(QRandomGenerator::global()->bounded(low - 10000));
+        QTcpServer s;
+        if (s.listen(QHostAddress(QStringLiteral("127.0.0.1")), static_cast<quint16>(port))) return port;
+    }
+    return 0;
 }
 
 // The length in seconds the media layer reads from a file; -1 when it cannot open it.

@@ -1,4 +1,4 @@
-#include "player/startup/network_pages.h"
+#include "shared/network_pages.h"
 
 #include <QtGlobal>
 

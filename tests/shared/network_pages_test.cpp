@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "player/startup/network_pages.h"
+#include "shared/network_pages.h"
 #include "tests/support/env_guard.h"
 
 namespace snv {

@@ -1,6 +1,7 @@
 #pragma once
-// The network's web pages that the built-in browser's toolbar opens. They lie
-// on the network's web server, whose address is a setting without a default:
+// The network's web pages that the built-in browser's toolbar and the
+// broadcaster's help buttons open. They lie on the network's web server,
+// whose address is a setting without a default:
 // the environment variable SNV_NETWORK_URL, a host name with an optional port
 // ("www.example.net", "www.example.net:8080") or an address with its scheme
 // ("http://www.example.net"). The pages are plain HTTP addresses made of the

@@ -1,0 +1,49 @@
+#include "station/broadcast/station_fields.h"
+
+#include "platform/encoder.h"
+#include "platform/itemfile.h"
+#include "platform/text.h"
+
+namespace snv::station {
+
+QString defaultListenLink() {
+    const QString set = qEnvironmentVariable("SNV_LISTEN_LINK").trimmed();
+    return set.isEmpty() ? QStringLiteral("http://127.0.0.1:") + QString::number(linkPortSetting()) : set;
+}
+
+int readStationFields(const QString& path, StationFields& fields) {
+    ItemReader reader(path);
+    if (!reader.isOpen()) return 0;
+    int read = 0;
+    QString item;
+    while (read < StationFields::kCount && reader.read(item)) fields.items[read++] = item;
+    return read;
+}
+
+bool writeStationFields(const QString& path, const StationFields& fields) {
+    ItemWriter writer(path, ItemWriter::Mode::Replace, true);
+    if (!writer.isOpen()) return false;
+    for (const QString& item : fields.items) {
+        if (item.contains(QLatin1Char(','))) writer.writeQuoted(item);
+        else writer.writeText(item);
+    }
+    return writer.close();
+}
+
+ListenLinks listenLinks(const QString& localIP, long long ipPort, int linkPort) {
+    ListenLinks links;
+    links.local = QStringLiteral("http://") + localIP + QLatin1Char(':') + QString::number(ipPort);
+    links.internet = QStringLiteral("http://") + localIP + QLatin1Char(':') + QString::number(linkPort);
+    links.ref = QStringLiteral("<Ref href = \"") + links.internet + QStringLiteral("\"/>");
+    return links;
+}
+
+QString broadcasterOnAirCaption(long long n) {
+    return QStringLiteral("(") + Str(n) + QStringLiteral(" ) Orbalink Broadcaster On The Air!");
+}
+
+QString stationOnAirCaption(long long n) {
+    return QStringLiteral("(") + Str(n) + QStringLiteral(" ) Orbalink On The Air! Station Manager");
+}
+
+}  // namespace snv::station

@@ -1,0 +1,177 @@
+// The broadcaster with the real encoder: ffmpeg on a generated tone and a
+// private icecast2, both on free loopback ports (the profile's and the link
+// port). The monitor's timer is fired by the test; the encoder and its
+// server run in real time, every wait bounded.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+
+#include "platform/encoder_ffmpeg.h"
+#include "platform/encoder_icecast.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "station/broadcast/enc_rep.h"
+#include "tests/station/broadcast/broadcast_fixture.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/real_time.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace snv {
+namespace {
+
+using station::EncRep;
+using testing::freeLoopbackPort;
+using testing::waitReal;
+
+// A listener on a link: it asks for the bare address and counts what it hears.
+class Listener {
+public:
+    explicit Listener(int port) {
+        socket_.connectToHost("127.0.0.1", static_cast<quint16>(port));
+        if (socket_.waitForConnected(3000)) socket_.write("GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    qsizetype heard() {
+        data_ += socket_.readAll();
+        return data_.size();
+    }
+    bool answeredOk() const { return data_.startsWith("HTTP/1.0 200") || data_.startsWith("HTTP/1.1 200"); }
+    void leave() { socket_.abort(); }
+
+private:
+    QTcpSocket socket_;
+    QByteArray data_;
+};
+
+QByteArray commandLine(long long pid) {
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RealBroadcastTest : public testing::BroadcastTest {
+protected:
+    void SetUp() override {
+        BroadcastTest::SetUp();
+        ASSERT_GT(port, 0);
+        ASSERT_GT(linkPort, 0);
+        ASSERT_NE(port, linkPort);
+        // The 28.8K profile as installed, but on the test's port and loopback only.
+        QString why;
+        std::optional<EncoderProfile> p = readProfile(MapPath("c:\\ktrvsnv\\live288.asd"), &why);
+        ASSERT_TRUE(p) << why.toStdString();
+        p->netPort = port;
+        p->netAddress = "127.0.0.1";
+        ASSERT_TRUE(writeProfile(MapPath("c:\\ktrvsnv\\live288.asd"), *p));
+        loadStationManager("1");
+    }
+    void tick() { window().Timer1.fire(); }
+    long long clients() { return window().encoder() ? window().encoder()->numclients() : -1; }
+    FfmpegEncoder* real() { return dynamic_cast<FfmpegEncoder*>(window().encoder()); }
+    void startQuietly() {
+        ScriptedDialogs none;
+        window().Start28_Click();
+        none.verifyDone();
+        ASSERT_EQ(st().Enc_On, 1);
+    }
+    // Three ticks after a stop the preset starts again.
+    void expectRestart() {
+        ASSERT_EQ(st().Enc_On, 0);
+        ASSERT_EQ(st().Enc_Retry, 3);
+        tick();
+        tick();
+        EXPECT_EQ(st().Enc_On, 0);
+        tick();
+        EXPECT_EQ(st().Enc_On, 1);
+        EXPECT_EQ(window().Label2.Caption(), "On The Air");
+    }
+
+    const int port = freeLoopbackPort();
+    const int linkPort = freeLoopbackPort();
+    EnvGuard link{"SNV_LINK_PORT", QByteArray::number(linkPort)};
+    EnvGuard capture{"SNV_CAPTURE", testing::toneCapture()};
+    station::EncRepLinkHooksGuard loopback{{{}, {}, {}, {}, [] { return QStringLiteral("127.0.0.1"); }}};
+};
+
+TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingRestartsTheStream) {
+    SkipLog log;
+    startQuietly();
+    tick();
+    EncRep& w = window();
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_EQ(w.Label3.Caption(), QString("http://127.0.0.1:%1").arg(port));
+    EXPECT_EQ(w.Label4.Caption(), QString("http://127.0.0.1:%1").arg(linkPort));
+    EXPECT_EQ(st().Enc_Ref, QString("<Ref href = \"http://127.0.0.1:%1\"/>").arg(linkPort));
+
+    // The source password is in the server's configuration only.
+    ASSERT_NE(real(), nullptr);
+    QFile config(real()->serverConfigPath());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QString password = QRegularExpression("<source-password>([^<]+)</source-password>")
+                                 .match(QString::fromUtf8(config.readAll()))
+                                 .captured(1);
+    ASSERT_GE(password.size(), 16);
+    EXPECT_FALSE(commandLine(real()->ffmpegProcessId()).contains(password.toUtf8()));
+    EXPECT_FALSE(commandLine(real()->serverProcessId()).contains(password.toUtf8()));
+
+    Listener local(port), internet(linkPort);
+    ASSERT_TRUE(waitReal([&] { return local.heard() > 2000 && internet.heard() > 2000 && clients() == 2; }, 8000))
+        << local.heard() << " " << internet.heard() << " " << clients();
+    EXPECT_TRUE(local.answeredOk());
+    EXPECT_TRUE(internet.answeredOk());
+    tick();
+    EXPECT_EQ(w.Listeners.Caption(), "2");
+    EXPECT_EQ(manager().Listeners.Caption(), "2");
+    EXPECT_EQ(w.Caption(), "( 2 ) Orbalink Broadcaster On The Air!");
+
+    local.leave();
+    internet.leave();
+    ASSERT_TRUE(waitReal([&] { return clients() == 0; }, 8000));
+    tick();
+    EXPECT_TRUE(w.CHist.Text().contains("Stopped: "));
+    expectRestart();
+    w.StopB_Click();
+    for (const QString& line : log.entries()) EXPECT_FALSE(line.contains(password)) << line.toStdString();
+}
+
+TEST_F(RealBroadcastTest, AKilledEncoderComesBack) {
+    startQuietly();
+    tick();
+    ASSERT_EQ(window().Label2.Caption(), "On The Air");
+    ASSERT_NE(real(), nullptr);
+    const long long pid = real()->ffmpegProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitReal([&] { return !window().encoder()->IsStarted(); }, 5000));
+    tick();
+    EXPECT_TRUE(window().CHist.Text().contains("Stopped: "));
+    expectRestart();
+    window().StopB_Click();
+}
+
+TEST_F(RealBroadcastTest, AnotherServerOnThePortGivesOneMessageAndNoFurtherStart) {
+    const QString icecast = QStandardPaths::findExecutable("icecast2");
+    ASSERT_FALSE(icecast.isEmpty());
+    IcecastServer other(icecast);  // its own passwords
+    other.start(port, "127.0.0.1", "/live");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "Encoder was not started!");
+        window().Start28_Click();
+        boxes.verifyDone();
+        EXPECT_TRUE(boxes.shown()[0].text.contains("another server holds the port"))
+            << boxes.shown()[0].text.toStdString();
+    }
+    EXPECT_EQ(st().Enc_On, 0);
+    ScriptedDialogs none;
+    for (int i = 0; i < 12; ++i) tick();
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(st().Enc_Retry, 0);
+    EXPECT_EQ(window().encoder(), nullptr);
+}
+
+}  // namespace
+}  // namespace snv

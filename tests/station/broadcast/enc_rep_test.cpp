@@ -1,0 +1,631 @@
+// The broadcaster window on virtual time with the simulated encoder and scripted boxes.
+#include "station/broadcast/enc_rep.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/encoder_sim.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "shared/enc_rep.h"
+#include "shared/network_pages.h"
+#include "tests/station/broadcast/broadcast_fixture.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace snv {
+namespace {
+
+using station::EncRep;
+
+const char* const kBusy = "You must stop the encode first";
+const char* const kSpeedQuestion =
+    "Do You want to Autostart with this encoding speed the next time the Station Manager is run?";
+const char* const kNotStarted = "Encoder was not started!";
+const char* const kNotInstalled = "The Windows media encoder is not installed on this machine! Download it and retry";
+
+using Handler = void (EncRep::*)();
+
+struct PresetCase {
+    const char* name;
+    Handler handler;
+    CommandButton EncRep::*button;
+    double code;
+    const char* combo;
+    const char* profile;
+};
+
+const PresetCase kPresets[] = {
+    {"28K", &EncRep::Start28_Click, &EncRep::Start28, 1, "1", "live288.asd"},
+    {"56K", &EncRep::Start56_Click, &EncRep::Start56, 2, "2", "live56k.asd"},
+    {"ISDN", &EncRep::StartISDN_Click, &EncRep::StartISDN, 3, "3", "liveisdn.asd"},
+};
+
+class BroadcasterTest : public testing::BroadcastTest {
+protected:
+    std::vector<CommandButton*> presetButtons() {
+        EncRep& w = window();
+        return {&w.Start28, &w.Start56, &w.StartISDN, &w.Start, &w.StartLAN};
+    }
+    // The buttons that are green.
+    QStringList green() {
+        QStringList out;
+        for (CommandButton* b : presetButtons())
+            if (b->BackColor() == EncRep::kOnAirColor) out << b->Caption();
+        return out;
+    }
+    SimEncoder* sim() { return dynamic_cast<SimEncoder*>(window().encoder()); }
+    void tick() { window().Timer1.fire(); }
+    // Starts a preset whose value is the automatic broadcast choice (no question).
+    void startQuietly(Handler h) {
+        ScriptedDialogs boxes;
+        (window().*h)();
+        boxes.verifyDone();
+    }
+
+    // A simulated encoder that counts the stops of all of them.
+    class CountingSim : public SimEncoder {
+    public:
+        CountingSim(SimEncoderScript s, int& stops) : SimEncoder(std::move(s)), stops_(stops) {}
+        void Stop() override {
+            ++stops_;
+            SimEncoder::Stop();
+        }
+
+    private:
+        int& stops_;
+    };
+
+    bool installed = true;
+    SimEncoderScript script;
+    int created = 0;
+    int stopped = 0;
+    ScopedEncoderHooks hooks{{[this]() -> std::unique_ptr<Encoder> {
+        if (!installed) throw EncoderMissing("ffmpeg");
+        ++created;
+        return std::make_unique<CountingSim>(script, stopped);
+    }}};
+};
+
+TEST_F(BroadcasterTest, WindowOpensStandingByWithItsControls) {
+    loadStationManager("0");
+    EncRep& w = window();
+    EXPECT_EQ(w.Caption(), "Orbalink Network Broadcasting");
+    EXPECT_EQ(w.Frame1.Caption(), "Windows Media Broadcast  Selction");
+    EXPECT_EQ(w.Frame2.Caption(), "3rd Party Broadcasting / Orbalink Listing");
+    EXPECT_EQ(w.Frame4.Caption(), "Orbalink Web Player Setup");
+    EXPECT_EQ(w.Frame5.Caption(), "3rd Party Broadcasting Setup");
+    EXPECT_FALSE(w.Frame5.Visible());
+    EXPECT_FALSE(w.Command19.Visible());
+    EXPECT_EQ(w.Label2.Caption(), "Standing By");
+    EXPECT_EQ(w.Label3.Caption(), "None");
+    EXPECT_EQ(w.Label4.Caption(), "None");
+    EXPECT_EQ(w.Report.Text(), "Encoder Details\r\n");
+    EXPECT_EQ(w.CHist.Text(), "Connection Stats\r\n");
+    EXPECT_EQ(
+        w.Start56.ToolTipText(),
+        "USE This rate for most broadcasting This rate gives the best quality and will allow for a large audience");
+    EXPECT_EQ(w.Command5.ToolTipText(), "Update the Orbalink Web site Now");
+    EXPECT_TRUE(w.Timer1.Enabled());
+    EXPECT_EQ(w.Timer1.Interval(), 10000);
+    EXPECT_TRUE(green().isEmpty());
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(manager().Command7.Caption(), "Broadcast");
+    EXPECT_EQ(manager().Command7.ToolTipText(), "Open the broadcasting window");
+}
+
+TEST_F(BroadcasterTest, EveryPresetGoesOnTheAirAndStopsAsOne) {
+    loadStationManager("0");
+    for (const PresetCase& c : kPresets) {
+        SCOPED_TRACE(c.name);
+        const int before = created;
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbNo, kSpeedQuestion);
+            (window().*c.handler)();
+            boxes.verifyDone();
+        }
+        EncRep& w = window();
+        EXPECT_EQ(created, before + 1);
+        EXPECT_EQ(green(), QStringList{(w.*c.button).Caption()});
+        EXPECT_EQ(st().Enc_On, 1);
+        EXPECT_EQ(st().Enc_Name, c.name);
+        EXPECT_EQ(st().Enc_Speed, c.code);
+        EXPECT_EQ(manager().Combo7.Text(), "0");
+        ASSERT_NE(sim(), nullptr);
+        EXPECT_EQ(sim()->loads, QStringList{MapPath(QStringLiteral("c:\\ktrvsnv\\") + c.profile)});
+        EXPECT_TRUE(w.Report.Text().startsWith("The Encoder has started.\r\nDescription: "));
+        st().Pl_Step = 0;
+
+        const int stops = stopped;
+        w.StopB_Click();
+        EXPECT_EQ(stopped, stops + 1);
+        EXPECT_EQ(w.encoder(), nullptr);
+        EXPECT_TRUE(green().isEmpty());
+        EXPECT_EQ(st().Enc_On, 0);
+        EXPECT_EQ(st().Pl_Step, 1);
+        EXPECT_EQ(st().Enc_Speed, c.code);  // the last preset stays for the restart
+        EXPECT_EQ(w.Report.Text(), "Broadcasting has stopped");
+        EXPECT_EQ(w.Caption(), " StandBy Orbalink Broadcaster Off The Air!");
+        EXPECT_TRUE(w.CHist.Text().endsWith("\r\nStopped: 6/15/2024 12:00:00 PM"));
+        EXPECT_EQ(manager().Command7.BackColor(), EncRep::kBroadcastIdleColor);
+    }
+    EXPECT_EQ(st().Hist_Cnt, 3);
+}
+
+TEST_F(BroadcasterTest, APressWhileAnotherRunsIsRefusedAndKeepsTheRunningPreset) {
+    loadStationManager("2");
+    startQuietly(&EncRep::Start56_Click);
+    ASSERT_EQ(st().Enc_On, 1);
+    for (Handler h :
+         {&EncRep::Start28_Click, &EncRep::StartISDN_Click, &EncRep::Start_Click, &EncRep::StartLAN_Click}) {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kBusy);
+        (window().*h)();
+        boxes.verifyDone();
+        EXPECT_EQ(green(), QStringList{"56K Stereo"});
+        EXPECT_EQ(st().Enc_Speed, 2);
+        EXPECT_EQ(st().Enc_Name, "56K");
+        EXPECT_EQ(created, 1);
+    }
+}
+
+TEST_F(BroadcasterTest, TheAutostartQuestionSetsTheChoiceWithoutItsConfirmation) {
+    loadStationManager("0");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, kSpeedQuestion);
+        window().StartISDN_Click();
+        boxes.verifyDone();  // no "Auto Broadcast set for ..." box
+    }
+    EXPECT_EQ(manager().Combo7.Text(), "3");
+    window().StopB_Click();
+    startQuietly(&EncRep::StartISDN_Click);  // now the stored choice: no question
+    EXPECT_EQ(st().Enc_On, 1);
+}
+
+TEST_F(BroadcasterTest, CustomAsksForAProfileAndNeverForAutostart) {
+    loadStationManager("0");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerOpen("", "ASD").answerMsgBox(vbOK, "No File Loaded");
+        window().Start_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown()[0].title, "Sonvare Broadcast File Search");
+    }
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(window().encoder(), nullptr);
+    EXPECT_TRUE(green().isEmpty());
+
+    const QString profile = MapPath("c:\\ktrvsnv\\live56k.asd");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerOpen(profile, "ASD");
+        window().Start_Click();
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(green(), QStringList{"Custom"});
+    EXPECT_EQ(st().Enc_Name, "Custom");
+    EXPECT_EQ(st().Enc_Speed, 5);
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(sim()->loads, QStringList{profile});
+    EXPECT_EQ(manager().Combo7.Text(), "0");
+}
+
+TEST_F(BroadcasterTest, ThirdPartyPublishesWithoutAnEncoderAndStopsLikeABroadcast) {
+    loadStationManager("0");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(
+            vbNo, "Do You want to Autostart with this encoding selection the next time the Station Manager is run?");
+        window().StartLAN_Click();
+        boxes.verifyDone();
+    }
+    EncRep& w = window();
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(green(), QStringList{"3rd Party"});
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(st().Enc_Name, "Rmt");
+    EXPECT_EQ(st().Pl_Step, 1);
+    EXPECT_TRUE(w.Frame5.Visible());
+    EXPECT_TRUE(w.StopB.Visible());
+    EXPECT_EQ(w.Label2.Caption(), "3rd Party BCast");
+    EXPECT_EQ(w.Listeners.Caption(), "Remote");
+    EXPECT_EQ(manager().Listeners.Caption(), "Remote");
+    EXPECT_EQ(w.Label3.Caption(), "Host Name: studio");
+    EXPECT_EQ(w.Label4.Caption(), "Machine IP: 192.168.1.20");
+
+    // The monitor shows nothing new and restarts nothing.
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_EQ(w.Label2.Caption(), "3rd Party BCast");
+    EXPECT_EQ(w.Listeners.Caption(), "Remote");
+    EXPECT_EQ(created, 0);
+
+    // Refresh Report: the report's message; the mode goes on.
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kNotStarted);
+        w.DoReport_Click();
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(st().Enc_On, 1);
+
+    w.StopB_Click();
+    EXPECT_TRUE(green().isEmpty());
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(st().Enc_Speed, 4);
+}
+
+TEST_F(BroadcasterTest, WithoutTheEncoderProgramsThePresetSaysSoAndClosesTheWindow) {
+    loadStationManager("1");
+    installed = false;
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kNotInstalled);
+        window().Start28_Click();
+        boxes.verifyDone();
+    }
+    EXPECT_FALSE(EncRep::isLoaded());
+    Forms::flushUnloaded();
+    // 56K names the packages instead of downloading anything.
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, kSpeedQuestion)
+            .answerMsgBox(vbOK, kNotInstalled)
+            .answerMsgBox(vbOK, "Debian package icecast2");
+        window().Start56_Click();
+        boxes.verifyDone();
+    }
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_EQ(st().Enc_On, 0);
+    Forms::flushUnloaded();
+    // The stream's server program is found missing only when the encoder starts.
+    installed = true;
+    script.missingProgram = "icecast2";
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kNotInstalled);
+        window().Start28_Click();
+        boxes.verifyDone();
+    }
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_EQ(st().Enc_On, 0);
+}
+
+TEST_F(BroadcasterTest, AMissingProfileFailsThroughTheReport) {
+    loadStationManager("2");
+    ASSERT_TRUE(QFile::remove(MapPath("c:\\ktrvsnv\\live56k.asd")));
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "ASD file not loaded.").answerMsgBox(vbOK, kNotStarted);
+        window().Start56_Click();
+        boxes.verifyDone();
+        EXPECT_TRUE(boxes.shown()[1].text.contains("\r\nno profile loaded")) << boxes.shown()[1].text.toStdString();
+    }
+    EXPECT_TRUE(green().isEmpty());
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(window().Report.Text(), "Broadcasting has stopped");
+    EXPECT_EQ(window().Label2.Caption(), "Standing By");
+}
+
+TEST_F(BroadcasterTest, AFailedStartSaysWhyOnceAndIsNeverRestarted) {
+    loadStationManager("1");
+    script.startFailure = "the server refused the stream: HTTP/1.0 401 Authentication Required";
+    SkipLog log;
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kNotStarted);
+        window().Start28_Click();
+        boxes.verifyDone();
+        EXPECT_TRUE(
+            boxes.shown()[0].text.endsWith("\r\nthe server refused the stream: HTTP/1.0 401 Authentication Required"));
+    }
+    EXPECT_FALSE(log.entries().filter("401 Authentication Required").isEmpty());
+    EXPECT_EQ(window().Label2.Caption(), "Standing By");
+    ScriptedDialogs none;
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(st().Enc_Retry, 0);
+    EXPECT_EQ(st().Enc_On, 0);
+}
+
+TEST_F(BroadcasterTest, ClosingStopsTheBroadcast) {
+    loadStationManager("3");
+    startQuietly(&EncRep::StartISDN_Click);
+    manager().Command7.setBackColor(0x00FF00);
+    st().Pl_Step = 0;
+    ASSERT_TRUE(window().Unload());
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(st().Pl_Step, 1);
+    EXPECT_EQ(manager().Command7.BackColor(), EncRep::kBroadcastIdleColor);
+    EXPECT_EQ(manager().Command7.Caption(), "Broadcast");
+}
+
+TEST_F(BroadcasterTest, TheAutomaticBroadcastChoiceIsConfirmedWhenTheOperatorPicksIt) {
+    loadStationManager("0");
+    const char* const expected[] = {
+        "Auto Broadcast Disabled",
+        "Auto Broadcast set for 28.8K on next program Start",
+        "Auto Broadcast set for 56K on next program Start",
+        "Auto Broadcast set for ISDN on next program Start",
+        "Auto Broadcast set for 3rd Party on next program Start - You must start your 3rd party streaming software on "
+        "your own",
+    };
+    for (int i = 4; i >= 0; --i) {
+        ScriptedDialogs boxes;
+        manager().Combo7.setListIndex(i);  // set by code: no box
+        boxes.answerMsgBox(vbOK, expected[i]);
+        manager().Combo7_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, expected[i]);
+    }
+}
+
+TEST_F(BroadcasterTest, TheBroadcastButtonOpensOrRestoresTheWindow) {
+    loadStationManager("0");
+    manager().Command7_Click();
+    EncRep& w = window();
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(w.Width(), 6950);
+    EXPECT_EQ(w.Height(), 6200);
+    w.setWindowState(vbMinimized);
+    manager().Command7_Click();
+    EXPECT_EQ(w.WindowState(), vbNormal);
+    // Hide: the window and its monitor go on.
+    w.Command3_Click();
+    EXPECT_FALSE(w.Visible());
+    EXPECT_TRUE(EncRep::isLoaded());
+    EXPECT_TRUE(w.Timer1.Enabled());
+}
+
+// The monitor.
+
+class BroadcastMonitorTest : public BroadcasterTest {
+protected:
+    void SetUp() override {
+        BroadcasterTest::SetUp();
+        loadStationManager("1");
+    }
+    void listeners(int n) {
+        ASSERT_NE(sim(), nullptr);
+        sim()->script.listeners = n;
+    }
+    int lines(const QString& part) { return window().CHist.Text().count(part); }
+};
+
+TEST_F(BroadcastMonitorTest, ADropToNoneStopsAndRestartsOnTheThirdTick) {
+    script.listeners = 2;
+    startQuietly(&EncRep::Start28_Click);
+    st().Pl_Step = 0;
+    tick();
+    EncRep& w = window();
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_EQ(w.Label2.BackColor(), EncRep::kLiveColor);
+    EXPECT_TRUE(w.Listeners.Visible());
+    EXPECT_TRUE(w.StopB.Visible());
+    EXPECT_EQ(st().Pl_Step, 1);
+    EXPECT_EQ(w.Label3.Caption(), "http://192.168.1.20:8501");
+    EXPECT_EQ(w.Label4.Caption(), "http://192.168.1.20:8501");
+    EXPECT_EQ(st().Enc_Ref, "<Ref href = \"http://192.168.1.20:8501\"/>");
+    EXPECT_EQ(lines("Started at: 6/15/2024 12:00:00 PM"), 1);
+    EXPECT_EQ(lines("\r\n2 - 6/15/2024 12:00:00 PM"), 1);
+    EXPECT_EQ(w.Listeners.Caption(), "2");
+    EXPECT_EQ(manager().Listeners.Caption(), "2");
+    EXPECT_EQ(w.Caption(), "( 2 ) Orbalink Broadcaster On The Air!");
+    EXPECT_EQ(manager().Caption(), "( 2 ) Orbalink On The Air! Station Manager");
+    EXPECT_EQ(st().Stn_Upd, 1);
+
+    listeners(0);
+    tick();
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(w.encoder(), nullptr);
+    EXPECT_EQ(w.Label2.Caption(), "Standing By");
+    EXPECT_EQ(w.Label2.BackColor(), EncRep::kStandByColor);
+    EXPECT_FALSE(w.Listeners.Visible());
+    EXPECT_FALSE(w.StopB.Visible());
+    EXPECT_EQ(lines("Stopped: "), 1);
+    EXPECT_EQ(lines("\r\n0 - "), 0);  // no count line on the tick that stops
+    EXPECT_EQ(w.Caption(), " StandBy Orbalink Broadcaster Off The Air!");
+    EXPECT_EQ(manager().Caption(), "( 0 ) Orbalink On The Air! Station Manager");
+
+    tick();
+    tick();
+    EXPECT_EQ(created, 1);
+    script.listeners = 0;
+    tick();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(green(), QStringList{"28.8K Stereo"});
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_EQ(lines("Started at: "), 2);
+    // On the air with nobody listening: no further restart.
+    for (int i = 0; i < 6; ++i) tick();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 1);
+}
+
+TEST_F(BroadcastMonitorTest, NoListenersFromTheStartAndCustomAreNeverRestarted) {
+    startQuietly(&EncRep::Start28_Click);
+    for (int i = 0; i < 6; ++i) tick();
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(window().Listeners.Caption(), "0");
+    window().StopB_Click();
+
+    script.listeners = 2;
+    {
+        ScriptedDialogs boxes;
+        boxes.answerOpen(MapPath("c:\\ktrvsnv\\live288.asd"));
+        window().Start_Click();
+        boxes.verifyDone();
+    }
+    tick();
+    listeners(0);
+    for (int i = 0; i < 6; ++i) tick();
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(window().Listeners.Caption(), "0");
+    EXPECT_EQ(window().Caption(), "( 0 ) Orbalink Broadcaster On The Air!");
+}
+
+TEST_F(BroadcastMonitorTest, TheHighestCountStays) {
+    script.listeners = 4;
+    startQuietly(&EncRep::Start28_Click);
+    tick();
+    EXPECT_EQ(window().Listenmax.Caption(), "4");
+    listeners(7);
+    tick();
+    EXPECT_EQ(window().Listenmax.Caption(), "7");
+    listeners(4);
+    tick();
+    EXPECT_EQ(window().Listeners.Caption(), "4");
+    EXPECT_EQ(window().Listenmax.Caption(), "7");
+    EXPECT_EQ(window().Caption(), "( 4 ) Orbalink Broadcaster On The Air!");
+}
+
+TEST_F(BroadcastMonitorTest, TheHistoryIsResetAfterAHundredAndOneCountLines) {
+    script.listeners = 1;
+    startQuietly(&EncRep::Start28_Click);
+    tick();  // first sight and count line 1
+    for (int i = 2; i <= 100; ++i) {
+        listeners(i % 2 == 0 ? 2 : 1);
+        tick();
+    }
+    EXPECT_EQ(st().Hist_Cnt, 100);
+    EXPECT_TRUE(window().CHist.Text().startsWith("Connection Stats"));
+    listeners(3);
+    tick();
+    EXPECT_EQ(window().CHist.Text(), "BufferReset: 6/15/2024 12:00:00 PM");
+    EXPECT_EQ(st().Hist_Cnt, 0);
+    window().Command4_Click();
+    EXPECT_EQ(window().CHist.Text(), "Cleared: 6/15/2024 12:00:00 PM");
+}
+
+TEST_F(BroadcastMonitorTest, ARestartWhoseQuestionStaysOpenOverSeveralTicksStartsOneEncoder) {
+    manager().Combo7.setText("0");
+    script.listeners = 1;
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, kSpeedQuestion);
+        window().Start28_Click();
+        boxes.verifyDone();
+    }
+    tick();
+    listeners(0);
+    tick();
+    tick();
+    tick();
+    ASSERT_EQ(created, 1);
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, kSpeedQuestion).whileOpen([&](const ScriptedDialogs::Box&) {
+            for (int i = 0; i < 4; ++i) tick();
+        });
+        tick();
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 1);
+    ScriptedDialogs none;
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_EQ(created, 2);
+}
+
+TEST_F(BroadcastMonitorTest, AStreamThatDiesComesBack) {
+    manager().Combo7.setText("2");
+    for (bool endedByItself : {true, false}) {
+        SCOPED_TRACE(endedByItself ? "the encoder ended" : "the mount is gone");
+        script.listeners = 1;
+        startQuietly(&EncRep::Start56_Click);
+        tick();
+        ASSERT_EQ(window().Label2.Caption(), "On The Air");
+        const int before = created;
+        if (endedByItself) sim()->Stop();
+        else sim()->script.netEnabled = false;
+        tick();
+        EXPECT_EQ(st().Enc_On, 0);
+        EXPECT_EQ(window().Label2.Caption(), "Standing By");
+        EXPECT_TRUE(window().CHist.Text().endsWith("Stopped: 6/15/2024 12:00:00 PM"));
+        tick();
+        tick();
+        tick();
+        EXPECT_EQ(created, before + 1);
+        EXPECT_EQ(st().Enc_On, 1);
+        EXPECT_EQ(green(), QStringList{"56K Stereo"});
+        window().StopB_Click();
+    }
+}
+
+TEST_F(BroadcastMonitorTest, ACustomStreamThatDiesIsStoppedButNotRestarted) {
+    script.listeners = 1;
+    {
+        ScriptedDialogs boxes;
+        boxes.answerOpen(MapPath("c:\\ktrvsnv\\live288.asd"));
+        window().Start_Click();
+        boxes.verifyDone();
+    }
+    tick();
+    sim()->Stop();
+    for (int i = 0; i < 6; ++i) tick();
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(created, 1);
+}
+
+// The other buttons.
+
+TEST_F(BroadcasterTest, HelpButtonsOpenTheNetworksPagesOrSayThatNoneIsSet) {
+    loadStationManager("0");
+    {
+        EnvGuard none("SNV_NETWORK_URL", QByteArray());
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "SNV_NETWORK_URL").answerMsgBox(vbOK, "SNV_NETWORK_URL");
+        window().Command1_Click();
+        window().Command6_Click();
+        boxes.verifyDone();
+        EXPECT_TRUE(helpPages.isEmpty());
+    }
+    EnvGuard site("SNV_NETWORK_URL", "www.example.net");
+    window().Command1_Click();
+    window().Command6_Click();
+    EXPECT_EQ(helpPages, QStringList({"http://www.example.net/power/shoutcast_help.htm",
+                                      "http://www.example.net/power/live_365_help.htm"}));
+}
+
+TEST_F(BroadcasterTest, VolumeInstallUpdateAndReturnToWizard) {
+    loadStationManager("0");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "This will pop up your system mixer");
+        window().Command2_Click();
+        boxes.verifyDone();
+        ASSERT_EQ(launcher.starts.size(), 1u);
+    }
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, encoderPackagesNotice());
+        window().Command7_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(launcher.starts.size(), 1u);  // nothing downloaded or run
+    }
+    st().Pl_Step = 0;
+    window().Command5_Click();
+    EXPECT_EQ(st().Pl_Step, 1);
+
+    // The wizard open: it is restored; gone: the window only closes.
+    wizardOpen = true;
+    window().Command19.setVisible(true);
+    window().Command19_Click();
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_EQ(wizardRestored, 1);
+    Forms::flushUnloaded();
+    wizardOpen = false;
+    window().Command19_Click();
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_EQ(wizardRestored, 1);
+}
+
+}  // namespace
+}  // namespace snv
