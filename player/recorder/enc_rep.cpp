@@ -87,8 +87,7 @@ EncRep::EncRep() {
     Label6.Move(3480, 1740, 1340, 255);
     Text1.setText(QStringLiteral("0"));
     Text1.Move(4860, 1710, 1000, 315);
-    UpDown1.setMin(0);
-    UpDown1.setMax(10000);
+    UpDown1.setRange(0, 10000);
     UpDown1.setIncrement(1);
     UpDown1.setBuddy(&Text1);
     UpDown1.Move(5880, 1710, 255, 315);

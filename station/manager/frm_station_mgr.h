@@ -165,7 +165,6 @@ public:
     Label Label15{SSTab1.page(kTabFtpSetup)};
     ControlArray<CommandButton> Datcom{SSTab1.page(kTabFtpSetup), 0, 3};
     CommandButton Command4{SSTab1.page(kTabFtpSetup)};
-    CommandButton Command7{SSTab1.page(kTabFtpSetup)};
     // Tab 4: the status page header, the delay, the web status and the run's buttons.
     TextBox Text5{SSTab1.page(kTabWebSchedule)};
     ComboBox Combo3{SSTab1.page(kTabWebSchedule)};

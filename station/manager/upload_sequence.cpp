@@ -88,7 +88,6 @@ void frmStationMgr::setupWebControls() {
         lamp.Move(240 + i * 480, 3960, 420, 300);
     });
     Command4.setCaption(QStringLiteral("Wizard"));
-    Command7.setCaption(QStringLiteral("Broadcast"));
     Label36.setCaption(QStringLiteral("Listeners:"));
     Label36.setVisible(false);
     Listeners.setVisible(false);
@@ -110,7 +109,6 @@ void frmStationMgr::setupWebControls() {
     Label10.Move(240, 2760, 8800, 255);
     Label15.Move(240, 3480, 600, 255);
     Command4.Move(4560, 3960, 1200, 375);
-    Command7.Move(5880, 3960, 1500, 375);
     Text5.Move(240, 600, 6000, 315);
     Combo3.Move(240, 1080, 900, 315);
     Label12.Move(240, 1560, 8800, 255);

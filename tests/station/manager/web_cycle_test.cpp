@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/encoder.h"
+#include "platform/encoder_sim.h"
 #include "platform/errors.h"
+#include "shared/broadcast_profiles.h"
 #include "platform/itemfile.h"
 #include "station/manager/status_page.h"
 #include "tests/station/manager/web_fixture.h"
@@ -290,6 +293,10 @@ TEST_F(SimWebTest, FirstLoginWithYesMakesTheFolderAndTheWizardLeavesItUndone) {
 TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
     settingsRow(true, 1, "", "2");
     updateFiles();
+    // The 56K preset goes on the air through a simulated encoder.
+    ASSERT_TRUE(EnsureBroadcastProfiles());
+    ScopedEncoderHooks encoder{
+        {[]() -> std::unique_ptr<Encoder> { return std::make_unique<SimEncoder>(SimEncoderScript{}); }}};
     frmStationMgr& w = load();
     station::SnvstState& st = state();
     ASSERT_EQ(st.Auto_Bc, 1);
