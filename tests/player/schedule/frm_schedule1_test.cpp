@@ -14,8 +14,8 @@
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_setup.h"
 #include "tests/player/schedule/schedule_fixture.h"
-#include "tests/support/scripted_dialogs.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace snv::testing {
 namespace {
