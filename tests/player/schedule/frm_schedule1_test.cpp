@@ -1,6 +1,8 @@
 // Check_Sched of the schedule editor window: the evaluation through the
 // windows' data controls, its texts on the main window, the schedule editor
-// and the category window, each window loaded hidden when reached.
+// and the category window, each window loaded hidden when reached; and what
+// the category override window and the editor's pick list write reaching air
+// through the next evaluation.
 #include "player/schedule/frm_schedule1.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +10,12 @@
 #include "platform/errors.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/requests/request.h"
+#include "player/schedule/form2.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_setup.h"
 #include "tests/player/schedule/schedule_fixture.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace snv::testing {
 namespace {
@@ -27,6 +31,16 @@ protected:
         resetAllForms();
         setMediaPlayerFactory({});
         ScheduleTest::TearDown();
+    }
+
+    // A schedule row of that name for a category, every other column as in Sched{}.
+    long long addNamed(const QString& name, const char* category, bool power) {
+        Sched s;
+        s.type1 = category;
+        s.power = power;
+        const long long id = addSchedule(s);
+        EXPECT_TRUE(db.executeNative("UPDATE Schedule SET Name = ?1 WHERE ID = ?2", {Value(name), Value(id)}));
+        return id;
     }
 };
 
@@ -63,6 +77,85 @@ TEST_F(FrmSchedule1Test, EvaluatesThroughTheWindowsAndShowsItsResultsThere) {
     // The daily rollover went through the setup window's settings row.
     EXPECT_EQ(setting("Current Day").toDouble(), DateSerial(2024, 6, 16));
     EXPECT_EQ(state().Log_Path, "C:\\ktrvsnv\\djl 6 16.log");
+}
+
+TEST_F(FrmSchedule1Test, AnOverridePickRunsThatScheduleWhateverItsPowerAndStopsTheOthersUntilItEnds) {
+    ScriptedDialogs boxes;  // no box at all
+    clock.set(DateSerial(2024, 6, 16) + TimeSerial(9, 0, 0));
+    const long long rockRow = addNamed("Rock All Day", "Rock", true);
+    const long long popRow = addNamed("Pop Off", "Pop", false);
+    setWeights("Rock", "10", "0");
+    setWeights("Pop", "10", "0");
+    const long long rock = addSong("Rock");
+    const long long pop = addSong("Pop");
+
+    frmSchedule1::instance().Check_Sched();
+    EXPECT_EQ(active(), QStringList{"Rock"});
+    EXPECT_TRUE(dowall(rockRow).toBool());
+
+    // The operator picks the powered-off row for half an hour and switches the override on.
+    Form2& w = Form2::instance();
+    w.CmdCat_Click(1);
+    ASSERT_EQ(w.CmdCat(1).Caption(), "Pop Off");
+    w.Combo1.setListIndex(3);  // "00:30"
+    w.Command1_Click();
+    ASSERT_EQ(w.Command1.Caption(), "Enabled");
+
+    for (int minutes : {0, 29}) {
+        SCOPED_TRACE(minutes);
+        clock.set(DateSerial(2024, 6, 16) + TimeSerial(9, minutes, 0));
+        frmSchedule1::instance().Check_Sched();
+        EXPECT_EQ(state().Ovr_On, 1);
+        EXPECT_EQ(active(), QStringList{"Pop"});
+        EXPECT_EQ(selected(pop), 1);
+        EXPECT_EQ(selected(rock), 0);
+        EXPECT_TRUE(dowall(popRow).toBool());
+        // The rows that stop keep their "Running Now?" during an override.
+        EXPECT_TRUE(dowall(rockRow).toBool());
+    }
+
+    // Past its end the next evaluation ends the override and the schedules run by their own rules.
+    clock.set(DateSerial(2024, 6, 16) + TimeSerial(9, 31, 0));
+    frmSchedule1::instance().Check_Sched();
+    EXPECT_EQ(state().Ovr_On, 0);
+    EXPECT_EQ(active(), QStringList{"Rock"});
+    EXPECT_EQ(selected(pop), 0);
+    EXPECT_EQ(selected(rock), 1);
+    EXPECT_FALSE(dowall(popRow).toBool());
+    w.Command2_Click();
+    Forms::flushUnloaded();
+    EXPECT_EQ(Form2::instance().Command1.Caption(), "Disabled");
+}
+
+TEST_F(FrmSchedule1Test, APowerToggleInThePickListChangesWhatTheNextEvaluationActivates) {
+    ScriptedDialogs boxes;  // no box at all
+    clock.set(DateSerial(2024, 6, 16) + TimeSerial(9, 0, 0));
+    const long long rockRow = addNamed("Rock All Day", "Rock", true);
+    addNamed("Pop All Day", "Pop", false);
+    setWeights("Rock", "10", "0");
+    setWeights("Pop", "10", "0");
+    const long long rock = addSong("Rock");
+    const long long pop = addSong("Pop");
+
+    frmSchedule1& w = frmSchedule1::instance();
+    w.Check_Sched();
+    EXPECT_EQ(active(), QStringList{"Rock"});
+
+    // The pick list shows the rows by name: Pop All Day, Rock All Day.
+    ASSERT_EQ(w.grdDataGrid.cellText(0, 0), "Off");
+    w.grdDataGrid.clickCell(0, 0);
+    w.Check_Sched();
+    EXPECT_EQ(active(), (QStringList{"Rock", "Pop"}));
+    EXPECT_EQ(selected(pop), 1);
+    EXPECT_EQ(selected(rock), 1);
+
+    w.grdDataGrid.clickCell(1, 0);
+    EXPECT_EQ(w.grdDataGrid.cellText(1, 0), "Off");
+    w.Check_Sched();
+    EXPECT_EQ(active(), QStringList{"Pop"});
+    EXPECT_EQ(selected(pop), 1);
+    EXPECT_EQ(selected(rock), 0);
+    EXPECT_FALSE(dowall(rockRow).toBool());
 }
 
 }  // namespace
