@@ -38,12 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (!control_) return false;
         switch (e->type()) {
-        case QEvent::FocusIn:
-            runEvent(control_->GotFocus);
-            break;
-        case QEvent::FocusOut:
-            runEvent(control_->LostFocus);
-            break;
+        case QEvent::FocusIn: runEvent(control_->GotFocus); break;
+        case QEvent::FocusOut: runEvent(control_->LostFocus); break;
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
             if (!control_->MouseDown) break;
@@ -71,8 +67,7 @@ protected:
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -88,7 +83,8 @@ QString plainToolTip(const QString& text) {
 }
 
 void checkIndex(int index, int count) {
-    if (index < 0 || index >= count) throw std::out_of_range("list index " + std::to_string(index) + " is out of range");
+    if (index < 0 || index >= count)
+        throw std::out_of_range("list index " + std::to_string(index) + " is out of range");
 }
 }  // namespace
 
@@ -588,7 +584,8 @@ StatusBar::StatusBar(Form* on, int panelCount)
 }
 
 StatusPanel& StatusBar::Panels(int index) const {
-    if (index < 1 || index > Count()) throw std::out_of_range("status bar panel " + std::to_string(index) + " does not exist");
+    if (index < 1 || index > Count())
+        throw std::out_of_range("status bar panel " + std::to_string(index) + " does not exist");
     return *panels_[static_cast<std::size_t>(index - 1)];
 }
 

@@ -31,12 +31,8 @@ HookSlot<TransferHooks>& hooksSlot() {
 
 }  // namespace
 
-TransferSettings transferSettings() {
-    return settingsSlot();
-}
-void setTransferSettings(const TransferSettings& s) {
-    settingsSlot() = s;
-}
+TransferSettings transferSettings() { return settingsSlot(); }
+void setTransferSettings(const TransferSettings& s) { settingsSlot() = s; }
 
 QString TransferUrl(const QString& host, const QString& remotePath) {
     QString url = QStringLiteral("ftp://") + host + QLatin1Char('/');
@@ -69,9 +65,7 @@ void CheckTransferRequest(const TransferRequest& request) {
         throw TransferError(0, QStringLiteral("The remote name is not usable"));
 }
 
-QString TransferTempName(const QString& name) {
-    return QLatin1Char('.') + name + QStringLiteral(".part");
-}
+QString TransferTempName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".part"); }
 
 TransferHooks transferHooks() { return hooksSlot().get(); }
 void setTransferHooks(TransferHooks hooks) { hooksSlot().set(std::move(hooks)); }

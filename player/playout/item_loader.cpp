@@ -97,8 +97,7 @@ void Item_Failed(int player, const QString& description) {
     Warning(QStringLiteral("Player %1: %2").arg(QString::number(player), description));
     Skip("Item_Failed: log", [&] { Log_Now(UnplayableFileLine(Now(), t.Sl_File[slot], t.Sl_Title[slot])); });
     st.Ld_Failed = player;
-    if (frmViewer::isLoaded())
-        frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(description);
+    if (frmViewer::isLoaded()) frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(description);
 }
 
 }  // namespace snv
