@@ -76,20 +76,24 @@ int linkPortSetting() {
 }
 
 namespace {
-EncoderHooks& hooksSlot() {
-    static EncoderHooks h;
-    return h;
+// The real encoder: ffmpeg from the PATH, recording the capture setting.
+EncoderHooks programHooks() {
+    return {[]() -> std::unique_ptr<Encoder> {
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty()) throw EncoderMissing(QStringLiteral("ffmpeg"));
+        return std::make_unique<FfmpegEncoder>(ffmpeg, captureSetting());
+    }};
+}
+
+HookSlot<EncoderHooks>& slot() {
+    static HookSlot<EncoderHooks> hooks(programHooks);
+    return hooks;
 }
 }  // namespace
 
-EncoderHooks encoderHooks() { return hooksSlot(); }
-void setEncoderHooks(EncoderHooks hooks) { hooksSlot() = std::move(hooks); }
+EncoderHooks encoderHooks() { return slot().get(); }
+void setEncoderHooks(EncoderHooks hooks) { slot().set(std::move(hooks)); }
 
-std::unique_ptr<Encoder> CreateEncoder() {
-    if (hooksSlot().create) return hooksSlot().create();
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) throw EncoderMissing(QStringLiteral("ffmpeg"));
-    return std::make_unique<FfmpegEncoder>(ffmpeg, captureSetting());
-}
+std::unique_ptr<Encoder> CreateEncoder() { return slot().get().create(); }
 
 }  // namespace snv

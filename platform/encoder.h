@@ -33,6 +33,7 @@
 
 #include "platform/encoder_profile.h"
 #include "platform/errors.h"
+#include "platform/hooks.h"
 #include "platform/value.h"
 
 namespace snv {
@@ -116,23 +117,14 @@ int linkPortSetting();
 struct EncoderHooks {
     // Makes a new encoder; throws EncoderError when none can be made.
     std::function<std::unique_ptr<Encoder>()> create;
+
+    auto tie() { return std::tie(create); }
 };
 
-// The hooks in use; empty hooks restore the real encoder.
+// The hooks in use (platform/hooks.h); {} restores the real encoder.
 EncoderHooks encoderHooks();
 void setEncoderHooks(EncoderHooks hooks);
-
-// Installs hooks for the life of the object (tests).
-class ScopedEncoderHooks {
-public:
-    explicit ScopedEncoderHooks(EncoderHooks hooks) : previous_(encoderHooks()) { setEncoderHooks(std::move(hooks)); }
-    ~ScopedEncoderHooks() { setEncoderHooks(previous_); }
-    ScopedEncoderHooks(const ScopedEncoderHooks&) = delete;
-    ScopedEncoderHooks& operator=(const ScopedEncoderHooks&) = delete;
-
-private:
-    EncoderHooks previous_;
-};
+using ScopedEncoderHooks = ScopedHooks<EncoderHooks, encoderHooks, setEncoderHooks>;
 
 // A new encoder; throws EncoderMissing when the encoder is not installed.
 std::unique_ptr<Encoder> CreateEncoder();

@@ -19,9 +19,14 @@ TransferSettings& settingsSlot() {
     return s;
 }
 
-TransferHooks& hooksSlot() {
-    static TransferHooks h;
-    return h;
+// The real control, with the settings in use when it is made.
+TransferHooks programHooks() {
+    return {[]() -> std::unique_ptr<TransferControl> { return std::make_unique<CurlTransfer>(transferSettings()); }};
+}
+
+HookSlot<TransferHooks>& hooksSlot() {
+    static HookSlot<TransferHooks> hooks(programHooks);
+    return hooks;
 }
 
 }  // namespace
@@ -62,12 +67,9 @@ void CheckTransferRequest(const TransferRequest& request) {
 
 QString TransferTempName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".part"); }
 
-TransferHooks transferHooks() { return hooksSlot(); }
-void setTransferHooks(TransferHooks hooks) { hooksSlot() = std::move(hooks); }
+TransferHooks transferHooks() { return hooksSlot().get(); }
+void setTransferHooks(TransferHooks hooks) { hooksSlot().set(std::move(hooks)); }
 
-std::unique_ptr<TransferControl> CreateTransferControl() {
-    if (hooksSlot().create) return hooksSlot().create();
-    return std::make_unique<CurlTransfer>(transferSettings());
-}
+std::unique_ptr<TransferControl> CreateTransferControl() { return hooksSlot().get().create(); }
 
 }  // namespace snv

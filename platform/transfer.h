@@ -44,6 +44,7 @@
 #include <memory>
 
 #include "platform/errors.h"
+#include "platform/hooks.h"
 
 namespace snv {
 
@@ -124,24 +125,15 @@ void CheckTransferRequest(const TransferRequest& request);
 QString TransferTempName(const QString& name);
 
 struct TransferHooks {
+    // Makes a new control.
     std::function<std::unique_ptr<TransferControl>()> create;
+
+    auto tie() { return std::tie(create); }
 };
+// The hooks in use (platform/hooks.h); {} restores the real control.
 TransferHooks transferHooks();
-// Empty hooks restore the real control.
 void setTransferHooks(TransferHooks hooks);
-
-class ScopedTransferHooks {
-public:
-    explicit ScopedTransferHooks(TransferHooks hooks) : previous_(transferHooks()) {
-        setTransferHooks(std::move(hooks));
-    }
-    ~ScopedTransferHooks() { setTransferHooks(previous_); }
-    ScopedTransferHooks(const ScopedTransferHooks&) = delete;
-    ScopedTransferHooks& operator=(const ScopedTransferHooks&) = delete;
-
-private:
-    TransferHooks previous_;
-};
+using ScopedTransferHooks = ScopedHooks<TransferHooks, transferHooks, setTransferHooks>;
 
 std::unique_ptr<TransferControl> CreateTransferControl();
 

@@ -5,6 +5,7 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/event_queue.h"
+#include "platform/logging.h"
 #include "platform/media.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
@@ -39,7 +40,8 @@ bool itemExists(const QString& file) {
 // that dropped out may come back).
 void giveUp() {
     Snv1State& st = state();
-    qWarning("Load_Wavs: %d selections in a row were not found; the players are stopped", kMaxMisses);
+    Warning(
+        QStringLiteral("Load_Wavs: %1 selections in a row were not found; the players are stopped").arg(kMaxMisses));
     Skip("Load_Wavs: log", [] { Log_Now(PlayersStoppedLine(Now(), kMaxMisses)); });
     st.Ld_Busy = 0;
     if (frmViewer::isLoaded()) frmViewer::instance().TimerViewer.setEnabled(false);
@@ -92,7 +94,7 @@ void Item_Failed(int player, const QString& description) {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
     const int slot = PlayerSlot(player);
-    qWarning("Player %d: %s", player, qPrintable(description));
+    Warning(QStringLiteral("Player %1: %2").arg(QString::number(player), description));
     Skip("Item_Failed: log", [&] { Log_Now(UnplayableFileLine(Now(), t.Sl_File[slot], t.Sl_Title[slot])); });
     st.Ld_Failed = player;
     if (frmViewer::isLoaded()) frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(description);

@@ -3,6 +3,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/logging.h"
 #include "platform/media.h"
 #include "platform/recordset.h"
 #include "platform/screen.h"
@@ -44,7 +45,7 @@ void DJMain::RunRetry_Timer() {
     RunRetry.setEnabled(false);
     // The operator has started the players meanwhile.
     if (frmViewer::isLoaded() && frmViewer::instance().Visible()) return;
-    qWarning("Run Juke Box: the start given up is tried again");
+    Notice(QStringLiteral("Run Juke Box: the start given up is tried again"));
     Skip("Run: retry log", [] { Log_Now(StartRetryLine(Now(), kMaxMisses)); });
     runJukebox(true);
 }

@@ -6,11 +6,6 @@
 namespace snv {
 
 namespace {
-AutoRunFunction& installed() {
-    static AutoRunFunction f;
-    return f;
-}
-
 // The program's engine, on the music database in use.
 void programEngine() {
     // Start-up hands the engine the windows' controls; the database follows DB_Path.
@@ -18,17 +13,22 @@ void programEngine() {
     host.setDatabase(state().DB_Path);
     host.engine().auto_run();
 }
+
+AutoRunHooks programHooks() { return {programEngine}; }
+
+HookSlot<AutoRunHooks>& slot() {
+    static HookSlot<AutoRunHooks> hooks(programHooks);
+    return hooks;
+}
 }  // namespace
 
-void setAutoRun(AutoRunFunction engine) { installed() = std::move(engine); }
+AutoRunHooks autoRunHooks() { return slot().get(); }
 
-void auto_run() {
-    if (installed()) {
-        installed()();
-    } else {
-        programEngine();
-    }
-}
+void setAutoRunHooks(AutoRunHooks hooks) { slot().set(std::move(hooks)); }
+
+void setAutoRun(AutoRunFunction engine) { setAutoRunHooks({std::move(engine)}); }
+
+void auto_run() { slot().get().auto_run(); }
 
 void FillSlot() { selection::FillSlot(state(), auto_run); }
 

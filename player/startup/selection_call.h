@@ -1,19 +1,29 @@
 #pragma once
 // How the main window and the playout engine ask the selection engine for an
 // item: the caller puts the slot into Ply_Ld and calls FillSlot. The engine is
-// reached through one replaceable function, so tests can fill slots with an
-// engine of their own.
+// reached through a hook (platform/hooks.h), so tests can fill slots with an
+// engine of their own; setting {} restores the program's engine.
 
+#include "platform/hooks.h"
 #include "player/selection/fill_slot.h"
-
-#include <functional>
 
 namespace snv {
 
 // One call of the engine's auto_run on slot Ply_Ld.
 using AutoRunFunction = std::function<void()>;
 
-// Installs the engine to call; an empty function restores the program's engine.
+struct AutoRunHooks {
+    AutoRunFunction auto_run;
+
+    auto tie() { return std::tie(auto_run); }
+};
+
+// The hooks in use.
+AutoRunHooks autoRunHooks();
+void setAutoRunHooks(AutoRunHooks hooks);
+using AutoRunHooksGuard = ScopedHooks<AutoRunHooks, autoRunHooks, setAutoRunHooks>;
+
+// Sets the engine to call; an empty function restores the program's engine.
 void setAutoRun(AutoRunFunction engine);
 
 // Calls the engine once.

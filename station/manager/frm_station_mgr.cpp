@@ -29,12 +29,6 @@ namespace {
 // The install folder in the program's form, for a settings row without one.
 const char* const kInstallFolder = "c:\\ktrvsnv\\";
 
-// Runs the hook when one is installed, else the window's own member.
-void dispatch(const std::function<void()>& hook, const std::function<void()>& member) {
-    if (hook) hook();
-    else member();
-}
-
 }  // namespace
 
 frmStationMgr::frmStationMgr() {
@@ -355,23 +349,22 @@ void frmStationMgr::Timer1_Timer() {
     st.Web_Tick = st.Web_Tick - 1;
     // 4. The player files are due: the web cycle now.
     if (Met("Timer1: player files due", [&] { return st.Pl_Step == st.kPlDue; })) {
-        Skip("Timer1: Web_Check", [&] { dispatch(hooks.Web_Check, [this] { Web_Check(); }); });
+        Skip("Timer1: Web_Check", [&] { hooks.Web_Check(); });
         st.Web_Tick = st.kWebTicks;
     }
     // 5.
     if (st.Web_Tick < 1) {
         st.Web_Tick = st.kWebTicks;
-        Skip("Timer1: Web_Check", [&] { dispatch(hooks.Web_Check, [this] { Web_Check(); }); });
+        Skip("Timer1: Web_Check", [&] { hooks.Web_Check(); });
     }
     // 6.
-    if (st.Brk_State == st.kBrkPending)
-        Skip("Timer1: break end", [&] { dispatch(hooks.Brk_EndCheck, [this] { Brk_EndCheck(); }); });
+    if (st.Brk_State == st.kBrkPending) Skip("Timer1: break end", [&] { hooks.Brk_EndCheck(); });
     // 7.
-    Skip("Timer1: editor refresh", [&] { dispatch(hooks.Edit_Refresh, [this] { Edit_Refresh(); }); });
+    Skip("Timer1: editor refresh", [&] { hooks.Edit_Refresh(); });
     // 8, 9. A failing scan ends the tick.
     if (st.Sch_Tick == st.kScanTicks) {
         st.Sch_Tick = 0;
-        Skip("Timer1: schedule scan", [&] { dispatch(hooks.Sch_Scan, [this] { Sch_Scan(); }); });
+        Skip("Timer1: schedule scan", [&] { hooks.Sch_Scan(); });
     }
 }
 
