@@ -313,6 +313,19 @@ TEST_F(SongAddingTest, RemoteUseStoresTheMappedDriveLetter) {
     addByHand(w, wav("A - B.wav"), boxes);
     boxes.verifyDone();
     EXPECT_EQ(longTitles(), QStringList{"e:\\A - B.wav"});
+
+    // The folder import finds it under its stored letter and adds only the new file.
+    wav("C - D.wav");
+    w.Dir1.setPath("d:");
+    w.SrchGo_Click();
+    ScriptedDialogs import;
+    import.answerMsgBox(vbYes, "ALL NEW")
+        .answerMsgBox(vbOK, " 1 Records were ADDED")
+        .answerMsgBox(vbNo, "another Folder")
+        .answerMsgBox(vbOK, "We have moved you");
+    AdWiz::instance().Command1_Click();
+    import.verifyDone();
+    EXPECT_EQ(longTitles(), (QStringList{"e:\\A - B.wav", "e:\\C - D.wav"}));
 }
 
 // The folder import: the wizard window shown over drive d:'s folder.
