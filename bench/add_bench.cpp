@@ -8,10 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
+#include "bench/bench_app.h"
 #include "platform/database.h"
 #include "platform/dbfield.h"
 #include "platform/dialogs.h"
@@ -74,14 +74,7 @@ bool makeLibrary(const QString& path, int songs) {
 }
 
 void BM_FolderImport(benchmark::State& s) {
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "snv_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    benchApplication();
     const int songs = static_cast<int>(s.range(0));
     const QString wavs = benchDir() + QStringLiteral("/wavs");
     const QString library = benchDir() + QStringLiteral("/add_%1.mdb").arg(songs);

@@ -22,6 +22,7 @@
 #include "player/library/browse.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/library_editor_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
@@ -36,28 +37,18 @@ namespace fixtures = selection::fixtures;
 const char* const kOpenError = "File open error.";
 const char* const kWizardError = "File Load error. Please fix the problem on the Add Wizard and retry";
 
-class SongAddingTest : public testing::StartupTest {
+class SongAddingTest : public testing::LibraryEditorTest {
 protected:
     void SetUp() override {
-        StartupTest::SetUp();
-        QString error;
-        ASSERT_TRUE(fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
-        db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
-        ASSERT_TRUE(db.isOpen()) << error.toStdString();
-        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
-        state().Run_Mode = 0;
-        setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); });
+        LibraryEditorTest::SetUp();
         ASSERT_TRUE(QDir(drives.path()).mkpath("d"));
         ASSERT_TRUE(QDir(drives.path()).mkpath("e"));
         driveTable = std::make_unique<EnvGuard>("SNV_DRIVES",
                                                 ("d=" + drives.filePath("d") + ";e=" + drives.filePath("e")).toUtf8());
     }
     void TearDown() override {
-        resetAllForms();
-        setMediaPlayerFactory({});
-        db.close();
+        LibraryEditorTest::TearDown();
         driveTable.reset();
-        StartupTest::TearDown();
     }
     // A short WAV file on drive d: ("rock/A - B.wav"); its native path.
     QString wav(const QString& name) {
@@ -102,7 +93,6 @@ protected:
 
     QTemporaryDir drives;
     std::unique_ptr<EnvGuard> driveTable;
-    Database db;
 };
 
 TEST_F(SongAddingTest, AddByHandSplitsTheNameInBothOrdersAndGivesTheDefaults) {
