@@ -15,7 +15,7 @@ constexpr Color kNotChosen = vbMenuBar;
 
 AdWiz::AdWiz() {
     setCaption(QStringLiteral("Wizard"));
-    Move(0, 0, 9800, 6900);
+    Move(0, 0, 10100, 6200);
 
     Place(Label1, {120, 120, 9400, 300},
           QStringLiteral("Welcome to the Auto Load Wizard - Select The Defaults You Desire"));
@@ -30,7 +30,7 @@ AdWiz::AdWiz() {
                      : QStringLiteral("Enter the Category for this batch of records"));
     }
 
-    Place(Frame2, {4860, 480, 4700, 2300}, QStringLiteral("Schedule Time Limiter"));
+    Place(Frame2, {4860, 480, 4960, 2300}, QStringLiteral("Schedule Time Limiter"));
     {
         ComboBox* lists[] = {&Combo1, &Combo2, &Combo4, &Combo3, &Combo5};
         const char* names[] = {
@@ -40,26 +40,26 @@ AdWiz::AdWiz() {
         const char* starts[] = {"04:00", "12:00:00 AM", "11:59:59 PM", "12:00:00 AM", "11:59:59 PM"};
         const QStringList windows = browse::timeWindowEntries();
         for (int i = 0; i < 5; ++i) {
-            Place(lblFields.add(10 + i, &Frame2), {120, 330 + i * 380.0, 2200, kLabelHeight},
+            Place(lblFields.add(10 + i, &Frame2), {120, 330 + i * 380.0, 2500, kLabelHeight},
                   QString::fromLatin1(names[i]));
-            Place(*lists[i], {2400, 300 + i * 380.0, 2100, kComboHeight}, {},
+            Place(*lists[i], {2700, 300 + i * 380.0, 2100, kComboHeight}, {},
                   tips[i] ? QString::fromLatin1(tips[i]) : QString());
             for (const QString& e : i == 0 ? browse::minTimeEntries() : windows) lists[i]->AddItem(e);
             lists[i]->setText(QString::fromLatin1(starts[i]));
         }
     }
 
-    Place(Frame3, {120, 2100, 4600, 800}, QStringLiteral("Valid Day Of Week"));
+    Place(Frame3, {120, 2100, 4600, 1050}, QStringLiteral("Valid Day Of Week"));
     {
         const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
         for (int i = 0; i < 7; ++i) {
-            CheckBox& c = Place(chkFields.add(i), {120 + i * 630.0, 330, 620, kCheckBoxHeight},
+            CheckBox& c = Place(chkFields.add(i), {120 + (i % 4) * 1100.0, 300 + (i / 4) * 340.0, 1000, kCheckBoxHeight},
                                 QString::fromLatin1(days[i]), QStringLiteral("Cecked when Day Of Week Is Valid"));
             c.setValue(1);
         }
     }
 
-    Place(Frame4, {4860, 2900, 4700, 1600}, QStringLiteral("Max Plays Status"));
+    Place(Frame4, {4860, 2900, 4960, 1600}, QStringLiteral("Max Plays Status"));
     {
         const int boxes[] = {23, 21, 19};
         const char* names[] = {"Max/Day:", "Max/Week:", "Max/Month:"};
@@ -81,7 +81,7 @@ AdWiz::AdWiz() {
         }
     }
 
-    Place(Frame5, {120, 3000, 4600, 1200}, QStringLiteral("Defaults For This Session"));
+    Place(Frame5, {120, 3250, 4600, 1200}, QStringLiteral("Defaults For This Session"));
     {
         const int boxes[] = {9, 18};
         const char* names[] = {"Mix In", "Mix Out"};
@@ -94,7 +94,7 @@ AdWiz::AdWiz() {
         }
     }
 
-    Place(Frame6, {120, 4300, 4600, 800}, QStringLiteral("Special File Setup"));
+    Place(Frame6, {120, 4550, 4600, 800}, QStringLiteral("Special File Setup"));
     Place(CmdNormal, {120, 300, 1400, 375}, QStringLiteral("Normal"));
     Place(CmdDaily, {1600, 300, 1400, 375}, QStringLiteral("Timed Promo"),
           QStringLiteral("Timed promos Allows you to set a selection for a specific time to be played (Daily)"));
@@ -107,7 +107,7 @@ AdWiz::AdWiz() {
 
     Place(Command1, {4860, 4700, 2600, 495}, QStringLiteral("Continue Adding Selections"),
           QStringLiteral("Continue with Automatic Add Process"));
-    Place(Command2, {7560, 4700, 2000, 495}, QStringLiteral("Cancel Auto Load"));
+    Place(Command2, {7820, 4700, 2000, 495}, QStringLiteral("Cancel Auto Load"));
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
 
