@@ -26,12 +26,8 @@ TransferHooks& hooksSlot() {
 
 }  // namespace
 
-TransferSettings transferSettings() {
-    return settingsSlot();
-}
-void setTransferSettings(const TransferSettings& s) {
-    settingsSlot() = s;
-}
+TransferSettings transferSettings() { return settingsSlot(); }
+void setTransferSettings(const TransferSettings& s) { settingsSlot() = s; }
 
 QString TransferUrl(const QString& host, const QString& remotePath) {
     QString url = QStringLiteral("ftp://") + host + QLatin1Char('/');
@@ -64,16 +60,10 @@ void CheckTransferRequest(const TransferRequest& request) {
         throw TransferError(0, QStringLiteral("The remote name is not usable"));
 }
 
-QString TransferTempName(const QString& name) {
-    return QLatin1Char('.') + name + QStringLiteral(".part");
-}
+QString TransferTempName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".part"); }
 
-TransferHooks transferHooks() {
-    return hooksSlot();
-}
-void setTransferHooks(TransferHooks hooks) {
-    hooksSlot() = std::move(hooks);
-}
+TransferHooks transferHooks() { return hooksSlot(); }
+void setTransferHooks(TransferHooks hooks) { hooksSlot() = std::move(hooks); }
 
 std::unique_ptr<TransferControl> CreateTransferControl() {
     if (hooksSlot().create) return hooksSlot().create();

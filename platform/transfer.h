@@ -49,20 +49,19 @@ namespace snv {
 
 // The control's state numbers.
 namespace inet_state {
-constexpr int None = 0, Resolving = 1, Resolved = 2, Connecting = 3, Connected = 4, Requesting = 5,
-              RequestSent = 6, Receiving = 7, Received = 8, Disconnecting = 9, Disconnected = 10, Error = 11,
-              Completed = 12;
+constexpr int None = 0, Resolving = 1, Resolved = 2, Connecting = 3, Connected = 4, Requesting = 5, RequestSent = 6,
+              Receiving = 7, Received = 8, Disconnecting = 9, Disconnected = 10, Error = 11, Completed = 12;
 }
 
 class TransferError : public Failure {
-  public:
+public:
     // The control's numbers for a request made while one still runs and for
     // a host that cannot be reached.
     static constexpr int kStillExecuting = 35764, kHostUnreachable = 35754;
     TransferError(int number, const QString& what) : Failure(what), number_(number) {}
     int number() const { return number_; }
 
-  private:
+private:
     int number_;
 };
 
@@ -83,7 +82,7 @@ struct TransferRequest {
 };
 
 class TransferControl {
-  public:
+public:
     TransferControl() = default;
     virtual ~TransferControl();
     TransferControl(const TransferControl&) = delete;
@@ -132,7 +131,7 @@ TransferHooks transferHooks();
 void setTransferHooks(TransferHooks hooks);
 
 class ScopedTransferHooks {
-  public:
+public:
     explicit ScopedTransferHooks(TransferHooks hooks) : previous_(transferHooks()) {
         setTransferHooks(std::move(hooks));
     }
@@ -140,7 +139,7 @@ class ScopedTransferHooks {
     ScopedTransferHooks(const ScopedTransferHooks&) = delete;
     ScopedTransferHooks& operator=(const ScopedTransferHooks&) = delete;
 
-  private:
+private:
     TransferHooks previous_;
 };
 

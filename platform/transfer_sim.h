@@ -24,7 +24,7 @@ struct SimTransferStep {
 };
 
 class SimTransfer : public TransferControl {
-  public:
+public:
     SimTransfer();
     ~SimTransfer() override;
 
@@ -41,7 +41,7 @@ class SimTransfer : public TransferControl {
     std::vector<TransferRequest> requests;
     int cancels = 0;
 
-  private:
+private:
     void post(int state);
     void finish();
 

@@ -53,7 +53,8 @@ AdWiz::AdWiz() {
     {
         const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
         for (int i = 0; i < 7; ++i) {
-            CheckBox& c = Place(chkFields.add(i), {120 + (i % 4) * 1100.0, 300 + (i / 4) * 340.0, 1000, kCheckBoxHeight},
+            CheckBox& c = Place(chkFields.add(i),
+                                {120 + (i % 4) * 1100.0, 300 + (i / 4) * 340.0, 1000, kCheckBoxHeight},
                                 QString::fromLatin1(days[i]), QStringLiteral("Cecked when Day Of Week Is Valid"));
             c.setValue(1);
         }

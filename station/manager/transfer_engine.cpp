@@ -22,8 +22,7 @@ namespace snv::station {
 namespace {
 
 constexpr Color kBlack = 0;
-constexpr Color kBlue = RGB(0, 0, 255), kMagenta = RGB(255, 0, 255), kGreen = RGB(0, 255, 0),
-                kDarkRed = RGB(192, 0, 0);
+constexpr Color kBlue = RGB(0, 0, 255), kMagenta = RGB(255, 0, 255), kGreen = RGB(0, 255, 0), kDarkRed = RGB(192, 0, 0);
 
 struct Lamp {
     int lamp;
@@ -38,12 +37,8 @@ Lamp lampOf(int state) {
     return state >= 0 && state <= 12 ? table[state] : Lamp{-1, kBlack};
 }
 
-TransferAccount accountA(const SnvstState& st) {
-    return {st.Ftp_HostA, st.Ftp_UserA, st.Ftp_PassA};
-}
-TransferAccount accountB(const SnvstState& st) {
-    return {st.Ftp_HostB, st.Ftp_UserB, st.Ftp_PassB};
-}
+TransferAccount accountA(const SnvstState& st) { return {st.Ftp_HostA, st.Ftp_UserA, st.Ftp_PassA}; }
+TransferAccount accountB(const SnvstState& st) { return {st.Ftp_HostB, st.Ftp_UserB, st.Ftp_PassB}; }
 
 }  // namespace
 
@@ -79,8 +74,7 @@ void frmStationMgr::Snd_Stat() {
             st.Web_Step = 29;
             const bool onA = st.Mk_Dir == 1;
             const QString command = QStringLiteral("mkdir ") + st.Stn_Id;
-            Inet1().Execute(
-                {onA ? accountA(st) : accountB(st), TransferVerb::MakeDir, {}, st.Stn_Id, command});
+            Inet1().Execute({onA ? accountA(st) : accountB(st), TransferVerb::MakeDir, {}, st.Stn_Id, command});
             web_.makingDir = true;
             web_.mkDirBefore = st.Mk_Dir;
             st.Mk_Dir = onA ? 0 : 1;
@@ -90,9 +84,8 @@ void frmStationMgr::Snd_Stat() {
             const QString local = st.Host_Path + st.Snd_File;
             const QString remote = st.Rmt_Dir + st.Rmt_Name;
             Inet1().Execute({st.Ftp_Acct == st.kAccountB ? accountB(st) : accountA(st),
-                             web_.sendIfAbsent ? TransferVerb::SendIfAbsent : TransferVerb::Send,
-                             MapPath(local), remote,
-                             QStringLiteral("send ") + local + QLatin1Char(' ') + remote});
+                             web_.sendIfAbsent ? TransferVerb::SendIfAbsent : TransferVerb::Send, MapPath(local),
+                             remote, QStringLiteral("send ") + local + QLatin1Char(' ') + remote});
             web_.makingDir = false;
         }
         ++web_.serial;
@@ -102,8 +95,7 @@ void frmStationMgr::Snd_Stat() {
         Label9.setCaption(QStringLiteral("last send at: ") + CDateText(Now()));
     } catch (const std::exception& e) {
         // The error handler: nothing is retried here.
-        const int number =
-            dynamic_cast<const TransferError*>(&e) ? static_cast<const TransferError&>(e).number() : 0;
+        const int number = dynamic_cast<const TransferError*>(&e) ? static_cast<const TransferError&>(e).number() : 0;
         Notice("Snd_Stat", QString::fromUtf8(e.what()));
         Label9.setCaption(QStringLiteral("There is a connection Problem"));
         Skip("Snd_Stat: cancel", [&] {
@@ -112,8 +104,7 @@ void frmStationMgr::Snd_Stat() {
         if (number == TransferError::kStillExecuting)
             Label9.setCaption(QStringLiteral("Still Executing, transfer aborted"));
         if (number == TransferError::kHostUnreachable) {
-            Label10.setCaption(
-                QStringLiteral("Internet connection could not be established. File Transfer aborted."));
+            Label10.setCaption(QStringLiteral("Internet connection could not be established. File Transfer aborted."));
             if (Timer2.Enabled()) web_.stop = true;  // a web update ends at once
         }
         Screen::SetBusy(false);
@@ -137,9 +128,8 @@ void frmStationMgr::Inet1_StateChanged(int State) {
         if (State == inet_state::Error) Label10.setCaption(errorText());
         if (State == inet_state::Completed) {
             QString chunk = Inet1().GetChunk(1024);
-            Label10.setCaption(Inet1().ResponseCode() == 0
-                                   ? st.Rmt_Name + QStringLiteral(" Transfer Complete!")
-                                   : errorText());
+            Label10.setCaption(Inet1().ResponseCode() == 0 ? st.Rmt_Name + QStringLiteral(" Transfer Complete!")
+                                                           : errorText());
             Label10.setCaption(Label10.Caption() + CDateText(Now()));
             QString buffer;
             while (!chunk.isEmpty()) {
@@ -154,15 +144,13 @@ void frmStationMgr::Inet1_StateChanged(int State) {
     // The end of a transfer: what the cycle and the run need to know.
     const bool ok = State == inet_state::Completed && Inet1().ResponseCode() == 0;
     // No connection or no login: a run stops at once.
-    const bool unreachable =
-        !ok && (web_.highestState < inet_state::RequestSent || Inet1().ResponseCode() == 530);
-    if (web_.makingDir && !ok) st.Mk_Dir = web_.mkDirBefore;  // made on a later try
+    const bool unreachable = !ok && (web_.highestState < inet_state::RequestSent || Inet1().ResponseCode() == 530);
+    if (web_.makingDir && !ok) st.Mk_Dir = web_.mkDirBefore;                        // made on a later try
     if (web_.statSerial == web_.serial && !web_.makingDir) web_.statPending = !ok;  // a folder made instead: still due
     if (Timer2.Enabled() && (web_.stepSerial == web_.serial || web_.makingDir)) {
         if (!ok) web_.failed = true;
         if (unreachable) web_.stop = true;
-        if (ok && !web_.makingDir && web_.stepFile == QLatin1String("web\\djstat.txt"))
-            web_.djstatSent = true;
+        if (ok && !web_.makingDir && web_.stepFile == QLatin1String("web\\djstat.txt")) web_.djstatSent = true;
     }
 }
 
