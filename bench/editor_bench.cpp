@@ -9,11 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <random>
 
+#include "bench/bench_app.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
 #include "platform/sqlitestmt.h"
@@ -80,14 +80,7 @@ bool build(const QString& path) {
 
 // The editor, loaded and shown on the benchmark database.
 frmSonvareDb& editor() {
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "snv_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    benchApplication();
     if (!frmSonvareDb::isLoaded()) {
         const QString path = benchDb();
         if (!QFile::exists(path) && !build(path)) {

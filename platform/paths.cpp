@@ -156,6 +156,15 @@ QString ProgramPath(const QString& nativePath) {
     return nativePath;
 }
 
+QStringList DriveLetters() {
+    QStringList out{QStringLiteral("c:")};
+    for (const auto& entry : driveTable()) {
+        const QString drive = QString(entry.first) + QLatin1Char(':');
+        if (!out.contains(drive)) out << drive;
+    }
+    return out;
+}
+
 bool IsOnDriveC(const QString& path) {
     if (hasDrive(path)) return path[0].toLower() == QLatin1Char('c');
     if (isUnc(path)) return false;

@@ -20,6 +20,7 @@
 // that entry is used.
 
 #include <QString>
+#include <QStringList>
 
 namespace snv {
 
@@ -36,6 +37,9 @@ QString MapPath(const QString& programPath);
 // drive letter and counts as remote.
 QString ProgramPath(const QString& nativePath);
 
+// The drives this machine shows: "c:" and the drives of the drive table
+// (SNV_DRIVES) in its order, each once.
+QStringList DriveLetters();
 // True for "c:..." in any case and for native absolute paths; false for other
 // drive letters, network paths and relative paths. Start-up uses it to tell a
 // database on this machine from one on another computer.

@@ -1,16 +1,25 @@
 #include "player/library/frm_sonvare_db.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
+#include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/readonly_table.h"
 #include "platform/media.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
+#include "player/library/ad_wiz.h"
 #include "player/library/browse.h"
+#include "player/library/db_import.h"
+#include "player/library/folder_import.h"
+#include "player/library/song_add.h"
+#include "player/requests/request.h"
 #include "player/library/file_name_format.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/library/song_table.h"
@@ -40,6 +49,16 @@ const char* const kUrlWarning =
     "WARNING: URL links may cause the Sonvare System to lock up when a URL is not found or if your system is "
     "not "
     "connected to the internet/intranet. If you have trouble with URLs delete them from your database";
+
+// The jukebox page read again: unloaded when shown, loaded at the top left
+// corner and shown.
+void reloadRequestPage() {
+    if (Request::isLoaded() && Request::instance().Visible()) Forms::unload<Request>();
+    Request& page = Request::instance();
+    page.setTop(0);
+    page.setLeft(0);
+    page.Show();
+}
 
 bool isAddress(const QString& path) { return path.startsWith(QLatin1String("http"), Qt::CaseInsensitive); }
 
@@ -137,6 +156,9 @@ frmSonvareDb::frmSonvareDb() {
         b.b->Move(left, 7740, 1300, 375);
         left += 1380;
     }
+    cmdAdd.setToolTipText(QStringLiteral("Add New File To Database"));
+    cmdAdd.Click = [this] { cmdAdd_Click(); };
+    Command9.Click = [this] { Command9_Click(); };
     cmdUpdate.Click = [this] { cmdUpdate_Click(); };
     cmdRefresh.Click = [this] { cmdRefresh_Click(); };
     cmdClose.Click = [this] { cmdClose_Click(); };
@@ -348,6 +370,7 @@ frmSonvareDb::frmSonvareDb() {
     Command3.setCaption(QStringLiteral("Auto Add"));
     Command3.setToolTipText(QStringLiteral("Auto Add New Selections to database"));
     Command3.Move(5280, 120, 1200, 375);
+    Command3.Click = [this] { Command3_Click(); };
     Frame7.setCaption(QStringLiteral("Chart Helper"));
     Frame7.Move(4900, 600, 5900, 1400);
     {
@@ -364,6 +387,9 @@ frmSonvareDb::frmSonvareDb() {
     DFrame.setVisible(false);
     Drive1.Move(120, 270, 2000, 315);
     Dir1.Move(120, 660, 2000, 2000);
+    Drive1.Click = [this] { Drive1_Change(); };
+    Dir1.Change = [this] { Dir1_Change(); };
+    Dir1.setPath(Drive1.Drive());
     Label11.setCaption(QStringLiteral("Format Select:"));
     Label11.Move(2240, 270, 1200, 255);
     Combo6.Move(2240, 560, 1500, 315);
@@ -381,6 +407,7 @@ frmSonvareDb::frmSonvareDb() {
     SrchGo.Move(120, 2800, 1800, 375);
     Label5.setCaption(QStringLiteral("Working..."));
     Label5.Move(2240, 2850, 1800, 255);
+    SrchGo.Click = [this] { SrchGo_Click(); };
 
     // --- tab 4 "Preview" ---
     Container* t4 = SSTab1.page(4);
@@ -538,32 +565,7 @@ void frmSonvareDb::Form_Unload(int&) { APTimer.setEnabled(false); }
 
 void frmSonvareDb::cmdClose_Click() { Unload(); }
 
-// The import of a second database comes with the database import; until
-// then there is never one waiting.
-void frmSonvareDb::DJ_Imp() {}
-
-void frmSonvareDb::Asf_Add() {
-    Snv1State& st = state();
-    if (st.Auto_Mode != 1) return;
-    const QFileInfo file(MapPath(st.Auto_File));
-    if (!file.isFile()) {
-        MsgBox(QStringLiteral("File open error."));
-        return;
-    }
-    const SongName name = splitFileName(file.completeBaseName(), Combo6.Text() == QLatin1String("Artist"));
-    const QDateTime when = file.lastModified();
-    const double created = DateSerial(when.date().year(), when.date().month(), when.date().day()) +
-                           TimeSerial(when.time().hour(), when.time().minute(), when.time().second());
-    Recordset& rs = Data1.Recordset();
-    const bool added = rs.AddNew() && rs.setValue(QStringLiteral("Long title"), ProgramPath(file.absoluteFilePath())) &&
-                       rs.setValue(QStringLiteral("Title"), name.title) &&
-                       rs.setValue(QStringLiteral("Artist"), name.artist) &&
-                       rs.setValue(QStringLiteral("CreationDate"), Value::date(created)) && rs.Update();
-    if (!added) {
-        if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
-        MsgBox(QStringLiteral("File Load error. Please fix the problem on the Add Wizard and retry"));
-    }
-}
+void frmSonvareDb::Asf_Add() { cmdAdd_Click(); }
 
 MediaPlayer& frmSonvareDb::ActiveMoviePreview() {
     if (!preview_) preview_ = CreateMediaPlayer(PreviewHost.widget());
@@ -975,23 +977,28 @@ void frmSonvareDb::CommandClone_Click() {
 
 void frmSonvareDb::Command2_Click() { Paste_Clone(); }
 
-void frmSonvareDb::Paste_Clone() {
+std::optional<std::vector<Value>> frmSonvareDb::cloneMasterSet() {
     Snv1State& st = state();
-    if (st.Clone_On != 1) return;
+    if (st.Clone_On != 1) return std::nullopt;
     Recordset master;
     // The master is read on a cursor of its own; a deleted master gives nothing.
-    const bool found = Skip("Library editor: paste clone", [&] {
+    const bool found = Skip("Library editor: clone master", [&] {
         if (st.Clone_RecID < 0 ||
             !master.open(Data1.database(), QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"),
                          {Value(st.Clone_RecID)}) ||
             !master.hasCurrentRow())
             Fail(QStringLiteral("the clone master row is gone"));
     });
-    if (!found) return;
-    const std::vector<Value> set = browse::readCloneSet(master);
+    if (!found) return std::nullopt;
+    return browse::readCloneSet(master);
+}
+
+void frmSonvareDb::Paste_Clone() {
+    const std::optional<std::vector<Value>> set = cloneMasterSet();
+    if (!set) return;
     // The copy shows the master's minimum time "hh:mm" in Combo1 (the record
     // display's format), the stored value keeping its seconds.
-    editRow([&](Recordset& r) { browse::writeCloneSet(set, r); });
+    editRow([&](Recordset& r) { browse::writeCloneSet(*set, r); });
 }
 
 void frmSonvareDb::CmdFindClone_Click() {
@@ -1028,5 +1035,256 @@ void frmSonvareDb::Command1_Click() {
 }
 
 void frmSonvareDb::Command1_LostFocus() { Data2.Refresh(); }
+
+// ---------------------------------------------------------------------------
+// Adding songs
+
+void frmSonvareDb::cmdAdd_Click() {
+    Snv1State& st = state();
+    Recordset& rs = Data1.Recordset();
+    const bool wizardMode = st.Auto_Mode == 1 && AdWiz::isLoaded() && AdWiz::instance().Visible();
+    // One trap for every step: a refusal cancels the row begun, which no
+    // later move may store.
+    const bool added = Skip("Library editor: add", [&] {
+        QString fileName;
+        if (st.Auto_Mode == 0) {
+            FileBox box;
+            box.DialogTitle = QStringLiteral("Add New File to DJ DataBase");
+            box.FileName = QString();
+            box.Flags = cdlOFNHideReadOnly;
+            box.Filter = QStringLiteral(
+                "Audio files (wav mp3 asf url wma)|*.wav;*.mp3;*.asf;*.url;*.wma"
+                "|Movie files (*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2)"
+                "|*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2"
+                "|Video for Windows files (.avi)|*.avi|All files (*.*)|*.*");
+            const QString chosen = ShowOpen(box);
+            Chk_UrlFile(chosen);
+            if (st.File_Chk != QLatin1String("Good")) Fail(QStringLiteral("the shortcut was refused"));
+            fileName = chosen.isEmpty() ? QString() : ProgramPath(chosen);
+        } else {
+            fileName = ProgramPath(st.Auto_File);
+        }
+        if (fileName.isEmpty()) Fail(QStringLiteral("no file"));
+        const std::optional<QString> base = songadd::baseName(fileName);
+        if (!base) Fail(QStringLiteral("no name left in ") + fileName);
+        saveOperatorEdits();
+        if (!rs.AddNew()) Fail(rs.lastError());
+        auto write = [&rs](int column, const Value& v) {
+            if (!rs.setValue(column, v)) Fail(rs.lastError());
+        };
+        if (fileName.endsWith(QLatin1String("asx")) || fileName.endsWith(QLatin1String("ASX")))
+            MsgBox(QStringLiteral("WARNING, (ASX) files may give undesired results during mixing"));
+        write(song::LongTitle, netFile(fileName, 0));
+        songadd::SongParts parts = songadd::splitBaseName(*base, Combo6.Text() == QLatin1String("Title"));
+        const std::optional<Value> created = songadd::fileDate(MapPath(fileName));
+        if (!created) Fail(QStringLiteral("cannot read the date of ") + fileName);
+        write(song::CreationDate, *created);
+        // A shortcut's row holds its address, unmapped; its own name gave the title.
+        if (fileName.endsWith(QLatin1String("url"))) write(song::LongTitle, Value(st.Url_Text));
+        parts = songadd::completeSongParts(
+            parts, *base, [](const QString& prompt, const QString& caption, const QString& defaultText) {
+                return InputBox(prompt, caption, defaultText);
+            });
+        write(song::Title, Value(*parts.title));
+        write(song::Artist, Value(*parts.artist));
+        const std::optional<std::vector<Value>> clone = cloneMasterSet();
+        std::optional<songadd::WizardChoices> wizard;
+        if (wizardMode) wizard = AdWiz::instance().choices();
+        QString minTime = Combo1.Text();
+        const auto defaults = songadd::newRowDefaults(txtFields(9).Text(), txtFields(18).Text(),
+                                                      clone ? &*clone : nullptr, wizard ? &*wizard : nullptr, &minTime);
+        if (!defaults) Fail(QStringLiteral("a mix default is not a whole number"));
+        if (!songadd::writeColumns(*defaults, rs)) Fail(rs.lastError());
+        if (!rs.Update()) Fail(rs.lastError());
+        rs.MoveLast();
+    });
+    if (added) return;
+    if (rs.editMode() == Recordset::EditMode::AddNew) rs.CancelUpdate();
+    Data1.UpdateControls();
+    if (wizardMode && AdWiz::instance().Visible()) {
+        MsgBox(QStringLiteral("File Load error. Please fix the problem on the Add Wizard and retry"));
+        AdWiz::instance().Hide();
+    } else {
+        MsgBox(QStringLiteral("File open error."), vbOKOnly, QStringLiteral("File Load Error"));
+    }
+}
+
+void frmSonvareDb::Speed_Load() {
+    Snv1State& st = state();
+    AdWiz& wiz = AdWiz::instance();
+    int count = 0;
+    // Every way out leaves the import stopped and its start button shown.
+    auto stop = [&] {
+        st.Auto_Mode = 0;
+        wiz.Command1.setVisible(true);
+        Screen::SetBusy(false);
+    };
+    wiz.Command1.setVisible(false);
+    Label5.setCaption(QStringLiteral("Working"));
+    Label5.setVisible(true);
+    Refresh();
+    const int mode = MsgBox(folderimport::addAllQuestion(), vbYesNoCancel + vbQuestion,
+                            QStringLiteral("Auto Add ALL Records"));
+    if (mode == vbCancel) {
+        MsgBox(QStringLiteral("Sorry That You Feel That Way"));
+        stop();
+        return;
+    }
+    const bool askEach = mode == vbNo;
+    st.Auto_Mode = 0;
+    const QString folder = Dir1.Path();
+    for (const char* pattern : folderimport::searchPatterns()) {
+        if (!wiz.Visible()) break;
+        const std::optional<QStringList> names = ListFiles(folder, QString::fromLatin1(pattern));
+        if (!names) {
+            stop();
+            MsgBox(QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be read."));
+            return;
+        }
+        for (const QString& name : *names) {
+            if (!wiz.Visible()) break;
+            st.Auto_File = JoinFolder(folder, name);
+            wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
+            wiz.Refresh();
+            if (folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0))) continue;
+            st.Auto_Mode = 1;
+            Screen::SetBusy(false);
+            if (askEach) {
+                const int answer = MsgBox(folderimport::addOneQuestion(st.Auto_File), vbYesNoCancel + vbQuestion,
+                                          QStringLiteral("Auto Add New Record"));
+                if (answer == vbCancel) {
+                    MsgBox(QStringLiteral("Sorry That You Feel That Way"));
+                    stop();
+                    return;
+                }
+                if (answer == vbNo) {
+                    Screen::SetBusy(true);
+                    continue;
+                }
+            }
+            if (st.Auto_File.endsWith(QLatin1String("asx")) || st.Auto_File.endsWith(QLatin1String("ASX")))
+                MsgBox(QStringLiteral("WARNING, (ASX) files may give undesired results during mixing"));
+            cmdAdd_Click();
+            ++count;
+            Screen::SetBusy(true);
+        }
+    }
+    Screen::SetBusy(false);
+    if (!wiz.Visible()) {
+        // A load error hid the wizard; it keeps the operator's values.
+        stop();
+        return;
+    }
+    Skip("Library editor: count", [&] { MsgBox(folderimport::countMessage(count)); });
+    wiz.Label1.setCaption(QStringLiteral("Autoload WIZARD Complete"));
+    Skip("Library editor: request page", [] { reloadRequestPage(); });
+    if (MsgBox(QStringLiteral("Would you like to add another Folder?"), vbYesNo, QStringLiteral("Continue Autoload")) ==
+        vbYes) {
+        stop();
+        wiz.Hide();
+        SetFocus();
+        return;
+    }
+    if (count > 0) {
+        SortNone_Click();
+        Data1.Recordset().MoveLast();
+        SSTab1.setTab(4);
+    }
+    st.Auto_Mode = 0;
+    Label5.setCaption(QStringLiteral("Complete"));
+    MsgBox(folderimport::closingMessage());
+    wiz.Hide();
+    stop();
+    SetFocus();
+}
+
+void frmSonvareDb::DJ_Imp() {
+    if (!QFileInfo::exists(MapPath(dbimport::installListPath()))) return;
+    const std::optional<QString> folder = dbimport::readInstallList();
+    if (!folder) return;
+    const QString source = dbimport::importDatabase(*folder);
+    if (!QFileInfo::exists(MapPath(source))) return;
+    int added = 0, failed = 0;
+    if (MsgBox(dbimport::importQuestion(source), vbYesNo) == vbYes) {
+        // The delivered file is read on a connection of its own, never through
+        // DataSearch; a file that cannot be read whole adds nothing and stays.
+        QString error;
+        const auto rows = ReadTableReadOnly(source, browse::songTable(), &error);
+        if (!rows) {
+            MsgBox(QStringLiteral("The database at (") + source + QStringLiteral(") cannot be read (") + error +
+                   QStringLiteral("). Nothing was added and it stays for a later import."));
+            return;
+        }
+        BusyPointer busy;
+        saveOperatorEdits();
+        Recordset& rs = Data1.Recordset();
+        for (const std::vector<Value>& row : *rows) {
+            bool ok = rs.AddNew();
+            if (ok) dbimport::copyImportRow(row, rs);
+            ok = ok && rs.Update();
+            if (ok) {
+                ++added;
+            } else {
+                Warning(QStringLiteral("Database import: a row of ") + source + QStringLiteral(" was not added: ") +
+                        rs.lastError());
+                if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
+                ++failed;
+            }
+        }
+    } else {
+        if (MsgBox(dbimport::keepQuestion(source), vbYesNo) == vbYes) return;
+        MsgBox(dbimport::manualMessage(*folder));
+    }
+    // Rows that failed keep the delivery for another try.
+    if (failed == 0) {
+        Skip("Library editor: remove the import database", [&] {
+            if (!RemoveDatabaseFile(MapPath(source))) Fail(QStringLiteral("cannot delete ") + source);
+        });
+        Skip("Library editor: remove linstall.txt", [] {
+            if (!QFile::remove(MapPath(dbimport::installListPath())))
+                Fail(QStringLiteral("cannot delete linstall.txt"));
+        });
+    }
+    SortNone_Click();
+    Data1.Recordset().MoveLast();
+    MsgBox(dbimport::closingMessage(added, failed));
+    Skip("Library editor: request page", [] { reloadRequestPage(); });
+    SetFocus();
+}
+
+void frmSonvareDb::showFolderStep(bool pressContinue) {
+    QString text = QStringLiteral(
+                       "Select a DRIVE and Folder to autoload from -- NOTE: This allows you to load existing "
+                       "MP3,ASF,WMA,WAV files already stored on your computer or network. -- If you need to record "
+                       "or extract a CD to these file types, use the Sonvare Live Recorder on the file menu or, Rip "
+                       "CDs with programs like ") +
+                   folderimport::cdRipperName();
+    if (pressContinue) text += QStringLiteral(" -- Press The (Continue Wizard) button when ready to continue");
+    MsgBox(text);
+    DFrame.setVisible(true);
+    Label5.setVisible(false);
+}
+
+void frmSonvareDb::Command9_Click() {
+    SSTab1.setTab(3);
+    Show();
+    showFolderStep(true);
+}
+
+void frmSonvareDb::Command3_Click() { showFolderStep(false); }
+
+void frmSonvareDb::Drive1_Change() {
+    Dir1.setPath(Drive1.Drive());
+    Drive1.setToolTipText(Drive1.Drive());
+}
+
+void frmSonvareDb::Dir1_Change() { Dir1.setToolTipText(Dir1.Path()); }
+
+void frmSonvareDb::SrchGo_Click() {
+    AdWiz& wiz = AdWiz::instance();
+    wiz.setTop(Screen::Height() * 0.05);
+    wiz.setLeft(Screen::Width() * 0.05);
+    wiz.Show();
+}
 
 }  // namespace snv

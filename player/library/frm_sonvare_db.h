@@ -17,12 +17,14 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/controls.h"
 #include "platform/databinding.h"
 #include "platform/datacontrol.h"
 #include "platform/dblist.h"
+#include "platform/folders.h"
 #include "platform/form.h"
 #include "platform/tabcontrol.h"
 #include "platform/timer.h"
@@ -39,21 +41,30 @@ public:
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;
 
+    // Called by other windows.
     // Offers to import the songs of a newly installed second database when
-    // one is waiting; does nothing otherwise.
+    // one is waiting (linstall.txt naming a folder with djimp.mdb); does
+    // nothing otherwise.
     void DJ_Imp();
-
-    // The one-file add with Auto_Mode 1: adds the file whose path stands in
-    // Auto_File as one new row of Recordings1 (its path, the title and artist
-    // from its base name split at " - " in the order of Combo6, its date).
-    // With Auto_Mode 0 it does nothing: the open-file dialog of the full add
-    // routine comes with the editor's Add button.
+    // The live recorder's hand-over: the add of the file in Auto_File
+    // (Auto_Mode as the caller set it).
     void Asf_Add();
+    // The folder import of the Auto Load Wizard: every new media file of
+    // Dir1's folder, with or without a question each.
+    void Speed_Load();
 
     // Installs in Data1 the list its tag names; the record source stays.
     void GetQryScrn();
 
     // Handlers.
+    // Adds one file as a new song row: chosen in the open dialog with
+    // Auto_Mode 0, else the file in Auto_File.
+    void cmdAdd_Click();
+    void Command9_Click();
+    void Command3_Click();
+    void Drive1_Change();
+    void Dir1_Change();
+    void SrchGo_Click();
     void Data1_Reposition();
     void SSTab1_Click(int PreviousTab);
     void cmdUpdate_Click();
@@ -197,8 +208,8 @@ public:
     Label Label6{&Frame7};
     // The folder wizard's frame.
     Frame DFrame{SSTab1.page(3)};
-    ComboBox Drive1{&DFrame, vbComboDropdownList};
-    ListBox Dir1{&DFrame};
+    DriveListBox Drive1{&DFrame};
+    DirListBox Dir1{&DFrame};
     Label Label11{&DFrame};
     ComboBox Combo6{&DFrame};
     Label Label9{&DFrame};
@@ -241,6 +252,11 @@ private:
     void Chk_UrlFile(const QString& fileName);
     // Copies the clone master's settings onto the current row.
     void Paste_Clone();
+    // The clone master's set, read on a cursor of its own; nothing when
+    // Clone_On is not 1 or the master row is gone.
+    std::optional<std::vector<Value>> cloneMasterSet();
+    // The folder wizard's message of Command9 and Command3.
+    void showFolderStep(bool pressContinue);
     // Lights "Clone Settings" as "Master Record" on the master's row.
     void showCloneMark();
     void bindField(BoundControl* b);

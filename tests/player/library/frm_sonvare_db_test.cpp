@@ -20,6 +20,7 @@
 #include "player/library/song_table.h"
 #include "player/playout/frm_viewer.h"
 #include "player/state.h"
+#include "tests/support/library_editor_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
@@ -34,24 +35,8 @@ namespace fixtures = selection::fixtures;
 constexpr Color kLightGreen = 0x80FF80;
 constexpr Color kNormal = 0x80000004;
 
-class FrmSonvareDbTest : public testing::StartupTest {
+class FrmSonvareDbTest : public testing::LibraryEditorTest {
 protected:
-    void SetUp() override {
-        StartupTest::SetUp();
-        QString error;
-        ASSERT_TRUE(fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
-        db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
-        ASSERT_TRUE(db.isOpen()) << error.toStdString();
-        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
-        state().Run_Mode = 0;
-        setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); });
-    }
-    void TearDown() override {
-        resetAllForms();
-        setMediaPlayerFactory({});
-        db.close();
-        StartupTest::TearDown();
-    }
     long long add(const QString& title, const QString& artist = QStringLiteral("Band"),
                   const std::function<void(SongRow&)>& edit = {}) {
         SongRow r = fixtures::playableSong(fixtures::baseNow(), title, artist);
@@ -80,7 +65,6 @@ protected:
     static long long currentId(frmSonvareDb& w) { return w.Data1.Recordset().value(song::RecID).toInt(); }
     static bool goTo(frmSonvareDb& w, long long id) { return w.Data1.Recordset().setBookmark(id); }
 
-    Database db;
     ScriptedDialogs boxes;
 };
 

@@ -1,0 +1,67 @@
+#include "platform/folders.h"
+
+#include <QDir>
+
+#include "platform/paths.h"
+
+namespace snv {
+
+namespace {
+const QString kUp = QStringLiteral("..");
+
+bool isRoot(const QString& folder) { return folder.size() == 3 && folder[1] == QLatin1Char(':'); }
+}  // namespace
+
+std::optional<QStringList> ListFiles(const QString& programFolder, const QString& pattern) {
+    const QDir dir(MapPath(programFolder));
+    if (!dir.exists() || !dir.isReadable()) return std::nullopt;
+    return dir.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList SubFolders(const QString& programFolder) {
+    const QDir dir(MapPath(programFolder));
+    return dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QString JoinFolder(const QString& programFolder, const QString& name) {
+    return programFolder.endsWith(QLatin1Char('\\')) ? programFolder + name : programFolder + QLatin1Char('\\') + name;
+}
+
+DriveListBox::DriveListBox(Container* on) : ComboBox(on, vbComboDropdownList) {
+    for (const QString& d : DriveLetters()) AddItem(d);
+    setListIndex(0);
+}
+
+void DriveListBox::setDrive(const QString& drive) {
+    for (int i = 0; i < ListCount(); ++i)
+        if (List(i).compare(drive.left(2), Qt::CaseInsensitive) == 0) setListIndex(i);
+}
+
+DirListBox::DirListBox(Container* on) : ListBox(on) {
+    DblClick = [this] { open(ListIndex()); };
+}
+
+void DirListBox::setPath(const QString& path) {
+    QString p = path;
+    if (p.size() == 2 && p[1] == QLatin1Char(':')) p += QLatin1Char('\\');
+    while (p.size() > 3 && p.endsWith(QLatin1Char('\\'))) p.chop(1);
+    const bool changed = p != path_;
+    path_ = p;
+    Clear();
+    if (!isRoot(path_)) AddItem(kUp);
+    for (const QString& f : SubFolders(path_)) AddItem(f);
+    if (changed && Change) Change();
+}
+
+void DirListBox::open(int index) {
+    if (index < 0 || index >= ListCount()) return;
+    const QString entry = List(index);
+    if (entry == kUp) {
+        const qsizetype at = path_.lastIndexOf(QLatin1Char('\\'));
+        setPath(at <= 2 ? path_.left(3) : path_.left(at));
+    } else {
+        setPath(JoinFolder(path_, entry));
+    }
+}
+
+}  // namespace snv

@@ -1,0 +1,51 @@
+#pragma once
+// Folders as the program names them ("d:\music\rock", "c:\" at a drive's
+// root), read through MapPath: the ordinary files matching a pattern, the
+// sub-folders, and the drive and folder list controls the operator picks a
+// folder with.
+//
+// Listings hold ordinary files only (no folders, no hidden dot-files),
+// patterns ("*.wav") match without regard to case, and names come in name
+// order (the file system gives none).
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "platform/controls.h"
+
+namespace snv {
+
+// The files of a folder matching pattern; nothing when the folder cannot be read.
+std::optional<QStringList> ListFiles(const QString& programFolder, const QString& pattern);
+// The sub-folders of a folder in name order (no dot-folders); empty when it cannot be read.
+QStringList SubFolders(const QString& programFolder);
+// A folder and a name joined with one "\" ("c:\" + "a" -> "c:\a").
+QString JoinFolder(const QString& programFolder, const QString& name);
+
+// The drive list: "c:" and the drives of the drive table.
+class DriveListBox : public ComboBox {
+public:
+    explicit DriveListBox(Container* on);
+    QString Drive() const { return Text(); }
+    void setDrive(const QString& drive);
+};
+
+// The folder list: ".." (above the root) and the sub-folders of Path; a
+// double-click opens the entry. Path is in the program's form and ends in
+// "\" only at a drive's root.
+class DirListBox : public ListBox {
+public:
+    explicit DirListBox(Container* on);
+    QString Path() const { return path_; }
+    void setPath(const QString& path);
+    // Runs when Path changes.
+    std::function<void()> Change;
+
+private:
+    void open(int index);
+    QString path_;
+};
+
+}  // namespace snv

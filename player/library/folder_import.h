@@ -1,0 +1,36 @@
+#pragma once
+// The folder import's rules, apart from the windows: the fourteen kinds of
+// media file it looks for (in this order; shortcuts and ".mpeg" files are
+// not imported from folders), the path of a found file, the duplicate test
+// and the closing count message.
+
+#include <QString>
+#include <array>
+
+namespace snv {
+class Database;
+
+namespace folderimport {
+
+// The search patterns, tried in this order.
+const std::array<const char*, 14>& searchPatterns();
+
+// Whether a song row's Long title is this stored path, letters compared
+// without regard to case (an indexed lookup over the whole song table).
+// False when the table cannot be read.
+bool inLibrary(const Database& db, const QString& storedPath);
+
+// " 3 Records were ADDED from this Folder".
+QString countMessage(int count);
+
+// The questions and messages of the import.
+QString addAllQuestion();
+QString addOneQuestion(const QString& autoFile);
+QString closingMessage();
+
+// The CD-ripping program the folder wizard's message names: the setting
+// SNV_CD_RIPPER, else a neutral phrase.
+QString cdRipperName();
+
+}  // namespace folderimport
+}  // namespace snv

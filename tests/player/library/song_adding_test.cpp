@@ -1,0 +1,627 @@
+// Adding songs through the program director window: one file by hand, the
+// recorder's hand-over, the folder import with the wizard, the database
+// import. Offscreen windows, scripted boxes, generated WAV files in a folder
+// mapped as drive d: and a real music database.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/database.h"
+#include "platform/datetime.h"
+#include "platform/media_sim.h"
+#include "platform/paths.h"
+#include "platform/recordset.h"
+#include "platform/wav.h"
+#include "player/library/ad_wiz.h"
+#include "player/library/frm_sonvare_db.h"
+#include "player/library/song_table.h"
+#include "player/requests/request.h"
+#include "player/startup/setup_schema.h"
+#include "player/library/browse.h"
+#include "player/state.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/library_editor_fixture.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/song_fixtures.h"
+#include "tests/support/startup_fixture.h"
+
+namespace snv {
+namespace {
+
+using selection::SongRow;
+namespace fixtures = selection::fixtures;
+
+const char* const kOpenError = "File open error.";
+const char* const kWizardError = "File Load error. Please fix the problem on the Add Wizard and retry";
+
+class SongAddingTest : public testing::LibraryEditorTest {
+protected:
+    void SetUp() override {
+        LibraryEditorTest::SetUp();
+        ASSERT_TRUE(QDir(drives.path()).mkpath("d"));
+        ASSERT_TRUE(QDir(drives.path()).mkpath("e"));
+        driveTable = std::make_unique<EnvGuard>("SNV_DRIVES",
+                                                ("d=" + drives.filePath("d") + ";e=" + drives.filePath("e")).toUtf8());
+    }
+    void TearDown() override {
+        LibraryEditorTest::TearDown();
+        driveTable.reset();
+    }
+    // A short WAV file on drive d: ("rock/A - B.wav"); its native path.
+    QString wav(const QString& name) {
+        const QString path = drives.filePath("d/" + name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(writeToneWav(path, 0.05)) << path.toStdString();
+        return path;
+    }
+    struct Row {
+        QString longTitle, title, artist;
+    };
+    std::vector<Row> rows() {
+        std::vector<Row> out;
+        Recordset rs;
+        EXPECT_TRUE(rs.open(db, "SELECT * FROM Recordings1 ORDER BY RecID"));
+        for (; !rs.Eof(); rs.MoveNext())
+            out.push_back(
+                {rs.value(song::LongTitle).toText(), rs.value(song::Title).toText(), rs.value(song::Artist).toText()});
+        return out;
+    }
+    QStringList longTitles() {
+        QStringList out;
+        for (const Row& r : rows()) out << r.longTitle;
+        return out;
+    }
+    Value lastColumn(int column) {
+        Recordset rs;
+        if (!rs.open(db, "SELECT * FROM Recordings1 ORDER BY RecID DESC") || !rs.hasCurrentRow())
+            return Value("<none>");
+        return rs.value(column);
+    }
+    frmSonvareDb& open() {
+        frmSonvareDb& w = frmSonvareDb::instance();
+        w.Show();
+        return w;
+    }
+    // Adds one file through the Add button, the dialog answered with path.
+    void addByHand(frmSonvareDb& w, const QString& path, ScriptedDialogs& boxes) {
+        boxes.answerOpen(path, "Add New File to DJ DataBase");
+        w.cmdAdd_Click();
+    }
+
+    QTemporaryDir drives;
+    std::unique_ptr<EnvGuard> driveTable;
+};
+
+TEST_F(SongAddingTest, AddByHandSplitsTheNameInBothOrdersAndGivesTheDefaults) {
+    frmSonvareDb& w = open();
+    const QString file = wav("rock/Title - Artist.wav");
+    for (const char* order : {"Title", "Artist"}) {
+        w.Combo6.setText(order);
+        ScriptedDialogs boxes;
+        addByHand(w, file, boxes);
+        boxes.verifyDone();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Audio files (wav mp3 asf url wma)|*.wav;*.mp3;*.asf;*.url;*.wma|Movie files "
+                  "(*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2)|*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;"
+                  "*.m1v;*.mp2|Video for Windows files (.avi)|*.avi|All files (*.*)|*.*");
+    }
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].longTitle, "d:\\rock\\Title - Artist.wav");
+    EXPECT_EQ(r[0].title + "|" + r[0].artist, "Title|Artist");
+    EXPECT_EQ(r[1].title + "|" + r[1].artist, "Artist|Title");
+    EXPECT_EQ(lastColumn(song::Size).toInt(), 6);
+    EXPECT_EQ(lastColumn(song::MixOut).toInt(), 6);
+    EXPECT_EQ(lastColumn(song::EndPos).toInt(), -1) << "the add measures nothing";
+    const QDateTime when = QFileInfo(file).lastModified();
+    EXPECT_EQ(lastColumn(song::CreationDate).toText(),
+              Value::date(DateSerial(when.date().year(), when.date().month(), when.date().day()) +
+                          TimeSerial(when.time().hour(), when.time().minute(), when.time().second()))
+                  .toText());
+    // The editor stands on the new row.
+    EXPECT_EQ(w.Data1.Recordset().value(song::Title).toText(), "Artist");
+    EXPECT_EQ(w.txtFields(2).Text(), "Artist");
+}
+
+TEST_F(SongAddingTest, NameWithoutSeparatorAsksBothQuestionsOfferingTheBaseName) {
+    frmSonvareDb& w = open();
+    ScriptedDialogs boxes;
+    boxes.answerOpen(wav("Song.wav"))
+        .answerInputBox("My Song", "Please Enter Title For This Selection")
+        .answerInputBox("My Band", "Please Enter The Artist For This Selection");
+    w.cmdAdd_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown()[1].title, "Enter Title");
+    EXPECT_EQ(boxes.shown()[1].defaultText, "Song");
+    EXPECT_EQ(boxes.shown()[2].title, "Enter Artist");
+    EXPECT_EQ(boxes.shown()[2].defaultText, "Song");
+    EXPECT_EQ(rows().at(0).title + "|" + rows().at(0).artist, "My Song|My Band");
+
+    // A title with no artist part asks nothing and gets "Unknown".
+    w.Combo6.setText("Artist");
+    ScriptedDialogs again;
+    again.answerOpen(wav(" - Band.wav"));
+    w.cmdAdd_Click();
+    again.verifyDone();
+    EXPECT_EQ(rows().at(1).title + "|" + rows().at(1).artist, "Band|Unknown");
+}
+
+TEST_F(SongAddingTest, FailuresShowTheMessageAndStoreNothing) {
+    frmSonvareDb& w = open();
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedDialogs&)> script;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"cancelled dialog", [](ScriptedDialogs& b) { b.answerOpen(""); }, [] {}},
+        {"missing file", [&](ScriptedDialogs& b) { b.answerOpen(drives.filePath("d/gone - x.wav")); }, [] {}},
+        {"mix box not a number", [&](ScriptedDialogs& b) { b.answerOpen(wav("a - b.wav")); },
+         [&] { w.txtFields(9).setText("six"); }},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        ScriptedDialogs boxes;
+        c.script(boxes);
+        boxes.answerMsgBox(vbOK, kOpenError);
+        w.cmdAdd_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown().back().title, "File Load Error") << c.name;
+        EXPECT_TRUE(rows().empty()) << c.name;
+    }
+    // The cancelled row is not stored by a later move either.
+    w.txtFields(9).setText("6");
+    w.Data1.Refresh();
+    w.SortNone_Click();
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(SongAddingTest, ShortcutsStoreTheirAddressOrAreRefused) {
+    frmSonvareDb& w = open();
+    const QString good = drives.filePath("d/Live - Radio.url");
+    ASSERT_TRUE(WriteBytes(good, "[InternetShortcut]\r\nURL=http://example.org/live.mp3\r\n"));
+    ScriptedDialogs boxes;
+    boxes.answerOpen(good).answerMsgBox(vbOK, "WARNING: URL links");
+    w.cmdAdd_Click();
+    boxes.verifyDone();
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].longTitle, "http://example.org/live.mp3");
+    EXPECT_EQ(rows()[0].title + "|" + rows()[0].artist, "Live|Radio");
+
+    const QString bad = drives.filePath("d/Bad - Link.url");
+    ASSERT_TRUE(WriteBytes(bad, "[InternetShortcut]\r\nURL=http://example.org/page.htm\r\n"));
+    ScriptedDialogs refused;
+    refused.answerOpen(bad)
+        .answerMsgBox(vbOK, "Invalid File Type Referenced! htm")
+        .answerMsgBox(vbOK, "WARNING: URL links")
+        .answerMsgBox(vbOK, kOpenError);
+    w.cmdAdd_Click();
+    refused.verifyDone();
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(SongAddingTest, AsxWarnsAndGoesOn) {
+    frmSonvareDb& w = open();
+    const QString file = drives.filePath("d/Show - Host.ASX");
+    ASSERT_TRUE(WriteBytes(file, "<asx/>"));
+    ScriptedDialogs boxes;
+    boxes.answerOpen(file).answerMsgBox(vbOK, "WARNING, (ASX) files may give undesired results during mixing");
+    w.cmdAdd_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(longTitles(), QStringList{"d:\\Show - Host.ASX"});
+}
+
+TEST_F(SongAddingTest, CloneAndWizardLayersWithTheWizardWinning) {
+    SongRow m = fixtures::playableSong(fixtures::baseNow(), "Master", "Band");
+    m[song::Type] = Value("Pop");
+    m[song::Category] = Value("Rock");
+    m[song::Source] = Value("Timed Promo");
+    m[song::MinTimeBetweenPlays] = Value::date(TimeSerial(1, 30, 45));
+    const long long master = fixtures::addSong(db, m);
+    ASSERT_GT(master, 0);
+    frmSonvareDb& w = open();
+    state().Clone_On = 1;
+    state().Clone_RecID = master;
+
+    // By hand: the clone's settings, the time without its seconds.
+    ScriptedDialogs boxes;
+    addByHand(w, wav("One - A.wav"), boxes);
+    boxes.verifyDone();
+    EXPECT_EQ(lastColumn(song::Type).toText(), "Pop");
+    EXPECT_EQ(lastColumn(song::Category).toText(), "Rock");
+    EXPECT_EQ(browse::formatHhMmSs(lastColumn(song::MinTimeBetweenPlays)), "01:30:00");
+
+    // In automatic mode with the wizard shown: its choices win, its empty
+    // Category2 keeps the clone's Type and "Normal" keeps the clone's role.
+    w.SrchGo_Click();
+    AdWiz& wiz = AdWiz::instance();
+    wiz.chkFields(6).setValue(0);
+    wiz.txtFields(23).setText("2");
+    state().Auto_Mode = 1;
+    state().Auto_File = wav("Two - B.wav");
+    w.Asf_Add();
+    EXPECT_EQ(lastColumn(song::Title).toText(), "Two");
+    EXPECT_EQ(lastColumn(song::Category).toText(), "Always");
+    EXPECT_EQ(lastColumn(song::Type).toText(), "Pop");
+    EXPECT_EQ(lastColumn(song::Source).toText(), "Timed Promo");
+    EXPECT_EQ(browse::formatHhMmSs(lastColumn(song::MinTimeBetweenPlays)), "04:00:00");
+    EXPECT_EQ(lastColumn(song::MaxPlayDay).toInt(), 2);
+    EXPECT_EQ(lastColumn(song::MaxPlayWeek).toInt(), 5);
+    EXPECT_EQ(lastColumn(song::MaxMonth).toInt(), 20);
+    EXPECT_FALSE(lastColumn(song::ValidSunday).toBool());
+    EXPECT_TRUE(lastColumn(song::ValidMonday).toBool());
+    EXPECT_EQ(browse::formatHhMmSs(lastColumn(song::ValidEndTime)), "23:59:59");
+
+    // Snipit chosen, clone off; the wizard hidden gives nothing.
+    state().Clone_On = 0;
+    wiz.CmdSnipit_Click();
+    EXPECT_EQ(wiz.CmdSnipit.BackColor(), 0x80FF80u);
+    EXPECT_EQ(wiz.CmdNormal.BackColor(), 0x80000004u);
+    state().Auto_File = wav("Three - C.wav");
+    w.Asf_Add();
+    EXPECT_EQ(lastColumn(song::Source).toText(), "Snipit");
+    wiz.Command2_Click();
+    state().Auto_File = wav("Four - D.wav");
+    w.Asf_Add();
+    EXPECT_EQ(lastColumn(song::Source).toText(), "") << "the table's default";
+    EXPECT_EQ(lastColumn(song::MaxPlayDay).toInt(), 0) << "the table's default";
+    state().Auto_Mode = 0;
+}
+
+TEST_F(SongAddingTest, HandOverLoadErrorWithTheWizardShownHidesIt) {
+    frmSonvareDb& w = open();
+    w.SrchGo_Click();
+    AdWiz::instance().txtFields(23).setText("many");
+    state().Auto_Mode = 1;
+    state().Auto_File = wav("Show - Jo.wav");
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, kWizardError);
+    w.Asf_Add();
+    boxes.verifyDone();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(AdWiz::instance().Visible());
+    EXPECT_EQ(AdWiz::instance().txtFields(23).Text(), "many") << "hidden, not unloaded";
+    // Hidden, the same hand-over adds the file.
+    w.Asf_Add();
+    EXPECT_EQ(longTitles(), QStringList{"d:\\Show - Jo.wav"});
+    state().Auto_Mode = 0;
+}
+
+TEST_F(SongAddingTest, RemoteUseStoresTheMappedDriveLetter) {
+    ASSERT_TRUE(CreateSetupDatabase(home.filePath("Setup.mdb")));
+    {
+        // This computer's d: is the master's e:.
+        Database settings = Database::open(home.filePath("Setup.mdb"));
+        ASSERT_TRUE(settings.executeNative("INSERT INTO DriveLookup (AliasDrive, Drive) VALUES ('e', 'd')"));
+    }
+    state().Run_Mode = 1;
+    frmSonvareDb& w = open();
+    ScriptedDialogs boxes;
+    addByHand(w, wav("A - B.wav"), boxes);
+    boxes.verifyDone();
+    EXPECT_EQ(longTitles(), QStringList{"e:\\A - B.wav"});
+
+    // The folder import finds it under its stored letter and adds only the new file.
+    wav("C - D.wav");
+    w.Dir1.setPath("d:");
+    w.SrchGo_Click();
+    ScriptedDialogs import;
+    import.answerMsgBox(vbYes, "ALL NEW")
+        .answerMsgBox(vbOK, " 1 Records were ADDED")
+        .answerMsgBox(vbNo, "another Folder")
+        .answerMsgBox(vbOK, "We have moved you");
+    AdWiz::instance().Command1_Click();
+    import.verifyDone();
+    EXPECT_EQ(longTitles(), (QStringList{"e:\\A - B.wav", "e:\\C - D.wav"}));
+}
+
+// The folder import: the wizard window shown over drive d:'s folder.
+class FolderImportTest : public SongAddingTest {
+protected:
+    frmSonvareDb& start(const QString& folder) {
+        frmSonvareDb& w = open();
+        w.SSTab1.setTab(3);
+        w.DFrame.setVisible(true);
+        w.Drive1.setDrive("d:");
+        w.Drive1_Change();
+        w.Dir1.setPath(folder);
+        w.SrchGo_Click();
+        return w;
+    }
+    static const char* countOf(int n) {
+        static std::string text;
+        text = (" " + std::to_string(n) + " Records were ADDED from this Folder");
+        return text.c_str();
+    }
+};
+
+TEST_F(FolderImportTest, AddAllAtADrivesRootSkipsDuplicatesAndWhatIsNoMediaFile) {
+    wav("A - One.wav");
+    wav("B - Two.WAV");
+    wav("C - Three.mp3");
+    wav("dup - x.wav");
+    wav("sub/D - Four.wav");
+    wav(".hidden.wav");
+    ASSERT_TRUE(WriteBytes(drives.filePath("d/E - Five.mpeg"), "x"));
+    ASSERT_TRUE(WriteBytes(drives.filePath("d/F - Six.url"), "[InternetShortcut]\nURL=http://h/a.mp3\n"));
+    // Already in the library in other case and under the letter it is stored with.
+    SongRow dup = fixtures::playableSong(fixtures::baseNow(), "Dup", "X");
+    dup[song::LongTitle] = Value("D:\\DUP - X.WAV");
+    ASSERT_GT(fixtures::addSong(db, dup), 0);
+
+    frmSonvareDb& w = start("d:");
+    EXPECT_EQ(w.Dir1.Path(), "d:\\");
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW selections found in this directory?")
+        .answerMsgBox(vbOK, countOf(3))
+        .answerMsgBox(vbNo, "Would you like to add another Folder?")
+        .answerMsgBox(vbOK, "We have moved you to the last record added.");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown()[0].title, "Auto Add ALL Records");
+    EXPECT_EQ(boxes.shown()[2].title, "Continue Autoload");
+    EXPECT_EQ(longTitles(),
+              (QStringList{"D:\\DUP - X.WAV", "d:\\A - One.wav", "d:\\B - Two.WAV", "d:\\C - Three.mp3"}));
+    EXPECT_EQ(lastColumn(song::Category).toText(), "Always") << "the wizard's defaults";
+    EXPECT_EQ(w.Label5.Caption(), "Complete");
+    EXPECT_EQ(w.SSTab1.Tab(), 4);
+    EXPECT_EQ(w.Data1.Recordset().value(song::LongTitle).toText(), "d:\\C - Three.mp3");
+    EXPECT_EQ(state().Auto_Mode, 0);
+    EXPECT_TRUE(AdWiz::isLoaded());
+    EXPECT_FALSE(AdWiz::instance().Visible());
+    EXPECT_TRUE(AdWiz::instance().Command1.Visible());
+    EXPECT_EQ(AdWiz::instance().Label1.Caption(), "Autoload WIZARD Complete");
+    EXPECT_TRUE(Request::isLoaded() && Request::instance().Visible()) << "the jukebox page read again";
+}
+
+TEST_F(FolderImportTest, AskEachTakesYesSkipsNoAndStopsAtCancel) {
+    wav("music/A - One.wav");
+    wav("music/B - Two.wav");
+    wav("music/C - Three.wav");
+    wav("music/D - Four.wav");
+    start("d:\\music");
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbNo, "Would you like to add ALL NEW")
+        .answerMsgBox(vbYes, "Would you like to add the NEW selection: d:\\music\\A - One.wav ?")
+        .answerMsgBox(vbNo, "B - Two.wav")
+        .answerMsgBox(vbYes, "C - Three.wav")
+        .answerMsgBox(vbCancel, "D - Four.wav")
+        .answerMsgBox(vbOK, "Sorry That You Feel That Way");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown()[1].title, "Auto Add New Record");
+    EXPECT_EQ(longTitles(), (QStringList{"d:\\music\\A - One.wav", "d:\\music\\C - Three.wav"}));
+    EXPECT_EQ(state().Auto_Mode, 0);
+    EXPECT_TRUE(AdWiz::instance().Visible());
+    EXPECT_TRUE(AdWiz::instance().Command1.Visible());
+    EXPECT_FALSE(Request::isLoaded()) << "no reload after a Cancel";
+
+    // Cancel at the first question ends at once.
+    ScriptedDialogs cancel;
+    cancel.answerMsgBox(vbCancel, "Would you like to add ALL NEW").answerMsgBox(vbOK, "Sorry That You Feel That Way");
+    AdWiz::instance().Command1_Click();
+    cancel.verifyDone();
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(FolderImportTest, LoadErrorHidesTheWizardAndEndsWithoutTheCount) {
+    wav("music/A - One.wav");
+    wav("music/B - Two.wav");
+    start("d:\\music");
+    AdWiz::instance().Combo2.setText("no time");
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW").answerMsgBox(vbOK, kWizardError);
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(AdWiz::instance().Visible());
+    EXPECT_EQ(AdWiz::instance().Combo2.Text(), "no time") << "the operator's values stay";
+    EXPECT_TRUE(AdWiz::instance().Command1.Visible());
+    EXPECT_EQ(state().Auto_Mode, 0);
+}
+
+TEST_F(FolderImportTest, AnotherFolderHidesTheWizardAndAnUnreadableFolderIsNamed) {
+    wav("music/A - One.wav");
+    frmSonvareDb& w = start("d:\\music");
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "ALL NEW").answerMsgBox(vbOK, countOf(1)).answerMsgBox(vbYes, "another Folder");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    EXPECT_FALSE(AdWiz::instance().Visible());
+    EXPECT_EQ(w.Label5.Caption(), "Working");
+
+    w.Dir1.setPath("d:\\gone");
+    w.SrchGo_Click();
+    ScriptedDialogs gone;
+    gone.answerMsgBox(vbYes, "ALL NEW").answerMsgBox(vbOK, "d:\\gone");
+    AdWiz::instance().Command1_Click();
+    gone.verifyDone();
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(state().Auto_Mode, 0);
+    EXPECT_TRUE(AdWiz::instance().Command1.Visible());
+}
+
+TEST_F(FolderImportTest, WizardStartsWithItsDefaultsAndKeepsTheOperatorsValues) {
+    frmSonvareDb& w = start("d:");
+    AdWiz& wiz = AdWiz::instance();
+    EXPECT_EQ(wiz.Caption(), "Wizard");
+    EXPECT_EQ(wiz.DBCombo1.Text(), "Always");
+    EXPECT_EQ(wiz.Combo1.Text(), "04:00");
+    EXPECT_EQ(wiz.Combo1.ListCount(), 74);
+    EXPECT_EQ(wiz.Combo2.ListCount(), 98);
+    EXPECT_EQ(wiz.txtFields(19).Text(), "20");
+    EXPECT_EQ(wiz.CmdNormal.BackColor(), 0x80FF80u);
+    EXPECT_EQ(wiz.Kind(), songadd::kBatchNormal);
+    wiz.CmdDaily_Click();
+    wiz.DBCombo2.setText("Jazz");
+    wiz.Command2_Click();
+    EXPECT_FALSE(wiz.Visible());
+    w.SrchGo_Click();
+    EXPECT_TRUE(wiz.Visible());
+    EXPECT_EQ(wiz.DBCombo2.Text(), "Jazz");
+    EXPECT_EQ(wiz.Kind(), songadd::kBatchTimedPromo);
+    EXPECT_EQ(w.Drive1.ToolTipText(), "d:");
+    EXPECT_EQ(w.Drive1.List(0), "c:");
+}
+
+TEST_F(FolderImportTest, WizardButtonsTellWhereToRipCds) {
+    EnvGuard ripper("SNV_CD_RIPPER", "Ripper One (ripper.example.org)");
+    frmSonvareDb& w = open();
+    ScriptedDialogs boxes;
+    boxes
+        .answerMsgBox(vbOK, "Rip CDs with programs like Ripper One (ripper.example.org) -- Press The (Continue Wizard)")
+        .answerMsgBox(vbOK, "Select a DRIVE and Folder to autoload from");
+    w.Command9_Click();
+    EXPECT_EQ(w.SSTab1.Tab(), 3);
+    EXPECT_TRUE(w.DFrame.Visible());
+    EXPECT_FALSE(w.Label5.Visible());
+    w.Command3_Click();
+    boxes.verifyDone();
+    EXPECT_TRUE(boxes.shown()[1].text.endsWith("Ripper One (ripper.example.org)"));
+}
+
+// The database import: linstall.txt naming a folder on d: with djimp.mdb.
+class DbImportTest : public SongAddingTest {
+protected:
+    // djimp.mdb with these rows ("Title|Artist|Long title"); its full program path.
+    QString deliver(const QStringList& songs, const QByteArray& list = {}) {
+        const QString file = drives.filePath("d/coll/djimp.mdb");
+        QDir().mkpath(QFileInfo(file).path());
+        RemoveDatabaseFile(file);
+        EXPECT_TRUE(CreateMusicDatabase(file));
+        Database imp = Database::open(file, nullptr, Database::Sharing::Separate);
+        for (const QString& s : songs) {
+            const QStringList p = s.split('|');
+            SongRow r = fixtures::playableSong(fixtures::baseNow(), p[0], p[1]);
+            r[song::LongTitle] = Value(p[2]);
+            EXPECT_GT(fixtures::addSong(imp, r), 0);
+        }
+        // Columns without value in the delivered rows.
+        EXPECT_TRUE(imp.executeNative("UPDATE Recordings1 SET \"End Pos\" = NULL, \"Valid Monday\" = NULL"));
+        imp.close();
+        writeFile("linstall.txt", list.isNull() ? QByteArray("Sonvare collection\r\nd:\\coll\r\n") : list);
+        return "d:\\coll\\djimp.mdb";
+    }
+    bool delivered() {
+        return QFileInfo::exists(home.filePath("linstall.txt")) &&
+               QFileInfo::exists(drives.filePath("d/coll/djimp.mdb"));
+    }
+};
+
+TEST_F(DbImportTest, YesAddsEveryRowDuplicatesIncludedAndRemovesTheDelivery) {
+    SongRow present = fixtures::playableSong(fixtures::baseNow(), "Old", "Band");
+    present[song::LongTitle] = Value("d:\\coll\\Old - Band.wav");
+    ASSERT_GT(fixtures::addSong(db, present), 0);
+    const QString imp = deliver(
+        {"Old|Band|d:\\coll\\Old - Band.wav", "New|Band|d:\\coll\\New - Band.wav", "Third||d:\\coll\\Third.wav"});
+    frmSonvareDb& w = open();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "We have detected that you installed a new Database at (" + imp + ")")
+        .answerMsgBox(vbOK, " 3 Records were ADDED from this database\r\nWe have moved you to the last record added.");
+    w.DJ_Imp();
+    boxes.verifyDone();
+    EXPECT_TRUE(boxes.shown()[0].text.contains("WARNING: This import function DOES NOT check for duplicates"));
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[1].longTitle, r[0].longTitle);
+    EXPECT_EQ(r[3].title, "Third");
+    // Columns without value keep the table's defaults.
+    EXPECT_EQ(lastColumn(song::Artist).toText(), "");
+    EXPECT_EQ(lastColumn(song::EndPos).toInt(), -1);
+    EXPECT_TRUE(lastColumn(song::ValidMonday).toBool());
+    EXPECT_EQ(lastColumn(song::Category).toText(), "Always") << "the delivered values";
+    EXPECT_FALSE(delivered());
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("linstall.txt")));
+    EXPECT_EQ(w.Data1.Recordset().value(song::Title).toText(), "Third");
+    EXPECT_TRUE(Request::isLoaded() && Request::instance().Visible());
+
+    // Nothing waiting: nothing happens.
+    ScriptedDialogs none;
+    w.DJ_Imp();
+    none.verifyDone();
+}
+
+TEST_F(DbImportTest, NoThenYesKeepsTheDeliveryNoThenNoRemovesIt) {
+    const QString imp = deliver({"A|B|d:\\coll\\A - B.wav"});
+    frmSonvareDb& w = open();
+    ScriptedDialogs keep;
+    keep.answerMsgBox(vbNo, "We have detected")
+        .answerMsgBox(vbYes, "Do you want to save the new Database at (" + imp + ") for import later?");
+    w.DJ_Imp();
+    keep.verifyDone();
+    EXPECT_TRUE(delivered());
+    EXPECT_TRUE(rows().empty());
+
+    ScriptedDialogs drop;
+    drop.answerMsgBox(vbNo, "We have detected")
+        .answerMsgBox(vbNo, "for import later?")
+        .answerMsgBox(vbOK, "You will have to manually add the selections at (d:\\coll)")
+        .answerMsgBox(vbOK, " 0 Records were ADDED from this database");
+    w.DJ_Imp();
+    drop.verifyDone();
+    EXPECT_FALSE(delivered());
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(DbImportTest, FolderIsTakenFromTheLastTwoItems) {
+    struct Case {
+        const char* list;
+        bool asked;
+    } cases[] = {
+        {"x\r\nd:\\coll\r\n", true},       {"d:\\coll\r\n\r\n", true},  // an empty last item
+        {"d:\\coll,notes\r\n", true},                                   // the item before the last
+        {"one\r\ntwo\r\n", false},                                      // no drive path: stays
+        {"x\r\nd:\\elsewhere\r\n", false},                              // no djimp.mdb there: stays
+    };
+    frmSonvareDb& w = open();
+    for (const Case& c : cases) {
+        deliver({"A|B|d:\\coll\\A - B.wav"}, c.list);
+        ScriptedDialogs boxes;
+        if (c.asked) boxes.answerMsgBox(vbNo, "We have detected").answerMsgBox(vbYes, "for import later?");
+        w.DJ_Imp();
+        boxes.verifyDone();
+        EXPECT_TRUE(delivered()) << c.list;
+    }
+}
+
+TEST_F(DbImportTest, UnreadableOrHostileImportFileAddsNothingAndStays) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> spoil;
+    } cases[] = {
+        {"not a database",
+         [](const QString& f) {
+             QFile::remove(f);
+             WriteBytes(f, "not a database at all");
+         }},
+        {"no song table",
+         [](const QString& f) {
+             Database d = Database::open(f, nullptr, Database::Sharing::Separate);
+             d.executeNative("DROP TABLE Recordings1");
+         }},
+        {"a view in its place",
+         [](const QString& f) {
+             Database d = Database::open(f, nullptr, Database::Sharing::Separate);
+             d.executeNative("ALTER TABLE Recordings1 RENAME TO Real");
+             d.executeNative("CREATE VIEW Recordings1 AS SELECT * FROM Real");
+         }},
+    };
+    frmSonvareDb& w = open();
+    for (const Case& c : cases) {
+        deliver({"A|B|d:\\coll\\A - B.wav"});
+        c.spoil(drives.filePath("d/coll/djimp.mdb"));
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, "We have detected").answerMsgBox(vbOK, "cannot be read");
+        w.DJ_Imp();
+        boxes.verifyDone();
+        EXPECT_TRUE(rows().empty()) << c.name;
+        EXPECT_TRUE(delivered()) << c.name;
+        RemoveDatabaseFile(drives.filePath("d/coll/djimp.mdb"));
+    }
+}
+
+}  // namespace
+}  // namespace snv
