@@ -35,9 +35,9 @@ public:
     Label Label1{this};
     Frame Frame1{this};
     ControlArray<Label> lblFields{this};
-    DBCombo DBCombo1{&Frame1};
-    DBCombo DBCombo2{&Frame1};
-    DBCombo DBCombo3{&Frame1};
+    DBListCombo DBCombo1{&Frame1};
+    DBListCombo DBCombo2{&Frame1};
+    DBListCombo DBCombo3{&Frame1};
     Frame Frame2{this};
     ComboBox Combo1{&Frame2};
     ComboBox Combo2{&Frame2};
