@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         err << "snvdemo: " << error << "\n";
         return 1;
     }
-    QTextStream(stdout) << "snvdemo: " << rows << " demonstration songs added to the install folder " << snv::InstallDir() << "\n";
+    QTextStream(stdout) << "snvdemo: " << rows << " demonstration songs added to the install folder "
+                        << snv::InstallDir() << "\n";
     return 0;
 }

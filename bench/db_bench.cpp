@@ -30,7 +30,8 @@ namespace {
 using namespace snv;
 
 const char* const kNormSel = "SELECT * from Recordings1 Where (Recordings1.[Schedule Select] >0);";
-const char* const kLastPlay = "SELECT * from Recordings1 Where (Recordings1.[Schedule Select] >0) ORDER BY Recordings1.[Last Played];";
+const char* const kLastPlay =
+    "SELECT * from Recordings1 Where (Recordings1.[Schedule Select] >0) ORDER BY Recordings1.[Last Played];";
 const char* const kTitleSort = "SELECT * from Recordings1 ORDER BY Recordings1.[Title];";
 
 QString cacheDir() {
@@ -48,10 +49,11 @@ bool build(const QString& path, int songs) {
     std::mt19937 rnd(songs);
     const QStringList categories = builtInCategories();
     Transaction tx(db);
-    detail::Stmt st(db.handle(),
-                    QStringLiteral("INSERT INTO Recordings1 (Title, Artist, Category, Type, Speed, \"Long title\", "
-                                   "\"Total Request\", \"Last Played\", \"Max Play Day\", \"Schedule Select\", \"Size\", "
-                                   "\"Mix Out\", \"CreationDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 6, 6, ?11)"));
+    detail::Stmt st(
+        db.handle(),
+        QStringLiteral("INSERT INTO Recordings1 (Title, Artist, Category, Type, Speed, \"Long title\", "
+                       "\"Total Request\", \"Last Played\", \"Max Play Day\", \"Schedule Select\", \"Size\", "
+                       "\"Mix Out\", \"CreationDate\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 6, 6, ?11)"));
     for (int i = 0; i < songs; ++i) {
         const QString title = QStringLiteral("Song %1 %2").arg(rnd() % 100000).arg(i);
         const QString artist = QStringLiteral("Artist %1").arg(rnd() % 2000);
@@ -191,9 +193,21 @@ void BM_StartupUpkeep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_OpenStageQuery, NormSel, "NormSel")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenStageQuery, LastPlay, "LastPlay")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OpenStageQuery, TitleSort, "Title Sort")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenStageQuery, NormSel, "NormSel")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenStageQuery, LastPlay, "LastPlay")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenStageQuery, TitleSort, "Title Sort")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndWalk50)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk50)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateRequeryReposition)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -30,8 +30,7 @@ using namespace snv;
 constexpr int kSongs = 100000;
 
 QString benchDb() {
-    const QString base =
-        qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
+    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
     QDir().mkpath(base + QStringLiteral("/snv_bench"));
     return base + QStringLiteral("/snv_bench/editor_100000.mdb");
 }
@@ -47,11 +46,10 @@ bool build(const QString& path) {
     Transaction tx(db);
     detail::Stmt st(
         db.handle(),
-        QStringLiteral(
-            "INSERT INTO Recordings1 (Title, Artist, Category, Type, Speed, \"Long title\", "
-            "\"Total Request\", \"Request This Month\", \"Min Time Between Plays\", \"Last Played\", "
-            "\"Max Play Day\", \"Max Play Week\", \"Max Month\", Source, T40, \"Schedule Select\", "
-            "Length) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"));
+        QStringLiteral("INSERT INTO Recordings1 (Title, Artist, Category, Type, Speed, \"Long title\", "
+                       "\"Total Request\", \"Request This Month\", \"Min Time Between Plays\", \"Last Played\", "
+                       "\"Max Play Day\", \"Max Play Week\", \"Max Month\", Source, T40, \"Schedule Select\", "
+                       "Length) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"));
     const QStringList categories{"Rock", "Pop", "Dance", "Country", "Jazz"};
     for (int i = 0; i < kSongs; ++i) {
         const QChar letter(u'A' + static_cast<char16_t>(rnd() % 26));
@@ -107,15 +105,13 @@ void BM_EditorSort(benchmark::State& s) {
     frmSonvareDb& w = editor();
     const browse::SortEntry& e = browse::sortTable()[static_cast<size_t>(s.range(0))];
     s.SetLabel(e.caption);
-    void (frmSonvareDb::*press[])() = {&frmSonvareDb::SortTitle_Click,      &frmSonvareDb::SortArtist_Click,
-                                       &frmSonvareDb::SortNone_Click,       &frmSonvareDb::SortRequest_Click,
-                                       &frmSonvareDb::SortSpecial_Click,    &frmSonvareDb::SortTop40_Click,
-                                       &frmSonvareDb::SortTopCountry_Click, &frmSonvareDb::SortTopDance_Click,
-                                       &frmSonvareDb::Command5_Click,       &frmSonvareDb::Command4_Click,
-                                       &frmSonvareDb::Command6_Click};
+    void (frmSonvareDb::*press[])() = {
+        &frmSonvareDb::SortTitle_Click,      &frmSonvareDb::SortArtist_Click,   &frmSonvareDb::SortNone_Click,
+        &frmSonvareDb::SortRequest_Click,    &frmSonvareDb::SortSpecial_Click,  &frmSonvareDb::SortTop40_Click,
+        &frmSonvareDb::SortTopCountry_Click, &frmSonvareDb::SortTopDance_Click, &frmSonvareDb::Command5_Click,
+        &frmSonvareDb::Command4_Click,       &frmSonvareDb::Command6_Click};
     for (auto _ : s) (w.*press[s.range(0)])();
-    if (w.Data1.Caption() != QLatin1String("Record: 1"))
-        s.SkipWithError("the sort did not show its first row");
+    if (w.Data1.Caption() != QLatin1String("Record: 1")) s.SkipWithError("the sort did not show its first row");
 }
 BENCHMARK(BM_EditorSort)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
@@ -137,10 +133,8 @@ void BM_EditorLetter(benchmark::State& s) {
         s.PauseTiming();
         rs.setAbsolutePosition(next ? first : last);
         s.ResumeTiming();
-        if (next)
-            w.CmdNextLetter_Click();
-        else
-            w.CmdPrevLetter_Click();
+        if (next) w.CmdNextLetter_Click();
+        else w.CmdPrevLetter_Click();
     }
     s.counters["rows_walked"] = static_cast<double>(last - first + 1);
 }
@@ -151,8 +145,7 @@ void BM_EditorSearch(benchmark::State& s) {
     const bool byTitle = s.range(0) == 1;
     s.SetLabel(byTitle ? "Title search" : "Artist search");
     Recordset probe;
-    probe.open(w.Data1.database(), QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"),
-               {Value(kSongs / 2)});
+    probe.open(w.Data1.database(), QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"), {Value(kSongs / 2)});
     const QString text = probe.value(byTitle ? song::Title : song::Artist).toText();
     for (auto _ : s) {
         if (byTitle) {

@@ -37,8 +37,7 @@ using namespace snv;
 const double kStart = DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
 
 QString benchDir() {
-    const QString base =
-        qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
+    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
     QDir().mkpath(base + QStringLiteral("/snv_bench"));
     return base + QStringLiteral("/snv_bench");
 }
@@ -51,15 +50,13 @@ bool build(const QString& path, int songs) {
     std::mt19937 rnd(static_cast<unsigned>(songs));
     const QStringList categories = builtInCategories();
     Transaction tx(db);
-    detail::Stmt st(
-        db.handle(),
-        QStringLiteral("INSERT INTO Recordings1 (Title, Artist, Category, Type, \"Long title\", T40, "
-                       "RTW, \"Request Week1\", \"Request Week2\", \"Request This Month\", "
-                       "\"Request AllTime\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    detail::Stmt st(db.handle(),
+                    QStringLiteral("INSERT INTO Recordings1 (Title, Artist, Category, Type, \"Long title\", T40, "
+                                   "RTW, \"Request Week1\", \"Request Week2\", \"Request This Month\", "
+                                   "\"Request AllTime\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
     for (int i = 0; i < songs; ++i) {
         const QString title = QStringLiteral("Song %1").arg(i);
-        const QString artist =
-            QStringLiteral("Artist %1").arg(rnd() % static_cast<unsigned>(std::max(10, songs / 5)));
+        const QString artist = QStringLiteral("Artist %1").arg(rnd() % static_cast<unsigned>(std::max(10, songs / 5)));
         const bool requested = rnd() % 3 == 0;
         auto count = [&] { return Value(static_cast<long long>(requested ? rnd() % 6 : 0)); };
         const QList<Value> v{Value(title),
@@ -152,9 +149,8 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
             state.PauseTiming();
             if (mode == kSwitch) switchCategories();
             if (mode == kRollover) {
-                setup.executeNative(
-                    QStringLiteral("UPDATE Setup SET \"Current Day\" = ?1, \"Current Week\" = ?2"),
-                    {Value::date(DatePart(clock.now()) - 1), Value::date(DatePart(clock.now()) - 8)});
+                setup.executeNative(QStringLiteral("UPDATE Setup SET \"Current Day\" = ?1, \"Current Week\" = ?2"),
+                                    {Value::date(DatePart(clock.now()) - 1), Value::date(DatePart(clock.now()) - 8)});
                 // New requests this week, so the shift has rows to move.
                 db.executeNative(
                     QStringLiteral("UPDATE Recordings1 SET RTW = ?1 WHERE RecID % 3 = ?2"),
@@ -164,8 +160,8 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
             evaluation.Check_Sched();
             active += st.Cat_Cnt;
         }
-        state.counters["active_categories"] =
-            benchmark::Counter(static_cast<double>(active), benchmark::Counter::kAvgIterations);
+        state.counters["active_categories"] = benchmark::Counter(static_cast<double>(active),
+                                                                 benchmark::Counter::kAvgIterations);
     }
     CloseConnections(music);
     CloseConnections(settingsPath);

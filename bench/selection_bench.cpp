@@ -56,8 +56,7 @@ constexpr int kWarmUpSets = 6;
 constexpr int kMeasuredSets = 25;
 
 QString benchDir() {
-    const QString base =
-        qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
+    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
     QDir().mkpath(base + QStringLiteral("/snv_bench"));
     return base + QStringLiteral("/snv_bench");
 }
@@ -66,17 +65,16 @@ QString benchDir() {
 
 // Words made of syllables: as many distinct ones as needed, every initial letter.
 class Words {
-  public:
+public:
     explicit Words(std::mt19937& rnd) : rnd_(rnd) {}
 
     QString word(int minSyllables, int maxSyllables) {
-        static const char* const kOnsets[] = {
-            "b",  "br", "c", "ch", "d",  "dr", "f", "fl", "g", "gr", "h", "j", "k", "l", "m", "n", "p",
-            "pr", "qu", "r", "s",  "sh", "st", "t", "tr", "v", "w",  "y", "z", "",  "",  "",  "",  "x"};
+        static const char* const kOnsets[] = {"b",  "br", "c", "ch", "d", "dr", "f",  "fl", "g", "gr", "h",  "j",
+                                              "k",  "l",  "m", "n",  "p", "pr", "qu", "r",  "s", "sh", "st", "t",
+                                              "tr", "v",  "w", "y",  "z", "",   "",   "",   "",  "x"};
         static const char* const kVowels[] = {"a", "e", "i", "o", "u", "ai", "ea", "io", "ou", "y"};
         static const char* const kCodas[] = {"", "", "", "n", "r", "l", "s", "m", "nd", "st", "x", "ck"};
-        const int n =
-            minSyllables + static_cast<int>(rnd_() % static_cast<unsigned>(maxSyllables - minSyllables + 1));
+        const int n = minSyllables + static_cast<int>(rnd_() % static_cast<unsigned>(maxSyllables - minSyllables + 1));
         QString w;
         for (int i = 0; i < n; ++i) {
             w += QLatin1String(kOnsets[rnd_() % std::size(kOnsets)]);
@@ -87,7 +85,7 @@ class Words {
         return w;
     }
 
-  private:
+private:
     std::mt19937& rnd_;
 };
 
@@ -120,9 +118,8 @@ QStringList artistNames(int count, std::mt19937& rnd) {
 }
 
 QString songTitle(std::mt19937& rnd, Words& words) {
-    static const char* const kCommon[] = {"Home",    "Stay",      "Hold On", "Forever",
-                                          "Tonight", "Angel",     "Run",     "Without You",
-                                          "Intro",   "Let It Go", "Summer",  "Believe"};
+    static const char* const kCommon[] = {"Home", "Stay",        "Hold On", "Forever",   "Tonight", "Angel",
+                                          "Run",  "Without You", "Intro",   "Let It Go", "Summer",  "Believe"};
     if (rnd() % 100 < 8) return QLatin1String(kCommon[rnd() % std::size(kCommon)]);
     static const char* const kSmall[] = {"of", "the", "in", "a", "my", "to", "and", "for"};
     const int n = 1 + static_cast<int>(rnd() % 6);
@@ -202,16 +199,13 @@ bool build(const QString& path, int songs) {
           << Value(static_cast<long long>(rnd() % 300))
           << Value::date(TimeSerial(1 + static_cast<int>(rnd() % 4), 0, 0))
           << Value::date(kStart - (rnd() % 30000) / 1000.0)
-          << Value(static_cast<long long>(limited ? 1 + rnd() % 3 : 0))
-          << Value(static_cast<long long>(rnd() % 2))
-          << Value(static_cast<long long>(limited ? 5 + rnd() % 5 : 0))
-          << Value(static_cast<long long>(rnd() % 5))
-          << Value(static_cast<long long>(limited ? 20 + rnd() % 10 : 0))
-          << Value(static_cast<long long>(rnd() % 20)) << Value::date(start) << Value::date(end)
-          << Value(!chance(10)) << Value::date(kStart - 2) << Value(source)
+          << Value(static_cast<long long>(limited ? 1 + rnd() % 3 : 0)) << Value(static_cast<long long>(rnd() % 2))
+          << Value(static_cast<long long>(limited ? 5 + rnd() % 5 : 0)) << Value(static_cast<long long>(rnd() % 5))
+          << Value(static_cast<long long>(limited ? 20 + rnd() % 10 : 0)) << Value(static_cast<long long>(rnd() % 20))
+          << Value::date(start) << Value::date(end) << Value(!chance(10)) << Value::date(kStart - 2) << Value(source)
           << Value(static_cast<long long>(t40)) << Value(static_cast<long long>(d40))
-          << Value(static_cast<long long>(active ? 1 : 0)) << Value::date(kStart + 0.5)
-          << Value::date(kStart + 3) << Value::date(kStart + 15)
+          << Value(static_cast<long long>(active ? 1 : 0)) << Value::date(kStart + 0.5) << Value::date(kStart + 3)
+          << Value::date(kStart + 15)
           << Value::date(TimeSerial(0, 3 + static_cast<int>(rnd() % 3), static_cast<int>(rnd() % 60)));
         for (int p = 0; p < v.size(); ++p) bindValue(st.get(), p + 1, v[p]);
         if (sqlite3_step(st.get()) != SQLITE_DONE) return false;
@@ -232,8 +226,7 @@ QString workCopy(int songs, bool blockParty) {
         QFile::remove(cached);
         return {};
     }
-    const QString work =
-        benchDir() + QStringLiteral("/selection_work_%1_%2.mdb").arg(songs).arg(blockParty ? 1 : 0);
+    const QString work = benchDir() + QStringLiteral("/selection_work_%1_%2.mdb").arg(songs).arg(blockParty ? 1 : 0);
     removeDatabase(work);
     if (!QFile::copy(cached, work)) return {};
     return work;
@@ -245,14 +238,12 @@ QString workCopy(int songs, bool blockParty) {
 // category counts), kept in a database attached to a connection of the
 // benchmark's own; restore() writes back the rows that differ.
 class LibrarySnapshot {
-  public:
-    explicit LibrarySnapshot(const QString& path)
-        : db_(Database::open(path, nullptr, Database::Sharing::Separate)) {
+public:
+    explicit LibrarySnapshot(const QString& path) : db_(Database::open(path, nullptr, Database::Sharing::Separate)) {
         const QString snap = path + QStringLiteral(".moment");
         QFile::remove(snap);
         Database::create(snap).close();
-        ok_ =
-            db_.isOpen() && db_.executeNative(QStringLiteral("ATTACH DATABASE ?1 AS moment"), {Value(snap)});
+        ok_ = db_.isOpen() && db_.executeNative(QStringLiteral("ATTACH DATABASE ?1 AS moment"), {Value(snap)});
         for (const TableDef* t : {&songTableDef(), &categoryWeightsTableDef()}) {
             const QString name = detail::quoteIdentifier(QString::fromLatin1(t->name));
             QStringList columns, differ;
@@ -262,12 +253,11 @@ class LibrarySnapshot {
                 columns << col;
                 differ << QStringLiteral("m.%1 IS NOT s.%1").arg(col);
             }
-            ok_ = ok_ &&
-                  db_.executeNative(
-                      QStringLiteral("CREATE TABLE moment.%1 AS SELECT rowid AS snap_key, * FROM main.%1; "
-                                     "CREATE UNIQUE INDEX moment.snap_%2 ON %1 (snap_key)")
-                          .arg(name)
-                          .arg(restores_.size()));
+            ok_ = ok_ && db_.executeNative(
+                             QStringLiteral("CREATE TABLE moment.%1 AS SELECT rowid AS snap_key, * FROM main.%1; "
+                                            "CREATE UNIQUE INDEX moment.snap_%2 ON %1 (snap_key)")
+                                 .arg(name)
+                                 .arg(restores_.size()));
             restores_ << QStringLiteral(
                              "UPDATE main.%1 SET (%2) = (SELECT %2 FROM moment.%1 s WHERE s.snap_key = "
                              "main.%1.rowid) "
@@ -285,7 +275,7 @@ class LibrarySnapshot {
         return true;
     }
 
-  private:
+private:
     Database db_;
     QStringList restores_;
     bool ok_ = false;
@@ -386,8 +376,7 @@ void BM_FillSet(benchmark::State& bench) {
         medians()[{blockParty ? 1 : 0, songs}] = median;
         bench.counters["median_ms"] = median;
         bench.counters["worst_ms"] = times.back();
-        bench.counters["slots_filled_per_set"] =
-            static_cast<double>(filled) / static_cast<double>(times.size());
+        bench.counters["slots_filled_per_set"] = static_cast<double>(filled) / static_cast<double>(times.size());
         const auto small = medians().find({blockParty ? 1 : 0, 1000});
         if (songs != 1000 && small != medians().end() && small->second > 0)
             bench.counters["median_vs_1k"] = median / small->second;

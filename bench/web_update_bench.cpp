@@ -64,8 +64,8 @@ struct Station {
         qputenv("SNV_HOME", home.path().toUtf8());
         QByteArray list = "Title,Artist,Category,Plays\r\n";
         for (int i = 0; i < 100000; ++i)
-            list += "Song number " + QByteArray::number(i) + ",Artist " + QByteArray::number(i % 2000) +
-                    ",Top 40," + QByteArray::number(i % 97) + "\r\n";
+            list += "Song number " + QByteArray::number(i) + ",Artist " + QByteArray::number(i % 2000) + ",Top 40," +
+                    QByteArray::number(i % 97) + "\r\n";
         const QByteArray page(20000, 'p');
         write(home.filePath("web/req3.asp"), page);
         write(home.filePath("web/left.htm"), page.left(5000));
@@ -85,8 +85,7 @@ struct Station {
             env.insert(s.section('=', 0, 0), s.section('=', 1));
         }
         server.setProcessEnvironment(env);
-        const QString script =
-            QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../tests/support/ftp_server.py");
+        const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../tests/support/ftp_server.py");
         server.start(QStringLiteral("/usr/bin/python3"),
                      {script, "--port", QString::number(port), "--root", serverDir.filePath("root"), "--log",
                       serverDir.filePath("log"), "--mode", "normal"});
@@ -108,8 +107,7 @@ struct Station {
         server.waitForFinished(5000);
     }
     TransferAccount account(bool b) const {
-        return {QStringLiteral("127.0.0.1:") + QString::number(port), b ? "benchB" : "benchA",
-                b ? "pb" : "pa"};
+        return {QStringLiteral("127.0.0.1:") + QString::number(port), b ? "benchB" : "benchA", b ? "pb" : "pa"};
     }
 };
 
@@ -123,10 +121,9 @@ void BM_EngineSendsTheSet(benchmark::State& state) {
         const char* local;
         const char* remote;
         bool b;
-    } files[] = {
-        {"web/req3.asp", "FMBENCH/req3.asp", true},      {"web/left.htm", "FMBENCH/left.htm", true},
-        {"web/djstat.txt", "FMBENCH/djstat1.txt", true}, {"station/sinfo.htm", "FMBENCH/sinfo.htm", false},
-        {"web/index.htm", "FMBENCH/index.htm", true},    {"web/newreq.txt", "FMBENCH/newreq.txt", true}};
+    } files[] = {{"web/req3.asp", "FMBENCH/req3.asp", true},      {"web/left.htm", "FMBENCH/left.htm", true},
+                 {"web/djstat.txt", "FMBENCH/djstat1.txt", true}, {"station/sinfo.htm", "FMBENCH/sinfo.htm", false},
+                 {"web/index.htm", "FMBENCH/index.htm", true},    {"web/newreq.txt", "FMBENCH/newreq.txt", true}};
     CurlTransfer control;
     int last = 0, failures = 0;
     control.StateChanged = [&](int st) { last = st; };

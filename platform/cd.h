@@ -26,22 +26,22 @@ namespace snv {
 // Result codes, with the classic numbers the program tests (0 is success).
 namespace CdErr {
 inline constexpr int None = 0;
-inline constexpr int UnrecognizedKeyword = 259;   // a word the command does not take
-inline constexpr int UnrecognizedCommand = 261;   // the first word is no command
-inline constexpr int Hardware = 262;              // the drive refused (eject failed, disc unreadable)
-inline constexpr int InvalidDeviceName = 263;     // no device open under that name
-inline constexpr int DeviceOpen = 265;            // the drive is already open under another name
-inline constexpr int CannotLoadDriver = 266;      // no CD drive on this machine
-inline constexpr int MissingCommandString = 267;  // empty command
-inline constexpr int MissingStringArgument = 269; // "alias" without a name
-inline constexpr int BadInteger = 270;            // a number that is not one
-inline constexpr int MissingParameter = 273;      // a keyword or status item without its value
-inline constexpr int DeviceNotReady = 276;        // no disc, door open, or the drive cannot be used
-inline constexpr int Internal = 277;              // the player behind the drive could not start
-inline constexpr int OutOfRange = 282;            // a track or position outside the disc
-inline constexpr int DuplicateAlias = 289;        // the alias is already open
-inline constexpr int MissingDeviceName = 292;     // a command without a device name
-inline constexpr int BadTimeFormat = 293;         // a time format other than tmsf / milliseconds
+inline constexpr int UnrecognizedKeyword = 259;    // a word the command does not take
+inline constexpr int UnrecognizedCommand = 261;    // the first word is no command
+inline constexpr int Hardware = 262;               // the drive refused (eject failed, disc unreadable)
+inline constexpr int InvalidDeviceName = 263;      // no device open under that name
+inline constexpr int DeviceOpen = 265;             // the drive is already open under another name
+inline constexpr int CannotLoadDriver = 266;       // no CD drive on this machine
+inline constexpr int MissingCommandString = 267;   // empty command
+inline constexpr int MissingStringArgument = 269;  // "alias" without a name
+inline constexpr int BadInteger = 270;             // a number that is not one
+inline constexpr int MissingParameter = 273;       // a keyword or status item without its value
+inline constexpr int DeviceNotReady = 276;         // no disc, door open, or the drive cannot be used
+inline constexpr int Internal = 277;               // the player behind the drive could not start
+inline constexpr int OutOfRange = 282;             // a track or position outside the disc
+inline constexpr int DuplicateAlias = 289;         // the alias is already open
+inline constexpr int MissingDeviceName = 292;      // a command without a device name
+inline constexpr int BadTimeFormat = 293;          // a time format other than tmsf / milliseconds
 }  // namespace CdErr
 
 // The device's text for a result code ("" never: unknown codes get a text too).

@@ -48,9 +48,9 @@ int MciCdDevice::mciSendString(const QString& command, QString& reply) {
     const QStringList words = command.simplified().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) return CdErr::MissingCommandString;
     const QString& verb = words[0];
-    static const QStringList kVerbs = {QStringLiteral("open"),  QStringLiteral("close"), QStringLiteral("play"),
-                                       QStringLiteral("seek"),  QStringLiteral("pause"), QStringLiteral("resume"),
-                                       QStringLiteral("stop"),  QStringLiteral("status"), QStringLiteral("set")};
+    static const QStringList kVerbs = {QStringLiteral("open"), QStringLiteral("close"),  QStringLiteral("play"),
+                                       QStringLiteral("seek"), QStringLiteral("pause"),  QStringLiteral("resume"),
+                                       QStringLiteral("stop"), QStringLiteral("status"), QStringLiteral("set")};
     if (!kVerbs.contains(verb)) return CdErr::UnrecognizedCommand;
     if (words.size() < 2) return CdErr::MissingDeviceName;
 
@@ -100,8 +100,8 @@ int MciCdDevice::openDevice(const QStringList& words, QString& reply) {
         if (w == QLatin1String("alias")) {
             if (i + 1 >= words.size()) return CdErr::MissingStringArgument;
             name = words[++i];
-        } else if (w != QLatin1String("shareable") && w != QLatin1String("sharable") &&
-                   w != QLatin1String("wait") && w != QLatin1String("notify")) {
+        } else if (w != QLatin1String("shareable") && w != QLatin1String("sharable") && w != QLatin1String("wait") &&
+                   w != QLatin1String("notify")) {
             return CdErr::UnrecognizedKeyword;
         }
     }
@@ -254,8 +254,7 @@ int MciCdDevice::status(const QStringList& args, QString& reply) {
         return CdErr::None;
     }
 
-    if (item != QLatin1String("number of tracks") && item != QLatin1String("current track") && !length &&
-        !position) {
+    if (item != QLatin1String("number of tracks") && item != QLatin1String("current track") && !length && !position) {
         return CdErr::UnrecognizedKeyword;
     }
     if (!disc) return CdErr::DeviceNotReady;
@@ -313,8 +312,8 @@ int MciCdDevice::parsePosition(const QString& text, long& frame) const {
         for (qsizetype i = 0; i < parts.size(); ++i) {
             if (const int code = parseNumber(parts[i], v[i])) return code;
         }
-        if (v[0] < 1 || v[0] > static_cast<long long>(toc_.tracks.size()) || v[2] >= 60 ||
-            v[3] >= kCdFramesPerSecond || v[1] > 255) {
+        if (v[0] < 1 || v[0] > static_cast<long long>(toc_.tracks.size()) || v[2] >= 60 || v[3] >= kCdFramesPerSecond ||
+            v[1] > 255) {
             return CdErr::OutOfRange;
         }
         result = toc_.tracks[static_cast<size_t>(v[0] - 1)].start +

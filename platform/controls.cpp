@@ -37,12 +37,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (!control_) return false;
         switch (e->type()) {
-        case QEvent::FocusIn:
-            runEvent(control_->GotFocus);
-            break;
-        case QEvent::FocusOut:
-            runEvent(control_->LostFocus);
-            break;
+        case QEvent::FocusIn: runEvent(control_->GotFocus); break;
+        case QEvent::FocusOut: runEvent(control_->LostFocus); break;
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(e);
             auto* w = qobject_cast<QWidget*>(watched);
@@ -52,8 +48,7 @@ protected:
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -69,7 +64,8 @@ QString plainToolTip(const QString& text) {
 }
 
 void checkIndex(int index, int count) {
-    if (index < 0 || index >= count) throw std::out_of_range("list index " + std::to_string(index) + " is out of range");
+    if (index < 0 || index >= count)
+        throw std::out_of_range("list index " + std::to_string(index) + " is out of range");
 }
 }  // namespace
 
@@ -569,7 +565,8 @@ StatusBar::StatusBar(Form* on, int panelCount)
 }
 
 StatusPanel& StatusBar::Panels(int index) const {
-    if (index < 1 || index > Count()) throw std::out_of_range("status bar panel " + std::to_string(index) + " does not exist");
+    if (index < 1 || index > Count())
+        throw std::out_of_range("status bar panel " + std::to_string(index) + " does not exist");
     return *panels_[static_cast<std::size_t>(index - 1)];
 }
 

@@ -413,7 +413,8 @@ public:
 
     T& operator()(int index) const {
         auto it = items_.find(index);
-        if (it == items_.end()) throw std::out_of_range("control array element " + std::to_string(index) + " does not exist");
+        if (it == items_.end())
+            throw std::out_of_range("control array element " + std::to_string(index) + " does not exist");
         return *it->second;
     }
     bool exists(int index) const { return items_.count(index) != 0; }

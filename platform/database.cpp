@@ -70,7 +70,8 @@ void attachRecordset(const Database& db, Recordset* rs) {
 }
 
 void detachRecordset(const Database& db, Recordset* rs) {
-    if (auto c = db.connection()) c->recordsets.erase(std::remove(c->recordsets.begin(), c->recordsets.end(), rs), c->recordsets.end());
+    if (auto c = db.connection())
+        c->recordsets.erase(std::remove(c->recordsets.begin(), c->recordsets.end(), rs), c->recordsets.end());
 }
 
 }  // namespace detail
@@ -142,13 +143,15 @@ std::shared_ptr<Connection> openConnection(const QString& path, bool create, boo
     runPragma(conn->db, remote ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr);
     conn->canonical = canonicalOf(path);
     auto& all = detail::allConnections();
-    all.erase(std::remove_if(all.begin(), all.end(), [](const std::weak_ptr<Connection>& w) { return w.expired(); }), all.end());
+    all.erase(std::remove_if(all.begin(), all.end(), [](const std::weak_ptr<Connection>& w) { return w.expired(); }),
+              all.end());
     all.push_back(conn);
     return conn;
 }
 
 QString fromStmtText(sqlite3_stmt* st, int col) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                             sqlite3_column_bytes(st, col));
 }
 
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
@@ -175,7 +178,8 @@ bool renameNoReplace(const QString& from, const QString& to, QString* error) {
             return true;
         }
     }
-    if (error) *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+    if (error)
+        *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
     return false;
 }
 
@@ -217,7 +221,9 @@ Database Database::open(const QString& programPath, QString* error, Sharing shar
 Database Database::create(const QString& programPath, QString* error) {
     const QString path = programPath.isEmpty() ? QString() : MapPath(programPath);
     if (path.isEmpty() || QFileInfo::exists(path)) {
-        if (error) *error = path.isEmpty() ? QStringLiteral("no database file named") : QStringLiteral("file exists: %1").arg(programPath);
+        if (error)
+            *error = path.isEmpty() ? QStringLiteral("no database file named")
+                                    : QStringLiteral("file exists: %1").arg(programPath);
         return {};
     }
     auto conn = openConnection(path, true, onOtherComputer(programPath), error);
@@ -243,7 +249,9 @@ bool Database::setError(const QString& e) const {
     return false;
 }
 
-bool Database::execute(const QString& jetSql, const QList<Value>& params) { return executeNative(translate(jetSql), params); }
+bool Database::execute(const QString& jetSql, const QList<Value>& params) {
+    return executeNative(translate(jetSql), params);
+}
 
 bool Database::executeNative(const QString& sql, const QList<Value>& params) {
     if (!isOpen()) return false;
@@ -297,7 +305,9 @@ QString Database::tableOrQueryName(const QString& name) const {
 namespace {
 QStringList namesOfType(sqlite3* db, const char* type) {
     QStringList out;
-    Stmt st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?1 AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
+    Stmt st(db,
+            QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = ?1 AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
     sqlite3_bind_text(st.get(), 1, type, -1, SQLITE_STATIC);
     while (sqlite3_step(st.get()) == SQLITE_ROW) out << fromStmtText(st.get(), 0);
     return out;
@@ -367,7 +377,8 @@ bool Database::createQueryDef(const QString& name, const QString& jetSql) {
 
 QueryDef Database::queryDef(const QString& name) {
     if (!isOpen()) return {};
-    Stmt st(conn_->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"));
+    Stmt st(conn_->db,
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"));
     bindValue(st.get(), 1, Value(name));
     if (sqlite3_step(st.get()) != SQLITE_ROW) {
         setError(QStringLiteral("Item not found in this collection: %1").arg(name));
@@ -433,7 +444,8 @@ std::optional<bool> DatabaseHasTable(const QString& programPath, const QString& 
     std::optional<bool> result;
     if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        Stmt st(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        Stmt st(db,
+                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
         if (st) {
             bindValue(st.get(), 1, Value(table));
             if (sqlite3_step(st.get()) == SQLITE_ROW) result = sqlite3_column_int(st.get(), 0) > 0;
@@ -475,11 +487,13 @@ bool CompactDatabase(const QString& srcPath, const QString& dstPath, QString* er
         // The copy must read back as a sound database before it takes the target's name.
         Database check = Database::open(tmp, &why, Database::Sharing::Separate);
         QByteArray result;
-        const bool sound = check.isOpen() && runPragma(check.handle(), "PRAGMA quick_check", &why, &result) && result == "ok";
+        const bool sound = check.isOpen() && runPragma(check.handle(), "PRAGMA quick_check", &why, &result) &&
+                           result == "ok";
         check.close();
         if (!sound) {
             removeTmp();
-            return fail(QStringLiteral("%1: the compacted copy is not sound (%2)").arg(src, why.isEmpty() ? QString::fromUtf8(result) : why));
+            return fail(QStringLiteral("%1: the compacted copy is not sound (%2)")
+                            .arg(src, why.isEmpty() ? QString::fromUtf8(result) : why));
         }
     }
     QFile::remove(tmp + QStringLiteral("-wal"));
@@ -554,7 +568,8 @@ bool BackupDatabase(const QString& srcPath, const QString& dstPath, bool replace
     const QString tmp = tempBeside(dst, "copy");
     sqlite3* out = nullptr;
     const QByteArray native = QFile::encodeName(tmp);
-    bool ok = sqlite3_open_v2(native.constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(native.constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+              SQLITE_OK;
     if (ok) {
         sqlite3_busy_timeout(out, kBusyTimeoutMs);
         sqlite3_backup* b = sqlite3_backup_init(out, "main", source.handle(), "main");

@@ -194,7 +194,8 @@ void detachRecordset(const Database& db, Recordset* rs);
 int RemoveWorkingFiles(const QString& target);
 
 // Whether the file at path reads as a database that holds a table of that
-// name. The file is only read (a zero-byte file stays zero bytes). Nothing when the file is missing or no database at all.
+// name. The file is only read (a zero-byte file stays zero bytes). Nothing when the file is missing or no database at
+// all.
 std::optional<bool> DatabaseHasTable(const QString& path, const QString& table);
 
 // Compacts the database file src into the new file dst. The

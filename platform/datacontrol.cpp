@@ -1,6 +1,5 @@
 #include "platform/datacontrol.h"
 
-
 #include "platform/datanavigator.h"
 #include "platform/form.h"
 

@@ -70,7 +70,8 @@ double DateSerial(int year, int month, int day) {
     long long m0 = static_cast<long long>(month) - 1;
     y += floorDiv(m0, 12);
     m0 -= floorDiv(m0, 12) * 12;
-    const long long days = daysFromCivil(y, static_cast<int>(m0 + 1), 1) + kUnixEpochDays + (static_cast<long long>(day) - 1);
+    const long long days = daysFromCivil(y, static_cast<int>(m0 + 1), 1) + kUnixEpochDays +
+                           (static_cast<long long>(day) - 1);
     return static_cast<double>(days);
 }
 
@@ -152,7 +153,8 @@ QString CDateText(double v) {
     const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
     const QString time = QStringLiteral("%1:%2:%3 %4")
                              .arg(h12)
-                             .arg(two(p.minute), two(p.second), p.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+                             .arg(two(p.minute), two(p.second),
+                                  p.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     if (day == 0) return time;
     if (sod == 0) return date;
     return date + QLatin1Char(' ') + time;
@@ -201,7 +203,9 @@ double ParseDateText(const QString& s, bool* ok) {
 QString ClockHMS(double seconds) {
     const long long s = static_cast<long long>(std::floor(std::fabs(seconds) + 0.5));
     const QString sign = (seconds < 0 && s > 0) ? QStringLiteral("-") : QString();
-    return sign + QStringLiteral("%1:%2:%3").arg(s / 3600).arg(two(static_cast<int>(s / 60 % 60)), two(static_cast<int>(s % 60)));
+    return sign + QStringLiteral("%1:%2:%3")
+                      .arg(s / 3600)
+                      .arg(two(static_cast<int>(s / 60 % 60)), two(static_cast<int>(s % 60)));
 }
 
 QString ClockHM(double dateTime) {

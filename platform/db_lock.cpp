@@ -22,9 +22,7 @@ QString DatabaseLock::lockFileOf(const QString& dbPath) {
     return real.absoluteDir().filePath(QStringLiteral(".") + real.fileName() + QStringLiteral(".lock"));
 }
 
-DatabaseLock::~DatabaseLock() {
-    unlock();
-}
+DatabaseLock::~DatabaseLock() { unlock(); }
 
 void DatabaseLock::setDatabase(const QString& dbPath) {
     const QString file = lockFileOf(dbPath);
@@ -68,8 +66,7 @@ bool DatabaseLock::setLock(short type) {
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     error_ = errno == EAGAIN || errno == EACCES
                  ? QStringLiteral("another copy of the program has %1 open").arg(lockFile_)
-                 : QStringLiteral("cannot lock %1: %2")
-                       .arg(lockFile_, QString::fromLocal8Bit(std::strerror(errno)));
+                 : QStringLiteral("cannot lock %1: %2").arg(lockFile_, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
 }
 

@@ -22,7 +22,7 @@
 namespace snv {
 
 class DatabaseLock {
-  public:
+public:
     DatabaseLock() = default;
     ~DatabaseLock();
     DatabaseLock(const DatabaseLock&) = delete;
@@ -49,7 +49,7 @@ class DatabaseLock {
     // Why the last lock call failed ("" after a success).
     QString lastError() const { return error_; }
 
-  private:
+private:
     enum class Mode { None, Shared, Exclusive };
     bool openFile(bool forWriting);
     bool setLock(short type);

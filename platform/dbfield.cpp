@@ -31,14 +31,10 @@ QString columnText(sqlite3_stmt* stmt, int col) {
 
 Value storedAsIs(sqlite3_stmt* stmt, int col) {
     switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER:
-        return Value(static_cast<long long>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(stmt, col));
-    case SQLITE_NULL:
-        return Value();
-    default:
-        return Value(columnText(stmt, col));
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, col));
+    case SQLITE_NULL: return Value();
+    default: return Value(columnText(stmt, col));
     }
 }
 
@@ -107,27 +103,18 @@ Value readColumn(sqlite3_stmt* stmt, int col, ColumnType type) {
         return Value(sqlite3_column_double(stmt, col));
     case ColumnType::Integer:
     case ColumnType::Text:
-    case ColumnType::Any:
-        return storedAsIs(stmt, col);
+    case ColumnType::Any: return storedAsIs(stmt, col);
     }
     return storedAsIs(stmt, col);
 }
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null:
-        sqlite3_bind_null(stmt, index);
-        break;
-    case Value::Kind::Int:
-        sqlite3_bind_int64(stmt, index, v.toInt());
-        break;
-    case Value::Kind::Bool:
-        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-        break;
+    case Value::Kind::Null: sqlite3_bind_null(stmt, index); break;
+    case Value::Kind::Int: sqlite3_bind_int64(stmt, index, v.toInt()); break;
+    case Value::Kind::Bool: sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0); break;
     case Value::Kind::Double:
-    case Value::Kind::Date:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
+    case Value::Kind::Date: sqlite3_bind_double(stmt, index, v.toDouble()); break;
     case Value::Kind::Text: {
         const QByteArray utf8 = v.toText().toUtf8();
         sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
@@ -139,13 +126,10 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
 std::optional<Value> convertForColumn(ColumnType type, const Value& v) {
     if (v.isNull()) return Value();
     const bool isText = v.kind() == Value::Kind::Text;
-    if (isText && type != ColumnType::Text && type != ColumnType::Any && v.toText().trimmed().isEmpty())
-        return Value();
+    if (isText && type != ColumnType::Text && type != ColumnType::Any && v.toText().trimmed().isEmpty()) return Value();
     switch (type) {
-    case ColumnType::Any:
-        return v;
-    case ColumnType::Text:
-        return Value(v.toText());
+    case ColumnType::Any: return v;
+    case ColumnType::Text: return Value(v.toText());
     case ColumnType::Integer: {
         if (v.kind() == Value::Kind::Int) return v;
         if (isText) {

@@ -10,7 +10,9 @@ namespace snv {
 
 namespace {
 
-inline unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+inline unsigned char asciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 int collateNoCase(void*, int aLen, const void* a, int bLen, const void* b) {
     return compareTextNoCase(static_cast<const char*>(a), aLen, static_cast<const char*>(b), bLen);
@@ -115,7 +117,8 @@ int compareTextNoCase(const char* a, int aLen, const char* b, int bLen) {
 bool likeMatch(const QString& pattern, const QString& text, QChar escape) {
     const std::u32string p = pattern.toStdU32String();
     const std::u32string t = text.toStdU32String();
-    return likeAt<char32_t, foldWide>(p.data(), p.size(), 0, t.data(), t.size(), 0, escape.isNull() ? 0 : escape.unicode());
+    return likeAt<char32_t, foldWide>(p.data(), p.size(), 0, t.data(), t.size(), 0,
+                                      escape.isNull() ? 0 : escape.unicode());
 }
 
 bool installJetFunctions(sqlite3* db, QString* error) {

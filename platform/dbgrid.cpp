@@ -110,7 +110,8 @@ void DBGrid::setColumns(std::vector<DBGridColumn> columns) {
 }
 
 const DBGridColumn& DBGrid::Columns(int index) const {
-    if (index < 0 || index >= ColumnCount()) throw std::out_of_range("grid column " + std::to_string(index) + " does not exist");
+    if (index < 0 || index >= ColumnCount())
+        throw std::out_of_range("grid column " + std::to_string(index) + " does not exist");
     return columns_[static_cast<std::size_t>(index)];
 }
 

@@ -14,7 +14,7 @@
 namespace snv {
 
 class ColumnListModel : public QAbstractListModel {
-  public:
+public:
     using QAbstractListModel::QAbstractListModel;
     void load(std::vector<QString> entries) {
         beginResetModel();
@@ -30,7 +30,7 @@ class ColumnListModel : public QAbstractListModel {
         return entries_[static_cast<size_t>(index.row())];
     }
 
-  private:
+private:
     std::vector<QString> entries_;
 };
 
@@ -73,20 +73,19 @@ void DBCombo::reloadList() {
 
 // Reads a stale list as its widget is shown.
 class ShowWatcher : public QObject {
-  public:
+public:
     ShowWatcher(DBSearchList* list, QObject* parent) : QObject(parent), list_(list) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Show) list_->ensureLoaded();
         return false;
     }
 
-  private:
+private:
     DBSearchList* list_;
 };
 
 DBSearchList::DBSearchList(Container* on)
-    : Control(new QWidget(parentWidget(on)), QPalette::Base, vbWindowBackground, QPalette::Text,
-              vbWindowText) {
+    : Control(new QWidget(parentWidget(on)), QPalette::Base, vbWindowBackground, QPalette::Text, vbWindowText) {
     auto* box = new QVBoxLayout(widget());
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -103,9 +102,8 @@ DBSearchList::DBSearchList(Container* on)
         runEvent(Change);
     });
     widget()->installEventFilter(new ShowWatcher(this, widget()));
-    QObject::connect(view_, &QListView::doubleClicked, [this](const QModelIndex& i) {
-        runEvent([this, row = i.row()] { doubleClickEntry(row); });
-    });
+    QObject::connect(view_, &QListView::doubleClicked,
+                     [this](const QModelIndex& i) { runEvent([this, row = i.row()] { doubleClickEntry(row); }); });
 }
 
 DBSearchList::~DBSearchList() = default;
@@ -115,10 +113,8 @@ void DBSearchList::setRowSource(DataControl* source, int ordinal) {
     ordinal_ = ordinal;
     if (source)
         QObject::connect(source, &DataControl::refreshed, widget(), [this] {
-            if (widget()->isVisible())
-                reloadList();
-            else
-                stale_ = true;
+            if (widget()->isVisible()) reloadList();
+            else stale_ = true;
         });
     reloadList();
 }
@@ -138,9 +134,7 @@ const std::vector<QString>& DBSearchList::entries() const {
     return model_->entries();
 }
 
-QString DBSearchList::Text() const {
-    return edit_->text();
-}
+QString DBSearchList::Text() const { return edit_->text(); }
 
 void DBSearchList::setText(const QString& text) {
     ensureLoaded();

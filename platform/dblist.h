@@ -32,20 +32,20 @@ class DataControl;
 class ColumnListModel;
 
 class DBCombo : public ComboBox {
-  public:
+public:
     explicit DBCombo(Container* on);
     // The data control whose rows fill the list, and the field shown.
     void setRowSource(DataControl* source, const QString& listField);
     // Fills the list again from the row source's present rows.
     void reloadList();
 
-  private:
+private:
     DataControl* source_ = nullptr;
     QString listField_;
 };
 
 class DBSearchList : public Control {
-  public:
+public:
     explicit DBSearchList(Container* on);
     ~DBSearchList() override;
     void setRowSource(DataControl* source, int ordinal);
@@ -66,7 +66,7 @@ class DBSearchList : public Control {
     std::function<void()> DblClick;
     std::function<void()> Change;
 
-  private:
+private:
     friend class ShowWatcher;
     void scrollToText();
     // Reads the list when the row source was refreshed since it was last read.

@@ -43,7 +43,8 @@ QMessageBox::Icon icon(int style) {
 QString qtFileBox(const FileBox& box, bool save) {
     if (programEnded()) return {};
     // The initial folder may be given in the program's form ("c:\ktrvsnv").
-    QFileDialog dlg(QApplication::activeWindow(), box.DialogTitle, box.InitDir.isEmpty() ? QString() : MapPath(box.InitDir));
+    QFileDialog dlg(QApplication::activeWindow(), box.DialogTitle,
+                    box.InitDir.isEmpty() ? QString() : MapPath(box.InitDir));
     QStringList filters;
     for (const NameFilter& f : parseFilter(box.Filter)) {
         QStringList caseless;

@@ -38,7 +38,12 @@ MsgBoxResult msgBoxDefault(int style);
 MsgBoxResult msgBoxEscape(int style);
 
 // File box flags.
-enum FileBoxFlags { cdlOFNOverwritePrompt = 0x2, cdlOFNHideReadOnly = 0x4, cdlOFNPathMustExist = 0x800, cdlOFNFileMustExist = 0x1000 };
+enum FileBoxFlags {
+    cdlOFNOverwritePrompt = 0x2,
+    cdlOFNHideReadOnly = 0x4,
+    cdlOFNPathMustExist = 0x800,
+    cdlOFNFileMustExist = 0x1000
+};
 
 struct FileBox {
     QString DialogTitle;
@@ -46,8 +51,8 @@ struct FileBox {
     // several patterns are separated by ';'.
     QString Filter;
     int FilterIndex = 1;  // the pair shown first, 1-based
-    QString InitDir;  // in the program's form ("c:\ktrvsnv") or native
-    QString FileName;  // a name to propose
+    QString InitDir;      // in the program's form ("c:\ktrvsnv") or native
+    QString FileName;     // a name to propose
     int Flags = 0;
 };
 

@@ -47,22 +47,15 @@ FfmpegEncoder::~FfmpegEncoder() { stopProcesses(); }
 
 QStringList FfmpegEncoder::arguments() const {
     if (!profile_) return {};
-    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error")};
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                     QStringLiteral("error")};
     args << inputArguments(input());
-    const QStringList codec{QStringLiteral("-vn"),
-                            QStringLiteral("-c:a"),
-                            profile_->codec,
-                            QStringLiteral("-b:a"),
-                            QString::number(profile_->bitRate),
-                            QStringLiteral("-ar"),
-                            QString::number(profile_->sampleRate),
-                            QStringLiteral("-ac"),
-                            QString::number(profile_->channels),
-                            // Written as encoded, so the file's size tells how far the recording is.
-                            QStringLiteral("-flush_packets"),
-                            QStringLiteral("1"),
-                            QStringLiteral("-f"),
-                            profile_->container};
+    const QStringList codec{
+        QStringLiteral("-vn"), QStringLiteral("-c:a"), profile_->codec, QStringLiteral("-b:a"),
+        QString::number(profile_->bitRate), QStringLiteral("-ar"), QString::number(profile_->sampleRate),
+        QStringLiteral("-ac"), QString::number(profile_->channels),
+        // Written as encoded, so the file's size tells how far the recording is.
+        QStringLiteral("-flush_packets"), QStringLiteral("1"), QStringLiteral("-f"), profile_->container};
     if (!profile_->recordFile.isEmpty()) args << codec << QStringLiteral("-y") << recordPath();
     if (profile_->isNet()) args << codec << QStringLiteral("pipe:1");
     return args;
@@ -84,7 +77,8 @@ void FfmpegEncoder::Start() {
 
     if (profile_->isNet()) {
         const QString icecast = QStandardPaths::findExecutable(QStringLiteral("icecast2"));
-        if (icecast.isEmpty()) throw EncoderError(QStringLiteral("not installed: the program icecast2 is not on the PATH"));
+        if (icecast.isEmpty())
+            throw EncoderError(QStringLiteral("not installed: the program icecast2 is not on the PATH"));
         server_ = std::make_unique<IcecastServer>(icecast);
         try {
             server_->start(profile_->netPort, profile_->netAddress, profile_->netMount);
@@ -129,7 +123,8 @@ void FfmpegEncoder::Start() {
         const bool fileWritten = file.isEmpty() || QFileInfo(file).size() > 0;
         const bool streamed = !server_ || sent_ > 0;
         if (fileWritten && streamed) break;
-        if (t.elapsed() > kStartLimitMs) fail(QStringLiteral("no output within ") + QString::number(kStartLimitMs / 1000) + QStringLiteral(" s"));
+        if (t.elapsed() > kStartLimitMs)
+            fail(QStringLiteral("no output within ") + QString::number(kStartLimitMs / 1000) + QStringLiteral(" s"));
         proc_->waitForReadyRead(50);
     }
     started_ = true;
@@ -160,7 +155,8 @@ void FfmpegEncoder::check() {
         ended(QStringLiteral("the stream's server ended"));
         return;
     }
-    if (recording_ && maxSize_ > 0 && QFileInfo(recordPath()).size() >= maxSize_) ended(QStringLiteral("the size limit was reached"));
+    if (recording_ && maxSize_ > 0 && QFileInfo(recordPath()).size() >= maxSize_)
+        ended(QStringLiteral("the size limit was reached"));
 }
 
 void FfmpegEncoder::stopProcesses() {
@@ -204,7 +200,9 @@ Value FfmpegEncoder::Property(const QString& name) {
     propertyUnavailable(name);
 }
 
-long long FfmpegEncoder::ffmpegProcessId() const { return proc_ && proc_->state() == QProcess::Running ? proc_->processId() : 0; }
+long long FfmpegEncoder::ffmpegProcessId() const {
+    return proc_ && proc_->state() == QProcess::Running ? proc_->processId() : 0;
+}
 long long FfmpegEncoder::serverProcessId() const { return server_ ? server_->processId() : 0; }
 QString FfmpegEncoder::serverConfigPath() const { return server_ ? server_->configPath() : QString(); }
 

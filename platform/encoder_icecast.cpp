@@ -33,7 +33,8 @@ QString esc(const QString& s) { return s.toHtmlEscaped(); }
 // The user and group icecast2 changes to when started by root.
 std::pair<QString, QString> dropOwner() {
     if (const passwd* pw = getpwnam("icecast2")) {
-        if (const group* gr = getgrgid(pw->pw_gid)) return {QStringLiteral("icecast2"), QString::fromLocal8Bit(gr->gr_name)};
+        if (const group* gr = getgrgid(pw->pw_gid))
+            return {QStringLiteral("icecast2"), QString::fromLocal8Bit(gr->gr_name)};
     }
     return {QStringLiteral("nobody"), QStringLiteral("nogroup")};
 }
@@ -59,7 +60,8 @@ QString IcecastServer::tail() {
     // The error lines tell why; access-log lines are left out.
     QStringList errors;
     for (const QString& l : lines)
-        if (l.contains(QLatin1String("EROR")) || l.contains(QLatin1String("ERROR")) || l.contains(QLatin1String("Could not")))
+        if (l.contains(QLatin1String("EROR")) || l.contains(QLatin1String("ERROR")) ||
+            l.contains(QLatin1String("Could not")))
             errors << l.trimmed();
     if (!errors.isEmpty()) return errors.join(QStringLiteral("; "));
     return lines.isEmpty() ? QString() : lines.last().trimmed();
@@ -76,28 +78,31 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     if (!dir_->isValid()) throw EncoderError(QStringLiteral("the server's folder cannot be made"));
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const QString share = QDir(QStringLiteral("/usr/share/icecast2")).exists() ? QStringLiteral("/usr/share/icecast2") : dir_->path();
+    const QString share = QDir(QStringLiteral("/usr/share/icecast2")).exists() ? QStringLiteral("/usr/share/icecast2")
+                                                                               : dir_->path();
     QString owner;
     if (geteuid() == 0) {
         const auto [user, grp] = dropOwner();
         owner = QStringLiteral("<changeowner><user>%1</user><group>%2</group></changeowner>").arg(esc(user), esc(grp));
     }
-    const QString bind = address.isEmpty() ? QString() : QStringLiteral("<bind-address>%1</bind-address>").arg(esc(address));
+    const QString bind = address.isEmpty() ? QString()
+                                           : QStringLiteral("<bind-address>%1</bind-address>").arg(esc(address));
     const QString config =
-        QStringLiteral("<icecast>\n"
-                       "<limits><clients>100</clients><sources>2</sources><source-timeout>10</source-timeout></limits>\n"
-                       "<authentication><source-password>%1</source-password><admin-user>admin</admin-user>"
-                       "<admin-password>%2</admin-password></authentication>\n"
-                       "<hostname>%3</hostname>\n"
-                       "<listen-socket><port>%4</port>%5</listen-socket>\n"
-                       "<fileserve>0</fileserve>\n"
-                       "<paths><basedir>%6</basedir><webroot>%6/web</webroot><adminroot>%6/admin</adminroot>"
-                       "<logdir>%7</logdir><alias source=\"/\" destination=\"%8\"/></paths>\n"
-                       "<logging><accesslog>-</accesslog><errorlog>-</errorlog><loglevel>2</loglevel></logging>\n"
-                       "<security><chroot>0</chroot>%9</security>\n"
-                       "</icecast>\n")
-            .arg(sourcePassword_, adminPassword_, esc(host()), QString::number(port), bind, esc(share), esc(dir_->path()),
-                 esc(mount), owner);
+        QStringLiteral(
+            "<icecast>\n"
+            "<limits><clients>100</clients><sources>2</sources><source-timeout>10</source-timeout></limits>\n"
+            "<authentication><source-password>%1</source-password><admin-user>admin</admin-user>"
+            "<admin-password>%2</admin-password></authentication>\n"
+            "<hostname>%3</hostname>\n"
+            "<listen-socket><port>%4</port>%5</listen-socket>\n"
+            "<fileserve>0</fileserve>\n"
+            "<paths><basedir>%6</basedir><webroot>%6/web</webroot><adminroot>%6/admin</adminroot>"
+            "<logdir>%7</logdir><alias source=\"/\" destination=\"%8\"/></paths>\n"
+            "<logging><accesslog>-</accesslog><errorlog>-</errorlog><loglevel>2</loglevel></logging>\n"
+            "<security><chroot>0</chroot>%9</security>\n"
+            "</icecast>\n")
+            .arg(sourcePassword_, adminPassword_, esc(host()), QString::number(port), bind, esc(share),
+                 esc(dir_->path()), esc(mount), owner);
     QFile f(configPath());
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
         f.write(config.toUtf8()) < 0) {
@@ -128,14 +133,15 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     }
     const QString why = tail();
     stop();
-    throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) + QStringLiteral(": ") +
-                       (why.isEmpty() ? QStringLiteral("no answer") : why));
+    throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) +
+                       QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("no answer") : why));
 }
 
 void IcecastServer::connectSource(const QString& contentType, const QString& description) {
     source_ = std::make_unique<QTcpSocket>();
     source_->connectToHost(host(), static_cast<quint16>(port_));
-    if (!source_->waitForConnected(3000)) throw EncoderError(QStringLiteral("no source connection: ") + source_->errorString());
+    if (!source_->waitForConnected(3000))
+        throw EncoderError(QStringLiteral("no source connection: ") + source_->errorString());
     QByteArray request = "PUT " + mount_.toUtf8() + " HTTP/1.0\r\n";
     request += "Host: " + host().toUtf8() + ':' + QByteArray::number(port_) + "\r\n";
     request += "Authorization: " + basicAuth(QStringLiteral("source"), sourcePassword_) + "\r\n";
@@ -211,7 +217,8 @@ std::optional<QByteArray> IcecastServer::adminGet(const QString& path, int timeo
     }
     answer += s.readAll();
     const qsizetype end = answer.indexOf("\r\n\r\n");
-    if (end < 0 || !answer.startsWith("HTTP/1.") || !answer.left(answer.indexOf('\r')).contains(" 200")) return std::nullopt;
+    if (end < 0 || !answer.startsWith("HTTP/1.") || !answer.left(answer.indexOf('\r')).contains(" 200"))
+        return std::nullopt;
     const QByteArray body = answer.mid(end + 4);
     if (!body.contains("<icestats")) return std::nullopt;
     return body;

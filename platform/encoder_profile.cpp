@@ -26,7 +26,8 @@ std::optional<EncoderProfile> refuse(QString* why, const QString& reason) {
 std::optional<EncoderProfile> parseProfile(const QString& text, QString* why) {
     EncoderProfile p;
     bool seenRate = false, seenBitRate = false, seenChannels = false;
-    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
@@ -52,9 +53,11 @@ std::optional<EncoderProfile> parseProfile(const QString& text, QString* why) {
         } else if (key == QLatin1String("file")) {
             p.recordFile = value;
         } else if (key == QLatin1String("net_port")) {
-            if (!positive(value, &p.netPort) || p.netPort > 65535) return refuse(why, QStringLiteral("bad net_port: ") + value);
+            if (!positive(value, &p.netPort) || p.netPort > 65535)
+                return refuse(why, QStringLiteral("bad net_port: ") + value);
         } else if (key == QLatin1String("net_mount")) {
-            if (!value.startsWith(QLatin1Char('/')) || value.size() < 2) return refuse(why, QStringLiteral("bad net_mount: ") + value);
+            if (!value.startsWith(QLatin1Char('/')) || value.size() < 2)
+                return refuse(why, QStringLiteral("bad net_mount: ") + value);
             p.netMount = value;
         } else if (key == QLatin1String("net_address")) {
             p.netAddress = value;
@@ -66,7 +69,8 @@ std::optional<EncoderProfile> parseProfile(const QString& text, QString* why) {
     }
     if (p.container.isEmpty() || p.codec.isEmpty() || !seenBitRate || !seenRate || !seenChannels)
         return refuse(why, QStringLiteral("container, codec, bitrate, rate and channels are needed"));
-    if (p.recordFile.isEmpty() && !p.isNet()) return refuse(why, QStringLiteral("neither a recording file nor a mount"));
+    if (p.recordFile.isEmpty() && !p.isNet())
+        return refuse(why, QStringLiteral("neither a recording file nor a mount"));
     return p;
 }
 
@@ -93,7 +97,8 @@ QString formatProfile(const EncoderProfile& p) {
 
 std::optional<EncoderProfile> readProfile(const QString& path, QString* why) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return refuse(why, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + f.errorString());
+    if (!f.open(QIODevice::ReadOnly))
+        return refuse(why, QStringLiteral("cannot read ") + path + QStringLiteral(": ") + f.errorString());
     return parseProfile(QString::fromUtf8(f.readAll()), why);
 }
 

@@ -12,11 +12,11 @@
 namespace snv {
 
 struct SimEncoderScript {
-    bool loadFails = false;         // LoadASD refuses every profile
-    QString startFailure;           // when set, Start fails with this reason
-    bool netEnabled = true;         // a net profile's mount is on the server once started
-    int listeners = 0;              // numclients while on the network
-    QStringList unavailable;        // properties (also IsStarted, ...) whose reading fails
+    bool loadFails = false;   // LoadASD refuses every profile
+    QString startFailure;     // when set, Start fails with this reason
+    bool netEnabled = true;   // a net profile's mount is on the server once started
+    int listeners = 0;        // numclients while on the network
+    QStringList unavailable;  // properties (also IsStarted, ...) whose reading fails
 };
 
 class SimEncoder : public ProfileEncoder {

@@ -15,7 +15,8 @@ SkipLog::~SkipLog() { g_log = previous_; }
 namespace detail {
 
 void reportSkip(const char* where, const char* what, const std::source_location& at) {
-    const QString line = QString::fromUtf8(where ? where : "?") + QStringLiteral(": ") + QString::fromUtf8(what ? what : "?");
+    const QString line = QString::fromUtf8(where ? where : "?") + QStringLiteral(": ") +
+                         QString::fromUtf8(what ? what : "?");
     if (g_log) {
         g_log->entries_ << line;
         return;

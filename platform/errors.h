@@ -31,7 +31,7 @@ public:
 namespace detail {
 // `at` is the caller's place, whose subsystem is the log category.
 void reportSkip(const char* where, const char* what, const std::source_location& at);
-}
+}  // namespace detail
 
 // A log line about something the program mended or went around on its own
 // ("where: what"); written and recorded as a skipped statement is, never a box.
@@ -56,7 +56,8 @@ bool Skip(const char* where, F&& statement, std::source_location at = std::sourc
 template <class F>
 bool Met(const char* where, F&& condition, std::source_location at = std::source_location::current()) {
     bool result = false;
-    Skip(where, [&] { result = static_cast<bool>(std::forward<F>(condition)()); }, at);
+    Skip(
+        where, [&] { result = static_cast<bool>(std::forward<F>(condition)()); }, at);
     return result;
 }
 

@@ -42,7 +42,8 @@ bool renameReplacing(const QString& from, const QString& to, QString* error) {
         syncFile(QFileInfo(to).absolutePath());
         return true;
     }
-    if (error) *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+    if (error)
+        *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
     return false;
 }
 
@@ -58,7 +59,8 @@ bool copyReplacing(const QString& from, const QString& to, QString* error) {
     const QString tmp = tempBeside(to, "copy");
     QFile in(from), out(tmp);
     if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
-    if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), out.errorString()));
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), out.errorString()));
     bool ok = true;
     QString why;
     while (ok && !in.atEnd()) {

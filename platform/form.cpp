@@ -100,8 +100,9 @@ bool Form::Unload(int mode) {
 }
 
 void Form::onUnload(QObject* owner, std::function<void()> hook) {
-    unloadHooks_.erase(std::remove_if(unloadHooks_.begin(), unloadHooks_.end(), [](const auto& h) { return h.first.isNull(); }),
-                       unloadHooks_.end());
+    unloadHooks_.erase(
+        std::remove_if(unloadHooks_.begin(), unloadHooks_.end(), [](const auto& h) { return h.first.isNull(); }),
+        unloadHooks_.end());
     unloadHooks_.emplace_back(owner, std::move(hook));
 }
 

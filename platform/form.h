@@ -55,7 +55,14 @@ protected:
 };
 
 // Why a window is being unloaded (second argument of QueryUnload).
-enum UnloadMode { vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2, vbAppTaskManager = 3, vbFormMDIForm = 4, vbFormOwner = 5 };
+enum UnloadMode {
+    vbFormControlMenu = 0,
+    vbFormCode = 1,
+    vbAppWindows = 2,
+    vbAppTaskManager = 3,
+    vbFormMDIForm = 4,
+    vbFormOwner = 5
+};
 // WindowState values.
 enum FormWindowState { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 

@@ -34,7 +34,8 @@ ItemWriter::ItemWriter(const QString& path, Mode mode, bool atomic) : atomic_(at
         file_ = std::move(f);
     } else {
         auto f = std::make_unique<QFile>(native);
-        const QIODevice::OpenMode how = mode == Mode::Append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
+        const QIODevice::OpenMode how = mode == Mode::Append ? (QIODevice::WriteOnly | QIODevice::Append)
+                                                             : (QIODevice::WriteOnly | QIODevice::Truncate);
         if (!f->open(how)) return;
         file_ = std::move(f);
     }

@@ -13,8 +13,8 @@ enum class Tok { Space, Word, Bracket, String, Number, Date, Punct };
 
 struct Token {
     Tok kind;
-    QString text;  // Word/Punct/Space/Number: as written; Bracket/String/Date: the content
-    int start = 0; // offset in the text
+    QString text;   // Word/Punct/Space/Number: as written; Bracket/String/Date: the content
+    int start = 0;  // offset in the text
 };
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
@@ -87,7 +87,9 @@ std::vector<Token> tokenize(const QString& s, bool sqliteDialect = false) {
     return out;
 }
 
-bool isWordy(Tok k) { return k == Tok::Word || k == Tok::Bracket || k == Tok::String || k == Tok::Number || k == Tok::Date; }
+bool isWordy(Tok k) {
+    return k == Tok::Word || k == Tok::Bracket || k == Tok::String || k == Tok::Number || k == Tok::Date;
+}
 
 bool wordIs(const Token& t, const char* w) {
     return t.kind == Tok::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
@@ -113,8 +115,9 @@ QString singleTableOf(const std::vector<Token>& all, bool* hasOrderBy) {
         if (tok.kind != Tok::Space) t.push_back(&tok);
     *hasOrderBy = false;
     if (t.empty() || !wordIs(*t[0], "SELECT")) return {};
-    static const char* const kRefused[] = {"UNION", "GROUP", "HAVING", "JOIN", "DISTINCT", "DISTINCTROW", "TOP",
-                                           "LIMIT", "INTO", "INTERSECT", "EXCEPT", "TRANSFORM", "PIVOT", "OFFSET"};
+    static const char* const kRefused[] = {"UNION",       "GROUP",     "HAVING", "JOIN",  "DISTINCT",
+                                           "DISTINCTROW", "TOP",       "LIMIT",  "INTO",  "INTERSECT",
+                                           "EXCEPT",      "TRANSFORM", "PIVOT",  "OFFSET"};
     int depth = 0;
     int fromAt = -1;
     for (int i = 0; i < static_cast<int>(t.size()); ++i) {
@@ -193,16 +196,15 @@ QString translateJetSql(const QString& jet, const std::function<bool(const QStri
             continue;
         }
         if (isWordy(tok.kind) && prevWordy) out += u' ';
-        const bool qualified = prevNonSpace && prevNonSpace->kind == Tok::Punct && prevNonSpace->text == QLatin1String(".");
+        const bool qualified = prevNonSpace && prevNonSpace->kind == Tok::Punct &&
+                               prevNonSpace->text == QLatin1String(".");
         switch (tok.kind) {
         case Tok::Word:
             if (!qualified && wordIs(tok, "TRUE")) out += u'1';
             else if (!qualified && wordIs(tok, "FALSE")) out += u'0';
             else out += tok.text;
             break;
-        case Tok::Bracket:
-            out += quoteIdentifier(tok.text);
-            break;
+        case Tok::Bracket: out += quoteIdentifier(tok.text); break;
         case Tok::String:
             if (likePending) {
                 bool escaped = false;
@@ -212,17 +214,10 @@ QString translateJetSql(const QString& jet, const std::function<bool(const QStri
                 out += quoteString(tok.text);
             }
             break;
-        case Tok::Number:
-            out += tok.text;
-            break;
-        case Tok::Date:
-            out += QString::number(*parseDateTimeText(tok.text), 'g', 17);
-            break;
-        case Tok::Punct:
-            out += tok.text == QLatin1String("&") ? QStringLiteral("||") : tok.text;
-            break;
-        case Tok::Space:
-            break;
+        case Tok::Number: out += tok.text; break;
+        case Tok::Date: out += QString::number(*parseDateTimeText(tok.text), 'g', 17); break;
+        case Tok::Punct: out += tok.text == QLatin1String("&") ? QStringLiteral("||") : tok.text; break;
+        case Tok::Space: break;
         }
         likePending = wordIs(tok, "LIKE");
         prevWordy = isWordy(tok.kind);
@@ -232,7 +227,8 @@ QString translateJetSql(const QString& jet, const std::function<bool(const QStri
     if (isRowidTable) {
         bool hasOrderBy = false;
         const QString table = singleTableOf(tokens, &hasOrderBy);
-        if (!table.isEmpty() && isRowidTable(table)) out += hasOrderBy ? QStringLiteral(", rowid") : QStringLiteral(" ORDER BY rowid");
+        if (!table.isEmpty() && isRowidTable(table))
+            out += hasOrderBy ? QStringLiteral(", rowid") : QStringLiteral(" ORDER BY rowid");
     }
     return out;
 }
@@ -252,7 +248,8 @@ QString keyOnlySelect(const QString& sqliteSelect, const std::function<bool(cons
     // The order must end in the key, so that it is total and any plan gives the same sequence.
     const Token& last = *t.back();
     const Token& beforeLast = *t[t.size() - 2];
-    if (!wordIs(last, "rowid") || !((beforeLast.kind == Tok::Punct && beforeLast.text == QLatin1String(",")) || wordIs(beforeLast, "BY")))
+    if (!wordIs(last, "rowid") ||
+        !((beforeLast.kind == Tok::Punct && beforeLast.text == QLatin1String(",")) || wordIs(beforeLast, "BY")))
         return {};
     return QStringLiteral("SELECT rowid ") + sqliteSelect.mid(t[2]->start);
 }

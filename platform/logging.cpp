@@ -57,11 +57,11 @@ LogFile& logFile() {
 
 const char* levelName(QtMsgType type) {
     switch (type) {
-        case QtDebugMsg: return "debug";
-        case QtInfoMsg: return "info";
-        case QtWarningMsg: return "warning";
-        case QtCriticalMsg: return "critical";
-        case QtFatalMsg: return "fatal";
+    case QtDebugMsg: return "debug";
+    case QtInfoMsg: return "info";
+    case QtWarningMsg: return "warning";
+    case QtCriticalMsg: return "critical";
+    case QtFatalMsg: return "fatal";
     }
     return "?";
 }
@@ -109,10 +109,8 @@ void write(QtMsgType type, const QString& text, const std::source_location& at) 
     const QLoggingCategory& category = LogCategoryOf(at.file_name());
     if (!category.isEnabled(type)) return;
     QMessageLogger logger(at.file_name(), static_cast<int>(at.line()), at.function_name(), category.categoryName());
-    if (type == QtInfoMsg)
-        logger.info().noquote() << text;
-    else
-        logger.warning().noquote() << text;
+    if (type == QtInfoMsg) logger.info().noquote() << text;
+    else logger.warning().noquote() << text;
 }
 }  // namespace
 

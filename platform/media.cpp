@@ -45,8 +45,8 @@ void MediaPlayer::checkRate(double r) {
 
 void MediaPlayer::setFlag(bool& flag, bool on, const char* name) {
     flag = on;
-    noteDisplayCall(QStringLiteral("%1=%2").arg(QLatin1String(name), on ? QStringLiteral("true") : QStringLiteral("false")),
-                    false);
+    noteDisplayCall(
+        QStringLiteral("%1=%2").arg(QLatin1String(name), on ? QStringLiteral("true") : QStringLiteral("false")), false);
     displayChanged();
 }
 

@@ -24,20 +24,13 @@ QSize scaledVideoSize(QSize video, int displaySize, QSize screen) {
     const double sw = screen.width();
     const double sh = screen.height();
     switch (displaySize) {
-        case 1:
-            return scaled(video, 0.5);
-        case 2:
-            return scaled(video, 2.0);
-        case 3:
-            return fitted(video, sw, sh);
-        case 5:
-            return fitted(video, sw / 4.0, sh / 4.0);
-        case 6:
-            return fitted(video, sw / 2.0, sh / 2.0);
-        case 7:
-            return fitted(video, sw / std::sqrt(2.0), sh / std::sqrt(2.0));
-        default:
-            return video;
+    case 1: return scaled(video, 0.5);
+    case 2: return scaled(video, 2.0);
+    case 3: return fitted(video, sw, sh);
+    case 5: return fitted(video, sw / 4.0, sh / 4.0);
+    case 6: return fitted(video, sw / 2.0, sh / 2.0);
+    case 7: return fitted(video, sw / std::sqrt(2.0), sh / std::sqrt(2.0));
+    default: return video;
     }
 }
 

@@ -51,7 +51,9 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget* videoHost, const QString& audioOutput)
     mpv_ = mpv_create();
     if (!mpv_) return;
 
-    auto opt = [this](const char* name, const QByteArray& value) { mpv_set_option_string(mpv_, name, value.constData()); };
+    auto opt = [this](const char* name, const QByteArray& value) {
+        mpv_set_option_string(mpv_, name, value.constData());
+    };
     opt("config", "no");
     opt("terminal", "no");
     opt("idle", "yes");
@@ -129,61 +131,58 @@ void MpvMediaPlayer::pump() {
 
 void MpvMediaPlayer::handle(const mpv_event& e) {
     switch (e.event_id) {
-        case MPV_EVENT_START_FILE:
-            startedEntry_ = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
-            break;
-        case MPV_EVENT_FILE_LOADED: {
-            // Belongs to the last file started; it counts only if that is the one opened last.
-            if (startedEntry_ != wantedEntry_ || loaded_) break;
-            loaded_ = true;
-            readyState_ = media::kReadyComplete;
-            selStart_ = 0;
-            const double d = doubleProperty("duration", 0);
-            selEnd_ = d > 0 ? d : -1;
+    case MPV_EVENT_START_FILE:
+        startedEntry_ = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_FILE_LOADED: {
+        // Belongs to the last file started; it counts only if that is the one opened last.
+        if (startedEntry_ != wantedEntry_ || loaded_) break;
+        loaded_ = true;
+        readyState_ = media::kReadyComplete;
+        selStart_ = 0;
+        const double d = doubleProperty("duration", 0);
+        selEnd_ = d > 0 ? d : -1;
+        setPlayState(media::kStopped);
+        setOpenState(media::kOpenOpen);
+        break;
+    }
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(e.data);
+        if (end->playlist_entry_id != wantedEntry_) break;
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            const QString why = QString::fromUtf8(mpv_error_string(end->error));
+            const QString text = loaded_ ? QStringLiteral("Playback of %1 failed (%2)").arg(fileName_, why)
+                                         : QStringLiteral("Unable to open %1 (%2)").arg(fileName_, why);
+            const bool wasLoaded = loaded_;
+            loaded_ = false;
+            readyState_ = media::kReadyUninitialized;
+            setOpenState(media::kOpenClosed);
+            // An item lost during play reports stopped, so its slot can finish;
+            // it must be opened again before it plays.
+            if (wasLoaded) setPlayState(media::kStopped);
+            raiseError(text);
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && loaded_) {
+            // A stream that ended (a file is kept open at its end instead).
+            loaded_ = false;
+            readyState_ = media::kReadyUninitialized;
+            setOpenState(media::kOpenClosed);
             setPlayState(media::kStopped);
-            setOpenState(media::kOpenOpen);
-            break;
         }
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(e.data);
-            if (end->playlist_entry_id != wantedEntry_) break;
-            if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                const QString why = QString::fromUtf8(mpv_error_string(end->error));
-                const QString text = loaded_ ? QStringLiteral("Playback of %1 failed (%2)").arg(fileName_, why)
-                                             : QStringLiteral("Unable to open %1 (%2)").arg(fileName_, why);
-                const bool wasLoaded = loaded_;
-                loaded_ = false;
-                readyState_ = media::kReadyUninitialized;
-                setOpenState(media::kOpenClosed);
-                // An item lost during play reports stopped, so its slot can finish;
-                // it must be opened again before it plays.
-                if (wasLoaded) setPlayState(media::kStopped);
-                raiseError(text);
-            } else if (end->reason == MPV_END_FILE_REASON_EOF && loaded_) {
-                // A stream that ended (a file is kept open at its end instead).
-                loaded_ = false;
-                readyState_ = media::kReadyUninitialized;
-                setOpenState(media::kOpenClosed);
-                setPlayState(media::kStopped);
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART: seekTarget_.reset(); break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* p = static_cast<const mpv_event_property*>(e.data);
+        if (std::strcmp(p->name, "current-ao") == 0 && p->format == MPV_FORMAT_STRING) {
+            const char* ao = *static_cast<char* const*>(p->data);
+            if (ao && std::strcmp(ao, "null") == 0 && audioOutput_ != QLatin1String("null") &&
+                !g_nullFallback.exchange(true)) {
+                Notice(QStringLiteral("No audio output could be opened; the players run on the null audio output."));
             }
-            break;
         }
-        case MPV_EVENT_PLAYBACK_RESTART:
-            seekTarget_.reset();
-            break;
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            const auto* p = static_cast<const mpv_event_property*>(e.data);
-            if (std::strcmp(p->name, "current-ao") == 0 && p->format == MPV_FORMAT_STRING) {
-                const char* ao = *static_cast<char* const*>(p->data);
-                if (ao && std::strcmp(ao, "null") == 0 && audioOutput_ != QLatin1String("null") &&
-                    !g_nullFallback.exchange(true)) {
-                    Notice(QStringLiteral("No audio output could be opened; the players run on the null audio output."));
-                }
-            }
-            break;
-        }
-        default:
-            break;
+        break;
+    }
+    default: break;
     }
 }
 
@@ -226,7 +225,8 @@ void MpvMediaPlayer::requireLoaded() {
 void MpvMediaPlayer::setProperty(const char* name, const QByteArray& value) {
     const int rc = mpv_set_property_string(mpv_, name, value.constData());
     if (rc < 0) {
-        throw MediaError(QStringLiteral("%1 refused (%2)").arg(QLatin1String(name), QString::fromUtf8(mpv_error_string(rc))));
+        throw MediaError(
+            QStringLiteral("%1 refused (%2)").arg(QLatin1String(name), QString::fromUtf8(mpv_error_string(rc))));
     }
 }
 

@@ -161,47 +161,46 @@ void SimMediaPlayer::setPlayState(int state, long long atMs) {
 
 void SimMediaPlayer::apply(Change c, long long at) {
     switch (c) {
-        case Change::None:
-            return;
-        case Change::Opened: {
-            openDueMs_ = -1;
-            if (!item_ || item_->failsToOpen) {
-                readyState_ = media::kReadyUninitialized;
-                openState_ = media::kOpenClosed;
-                raiseOpenStateChange(media::kOpenOpening, media::kOpenClosed);
-                const QString text = item_ && !item_->errorText.isEmpty()
-                                         ? item_->errorText
-                                         : QStringLiteral("Unable to open %1").arg(fileName_);
-                raiseError(text);
-                return;
-            }
-            position_ = 0;
-            anchorMs_ = at;
-            readyState_ = media::kReadyInteractive;
-            setPlayState(media::kStopped, at);
-            if (item_->readyLatencyMs > 0) {
-                readyDueMs_ = at + item_->readyLatencyMs;
-            } else {
-                apply(Change::Ready, at);
-            }
+    case Change::None: return;
+    case Change::Opened: {
+        openDueMs_ = -1;
+        if (!item_ || item_->failsToOpen) {
+            readyState_ = media::kReadyUninitialized;
+            openState_ = media::kOpenClosed;
+            raiseOpenStateChange(media::kOpenOpening, media::kOpenClosed);
+            const QString text = item_ && !item_->errorText.isEmpty()
+                                     ? item_->errorText
+                                     : QStringLiteral("Unable to open %1").arg(fileName_);
+            raiseError(text);
             return;
         }
-        case Change::Ready:
-            readyDueMs_ = -1;
-            // A player that was playing before its length was known keeps its position.
-            position_ = positionAt(at);
-            anchorMs_ = at;
-            readyState_ = media::kReadyComplete;
-            selStart_ = 0;
-            selEnd_ = item_->duration > 0 ? item_->duration : -1;
-            openState_ = media::kOpenOpen;
-            raiseOpenStateChange(media::kOpenOpening, media::kOpenOpen);
-            return;
-        case Change::End:
-            position_ = selStart_;
-            anchorMs_ = at;
-            setPlayState(media::kStopped, at);
-            return;
+        position_ = 0;
+        anchorMs_ = at;
+        readyState_ = media::kReadyInteractive;
+        setPlayState(media::kStopped, at);
+        if (item_->readyLatencyMs > 0) {
+            readyDueMs_ = at + item_->readyLatencyMs;
+        } else {
+            apply(Change::Ready, at);
+        }
+        return;
+    }
+    case Change::Ready:
+        readyDueMs_ = -1;
+        // A player that was playing before its length was known keeps its position.
+        position_ = positionAt(at);
+        anchorMs_ = at;
+        readyState_ = media::kReadyComplete;
+        selStart_ = 0;
+        selEnd_ = item_->duration > 0 ? item_->duration : -1;
+        openState_ = media::kOpenOpen;
+        raiseOpenStateChange(media::kOpenOpening, media::kOpenOpen);
+        return;
+    case Change::End:
+        position_ = selStart_;
+        anchorMs_ = at;
+        setPlayState(media::kStopped, at);
+        return;
     }
 }
 

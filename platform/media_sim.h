@@ -30,8 +30,8 @@ struct SimMediaItem {
     int openLatencyMs = 50;   // Open until PlayState leaves 6 (or the error event)
     int readyLatencyMs = 0;   // from then until ReadyState 4 and a valid Duration
     bool failsToOpen = false;
-    QString errorText;        // the error description when it fails (a default when empty)
-    QSize video;              // video size in pixels; empty for sound only
+    QString errorText;  // the error description when it fails (a default when empty)
+    QSize video;        // video size in pixels; empty for sound only
 };
 
 // Path (or URL) to item, exact match. With probing on (demonstrations), a
@@ -57,8 +57,8 @@ struct SimMediaCall {
     long long atMs;                // monotonic virtual milliseconds
     const SimMediaPlayer* player;  // valid while the player lives
     QString playerName;
-    QString call;                  // "Open <file>", "play", "pause", "Stop", "Volume=-2000", ...
-    bool refused;                  // the call threw MediaError
+    QString call;  // "Open <file>", "play", "pause", "Stop", "Volume=-2000", ...
+    bool refused;  // the call threw MediaError
 };
 
 class SimMediaPlayer final : public MediaPlayer {

@@ -46,7 +46,8 @@ QString joinBelow(const QString& base, const QStringList& ps) {
     for (const QString& part : ps) {
         QString next = path.endsWith(QLatin1Char('/')) ? path + part : path + QLatin1Char('/') + part;
         if (exists && part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
-            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                             QDir::NoDotAndDotDot);
             QString match;
             int count = 0;
             for (const QString& e : entries) {
@@ -164,11 +165,13 @@ bool IsOnDriveC(const QString& path) {
 bool EnsureInstallFolder() {
     const QString dir = InstallDir();
     bool ok = QDir().mkpath(dir);
-    for (const char* sub : {"web", "station", "manual", "whlp"}) ok = QDir().mkpath(dir + QLatin1Char('/') + QLatin1String(sub)) && ok;
+    for (const char* sub : {"web", "station", "manual", "whlp"})
+        ok = QDir().mkpath(dir + QLatin1Char('/') + QLatin1String(sub)) && ok;
     return ok;
 }
 
-InstanceLock::InstanceLock(const QString& name, const QString& dir) : path_(dir + QStringLiteral("/.") + name + QStringLiteral(".lock")) {}
+InstanceLock::InstanceLock(const QString& name, const QString& dir)
+    : path_(dir + QStringLiteral("/.") + name + QStringLiteral(".lock")) {}
 
 InstanceLock::~InstanceLock() { unlock(); }
 
@@ -179,7 +182,8 @@ QString InstallFolderProblem() {
         // mkpath does not keep errno: ask the system once more for the reason.
         errno = 0;
         ::mkdir(QFile::encodeName(dir).constData(), 0777);
-        return QStringLiteral("the folder %1 cannot be made (%2)").arg(dir, errno ? why() : QStringLiteral("unknown reason"));
+        return QStringLiteral("the folder %1 cannot be made (%2)")
+            .arg(dir, errno ? why() : QStringLiteral("unknown reason"));
     }
     if (::access(QFile::encodeName(dir).constData(), W_OK) != 0)
         return QStringLiteral("nothing can be written in the folder %1 (%2)").arg(dir, why());
@@ -197,7 +201,8 @@ bool InstanceLock::tryLock() {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error_ = QStringLiteral("the lock file %1 cannot be opened (%2)").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
+        error_ = QStringLiteral("the lock file %1 cannot be opened (%2)")
+                     .arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -153,7 +153,8 @@ bool Recordset::Impl::run() {
         // order is total (it ends in the key), else from the query itself.
         auto isTable = [this](const QString& n) { return db.isTable(n); };
         QString keysSql;
-        if (!tableName.isEmpty()) keysSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteIdentifier(tableName));
+        if (!tableName.isEmpty())
+            keysSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteIdentifier(tableName));
         else if (!viewName.isEmpty()) keysSql = keyOnlySelect(db.queryDef(viewName).sql(), isTable);
         else keysSql = keyOnlySelect(sql, isTable);
         Stmt keysOnly;
@@ -165,11 +166,13 @@ bool Recordset::Impl::run() {
             keyAt = keyCol;
         }
         int rc;
-        while ((rc = sqlite3_step(keysOnly.get())) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(keysOnly.get(), keyAt));
+        while ((rc = sqlite3_step(keysOnly.get())) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(keysOnly.get(), keyAt));
         if (rc != SQLITE_DONE) return fail(errorText(h));
         QStringList names;
         for (const auto& c : cols) names << quoteIdentifier(c.baseColumn);
-        const QString fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(names.join(u','), quoteIdentifier(baseTable));
+        const QString fetchSql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(names.join(u','), quoteIdentifier(baseTable));
         if (!fetch.prepare(h, fetchSql)) return fail(errorText(h));
         // The defaults a new row takes, as one query evaluated at each AddNew.
         std::map<QString, QString> defaults;
@@ -183,14 +186,16 @@ bool Recordset::Impl::run() {
         QStringList exprs;
         for (const auto& c : cols) {
             auto it = defaults.find(c.baseColumn);
-            exprs << (c.isKey || it == defaults.end() ? QStringLiteral("NULL") : QLatin1Char('(') + it->second + QLatin1Char(')'));
+            exprs << (c.isKey || it == defaults.end() ? QStringLiteral("NULL")
+                                                      : QLatin1Char('(') + it->second + QLatin1Char(')'));
         }
         defaultsSql = QStringLiteral("SELECT ") + exprs.join(u',');
     } else {
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             std::vector<Value> row(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = readColumn(st.get(), i, cols[static_cast<size_t>(i)].type);
+            for (int i = 0; i < n; ++i)
+                row[static_cast<size_t>(i)] = readColumn(st.get(), i, cols[static_cast<size_t>(i)].type);
             rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) return fail(errorText(h));
@@ -391,7 +396,8 @@ bool Recordset::setValue(int ordinal, const Value& v) {
     const auto& col = d->cols[static_cast<size_t>(ordinal)];
     if (col.isKey) return d->fail(QStringLiteral("Field '%1' cannot be updated.").arg(col.name));
     const auto converted = convertForColumn(col.type, v);
-    if (!converted) return d->fail(QStringLiteral("Data type conversion error: '%1' for field '%2'.").arg(v.toText(), col.name));
+    if (!converted)
+        return d->fail(QStringLiteral("Data type conversion error: '%1' for field '%2'.").arg(v.toText(), col.name));
     d->buffer[static_cast<size_t>(ordinal)] = *converted;
     d->dirty[static_cast<size_t>(ordinal)] = true;
     return true;
@@ -400,7 +406,8 @@ bool Recordset::setValue(int ordinal, const Value& v) {
 bool Recordset::updatable() const { return d->open && d->keyed; }
 
 bool Recordset::Edit() {
-    if (!updatable()) return d->fail(d->open ? QStringLiteral("The recordset is not updatable.") : QString::fromLatin1(kNotOpen));
+    if (!updatable())
+        return d->fail(d->open ? QStringLiteral("The recordset is not updatable.") : QString::fromLatin1(kNotOpen));
     if (d->mode == EditMode::AddNew) CancelUpdate();
     if (!hasCurrentRow()) return d->failNoRow();
     if (!d->ensureCurrent()) return d->fail(QStringLiteral("Record is deleted."));
@@ -411,12 +418,14 @@ bool Recordset::Edit() {
 }
 
 bool Recordset::AddNew() {
-    if (!updatable()) return d->fail(d->open ? QStringLiteral("The recordset is not updatable.") : QString::fromLatin1(kNotOpen));
+    if (!updatable())
+        return d->fail(d->open ? QStringLiteral("The recordset is not updatable.") : QString::fromLatin1(kNotOpen));
     if (!mayLeave(d->observer, Action::AddNew)) return false;
     Stmt st(d->db.handle(), d->defaultsSql);
     if (!st || sqlite3_step(st.get()) != SQLITE_ROW) return d->fail(errorText(d->db.handle()));
     d->buffer.assign(d->cols.size(), Value());
-    for (size_t i = 0; i < d->cols.size(); ++i) d->buffer[i] = readColumn(st.get(), static_cast<int>(i), d->cols[i].type);
+    for (size_t i = 0; i < d->cols.size(); ++i)
+        d->buffer[i] = readColumn(st.get(), static_cast<int>(i), d->cols[i].type);
     d->dirty.assign(d->cols.size(), false);
     d->mode = EditMode::AddNew;
     if (d->observer) d->observer->rowChanged();
@@ -440,7 +449,8 @@ bool Recordset::Update() {
         if (!which.empty()) {
             QStringList sets;
             for (int i = 0; i < names.size(); ++i) sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
-            Stmt st(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(table, sets.join(u','), QString::number(which.size() + 1)));
+            Stmt st(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                           .arg(table, sets.join(u','), QString::number(which.size() + 1)));
             if (!st) return d->fail(errorText(h));
             for (size_t i = 0; i < which.size(); ++i) bindValue(st.get(), static_cast<int>(i + 1), d->buffer[which[i]]);
             sqlite3_bind_int64(st.get(), static_cast<int>(which.size() + 1), key);
@@ -489,7 +499,8 @@ void Recordset::CancelUpdate() {
 }
 
 bool Recordset::Delete() {
-    if (!updatable()) return d->fail(d->open ? QStringLiteral("The recordset is not updatable.") : QString::fromLatin1(kNotOpen));
+    if (!updatable())
+        return d->fail(d->open ? QStringLiteral("The recordset is not updatable.") : QString::fromLatin1(kNotOpen));
     if (d->mode == EditMode::AddNew) CancelUpdate();
     if (!hasCurrentRow()) return d->failNoRow();
     if (!mayLeave(d->observer, Action::Delete)) return false;

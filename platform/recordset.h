@@ -42,8 +42,20 @@ class Recordset;
 class RecordsetObserver {
 public:
     // Data actions, numbered as the classic data control numbers them.
-    enum class Action { Cancel = 0, MoveFirst = 1, MovePrevious = 2, MoveNext = 3, MoveLast = 4, AddNew = 5,
-                        Update = 6, Delete = 7, Find = 8, Bookmark = 9, Close = 10, Unload = 11 };
+    enum class Action {
+        Cancel = 0,
+        MoveFirst = 1,
+        MovePrevious = 2,
+        MoveNext = 3,
+        MoveLast = 4,
+        AddNew = 5,
+        Update = 6,
+        Delete = 7,
+        Find = 8,
+        Bookmark = 9,
+        Close = 10,
+        Unload = 11
+    };
     virtual ~RecordsetObserver() = default;
     // Before the cursor leaves the current row; false cancels the action.
     virtual bool aboutToLeaveRow(Action action) = 0;

@@ -21,8 +21,8 @@ QString createTableSql(const TableDef& table) {
         }
         cols << def;
     }
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(detail::quoteIdentifier(QString::fromUtf8(table.name)),
-                                                          cols.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+        .arg(detail::quoteIdentifier(QString::fromUtf8(table.name)), cols.join(QStringLiteral(",\n  ")));
 }
 
 bool createTable(Database& db, const TableDef& table) { return db.executeNative(createTableSql(table)); }

@@ -97,9 +97,7 @@ QString Str(double v) {
     return t.startsWith(QLatin1Char('-')) ? t : QLatin1Char(' ') + t;
 }
 
-QString Str(long long v) {
-    return v < 0 ? QString::number(v) : QLatin1Char(' ') + QString::number(v);
-}
+QString Str(long long v) { return v < 0 ? QString::number(v) : QLatin1Char(' ') + QString::number(v); }
 
 double Val(const QString& s) {
     bool digits = false;
@@ -167,9 +165,7 @@ QString Trim(const QString& s) { return LTrim(RTrim(s)); }
 
 QString BoolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
-bool IsTrueWord(const QString& s) {
-    return s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
+bool IsTrueWord(const QString& s) { return s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
 
 bool ParseBool(const QString& s, bool* ok) {
     const QString t = s.trimmed();

@@ -50,9 +50,7 @@ QString Right(const QString& s, int n);
 // found, also when s is empty or start lies past its end. An empty sub is
 // found at start.
 int InStr(int start, const QString& s, const QString& sub, bool ignoreCase = false);
-inline int InStr(const QString& s, const QString& sub, bool ignoreCase = false) {
-    return InStr(1, s, sub, ignoreCase);
-}
+inline int InStr(const QString& s, const QString& sub, bool ignoreCase = false) { return InStr(1, s, sub, ignoreCase); }
 
 QString UCase(const QString& s);
 QString LCase(const QString& s);

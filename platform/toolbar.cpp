@@ -46,7 +46,8 @@ ToolbarButton& Toolbar::Add(const QString& key, const QString& caption, const QS
 }
 
 ToolbarButton& Toolbar::Buttons(int index) const {
-    if (index < 1 || index > Count()) throw std::out_of_range("toolbar button " + std::to_string(index) + " does not exist");
+    if (index < 1 || index > Count())
+        throw std::out_of_range("toolbar button " + std::to_string(index) + " does not exist");
     return *buttons_[static_cast<std::size_t>(index - 1)];
 }
 

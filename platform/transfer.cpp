@@ -26,12 +26,8 @@ TransferHooks& hooksSlot() {
 
 }  // namespace
 
-TransferSettings transferSettings() {
-    return settingsSlot();
-}
-void setTransferSettings(const TransferSettings& s) {
-    settingsSlot() = s;
-}
+TransferSettings transferSettings() { return settingsSlot(); }
+void setTransferSettings(const TransferSettings& s) { settingsSlot() = s; }
 
 QString TransferUrl(const QString& host, const QString& remotePath) {
     QString url = QStringLiteral("ftp://") + host + QLatin1Char('/');
@@ -60,20 +56,17 @@ void CheckTransferRequest(const TransferRequest& request) {
         throw TransferError(TransferError::kHostUnreachable, QStringLiteral("The host name is not usable"));
     const QString& remote = request.remotePath;
     if (remote.contains(QLatin1Char('\r')) || remote.contains(QLatin1Char('\n')) ||
-        remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty())
+        remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty() ||
+        (request.verb == TransferVerb::Rename &&
+         (request.renameTo.isEmpty() || request.renameTo.contains(QLatin1Char('/')) ||
+          request.renameTo.contains(QLatin1Char('\r')) || request.renameTo.contains(QLatin1Char('\n')))))
         throw TransferError(0, QStringLiteral("The remote name is not usable"));
 }
 
-QString TransferTempName(const QString& name) {
-    return QLatin1Char('.') + name + QStringLiteral(".part");
-}
+QString TransferTempName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".part"); }
 
-TransferHooks transferHooks() {
-    return hooksSlot();
-}
-void setTransferHooks(TransferHooks hooks) {
-    hooksSlot() = std::move(hooks);
-}
+TransferHooks transferHooks() { return hooksSlot(); }
+void setTransferHooks(TransferHooks hooks) { hooksSlot() = std::move(hooks); }
 
 std::unique_ptr<TransferControl> CreateTransferControl() {
     if (hooksSlot().create) return hooksSlot().create();

@@ -28,9 +28,11 @@
 // The verbs: MakeDir makes remotePath as a folder (an existing folder counts
 // as made); Send puts localPath under remotePath; Get fetches remotePath into
 // localPath; SendIfAbsent sends only when remotePath does not exist yet (an
-// existing file counts as success). A send goes to a temporary name in the target folder and is
-// renamed over the live name only when it arrived whole; a get writes a local
-// temporary renamed on success. A send never creates folders.
+// existing file counts as success); Rename renames remotePath to renameTo
+// (a name in the same folder); Delete deletes remotePath. A rename or delete
+// of a file that is not there fails with the server's reply (550). A send goes to a temporary name in the target folder
+// and is renamed over the live name only when it arrived whole; a get writes a local temporary renamed on success. A
+// send never creates folders.
 //
 // Remote paths are relative to the folder the account logs in to ("FM1/x",
 // "../sgraph/x"); a leading "/" makes them absolute. Dot segments are kept.
@@ -49,20 +51,19 @@ namespace snv {
 
 // The control's state numbers.
 namespace inet_state {
-constexpr int None = 0, Resolving = 1, Resolved = 2, Connecting = 3, Connected = 4, Requesting = 5,
-              RequestSent = 6, Receiving = 7, Received = 8, Disconnecting = 9, Disconnected = 10, Error = 11,
-              Completed = 12;
+constexpr int None = 0, Resolving = 1, Resolved = 2, Connecting = 3, Connected = 4, Requesting = 5, RequestSent = 6,
+              Receiving = 7, Received = 8, Disconnecting = 9, Disconnected = 10, Error = 11, Completed = 12;
 }
 
 class TransferError : public Failure {
-  public:
+public:
     // The control's numbers for a request made while one still runs and for
     // a host that cannot be reached.
     static constexpr int kStillExecuting = 35764, kHostUnreachable = 35754;
     TransferError(int number, const QString& what) : Failure(what), number_(number) {}
     int number() const { return number_; }
 
-  private:
+private:
     int number_;
 };
 
@@ -72,18 +73,19 @@ struct TransferAccount {
     QString password;
 };
 
-enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get };
+enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete };
 
 struct TransferRequest {
     TransferAccount account;
     TransferVerb verb = TransferVerb::Send;
     QString localPath;  // native path
     QString remotePath;
-    QString command;  // the command as the program shows it ("send ..."); for display only
+    QString command;   // the command as the program shows it ("send ..."); for display only
+    QString renameTo;  // Rename: the new name, in remotePath's folder
 };
 
 class TransferControl {
-  public:
+public:
     TransferControl() = default;
     virtual ~TransferControl();
     TransferControl(const TransferControl&) = delete;
@@ -132,7 +134,7 @@ TransferHooks transferHooks();
 void setTransferHooks(TransferHooks hooks);
 
 class ScopedTransferHooks {
-  public:
+public:
     explicit ScopedTransferHooks(TransferHooks hooks) : previous_(transferHooks()) {
         setTransferHooks(std::move(hooks));
     }
@@ -140,7 +142,7 @@ class ScopedTransferHooks {
     ScopedTransferHooks(const ScopedTransferHooks&) = delete;
     ScopedTransferHooks& operator=(const ScopedTransferHooks&) = delete;
 
-  private:
+private:
     TransferHooks previous_;
 };
 

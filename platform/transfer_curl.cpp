@@ -19,30 +19,20 @@ constexpr int kPollMs = 10;
 // The cleanup of a failed send gives up sooner.
 constexpr long kCleanupTimeoutMs = 5000;
 
-CURLM* multiOf(void* m) {
-    return static_cast<CURLM*>(m);
-}
+CURLM* multiOf(void* m) { return static_cast<CURLM*>(m); }
 
 void curlOnce() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)done;
 }
 
-long seconds(long ms) {
-    return ms <= 0 ? 0 : (ms + 999) / 1000;
-}
+long seconds(long ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
 
 // The folder part of a remote path with its final "/" ("" for a bare name) and the name.
-QString folderOf(const QString& remotePath) {
-    return remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
-}
-QString nameOf(const QString& remotePath) {
-    return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
-}
+QString folderOf(const QString& remotePath) { return remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
+QString nameOf(const QString& remotePath) { return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
 
-bool sends(TransferVerb v) {
-    return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent;
-}
+bool sends(TransferVerb v) { return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent; }
 
 }  // namespace
 
@@ -81,8 +71,7 @@ CurlTransfer::~CurlTransfer() {
 }
 
 void CurlTransfer::Execute(const TransferRequest& request) {
-    if (running_)
-        throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
+    if (running_) throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
     CheckTransferRequest(request);
     if (sends(request.verb) && !QFileInfo(request.localPath).isFile())
         throw TransferError(0, QStringLiteral("The file to send does not exist"));
@@ -105,53 +94,64 @@ void CurlTransfer::startJob(Phase phase) {
     CURL* e = job->easy = curl_easy_init();
     QString url;
     switch (phase) {
-        case Phase::Probe:
-            url = TransferUrl(request_.account.host, request_.remotePath);
+    case Phase::Probe:
+        url = TransferUrl(request_.account.host, request_.remotePath);
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        break;
+    case Phase::Main:
+        switch (request_.verb) {
+        case TransferVerb::MakeDir:
+            url = TransferUrl(request_.account.host, request_.remotePath + QLatin1Char('/'));
             curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
             break;
-        case Phase::Main:
-            switch (request_.verb) {
-                case TransferVerb::MakeDir:
-                    url = TransferUrl(request_.account.host, request_.remotePath + QLatin1Char('/'));
-                    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-                    curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                                     static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
-                    break;
-                case TransferVerb::Send:
-                case TransferVerb::SendIfAbsent: {
-                    url = TransferUrl(request_.account.host, folder + temp);
-                    job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
-                    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-                    curl_easy_setopt(e, CURLOPT_READDATA, job->file);
-                    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE,
-                                     static_cast<curl_off_t>(QFileInfo(request_.localPath).size()));
-                    job->addCommand(QStringLiteral("RNFR ") + temp);
-                    job->addCommand(QStringLiteral("RNTO ") + name);
-                    curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
-                    break;
-                }
-                case TransferVerb::Get:
-                    url = TransferUrl(request_.account.host, request_.remotePath);
-                    localTemp_ = tempBeside(request_.localPath, "get");
-                    job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
-                    curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
-                    break;
-            }
-            break;
-        case Phase::Rename:
-            url = TransferUrl(request_.account.host, folder);
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-            job->addCommand(QStringLiteral("DELE ") + name);
+        case TransferVerb::Send:
+        case TransferVerb::SendIfAbsent: {
+            url = TransferUrl(request_.account.host, folder + temp);
+            job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
+            curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(e, CURLOPT_READDATA, job->file);
+            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE,
+                             static_cast<curl_off_t>(QFileInfo(request_.localPath).size()));
             job->addCommand(QStringLiteral("RNFR ") + temp);
             job->addCommand(QStringLiteral("RNTO ") + name);
             curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
             break;
-        case Phase::Cleanup:
+        }
+        case TransferVerb::Rename:
+        case TransferVerb::Delete:
             url = TransferUrl(request_.account.host, folder);
             curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-            job->addCommand(QStringLiteral("DELE ") + temp);
+            if (request_.verb == TransferVerb::Delete) {
+                job->addCommand(QStringLiteral("DELE ") + name);
+            } else {
+                job->addCommand(QStringLiteral("RNFR ") + name);
+                job->addCommand(QStringLiteral("RNTO ") + request_.renameTo);
+            }
             curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
             break;
+        case TransferVerb::Get:
+            url = TransferUrl(request_.account.host, request_.remotePath);
+            localTemp_ = tempBeside(request_.localPath, "get");
+            job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
+            break;
+        }
+        break;
+    case Phase::Rename:
+        url = TransferUrl(request_.account.host, folder);
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        job->addCommand(QStringLiteral("DELE ") + name);
+        job->addCommand(QStringLiteral("RNFR ") + temp);
+        job->addCommand(QStringLiteral("RNTO ") + name);
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+        break;
+    case Phase::Cleanup:
+        url = TransferUrl(request_.account.host, folder);
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        job->addCommand(QStringLiteral("DELE ") + temp);
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+        break;
     }
     const bool cleanup = phase == Phase::Cleanup;
     job->url = url.toUtf8();
@@ -178,7 +178,7 @@ void CurlTransfer::startJob(Phase phase) {
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
     if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
-    if (phase == Phase::Main && request_.verb != TransferVerb::MakeDir && !job->file) {
+    if (phase == Phase::Main && (sends(request_.verb) || request_.verb == TransferVerb::Get) && !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
         return;
@@ -223,9 +223,8 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     }
     long reply = 0;
     curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &reply);
-    const QString reason = job->error[0]
-                               ? QString::fromUtf8(job->error)
-                               : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    const QString reason = job->error[0] ? QString::fromUtf8(job->error)
+                                         : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
     const Phase phase = job->phase;
     if (job->file) {
         std::fclose(job->file);
@@ -247,8 +246,7 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         QString error;
         if (!renameReplacing(localTemp_, request_.localPath, &error)) {
             QFile::remove(localTemp_);
-            endRequest(false, CURLE_WRITE_ERROR,
-                       QStringLiteral("The local file cannot be written: ") + error);
+            endRequest(false, CURLE_WRITE_ERROR, QStringLiteral("The local file cannot be written: ") + error);
             return;
         }
     }
@@ -302,9 +300,7 @@ void CurlTransfer::Cancel() {
     stopTimerWhenIdle();
 }
 
-void CurlTransfer::startCleanup() {
-    startJob(Phase::Cleanup);
-}
+void CurlTransfer::startCleanup() { startJob(Phase::Cleanup); }
 
 void CurlTransfer::stopTimerWhenIdle() {
     if (!job_ && !cleanup_) timer_->stop();

@@ -25,7 +25,7 @@ class QTimer;
 namespace snv {
 
 class CurlTransfer : public TransferControl {
-  public:
+public:
     explicit CurlTransfer(TransferSettings settings = transferSettings());
     ~CurlTransfer() override;
 
@@ -35,7 +35,7 @@ class CurlTransfer : public TransferControl {
     long ResponseCode() const override { return code_; }
     QString ResponseInfo() const override { return info_; }
 
-  private:
+private:
     struct Job;
     enum class Phase { Probe, Main, Rename, Cleanup };
 

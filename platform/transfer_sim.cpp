@@ -10,18 +10,17 @@ SimTransfer::SimTransfer() {
     hold_.setHandler([this] { finish(); });
 }
 
-SimTransfer::~SimTransfer() {
-    EventQueue::discard(this);
-}
+SimTransfer::~SimTransfer() { EventQueue::discard(this); }
 
 void SimTransfer::Execute(const TransferRequest& request) {
-    if (running_)
-        throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
+    if (running_) throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
     CheckTransferRequest(request);
     requests.push_back(request);
     if (!script.empty()) {
         current_ = script.front();
         script.pop_front();
+    } else if (serve) {
+        current_ = serve(request);
     } else {
         current_ = fallback;
     }
@@ -30,8 +29,7 @@ void SimTransfer::Execute(const TransferRequest& request) {
     state_ = inet_state::None;
     code_ = 0;
     info_.clear();
-    const int hold =
-        current_.code != 0 ? std::min(current_.holdState, current_.failAfterState) : current_.holdState;
+    const int hold = current_.code != 0 ? std::min(current_.holdState, current_.failAfterState) : current_.holdState;
     for (int s = inet_state::Resolving; s <= std::max(hold, 1); ++s) post(s);
     if (current_.holdMs >= 0) {
         hold_.setInterval(static_cast<int>(std::max<long long>(current_.holdMs, 1)));

@@ -13,8 +13,7 @@
 namespace snv {
 
 UpDown::UpDown(Container* on)
-    : Control(new QWidget(parentWidget(on)), QPalette::Button, vbButtonFace, QPalette::ButtonText,
-              vbButtonText) {
+    : Control(new QWidget(parentWidget(on)), QPalette::Button, vbButtonFace, QPalette::ButtonText, vbButtonText) {
     auto* box = new QVBoxLayout(widget());
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -50,17 +49,15 @@ void UpDown::step(int direction) {
 }
 
 Slider::Slider(Container* on)
-    : Control(new QSlider(Qt::Horizontal, parentWidget(on)), QPalette::Window, vbButtonFace,
-              QPalette::WindowText, vbButtonText),
+    : Control(new QSlider(Qt::Horizontal, parentWidget(on)), QPalette::Window, vbButtonFace, QPalette::WindowText,
+              vbButtonText),
       slider_(static_cast<QSlider*>(widget())) {
     slider_->setRange(0, 10);
     slider_->setTickPosition(QSlider::TicksBelow);
     QObject::connect(slider_, &QSlider::valueChanged, [this] { runEvent(Change); });
 }
 
-int Slider::Value() const {
-    return slider_->value();
-}
+int Slider::Value() const { return slider_->value(); }
 
 void Slider::setValue(int v) {
     v = std::clamp(v, slider_->minimum(), slider_->maximum());
@@ -72,12 +69,8 @@ void Slider::setValue(int v) {
     if (Change) Change();
 }
 
-int Slider::Min() const {
-    return slider_->minimum();
-}
-int Slider::Max() const {
-    return slider_->maximum();
-}
+int Slider::Min() const { return slider_->minimum(); }
+int Slider::Max() const { return slider_->maximum(); }
 void Slider::setRange(int min, int max) {
     QSignalBlocker block(slider_);
     slider_->setRange(min, std::max(min, max));

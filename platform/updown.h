@@ -25,7 +25,7 @@ class QToolButton;
 namespace snv {
 
 class UpDown : public Control {
-  public:
+public:
     explicit UpDown(Container* on);
     int Value() const { return value_; }
     // A value outside Min..Max is brought to the nearer end.
@@ -43,7 +43,7 @@ class UpDown : public Control {
 
     std::function<void()> Change;
 
-  private:
+private:
     void step(int direction);
     QToolButton* up_;
     QToolButton* down_;
@@ -52,7 +52,7 @@ class UpDown : public Control {
 };
 
 class Slider : public Control {
-  public:
+public:
     explicit Slider(Container* on);
     int Value() const;
     // A value outside Min..Max is brought to the nearer end.
@@ -63,7 +63,7 @@ class Slider : public Control {
 
     std::function<void()> Change;
 
-  private:
+private:
     QSlider* slider_;
 };
 

@@ -106,7 +106,8 @@ Value wholeOrReal(long long x, long long y, bool subtract) {
     long long r = 0;
     const bool overflow = subtract ? __builtin_sub_overflow(x, y, &r) : __builtin_add_overflow(x, y, &r);
     if (!overflow) return Value(r);
-    return Value(subtract ? static_cast<double>(x) - static_cast<double>(y) : static_cast<double>(x) + static_cast<double>(y));
+    return Value(subtract ? static_cast<double>(x) - static_cast<double>(y)
+                          : static_cast<double>(x) + static_cast<double>(y));
 }
 
 }  // namespace

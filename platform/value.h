@@ -30,16 +30,18 @@ public:
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
-    bool isNumeric() const { return kind_ == Kind::Int || kind_ == Kind::Double || kind_ == Kind::Date || kind_ == Kind::Bool; }
+    bool isNumeric() const {
+        return kind_ == Kind::Int || kind_ == Kind::Double || kind_ == Kind::Date || kind_ == Kind::Bool;
+    }
 
     // Conversions used where a procedure reads a field into a variable; null reads as 0 / "" / false.
     // Text converts by its leading number (see text.h Val). A yes/no value counts as
     // -1 (yes) or 0 (no) in numeric conversions, comparisons and arithmetic, as the
     // database's yes/no fields do.
-    long long toInt() const;   // rounds half to even like the original conversions
+    long long toInt() const;  // rounds half to even like the original conversions
     double toDouble() const;
-    QString toText() const;    // numbers in their plain form, dates in the fixed date-time text form
-    bool toBool() const;       // non-zero number, or the word "True" (any case)
+    QString toText() const;  // numbers in their plain form, dates in the fixed date-time text form
+    bool toBool() const;     // non-zero number, or the word "True" (any case)
 
     // Exact equality of kind and content (for tests and change detection), null == null.
     bool same(const Value& o) const;

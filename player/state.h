@@ -106,7 +106,7 @@ struct Snv1State {
     bool Video_On = false, CD_Shown = false;
     bool Ply7_Mode = true, Mq_Show = true;
     int CD_Mix = kCdMixOff;  // kCdMix...
-    QString CD_Key;    // disc key of the disc waiting to join the mix; "CD 0" (no disc) from the query catalogue at start
+    QString CD_Key;  // disc key of the disc waiting to join the mix; "CD 0" (no disc) from the query catalogue at start
     int CD_Track = 0;  // track the CD player is told to seek
     int Cue_Wait = 0;
     // The display size the video of the player on air is being tried at (2, 0, 1, 6; 8 ends the search).
@@ -140,12 +140,12 @@ struct Snv1State {
     // compare these with the clock, so a break over midnight or ending at
     // 23:59:59 ends at its end time.
     double Sm_BrkStartAt = 0, Sm_BrkEndAt = 0;
-    bool Sm_BlkPty = false;   // block party during the break (copied into TwoFor_On at the start)
-    int Sm_BlkSongs = 0;      // songs per block during the break (copied into Blk_Songs)
-    bool Sm_CD = false;       // show (true) or close (false) the CD panel at the start
-    bool Sm_Fade = false;     // fade out and skip the item on air at the start
-    bool Sm_SelEnd = false;   // "[Selection End]"; kept, not used
-    bool Sm_SetEnd = false;   // the chain still goes on to the next player during the break
+    bool Sm_BlkPty = false;  // block party during the break (copied into TwoFor_On at the start)
+    int Sm_BlkSongs = 0;     // songs per block during the break (copied into Blk_Songs)
+    bool Sm_CD = false;      // show (true) or close (false) the CD panel at the start
+    bool Sm_Fade = false;    // fade out and skip the item on air at the start
+    bool Sm_SelEnd = false;  // "[Selection End]"; kept, not used
+    bool Sm_SetEnd = false;  // the chain still goes on to the next player during the break
     int Sm_Loaded = 0, Brk_Phase = kBrkNone, Tick_Cnt = 0, Ply_Pause = 0;  // Brk_Phase: kBrk...
 
     // Log

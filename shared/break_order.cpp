@@ -47,8 +47,7 @@ constexpr double kOrderLead = 2400.0 / kDaySeconds;
 
 QString timeText(double v) {
     long long s = std::llround(TimePart(v) * kDaySeconds) % 86400;
-    return CDateText(
-        TimeSerial(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)));
+    return CDateText(TimeSerial(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)));
 }
 
 QString dateText(double v) {
@@ -164,21 +163,16 @@ std::optional<BreakOrder> ParseBreakOrder(const QByteArray& bytes, QString* prob
         int line;
         bool* value;
     };
-    const SwitchLine switches[] = {{2, &o.Sm_Boot},    {4, &o.Sm_Restart}, {12, &o.UseEndDate},
-                                   {15, &o.Sm_BlkPty}, {18, &o.Sm_CD},     {20, &o.Sm_Fade},
-                                   {22, &o.Sm_SelEnd}, {24, &o.Sm_SetEnd}};
+    const SwitchLine switches[] = {{2, &o.Sm_Boot}, {4, &o.Sm_Restart}, {12, &o.UseEndDate}, {15, &o.Sm_BlkPty},
+                                   {18, &o.Sm_CD},  {20, &o.Sm_Fade},   {22, &o.Sm_SelEnd},  {24, &o.Sm_SetEnd}};
     for (const SwitchLine& s : switches) {
-        if (!parseSwitch(items[s.line - 1], s.value))
-            return fault(s.line, QStringLiteral("not True or False"));
+        if (!parseSwitch(items[s.line - 1], s.value)) return fault(s.line, QStringLiteral("not True or False"));
     }
     o.Sm_NewDb = items[5];
     o.NewDB2 = items[6];
-    if (!parseBracketed(items[8], false, &o.Sm_BrkStart))
-        return fault(9, QStringLiteral("not a bracketed time"));
-    if (!parseBracketed(items[10], false, &o.Sm_BrkEnd))
-        return fault(11, QStringLiteral("not a bracketed time"));
-    if (!parseBracketed(items[12], true, &o.Sm_BrkDate))
-        return fault(13, QStringLiteral("not a bracketed date"));
+    if (!parseBracketed(items[8], false, &o.Sm_BrkStart)) return fault(9, QStringLiteral("not a bracketed time"));
+    if (!parseBracketed(items[10], false, &o.Sm_BrkEnd)) return fault(11, QStringLiteral("not a bracketed time"));
+    if (!parseBracketed(items[12], true, &o.Sm_BrkDate)) return fault(13, QStringLiteral("not a bracketed date"));
     if (!parseCount(items[15], &o.Sm_BlkSongs)) return fault(16, QStringLiteral("not a whole number"));
     return o;
 }
@@ -235,17 +229,11 @@ BreakWindow BreakTimes(const BreakOrder& o, double takenAt) {
 namespace {
 // Moments compared in whole milliseconds, so that a clock standing exactly
 // on a start or end compares the same however the two values were reached.
-long long ms(double v) {
-    return std::llround(DateToLinear(v) * kDaySeconds * 1000.0);
-}
+long long ms(double v) { return std::llround(DateToLinear(v) * kDaySeconds * 1000.0); }
 }  // namespace
 
-bool BreakStartDue(const BreakWindow& w, double now) {
-    return ms(now) > ms(w.start);
-}
+bool BreakStartDue(const BreakWindow& w, double now) { return ms(now) > ms(w.start); }
 
-bool BreakEndDue(const BreakWindow& w, double now) {
-    return ms(now) > ms(w.end) + 1000;
-}
+bool BreakEndDue(const BreakWindow& w, double now) { return ms(now) > ms(w.end) + 1000; }
 
 }  // namespace snv

@@ -31,9 +31,7 @@
 namespace snv {
 
 // The file's name in the program's form (mapped through MapPath when used).
-inline QString BreakOrderPath() {
-    return QStringLiteral("c:\\ktrvsnv\\djsm.ini");
-}
+inline QString BreakOrderPath() { return QStringLiteral("c:\\ktrvsnv\\djsm.ini"); }
 
 struct BreakOrder {
     bool Sm_Boot = false;     // reboot the computer at the break (the main program ends itself)

@@ -9,12 +9,8 @@
 
 namespace snv {
 
-inline QString WebIndexPath() {
-    return QStringLiteral("c:\\ktrvsnv\\web\\index.htm");
-}
-inline QString WebNewReqPath() {
-    return QStringLiteral("c:\\ktrvsnv\\web\\newreq.txt");
-}
+inline QString WebIndexPath() { return QStringLiteral("c:\\ktrvsnv\\web\\index.htm"); }
+inline QString WebNewReqPath() { return QStringLiteral("c:\\ktrvsnv\\web\\newreq.txt"); }
 
 // Writes both templates; false when one could not be written.
 bool WriteWebTemplates();

@@ -11,31 +11,33 @@ namespace snv::station {
 
 struct SnvstState {
     // Set by the start procedure, in this order.
-    double Auto_Bc = 0;  // 1: automatic broadcast start pending
-    double Enc_Speed = 0;  // broadcast preset
-    QString Enc_Name;  // broadcast preset label
-    double Wiz_On = 0;  // setup wizard running
-    bool Close_Req = false;  // close asked while on the air or publishing; the main tick closes later
-    bool Sy_Loaded = false;  // media sync settings loaded
-    bool Sy_Busy = false;  // media sync field check running
-    int Chk_Bad = 0;  // text check result
-    double Enc_Retry = 0;  // broadcaster restart countdown
-    int Hist_Cnt = 0;  // lines in the broadcaster history
-    double Login_State = 0;  // 0: first login of the web cycle not yet done
-    double Req_Mode = 0;  // request cycle mode
-    int Ftp_Acct = 1;  // account of the next send
+    double Auto_Bc = 0;                  // 1: automatic broadcast start pending
+    double Enc_Speed = 0;                // broadcast preset
+    QString Enc_Name;                    // broadcast preset label
+    double Wiz_On = 0;                   // setup wizard running
+    bool Close_Req = false;              // close asked while on the air or publishing; the main tick closes later
+    bool Sy_Loaded = false;              // media sync settings loaded
+    bool Sy_Busy = false;                // media sync field check running
+    int Chk_Bad = 0;                     // text check result
+    double Enc_Retry = 0;                // broadcaster restart countdown
+    int Hist_Cnt = 0;                    // lines in the broadcaster history
+    double Login_State = 0;              // 0: first login of the web cycle not yet done
+    double Req_Mode = 0;                 // request cycle mode
+    int Ftp_Acct = 1;                    // account of the next send
     static constexpr int kAccountB = 2;  // any other value: account A
-    double Req_Lines = 0;  // line count of the request file
+    double Req_Lines = 0;                // line count of the request file
+    static constexpr double kReqLinesMax = 5000;
+    int16_t Req_Seen = 0;   // Req_Lines when "wait" was last written; 0 after "clear"
     bool Full_Upd = false;  // a full web update is due
-    double Web_On = 0;  // 1: web communication switched on
-    double Web_Step = 0;  // web update sequence step
-    double Stn_Upd = 0;  // station record refresh requested
-    double Pl_Step = 0;  // player files and station record
+    double Web_On = 0;      // 1: web communication switched on
+    double Web_Step = 0;    // web update sequence step
+    double Stn_Upd = 0;     // station record refresh requested
+    double Pl_Step = 0;     // player files and station record
     static constexpr double kPlIdle = 0, kPlDue = 1;
-    double Mk_Dir = 2;  // station folders still to create on the web servers
-    double Inet_State = 0;  // last state of the transfer control
+    double Mk_Dir = 2;       // station folders still to create on the web servers
+    double Inet_State = 0;   // last state of the transfer control
     double Xfer_Delay = 60;  // seconds before the next web update step
-    double Web_Pause = 0;  // 1 once the pause after a web update step was taken
+    double Web_Pause = 0;    // 1 once the pause after a web update step was taken
     // The two FTP accounts, from the station folder's account file.
     QString Ftp_HostA, Ftp_UserA, Ftp_PassA;
     QString Ftp_HostB, Ftp_UserB, Ftp_PassB;
@@ -43,22 +45,22 @@ struct SnvstState {
 
     // Set by the main window's load handler.
     double Songs_Left = 1;  // songs until the next status page update
-    double Web_Tick = 1;  // main ticks until the next web cycle
-    double Sch_Tick = 0;  // main ticks since the last schedule scan
+    double Web_Tick = 1;    // main ticks until the next web cycle
+    double Sch_Tick = 0;    // main ticks since the last schedule scan
     static constexpr double kWebTicks = 30, kScanTicks = 40;
     double Brk_State = 0;  // 1 while break end actions are pending
     static constexpr double kBrkPending = 1;
     double Sys_Boot = 0, Pgm_Rst = 0, Boot_Warn = 0;  // break end actions: reboot, restart, warn first
-    double Brk_Date = 0;  // break end date
-    double Brk_End = 0;  // break end time
-    QString Host_Path;  // install folder of the main program, "c:\ktrvsnv\"
+    double Brk_Date = 0;                              // break end date
+    double Brk_End = 0;                               // break end time
+    QString Host_Path;                                // install folder of the main program, "c:\ktrvsnv\"
 
     // The broadcaster.
     double Enc_On = 0;  // 1 while broadcasting
 
     // The send parameters of the transfer engine.
     QString Snd_File;  // file to send, relative to Host_Path
-    QString Rmt_Dir;  // remote folder prefix, ending in "/"
+    QString Rmt_Dir;   // remote folder prefix, ending in "/"
     QString Rmt_Name;  // remote file name of the last send
 };
 

@@ -43,8 +43,7 @@ std::vector<SortLight> sortLights(const QString& recordSource, const QString& ta
     };
     for (const SortLight& l : byTag)
         for (const SortEntry& e : sortTable())
-            if (QLatin1String(e.button) == QLatin1String(l.button) && tag == QLatin1String(e.tag))
-                out.push_back(l);
+            if (QLatin1String(e.button) == QLatin1String(l.button) && tag == QLatin1String(e.tag)) out.push_back(l);
     return out;
 }
 
@@ -52,9 +51,7 @@ int letterWalkColumn(const QString& recordSource) {
     return recordSource == QLatin1String("Artist Sort") ? song::Artist : song::Title;
 }
 
-QString firstCharacter(const Value& v) {
-    return v.isNull() ? QString() : v.toText().left(1);
-}
+QString firstCharacter(const Value& v) { return v.isNull() ? QString() : v.toText().left(1); }
 
 long long letterWalkTarget(const Recordset& rs, int column, bool next) {
     long long pos = rs.AbsolutePosition();
@@ -178,8 +175,7 @@ UrlCheck checkUrlShortcut(const QString& fileName) {
         if (r.Url_Text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
             r.Url_Text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
             r.File_Chk = QStringLiteral("Good");
-        else
-            r.File_Chk = r.Url_Text.section(QLatin1Char(':'), 0, 0).left(10);
+        else r.File_Chk = r.Url_Text.section(QLatin1Char(':'), 0, 0).left(10);
     }
     return r;
 }

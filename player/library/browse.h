@@ -33,12 +33,8 @@ const std::array<SortEntry, 11>& sortTable();
 // The query of a sort tag (compared exactly); empty for a tag of no sort.
 QString sortQuery(const QString& tag);
 // The stored query the sorts fall back to, then the table.
-inline QString fallbackSortTag() {
-    return QStringLiteral("Title Sort");
-}
-inline QString songTable() {
-    return QStringLiteral("Recordings1");
-}
+inline QString fallbackSortTag() { return QStringLiteral("Title Sort"); }
+inline QString songTable() { return QStringLiteral("Recordings1"); }
 
 // The sort button lit by the record display, and whether the letter
 // buttons show, from Data1's record source and tag. Every line of the

@@ -47,16 +47,11 @@ bool addWeightsRow(Recordset& weights, const QString& name) {
 }
 }  // namespace
 
-QString newWeightText() {
-    return QStringLiteral("15");
-}
-QString unlimitedCountText() {
-    return QStringLiteral("99");
-}
+QString newWeightText() { return QStringLiteral("15"); }
+QString unlimitedCountText() { return QStringLiteral("99"); }
 
 CategoryKind categoryKind(const Recordset& categories) {
-    if (categories.editMode() != Recordset::EditMode::AddNew && !categories.hasCurrentRow())
-        return CategoryKind::NoRow;
+    if (categories.editMode() != Recordset::EditMode::AddNew && !categories.hasCurrentRow()) return CategoryKind::NoRow;
     const Value key = categories.value(typelk::TypeID);
     if (!key.isNull() && key.toDouble() < typelk::kFirstOwnKey) return CategoryKind::BuiltIn;
     return CategoryKind::Own;
@@ -67,12 +62,9 @@ FollowResult followCategory(const Recordset& categories, Recordset& weights) {
     const QString name = currentCategoryName(categories);
     if (name.isEmpty() || weights.RecordCount() == 0) return FollowResult::NotSearched;
     switch (searchFromHere(weights, name)) {
-        case Search::Found:
-            return FollowResult::Found;
-        case Search::Missing:
-            return addWeightsRow(weights, name) ? FollowResult::Added : FollowResult::NotSearched;
-        case Search::Failed:
-            break;
+    case Search::Found: return FollowResult::Found;
+    case Search::Missing: return addWeightsRow(weights, name) ? FollowResult::Added : FollowResult::NotSearched;
+    case Search::Failed: break;
     }
     return FollowResult::NotSearched;
 }

@@ -14,12 +14,12 @@ namespace snv {
 
 namespace {
 
-const char* const kWords[] = {"Blue",  "Night", "River", "Summer", "Golden", "Silver", "Electric", "Midnight",
-                              "Rain",  "Heart", "Road",  "Dream",  "Fire",   "Ocean",  "Sky",      "Window"};
+const char* const kWords[] = {"Blue", "Night", "River", "Summer", "Golden", "Silver", "Electric", "Midnight",
+                              "Rain", "Heart", "Road",  "Dream",  "Fire",   "Ocean",  "Sky",      "Window"};
 const char* const kNouns[] = {"Song", "Train", "Lights", "Dance", "Waltz", "Blues", "Echo", "Parade"};
-const char* const kArtists[] = {"The Sine Waves",  "Test Tone Trio",  "Square Root",     "Hertz Collective",
-                                "Octave Avenue",   "The Oscillators", "Pure Tone Club",  "Frequency Five",
-                                "Amplitude Sisters", "Carrier Wave",  "The Harmonics",   "Phase Shift"};
+const char* const kArtists[] = {"The Sine Waves",    "Test Tone Trio",  "Square Root",    "Hertz Collective",
+                                "Octave Avenue",     "The Oscillators", "Pure Tone Club", "Frequency Five",
+                                "Amplitude Sisters", "Carrier Wave",    "The Harmonics",  "Phase Shift"};
 const char* const kCategories[] = {"Pop", "Rock", "Country", "Dance"};
 
 // The first category of a new song, which the installed schedule "Always" activates.
@@ -39,7 +39,8 @@ std::vector<DemoSong> DemoSongs(int count) {
     for (int i = 0; i < count; ++i) {
         DemoSong s;
         // Word and noun advance at different rates, so titles repeat only after words * nouns songs.
-        s.title = QString::fromLatin1(kWords[i % words]) + QLatin1Char(' ') + QString::fromLatin1(kNouns[(i / words + i) % nouns]);
+        s.title = QString::fromLatin1(kWords[i % words]) + QLatin1Char(' ') +
+                  QString::fromLatin1(kNouns[(i / words + i) % nouns]);
         if (i >= words * nouns) s.title += QLatin1Char(' ') + QString::number(i / (words * nouns) + 1);
         s.artist = QString::fromLatin1(kArtists[i % artists]);
         s.category = QString::fromLatin1(kCategories[i % categories]);
@@ -51,7 +52,8 @@ std::vector<DemoSong> DemoSongs(int count) {
     return songs;
 }
 
-int MakeDemoLibrary(const QString& dbPath, const QString& musicFolder, const std::vector<DemoSong>& songs, QString* error) {
+int MakeDemoLibrary(const QString& dbPath, const QString& musicFolder, const std::vector<DemoSong>& songs,
+                    QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return -1;
@@ -71,13 +73,14 @@ int MakeDemoLibrary(const QString& dbPath, const QString& musicFolder, const std
     int added = 0;
     for (int i = 0; i < static_cast<int>(songs.size()); ++i) {
         const DemoSong& s = songs[static_cast<std::size_t>(i)];
-        const QString file = QDir(musicFolder).absoluteFilePath(QStringLiteral("demo%1.wav").arg(i + 1, 3, 10, QLatin1Char('0')));
+        const QString file =
+            QDir(musicFolder).absoluteFilePath(QStringLiteral("demo%1.wav").arg(i + 1, 3, 10, QLatin1Char('0')));
         if (!writeToneWav(file, s.seconds, s.frequency, kSampleRate, 1, 0.3))
             return fail(QStringLiteral("cannot write ") + file);
         const bool ok = rs.AddNew() && rs.setValue(song::Title, Value(s.title)) &&
                         rs.setValue(song::Artist, Value(s.artist)) && rs.setValue(song::Category, Value(kAlways)) &&
-                        rs.setValue(song::Type, Value(s.category)) &&
-                        rs.setValue(song::LongTitle, Value(file)) && rs.setValue(song::Format, Value("wav")) &&
+                        rs.setValue(song::Type, Value(s.category)) && rs.setValue(song::LongTitle, Value(file)) &&
+                        rs.setValue(song::Format, Value("wav")) &&
                         rs.setValue(song::MinTimeBetweenPlays, Value::date(TimeSerial(0, 10, 0))) &&
                         rs.setValue(song::LastPlayed, Value::date(now - 1)) &&
                         rs.setValue(song::ScheduleSelect, Value(1)) && rs.setValue(song::Size, Value(2.0)) &&

@@ -41,9 +41,7 @@ const char* const kUrlWarning =
     "not "
     "connected to the internet/intranet. If you have trouble with URLs delete them from your database";
 
-bool isAddress(const QString& path) {
-    return path.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
-}
+bool isAddress(const QString& path) { return path.startsWith(QLatin1String("http"), Qt::CaseInsensitive); }
 
 }  // namespace
 
@@ -52,8 +50,7 @@ frmSonvareDb::frmSonvareDb() {
     Move(0, 0, 11400, 8400);
 
     // --- outside the tabs ---
-    auto labelled = [this](Container* on, int index, const char* label, double left, double top,
-                           double width) {
+    auto labelled = [this](Container* on, int index, const char* label, double left, double top, double width) {
         TextBox& box = txtFields.add(index, on);
         box.Move(left + (label ? 1300 : 0), top, width, 315);
         if (label) {
@@ -129,12 +126,9 @@ frmSonvareDb::frmSonvareDb() {
         const char* tip;
     };
     const Btn mainButtons[] = {
-        {&cmdAdd, "&Add 1Rec", nullptr},
-        {&Command9, "Add Wi&zard", "Automatically Add selections to your database"},
-        {&cmdDelete, "&Delete ", nullptr},
-        {&cmdRefresh, "&Repair", "Repair The File name associated with this Record"},
-        {&cmdUpdate, "&Update", nullptr},
-        {&cmdClose, "&Close", nullptr},
+        {&cmdAdd, "&Add 1Rec", nullptr},   {&Command9, "Add Wi&zard", "Automatically Add selections to your database"},
+        {&cmdDelete, "&Delete ", nullptr}, {&cmdRefresh, "&Repair", "Repair The File name associated with this Record"},
+        {&cmdUpdate, "&Update", nullptr},  {&cmdClose, "&Close", nullptr},
     };
     double left = 120;
     for (const Btn& b : mainButtons) {
@@ -283,8 +277,7 @@ frmSonvareDb::frmSonvareDb() {
     {
         CommandButton* roles[] = {&CmdSnipit,     &CmdTop40,  &CmdTopCountry, &CmdTopDance,
                                   &CmdTopRequest, &CmdNormal, &CmdDaily};
-        const char* names[] = {"Snipit",      "Top 40", "Hot AC",    "Top Dance",
-                               "Top Request", "Normal", "TimedPromo"};
+        const char* names[] = {"Snipit", "Top 40", "Hot AC", "Top Dance", "Top Request", "Normal", "TimedPromo"};
         for (int i = 0; i < 7; ++i) {
             roles[i]->setCaption(QString::fromLatin1(names[i]));
             roles[i]->setBackColor(kNormal);
@@ -316,8 +309,7 @@ frmSonvareDb::frmSonvareDb() {
     {
         const int boxes[] = {4, 5, 6, 11};
         const char* names[] = {"This Week", "This Month", "All Time", "Last Web Request"};
-        for (int i = 0; i < 4; ++i)
-            labelled(&Frame11, boxes[i], names[i], 120, 270 + i * 400, i == 3 ? 2000 : 800);
+        for (int i = 0; i < 4; ++i) labelled(&Frame11, boxes[i], names[i], 120, 270 + i * 400, i == 3 ? 2000 : 800);
     }
     ClrReq.setCaption(QStringLiteral("Clear"));
     ClrReq.setToolTipText(QStringLiteral("This Clears All Requested Songs"));
@@ -345,9 +337,9 @@ frmSonvareDb::frmSonvareDb() {
     }
     DBComboTitleSrch.DblClick = [this] { DBComboTitleSrch_DblClick(); };
     DBComboArtistSearch.DblClick = [this] { DBComboArtistSearch_DblClick(); };
-    Label10.setCaption(QStringLiteral(
-        "Select Search by Title or Artist. Then, type in your serach string in the top box. Then Double "
-        "Click in the lower box to move to the selected record."));
+    Label10.setCaption(
+        QStringLiteral("Select Search by Title or Artist. Then, type in your serach string in the top box. Then Double "
+                       "Click in the lower box to move to the selected record."));
     Label10.Move(120, 600, 4600, 900);
     CmdFindClone.setCaption(QStringLiteral("Find Clone"));
     CmdFindClone.setToolTipText(QStringLiteral("Find The Clone Record"));
@@ -446,8 +438,7 @@ frmSonvareDb::frmSonvareDb() {
     Data3.setVisible(false);
     DataSearch.setRecordSource(browse::songTable());
     DataSearch.setVisible(false);
-    for (DBCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4})
-        c->setRowSource(&Data2, QStringLiteral("Type"));
+    for (DBCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4}) c->setRowSource(&Data2, QStringLiteral("Type"));
     DBComboTitleSrch.setRowSource(&DataSearch, song::Title);
     DBComboArtistSearch.setRowSource(&DataSearch, song::Artist);
 
@@ -493,8 +484,7 @@ frmSonvareDb::frmSonvareDb() {
         {29, song::MixOut},
         {32, song::StartVol},
     };
-    for (const auto& [box, column] : boxes)
-        bindField(new TextBoxBinding(txtFields(box), songColumnName(column)));
+    for (const auto& [box, column] : boxes) bindField(new TextBoxBinding(txtFields(box), songColumnName(column)));
     bindField(text2Binding_ = new TextBoxBinding(Text2, songColumnName(song::Length)));
     bindField(new TextBoxBinding(Text1, songColumnName(song::ScheduleSelect)));
     bindField(new TextBoxBinding(TxtTotalPlays, songColumnName(song::TotalRequest)));
@@ -507,8 +497,7 @@ frmSonvareDb::frmSonvareDb() {
     bindField(new ComboBoxBinding(Combo3, songColumnName(song::ValidStartTime2)));
     bindField(new ComboBoxBinding(Combo5, songColumnName(song::ValidEndTime2)));
     bindField(combo1Binding_ = new ComboBoxBinding(Combo1, songColumnName(song::MinTimeBetweenPlays)));
-    for (int i = 0; i < 7; ++i)
-        bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
+    for (int i = 0; i < 7; ++i) bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
     bindField(new CheckBoxBinding(chkFields(7), songColumnName(song::FadeIn)));
     bindField(new CheckBoxBinding(chkFields(8), songColumnName(song::FadeOut)));
 
@@ -527,9 +516,8 @@ CommandButton* frmSonvareDb::sortButton(const char* name) {
     const QLatin1String n(name);
     CommandButton* all[] = {&SortTitle,      &SortArtist,   &SortNone, &SortRequest, &SortSpecial, &SortTop40,
                             &SortTopCountry, &SortTopDance, &Command5, &Command4,    &Command6};
-    const char* names[] = {"SortTitle",   "SortArtist", "SortNone",       "SortRequest",
-                           "SortSpecial", "SortTop40",  "SortTopCountry", "SortTopDance",
-                           "Command5",    "Command4",   "Command6"};
+    const char* names[] = {"SortTitle",      "SortArtist",   "SortNone", "SortRequest", "SortSpecial", "SortTop40",
+                           "SortTopCountry", "SortTopDance", "Command5", "Command4",    "Command6"};
     for (size_t i = 0; i < std::size(all); ++i)
         if (n == QLatin1String(names[i])) return all[i];
     return nullptr;
@@ -546,13 +534,9 @@ void frmSonvareDb::Form_Load() {
     Data1.Refresh();
 }
 
-void frmSonvareDb::Form_Unload(int&) {
-    APTimer.setEnabled(false);
-}
+void frmSonvareDb::Form_Unload(int&) { APTimer.setEnabled(false); }
 
-void frmSonvareDb::cmdClose_Click() {
-    Unload();
-}
+void frmSonvareDb::cmdClose_Click() { Unload(); }
 
 // The import of a second database comes with the database import; until
 // then there is never one waiting.
@@ -572,7 +556,8 @@ void frmSonvareDb::Asf_Add() {
                            TimeSerial(when.time().hour(), when.time().minute(), when.time().second());
     Recordset& rs = Data1.Recordset();
     const bool added = rs.AddNew() && rs.setValue(QStringLiteral("Long title"), ProgramPath(file.absoluteFilePath())) &&
-                       rs.setValue(QStringLiteral("Title"), name.title) && rs.setValue(QStringLiteral("Artist"), name.artist) &&
+                       rs.setValue(QStringLiteral("Title"), name.title) &&
+                       rs.setValue(QStringLiteral("Artist"), name.artist) &&
                        rs.setValue(QStringLiteral("CreationDate"), Value::date(created)) && rs.Update();
     if (!added) {
         if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
@@ -591,8 +576,7 @@ QString frmSonvareDb::netFile(const QString& path, int flag) {
     st.NetF_Flag = flag;
     Skip("Library editor: Net_File", [&] {
         if (NetPathMappable(st.Net_Path, st.Run_Mode))
-            st.Net_Path =
-                MapNetPath(st.Net_Path, flag, st.Run_Mode, ReadDriveTable(MapPath(SettingsDatabasePath())));
+            st.Net_Path = MapNetPath(st.Net_Path, flag, st.Run_Mode, ReadDriveTable(MapPath(SettingsDatabasePath())));
     });
     st.NetF_Flag = 0;
     return st.Net_Path;
@@ -649,8 +633,7 @@ void frmSonvareDb::Data1_Reposition() {
             return;
         }
         BtnRand.setVisible(isPlaylistHeader(longTitle));
-        if (isPlaylistHeader(longTitle))
-            BtnRand.setBackColor(isRandomPlaylist(longTitle) ? kGreen : vbButtonFace);
+        if (isPlaylistHeader(longTitle)) BtnRand.setBackColor(isRandomPlaylist(longTitle) ? kGreen : vbButtonFace);
         cmdRefresh.setVisible(!isCdRow(longTitle));
     }
 
@@ -693,8 +676,7 @@ void frmSonvareDb::Data1_Reposition() {
                              rs.value(song::D40).toDouble() > 0 || rs.value(song::AM40).toDouble() > 0;
         if (charted && st.TwoX_On == 1) {
             LabelSpecial.setCaption(QStringLiteral("2X Play Is Active"));
-            LabelSpecial.setToolTipText(
-                QStringLiteral(" This is a Charted Song, It Will Be Played Twice as Much"));
+            LabelSpecial.setToolTipText(QStringLiteral(" This is a Charted Song, It Will Be Played Twice as Much"));
         } else {
             LabelSpecial.setCaption(QString());
         }
@@ -706,10 +688,9 @@ void frmSonvareDb::Data1_Reposition() {
             CommandButton* button;
             int chartBox;
         };
-        const RoleLight lights[] = {
-            {SongRole::Snipit, &CmdSnipit, -1},         {SongRole::Top40, &CmdTop40, 14},
-            {SongRole::TopDance, &CmdTopDance, 17},     {SongRole::TopAC, &CmdTopCountry, 15},
-            {SongRole::TopRequest, &CmdTopRequest, 16}, {SongRole::TimedPromo, &CmdDaily, -1}};
+        const RoleLight lights[] = {{SongRole::Snipit, &CmdSnipit, -1},         {SongRole::Top40, &CmdTop40, 14},
+                                    {SongRole::TopDance, &CmdTopDance, 17},     {SongRole::TopAC, &CmdTopCountry, 15},
+                                    {SongRole::TopRequest, &CmdTopRequest, 16}, {SongRole::TimedPromo, &CmdDaily, -1}};
         for (const RoleLight& l : lights) {
             if (l.role != role) continue;
             l.button->setBackColor(kLightGreen);
@@ -728,14 +709,12 @@ void frmSonvareDb::Data1_Reposition() {
         if (previewFile_.mid(2).left(240) != path.mid(2).left(240)) {
             Skip("Library editor: preview", [&] {
                 const QString here = netFile(path, 1);
-                if (!isAddress(here) && !QFileInfo(MapPath(here)).isFile())
-                    Fail(QStringLiteral("no such file"));
+                if (!isAddress(here) && !QFileInfo(MapPath(here)).isFile()) Fail(QStringLiteral("no such file"));
                 ActiveMoviePreview().Open(isAddress(here) ? here : MapPath(here));
                 previewFile_ = here;
                 Slider1.setValue(5);
                 ActiveMoviePreview().setVolume(0);
-                LblStatus(46).setCaption(QStringLiteral("Setup READY for: ") +
-                                         rs.value(song::Title).toText());
+                LblStatus(46).setCaption(QStringLiteral("Setup READY for: ") + rs.value(song::Title).toText());
             });
         }
     }
@@ -747,8 +726,7 @@ void frmSonvareDb::showCloneMark() {
     Command2.setVisible(st.Clone_On == 1);
     CommandClone.setBackColor(kNormal);
     CommandClone.setCaption(QStringLiteral("Clone Settings"));
-    if (Visible() && st.Clone_RecID >= 0 && rs.hasCurrentRow() &&
-        rs.value(song::RecID).toInt() == st.Clone_RecID) {
+    if (Visible() && st.Clone_RecID >= 0 && rs.hasCurrentRow() && rs.value(song::RecID).toInt() == st.Clone_RecID) {
         CommandClone.setBackColor(kLightGreen);
         CommandClone.setCaption(QStringLiteral("Master Record"));
         Command2.setVisible(false);
@@ -875,49 +853,27 @@ void frmSonvareDb::sortBy(const char* tag) {
     GetQryScrn();
 }
 
-void frmSonvareDb::SortTitle_Click() {
-    sortBy("Title Sort");
-}
+void frmSonvareDb::SortTitle_Click() { sortBy("Title Sort"); }
 void frmSonvareDb::SortArtist_Click() {
     sortBy("Artist Sort");
     DataSearch.setRecordSource(QStringLiteral("Artist Sort"));
     DataSearch.Refresh();
 }
-void frmSonvareDb::SortNone_Click() {
-    sortBy("Recordings1");
-}
-void frmSonvareDb::SortRequest_Click() {
-    sortBy("RequestThisMonth");
-}
-void frmSonvareDb::SortSpecial_Click() {
-    sortBy("Special");
-}
-void frmSonvareDb::SortTop40_Click() {
-    sortBy("Charts");
-}
-void frmSonvareDb::SortTopCountry_Click() {
-    sortBy("Most Plays");
-}
-void frmSonvareDb::SortTopDance_Click() {
-    sortBy("Categories");
-}
-void frmSonvareDb::Command5_Click() {
-    sortBy("FName");
-}
-void frmSonvareDb::Command4_Click() {
-    sortBy("MaxPlys");
-}
-void frmSonvareDb::Command6_Click() {
-    sortBy("LastPlay");
-}
+void frmSonvareDb::SortNone_Click() { sortBy("Recordings1"); }
+void frmSonvareDb::SortRequest_Click() { sortBy("RequestThisMonth"); }
+void frmSonvareDb::SortSpecial_Click() { sortBy("Special"); }
+void frmSonvareDb::SortTop40_Click() { sortBy("Charts"); }
+void frmSonvareDb::SortTopCountry_Click() { sortBy("Most Plays"); }
+void frmSonvareDb::SortTopDance_Click() { sortBy("Categories"); }
+void frmSonvareDb::Command5_Click() { sortBy("FName"); }
+void frmSonvareDb::Command4_Click() { sortBy("MaxPlys"); }
+void frmSonvareDb::Command6_Click() { sortBy("LastPlay"); }
 
 void frmSonvareDb::cmdNext_Click() {
     Recordset& rs = Data1.Recordset();
     if (!rs.hasCurrentRow()) return;
-    if (rs.AbsolutePosition() + 1 >= rs.RecordCount())
-        rs.MoveFirst();
-    else
-        rs.MoveNext();
+    if (rs.AbsolutePosition() + 1 >= rs.RecordCount()) rs.MoveFirst();
+    else rs.MoveNext();
 }
 
 void frmSonvareDb::CmdPrev_Click() {
@@ -942,8 +898,7 @@ void frmSonvareDb::CmdPrevLetter_Click() {
 // ---------------------------------------------------------------------------
 // Search
 
-void frmSonvareDb::prepareSearch(const QString& query, DBSearchList& shown, DBSearchList& hidden,
-                                 bool lastRow) {
+void frmSonvareDb::prepareSearch(const QString& query, DBSearchList& shown, DBSearchList& hidden, bool lastRow) {
     DFrame.setVisible(false);
     hidden.setVisible(false);
     shown.setVisible(true);
@@ -1001,12 +956,8 @@ void frmSonvareDb::searchChosen(DBSearchList& list, bool busy) {
     if (!ok) MsgBox(QString::fromLatin1(kNetworkTraffic), vbOKOnly);
 }
 
-void frmSonvareDb::DBComboTitleSrch_DblClick() {
-    searchChosen(DBComboTitleSrch, true);
-}
-void frmSonvareDb::DBComboArtistSearch_DblClick() {
-    searchChosen(DBComboArtistSearch, false);
-}
+void frmSonvareDb::DBComboTitleSrch_DblClick() { searchChosen(DBComboTitleSrch, true); }
+void frmSonvareDb::DBComboArtistSearch_DblClick() { searchChosen(DBComboArtistSearch, false); }
 
 // ---------------------------------------------------------------------------
 // Clone settings
@@ -1022,9 +973,7 @@ void frmSonvareDb::CommandClone_Click() {
     CommandClone.setBackColor(kLightGreen);
 }
 
-void frmSonvareDb::Command2_Click() {
-    Paste_Clone();
-}
+void frmSonvareDb::Command2_Click() { Paste_Clone(); }
 
 void frmSonvareDb::Paste_Clone() {
     Snv1State& st = state();
@@ -1078,8 +1027,6 @@ void frmSonvareDb::Command1_Click() {
     w.Show();
 }
 
-void frmSonvareDb::Command1_LostFocus() {
-    Data2.Refresh();
-}
+void frmSonvareDb::Command1_LostFocus() { Data2.Refresh(); }
 
 }  // namespace snv

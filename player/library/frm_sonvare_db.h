@@ -33,7 +33,7 @@ namespace snv {
 class MediaPlayer;
 
 class frmSonvareDb : public FormOf<frmSonvareDb> {
-  public:
+public:
     frmSonvareDb();
     ~frmSonvareDb() override;
     void Form_Load() override;
@@ -125,8 +125,8 @@ class frmSonvareDb : public FormOf<frmSonvareDb> {
     CommandButton BtnRand{this};
 
     SSTab SSTab1{this,
-                 {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"),
-                  QStringLiteral("The Charts"), QStringLiteral("Search"), QStringLiteral("Preview")}};
+                 {QStringLiteral("Category Setup"), QStringLiteral("Base Schedule"), QStringLiteral("The Charts"),
+                  QStringLiteral("Search"), QStringLiteral("Preview")}};
 
     // --- tab 0 "Category Setup" ---
     UpDown UpMixIn{SSTab1.page(0)};
@@ -235,7 +235,7 @@ class frmSonvareDb : public FormOf<frmSonvareDb> {
     // A second cursor over the song table: the search lists, the bulk passes.
     DataControl DataSearch{this};
 
-  private:
+private:
     // Checks the file chosen in the file box when it is an internet
     // shortcut (File_Chk, Url_Text in the program state), with its messages.
     void Chk_UrlFile(const QString& fileName);

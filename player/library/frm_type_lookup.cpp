@@ -30,8 +30,7 @@ frmTypeLookup::frmTypeLookup() {
     Frame1.setVisible(false);
     lblWeight.setCaption(QStringLiteral("Programming Weight"));
     lblWeight.Move(120, 300, 3600, 255);
-    Combo9.setToolTipText(
-        QStringLiteral("Enter a number from 1 to 20 for this category. 20 = Highest plays"));
+    Combo9.setToolTipText(QStringLiteral("Enter a number from 1 to 20 for this category. 20 = Highest plays"));
     Combo9.Move(120, 570, 1215, 315);
     for (int i = 1; i <= 20; ++i) Combo9.AddItem(QString::number(i));
     lblCount.setCaption(QStringLiteral("Current Count, Set to 99 to disable"));
@@ -92,9 +91,7 @@ void frmTypeLookup::Form_Load() {
     if (categories.Eof() && categories.RecordCount() > 0) categories.MoveFirst();
 }
 
-void frmTypeLookup::Form_Unload(int& Cancel) {
-    Sync_Wts();
-}
+void frmTypeLookup::Form_Unload(int& Cancel) { Sync_Wts(); }
 
 void frmTypeLookup::Chk_TypeLk() {
     const CategoryKind kind = categoryKind(datPrimaryRS.Recordset());
@@ -105,9 +102,7 @@ void frmTypeLookup::Chk_TypeLk() {
     txtFields(0).setEnabled(!builtIn);
 }
 
-void frmTypeLookup::Sync_Wts() {
-    syncWeights(datPrimaryRS.Recordset(), Data1.Recordset());
-}
+void frmTypeLookup::Sync_Wts() { syncWeights(datPrimaryRS.Recordset(), Data1.Recordset()); }
 
 void frmTypeLookup::cmdAdd_Click() {
     MsgBox(QStringLiteral("Enter a new Category in the Type box"), vbOKOnly);
@@ -132,9 +127,7 @@ void frmTypeLookup::cmdDelete_Click() {
     if (rs.Eof()) rs.MoveFirst();
 }
 
-void frmTypeLookup::cmdClose_Click() {
-    Unload();
-}
+void frmTypeLookup::cmdClose_Click() { Unload(); }
 
 void frmTypeLookup::datPrimaryRS_Reposition() {
     followCategory(datPrimaryRS.Recordset(), Data1.Recordset());

@@ -23,7 +23,7 @@
 namespace snv {
 
 class frmTypeLookup : public FormOf<frmTypeLookup> {
-  public:
+public:
     frmTypeLookup();
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;
@@ -66,7 +66,7 @@ class frmTypeLookup : public FormOf<frmTypeLookup> {
     // The weights rows, for the schedule evaluation and the selection engine.
     DataControl Data2{this};
 
-  private:
+private:
     // Adds a weights row for every category that has none.
     void Sync_Wts();
 

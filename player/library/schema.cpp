@@ -104,24 +104,12 @@ const TableDef& categoryWeightsTableDef() {
 const TableDef& scheduleTableDef() {
     static const TableDef t{"Schedule",
                             {
-                                {"ID", "KEY", nullptr},
-                                {"Name", "TEXT", "''"},
-                                {"Power", "BOOLEAN", "0"},
-                                {"Use PL", "BOOLEAN", "0"},
-                                {"DOMALL", "BOOLEAN", "1"},
-                                {"DOM1", "INTEGER", "1"},
-                                {"OvrSel", "INTEGER", "0"},
-                                {"DOWALL", "BOOLEAN", "0"},
-                                {"Mo", "BOOLEAN", "1"},
-                                {"Tu", "BOOLEAN", "1"},
-                                {"We", "BOOLEAN", "1"},
-                                {"Th", "BOOLEAN", "1"},
-                                {"Fr", "BOOLEAN", "1"},
-                                {"Sa", "BOOLEAN", "1"},
-                                {"Su", "BOOLEAN", "1"},
-                                {"Type1", "TEXT", "''"},
-                                {"STime", "DATETIME", "0"},
-                                {"ETime", "DATETIME", "0"},
+                                {"ID", "KEY", nullptr},      {"Name", "TEXT", "''"},     {"Power", "BOOLEAN", "0"},
+                                {"Use PL", "BOOLEAN", "0"},  {"DOMALL", "BOOLEAN", "1"}, {"DOM1", "INTEGER", "1"},
+                                {"OvrSel", "INTEGER", "0"},  {"DOWALL", "BOOLEAN", "0"}, {"Mo", "BOOLEAN", "1"},
+                                {"Tu", "BOOLEAN", "1"},      {"We", "BOOLEAN", "1"},     {"Th", "BOOLEAN", "1"},
+                                {"Fr", "BOOLEAN", "1"},      {"Sa", "BOOLEAN", "1"},     {"Su", "BOOLEAN", "1"},
+                                {"Type1", "TEXT", "''"},     {"STime", "DATETIME", "0"}, {"ETime", "DATETIME", "0"},
                                 {"Run Now", "BOOLEAN", "0"},
                             }};
     return t;
@@ -140,7 +128,7 @@ const TableDef& playlistTableDef() {
 }
 
 QStringList builtInCategories() {
-    return {QStringLiteral("Always"), QStringLiteral("AM"),   QStringLiteral("Country"), QStringLiteral("Dance"),
+    return {QStringLiteral("Always"),  QStringLiteral("AM"),  QStringLiteral("Country"), QStringLiteral("Dance"),
             QStringLiteral("Holiday"), QStringLiteral("Pop"), QStringLiteral("Rock"),    QStringLiteral("Xmas")};
 }
 
@@ -180,7 +168,8 @@ bool EnsureSongIndexes(Database& db) {
 
 bool EnsureStandardDefaults(Database& db) {
     if (!db.isOpen()) return false;
-    const auto sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Recordings1'"));
+    const auto sql = db.scalar(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Recordings1'"));
     if (!sql || sql->isNull()) return false;
     QString text = sql->toText();
     if (!text.contains(QLatin1String(kOldNow), Qt::CaseInsensitive)) return true;
@@ -191,8 +180,9 @@ bool EnsureStandardDefaults(Database& db) {
     if (!version) return false;
     Transaction tx(db);
     bool ok = tx.active() && db.executeNative(QStringLiteral("PRAGMA writable_schema = ON")) &&
-              db.executeNative(QStringLiteral("UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = 'Recordings1'"),
-                               {Value(text)}) &&
+              db.executeNative(
+                  QStringLiteral("UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = 'Recordings1'"),
+                  {Value(text)}) &&
               db.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(version->toInt() + 1));
     db.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
     ok = ok && tx.commit();
@@ -206,29 +196,36 @@ bool CreateMusicDatabase(const QString& path, QString* error) {
         path,
         [](Database& db) {
             bool ok = true;
-            for (const TableDef* t : {&songTableDef(), &typeLookupTableDef(), &categoryWeightsTableDef(), &scheduleTableDef(),
-                                      &playlistTableDef()})
+            for (const TableDef* t : {&songTableDef(), &typeLookupTableDef(), &categoryWeightsTableDef(),
+                                      &scheduleTableDef(), &playlistTableDef()})
                 ok = ok && createTable(db, *t);
-            ok = ok &&
-                 db.executeNative(QStringLiteral(
-                     // The same name twice is refused; names differing in case are two categories.
-                     "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\" COLLATE BINARY);"
-                     "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));
+            ok = ok && db.executeNative(QStringLiteral(
+                           // The same name twice is refused; names differing in case are two categories.
+                           "CREATE UNIQUE INDEX \"Type Lookup Type\" ON \"Type Lookup\" (\"Type\" COLLATE BINARY);"
+                           "CREATE INDEX \"Playlist Playlist RecID\" ON \"Playlist\" (\"Playlist RecID\");"));
             ok = ok && EnsureSongIndexes(db);
-            ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
-                                                       "VALUES (?1, '15', '99')"),
-                                        {Value(weightsPlaceholderType())});
+            ok = ok &&
+                 db.executeNative(
+                     QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
+                                    "VALUES (?1, '15', '99')"),
+                     {Value(weightsPlaceholderType())});
             for (const QString& c : builtInCategories()) {
-                ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (\"Type\") VALUES (?1)"), {Value(c)});
-                ok = ok && db.executeNative(QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
-                                                           "VALUES (?1, '15', '99')"),
-                                            {Value(c)});
+                ok = ok &&
+                     db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (\"Type\") VALUES (?1)"), {Value(c)});
+                ok = ok &&
+                     db.executeNative(
+                         QStringLiteral("INSERT INTO \"Category Weights\" (\"Type\", \"ValidFiles\", \"ExcludeFiles\") "
+                                        "VALUES (?1, '15', '99')"),
+                         {Value(c)});
             }
             // Keys below 20 mark the built-in categories; the ones the operator adds start at 20.
-            ok = ok && db.executeNative(QStringLiteral("UPDATE sqlite_sequence SET seq = 19 WHERE name = 'Type Lookup'"));
+            ok = ok &&
+                 db.executeNative(QStringLiteral("UPDATE sqlite_sequence SET seq = 19 WHERE name = 'Type Lookup'"));
             ok = ok && db.executeNative(QStringLiteral(
-                           "INSERT INTO \"Schedule\" (\"Name\", \"Power\", \"Use PL\", \"DOMALL\", \"DOM1\", \"OvrSel\", \"DOWALL\", "
-                           "\"Mo\", \"Tu\", \"We\", \"Th\", \"Fr\", \"Sa\", \"Su\", \"Type1\", \"STime\", \"ETime\", \"Run Now\") "
+                           "INSERT INTO \"Schedule\" (\"Name\", \"Power\", \"Use PL\", \"DOMALL\", \"DOM1\", "
+                           "\"OvrSel\", \"DOWALL\", "
+                           "\"Mo\", \"Tu\", \"We\", \"Th\", \"Fr\", \"Sa\", \"Su\", \"Type1\", \"STime\", \"ETime\", "
+                           "\"Run Now\") "
                            "VALUES ('Always', 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 'Always', 0, 0, 0)"));
             ok = ok && db.createQueryDef(QStringLiteral("DSearch"), dsearchQueryText());
             return ok;

@@ -16,9 +16,7 @@ constexpr RoleName kRoles[] = {
     {SongRole::TopDance, "TopDance", song::D40}, {SongRole::TopRequest, "TopRequest", song::AM40},
 };
 
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 }  // namespace
 
 QString songColumnName(int ordinal) {
@@ -39,17 +37,13 @@ SongRowKind songRowKind(const Value& longTitle) {
     return SongRowKind::None;
 }
 
-bool isPlaylistHeader(const Value& longTitle) {
-    return songRowKind(longTitle) == SongRowKind::PlaylistHeader;
-}
+bool isPlaylistHeader(const Value& longTitle) { return songRowKind(longTitle) == SongRowKind::PlaylistHeader; }
 
 bool isRandomPlaylist(const Value& longTitle) {
     return isPlaylistHeader(longTitle) && longTitle.toText().mid(4, 4) == QLatin1String("Rand");
 }
 
-bool isCdRow(const Value& longTitle) {
-    return songRowKind(longTitle) == SongRowKind::CdRow;
-}
+bool isCdRow(const Value& longTitle) { return songRowKind(longTitle) == SongRowKind::CdRow; }
 
 SongRole songRole(const Value& source) {
     if (source.isNull()) return SongRole::Normal;

@@ -57,7 +57,8 @@ BreakWindow heldWindow() {
 }
 
 bool breakButtonSays(const char* caption) {
-    return Met("Break: button caption", [caption] { return Request::instance().Command7.Caption() == QLatin1String(caption); });
+    return Met("Break: button caption",
+               [caption] { return Request::instance().Command7.Caption() == QLatin1String(caption); });
 }
 
 void startBreak() {

@@ -69,9 +69,14 @@ Form1::Form1() : device_(CreateCdDevice()) {
         const char* tip;
     };
     const Transport transport[] = {
-        {btrack, "|<<", "Rewind 1 Track"}, {rew, "<<", "Rewind"}, {play, ">", "Play"},
-        {pause, "||", "Pause"},            {stopbtn, "x", "Stop"}, {ff, ">>", "Fast Forward"},
-        {ftrack, ">>|", "Skip"},           {eject, "EJ", "Eject"},
+        {btrack, "|<<", "Rewind 1 Track"},
+        {rew, "<<", "Rewind"},
+        {play, ">", "Play"},
+        {pause, "||", "Pause"},
+        {stopbtn, "x", "Stop"},
+        {ff, ">>", "Fast Forward"},
+        {ftrack, ">>|", "Skip"},
+        {eject, "EJ", "Eject"},
     };
     double left = 120;
     for (const Transport& t : transport) {
@@ -167,8 +172,7 @@ void Form1::Form_Load() {
     // program goes on.
     QPointer<Form1> self(this);
     try {
-        const bool opened =
-            !PrevInstance() && Send_Mci(QStringLiteral("open cdaudio alias cd wait shareable"), true);
+        const bool opened = !PrevInstance() && Send_Mci(QStringLiteral("open cdaudio alias cd wait shareable"), true);
         if (!opened) {
             MsgBox(QStringLiteral("The CD is in use, Please unload the program causing the problem and re-start the "
                                   "Sonvare"),
@@ -550,7 +554,8 @@ void Form1::enterNewDisc() {
             skip = askSkip();
         }
         if (skip != vbYes) {
-            artist = askInput(QStringLiteral("Enter Artist For Track#") + Str(t), QStringLiteral("Enter Artist"), artist);
+            artist = askInput(QStringLiteral("Enter Artist For Track#") + Str(t), QStringLiteral("Enter Artist"),
+                              artist);
             if (artist.isEmpty()) {
                 artist = defaultName;
                 skip = askSkip();

@@ -74,12 +74,15 @@ frmViewer::frmViewer() {
 
     Place(Cmd7th, {120, 5280, 1095, 375}, QStringLiteral("Ply7 On"), QStringLiteral("7th Player Enable/Disable"));
     CmdSc.setBackColor(kLightGreen);
-    Place(CmdSc, {1320, 5280, 615, 375}, QStringLiteral("M7"), QStringLiteral("Enable/Disable Silent Change Over for 7th Player"));
+    Place(CmdSc, {1320, 5280, 615, 375}, QStringLiteral("M7"),
+          QStringLiteral("Enable/Disable Silent Change Over for 7th Player"));
     CDButt.setBackColor(kLightBlue);
-    Place(CDButt, {2040, 5280, 1095, 375}, QStringLiteral("View CD"), QStringLiteral("View and Hid CD Player (Viewing Enables AutoCD)"));
+    Place(CDButt, {2040, 5280, 1095, 375}, QStringLiteral("View CD"),
+          QStringLiteral("View and Hid CD Player (Viewing Enables AutoCD)"));
     VidButt.setBackColor(kLightBlue);
     Place(VidButt, {3240, 5280, 1095, 375}, QStringLiteral("Video Off"), QStringLiteral("Toggle Video On And Off"));
-    Place(Command7, {4440, 5280, 1095, 375}, QStringLiteral("Skip/Eject"), QStringLiteral("Fade Out And Skip Current Selection"));
+    Place(Command7, {4440, 5280, 1095, 375}, QStringLiteral("Skip/Eject"),
+          QStringLiteral("Fade Out And Skip Current Selection"));
     Place(Label1(21), {120, 5820, 9480, 255}, QStringLiteral("NOTICE: Default Mix For 1st Set is 1 second"));
 
     Data1.setRecordSource(QStringLiteral("Recordings1"));
@@ -110,8 +113,9 @@ void frmViewer::Form_Load() {
 void frmViewer::Form_Unload(int& Cancel) {
     Snv1State& st = state();
     if (Visible()) {
-        const MsgBoxResult answer = MsgBox(QStringLiteral("This Will unload and STOP the Wave Players! Are You Sure you want to do this?"),
-                                           vbOKCancel + vbExclamation + vbDefaultButton2, QStringLiteral("UNLOAD WARNING"));
+        const MsgBoxResult answer = MsgBox(
+            QStringLiteral("This Will unload and STOP the Wave Players! Are You Sure you want to do this?"),
+            vbOKCancel + vbExclamation + vbDefaultButton2, QStringLiteral("UNLOAD WARNING"));
         if (answer != vbOK) {
             Cancel = 1;
             return;
@@ -258,7 +262,8 @@ void frmViewer::Cue_Set() {
             // Its range is empty: the player stops as soon as it starts, and the next item follows.
             if (t.Sl_End[k] > 0 && t.Sl_Start[k] >= t.Sl_End[k])
                 Skip("Cue_Set: start past end", [&] { Log_Now(StartPastEndLine(Now(), t.Sl_File[k], t.Sl_Title[k])); });
-            if (Met("Cue_Set: playing", [&] { return p.PlayState() != media::kPlaying; }) && cue::preRolls(st.Anti_Skip)) {
+            if (Met("Cue_Set: playing", [&] { return p.PlayState() != media::kPlaying; }) &&
+                cue::preRolls(st.Anti_Skip)) {
                 Skip("Cue_Set: pre-roll volume", [&] { p.setVolume(cue::kPreRollVolume); });
                 Skip("Cue_Set: pre-roll play", [&] { p.play(); });
                 Skip("Cue_Set: pre-roll pause", [&] { p.pause(); });
@@ -296,10 +301,12 @@ void frmViewer::Duration_Fix(int player) {
         Skip("Duration_Fix: length", [&] {
             if (!Data1.Refresh()) Fail(Data1.lastError());
             Recordset rs;
-            if (!rs.open(Data1.database(), QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?"), {Value(recId)}))
+            if (!rs.open(Data1.database(), QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?"),
+                         {Value(recId)}))
                 Fail(rs.lastError());
             if (!rs.hasCurrentRow()) return;
-            if (!rs.Edit() || !rs.setValue(song::Length, Value::date(static_cast<double>(*seconds) / 86400.0)) || !rs.Update())
+            if (!rs.Edit() || !rs.setValue(song::Length, Value::date(static_cast<double>(*seconds) / 86400.0)) ||
+                !rs.Update())
                 Fail(rs.lastError());
         });
     }
@@ -452,8 +459,9 @@ void frmViewer::ClrCue_Click(int Index) {
     // CD title prompts are open) switching it on would start the next set early.
     const bool ticking = TimerViewer.Enabled();
     TimerViewer.setEnabled(false);
-    const MsgBoxResult answer = MsgBox(QStringLiteral("Are you sure you want to remove ") + t.Sl_Title[slot] + QStringLiteral("?"),
-                                       vbYesNo + vbCritical, QStringLiteral("Remove Cued Selection"));
+    const MsgBoxResult answer = MsgBox(
+        QStringLiteral("Are you sure you want to remove ") + t.Sl_Title[slot] + QStringLiteral("?"),
+        vbYesNo + vbCritical, QStringLiteral("Remove Cued Selection"));
     if (answer == vbYes) {
         t.clear(slot);
         Label1(slot).setCaption(QString());

@@ -95,8 +95,7 @@ void Item_Failed(int player, const QString& description) {
     qWarning("Player %d: %s", player, qPrintable(description));
     Skip("Item_Failed: log", [&] { Log_Now(UnplayableFileLine(Now(), t.Sl_File[slot], t.Sl_Title[slot])); });
     st.Ld_Failed = player;
-    if (frmViewer::isLoaded())
-        frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(description);
+    if (frmViewer::isLoaded()) frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(description);
 }
 
 }  // namespace snv

@@ -86,8 +86,7 @@ void fillEmptySlot(int slot) {
         // An empty slot 14 (nothing found) is not handed to the loader: it
         // would take it for missing files, ask again and again and in the
         // end stop every player.
-        if (t.Sl_State[14] != kSlEmpty && !t.Sl_File[14].isEmpty())
-            Skip("Load_Up: open slot 14", [] { Load_Wavs(); });
+        if (t.Sl_State[14] != kSlEmpty && !t.Sl_File[14].isEmpty()) Skip("Load_Up: open slot 14", [] { Load_Wavs(); });
         viewer.Label1(13).setCaption(t.Sl_Title[14]);
     }
     engineFill(slot);

@@ -42,10 +42,10 @@ void fillTitles(FrmOnAir& w, const Snv1State& st, int p) {
 // Red, blue, light blue, red: one step each time the count changes.
 Color nextFlash(Color c) {
     switch (c) {
-        case FrmOnAir::kRed: return FrmOnAir::kBlue;
-        case FrmOnAir::kBlue: return FrmOnAir::kLightBlue;
-        case FrmOnAir::kLightBlue: return FrmOnAir::kRed;
-        default: return c;
+    case FrmOnAir::kRed: return FrmOnAir::kBlue;
+    case FrmOnAir::kBlue: return FrmOnAir::kLightBlue;
+    case FrmOnAir::kLightBlue: return FrmOnAir::kRed;
+    default: return c;
     }
 }
 

@@ -14,14 +14,14 @@ namespace {
 template <class F>
 decltype(auto) onWindow(int n, F&& f) {
     switch (n) {
-        case 1: return f(MpFm1::instance());
-        case 2: return f(MpFm2::instance());
-        case 3: return f(MpFm3::instance());
-        case 4: return f(MpFm4::instance());
-        case 5: return f(MpFm5::instance());
-        case 6: return f(MpFm6::instance());
-        case 7: return f(MpFm7::instance());
-        default: throw std::out_of_range("there is no player " + std::to_string(n));
+    case 1: return f(MpFm1::instance());
+    case 2: return f(MpFm2::instance());
+    case 3: return f(MpFm3::instance());
+    case 4: return f(MpFm4::instance());
+    case 5: return f(MpFm5::instance());
+    case 6: return f(MpFm6::instance());
+    case 7: return f(MpFm7::instance());
+    default: throw std::out_of_range("there is no player " + std::to_string(n));
     }
 }
 }  // namespace

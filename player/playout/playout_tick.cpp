@@ -128,8 +128,7 @@ void refreshButtons(frmViewer& viewer) {
 // The "Next: " caption for the seventh item when player 6 has just started.
 void seventhNextCaption(frmViewer& viewer) {
     const Snv1State& st = state();
-    if (st.Ply7_On == 1 && st.Ply_Now == 6)
-        viewer.setCaption(QStringLiteral("Next: ") + st.Sl_Table.Sl_Title[14]);
+    if (st.Ply7_On == 1 && st.Ply_Now == 6) viewer.setCaption(QStringLiteral("Next: ") + st.Sl_Table.Sl_Title[14]);
 }
 
 // A player has been started by the tick: a background fill of the next set

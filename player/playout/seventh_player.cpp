@@ -46,7 +46,8 @@ bool Ply7_AtMixPoint(double selectionEnd, double position, double duration, doub
     return selectionEnd - position <= mixSeconds && duration - position <= mixSeconds;
 }
 
-Ply7Second Ply7_Decide(bool m7, bool playing, double selectionEnd, double position, double duration, double mixSeconds) {
+Ply7Second Ply7_Decide(bool m7, bool playing, double selectionEnd, double position, double duration,
+                       double mixSeconds) {
     Ply7Second r;
     if (!playing) return r;
     // Without an end of its own range there is no mix point to watch: only
@@ -94,7 +95,8 @@ void APlayer7_Timer() {
 
     const bool m7 = frmViewer::isLoaded() && Ply7_IsM7(frmViewer::instance().CmdSc.Caption());
     const bool playing = p.PlayState() == media::kPlaying;
-    const Ply7Second second = Ply7_Decide(m7, playing, p.SelectionEnd(), p.CurrentPosition(), p.Duration(), st.Ply7_Mix);
+    const Ply7Second second = Ply7_Decide(m7, playing, p.SelectionEnd(), p.CurrentPosition(), p.Duration(),
+                                          st.Ply7_Mix);
     if (second.resetCueWait) st.Cue_Wait = 0;
     if (second.tickOn) switchTickOnIfOff();
 
@@ -141,7 +143,7 @@ bool Ply7_Start() {
     viewer.setCaption(QStringLiteral("Next: ") + t.Sl_Title[7]);
     Skip("Player 7: main caption", [&] {
         SetMainCaption(t.Sl_Title[14] + QStringLiteral("   Sonvare Ver Music System ") + NumText(kVersionMajor) +
-                                      QStringLiteral(".") + NumText(kVersionMinor));
+                       QStringLiteral(".") + NumText(kVersionMinor));
     });
     Skip("Player 7: window caption", [&] { MpFm7::instance().setCaption(t.Sl_Title[14]); });
     // Nothing else happens while the seventh item plays: its timer switches the tick on again.

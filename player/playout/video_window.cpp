@@ -29,14 +29,10 @@ QString VideoWindowCaption(int player, const QString& title) {
 
 int NextVidSize(int size) {
     switch (size) {
-        case 2:
-            return 0;
-        case 0:
-            return 1;
-        case 1:
-            return 6;
-        default:
-            return kVidSizeDone;
+    case 2: return 0;
+    case 0: return 1;
+    case 1: return 6;
+    default: return kVidSizeDone;
     }
 }
 

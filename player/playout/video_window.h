@@ -43,9 +43,9 @@ struct TwipsRect {
 };
 
 // Fixed distances of the video window from the request page and the screen.
-constexpr double kVideoMargin = 15;    // from the page's left edge, and the corner used without the page
-constexpr double kVideoTopLine = 1400; // the top of a window in the page's upper corners, and the least top
-constexpr double kVideoTitleBar = 400; // added to the control's height for the window's title
+constexpr double kVideoMargin = 15;     // from the page's left edge, and the corner used without the page
+constexpr double kVideoTopLine = 1400;  // the top of a window in the page's upper corners, and the least top
+constexpr double kVideoTitleBar = 400;  // added to the control's height for the window's title
 
 // Where the video window of player (1..7) goes beside the request page,
 // given the window's size: players 1, 3, 5 and 7 on the page's left side,

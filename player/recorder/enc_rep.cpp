@@ -57,8 +57,8 @@ EncRep::EncRep() {
     StartCDQ.Click = [this] { StartCDQ_Click(); };
 
     Start.setCaption(QStringLiteral("Custom"));
-    Start.setToolTipText(
-        QStringLiteral("(Advanced User Only!) You can Creat you own Config from the Windows media encoder The, Run it from here."));
+    Start.setToolTipText(QStringLiteral(
+        "(Advanced User Only!) You can Creat you own Config from the Windows media encoder The, Run it from here."));
     Start.Move(120, 960, 1215, 375);
     Start.setBackColor(kIdleColor);
     Start.Click = [this] { Start_Click(); };
@@ -109,9 +109,9 @@ EncRep::EncRep() {
     DoReport.Move(4440, 3300, 2280, 375);
     DoReport.Click = [this] { DoReport_Click(); };
 
-    Label7.setCaption(
-        QStringLiteral("The recording system needs the program ffmpeg (Debian package ffmpeg); a live stream also needs "
-                       "icecast2 (Debian package icecast2). The system's install script installs both."));
+    Label7.setCaption(QStringLiteral(
+        "The recording system needs the program ffmpeg (Debian package ffmpeg); a live stream also needs "
+        "icecast2 (Debian package icecast2). The system's install script installs both."));
     Label7.Move(120, 3660, 6600, 420);
     Label8.setCaption(QStringLiteral(
         "WARNING: The Sonvare Music System Recorder will not operate if the Sonvare Music System Station Manager "
@@ -126,15 +126,18 @@ EncRep::EncRep() {
     CommonDialog1.Flags = cdlOFNHideReadOnly;
 }
 
-std::array<CommandButton*, 6> EncRep::presetButtons() { return {&Command1, &Start28, &StartISDN, &StartLAN, &StartCDQ, &Start}; }
+std::array<CommandButton*, 6> EncRep::presetButtons() {
+    return {&Command1, &Start28, &StartISDN, &StartLAN, &StartCDQ, &Start};
+}
 
 void EncRep::snv_Warn() { ::snv::snv_Warn(); }
 
 void EncRep::V_see() { ::snv::V_see(); }
 
 void EncRep::min_Now() {
-    if (MsgBox(QStringLiteral("Do you want to Adjust the output volume now? Note: Select (Properties) then, click recording and "
-                              "adjust the input to peak in the yellow for optimum performance"),
+    if (MsgBox(QStringLiteral(
+                   "Do you want to Adjust the output volume now? Note: Select (Properties) then, click recording and "
+                   "adjust the input to peak in the yellow for optimum performance"),
                vbYesNo) == vbYes)
         V_see();
 }
@@ -145,7 +148,8 @@ void EncRep::SNV_Live() {
     for (CommandButton* b : presetButtons())
         if (b->BackColor() == kRecordingColor) st.Rec_Busy = 1;
     if (frmViewer::isLoaded() && frmViewer::instance().Visible()) {
-        MsgBox(QStringLiteral("WARNING! YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS ON MOST FULL DUPLEX CARDS."));
+        MsgBox(QStringLiteral(
+            "WARNING! YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS ON MOST FULL DUPLEX CARDS."));
         st.Rec_Busy = 1;
     }
 }
@@ -165,7 +169,8 @@ bool EncRep::createEncoder() {
 void EncRep::Chk_Temp(const QString& path) {
     const QString file = MapPath(path);
     if (!QFileInfo::exists(file)) return;
-    if (MsgBox(QStringLiteral("There is an existing Temp file! It will be deleted. Is this Ok?"), vbYesNo) == vbNo) return;
+    if (MsgBox(QStringLiteral("There is an existing Temp file! It will be deleted. Is this Ok?"), vbYesNo) == vbNo)
+        return;
     Skip("Recorder: temporary file", [&] {
         if (!QFile::remove(file)) Fail(QStringLiteral("cannot delete ") + file);
     });
@@ -218,7 +223,8 @@ void EncRep::Start_Click() {
 }
 
 void EncRep::DoReport_Click() {
-    ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Recorder has started."), QStringLiteral("Recorder is not Enabled."));
+    ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Recorder has started."),
+                    QStringLiteral("Recorder is not Enabled."));
 }
 
 void EncRep::standingBy() {
@@ -266,11 +272,13 @@ void EncRep::Stop_Click() {
     Report.setText(QStringLiteral("Recording has stopped"));
     lightPreset(nullptr);
 
-    const QString title = InputBox(QStringLiteral("Enter Title for this Recording"), QStringLiteral("New Selection Title"), QString());
+    const QString title = InputBox(QStringLiteral("Enter Title for this Recording"),
+                                   QStringLiteral("New Selection Title"), QString());
     if (title.isEmpty()) return;
-    const QString artist =
-        InputBox(QStringLiteral("Enter Artist for this Recording"), QStringLiteral("New Selection Artist"), QString());
-    const bool artistFirst = frmSonvareDb::isLoaded() && frmSonvareDb::instance().Combo6.Text() == QLatin1String("Artist");
+    const QString artist = InputBox(QStringLiteral("Enter Artist for this Recording"),
+                                    QStringLiteral("New Selection Artist"), QString());
+    const bool artistFirst = frmSonvareDb::isLoaded() &&
+                             frmSonvareDb::instance().Combo6.Text() == QLatin1String("Artist");
     CommonDialog1.DialogTitle = QStringLiteral("Sonvare Recorded File Save");
     CommonDialog1.Filter = QStringLiteral("ASF|*.asf");
     CommonDialog1.FileName = joinFileName(title, artist, artistFirst);
@@ -286,7 +294,8 @@ void EncRep::handOver(const QString& recording, const QString& target) {
     if (recording.isEmpty()) why = QStringLiteral("nothing was recorded");
     if (!why.isEmpty() || !copyReplacing(recording, target, &why)) {
         Notice("Recorder", QStringLiteral("the recording was not saved as ") + target + QStringLiteral(": ") + why);
-        QString text = QStringLiteral("The recording could not be saved as ") + target + QStringLiteral(": ") + why + QStringLiteral(".");
+        QString text = QStringLiteral("The recording could not be saved as ") + target + QStringLiteral(": ") + why +
+                       QStringLiteral(".");
         if (!recording.isEmpty() && QFileInfo::exists(recording))
             text += QStringLiteral(" It stays in ") + recording + QStringLiteral(".");
         MsgBox(text, vbExclamation);
@@ -295,8 +304,8 @@ void EncRep::handOver(const QString& recording, const QString& target) {
     Skip("Recorder: delete the recording", [&] {
         if (!QFile::remove(recording)) Fail(QStringLiteral("cannot delete ") + recording);
     });
-    if (MsgBox(QStringLiteral("Would you like to load ") + target + QStringLiteral(" into the program director now?"), vbYesNo,
-               QStringLiteral("Auto PM Load Wizard")) != vbYes)
+    if (MsgBox(QStringLiteral("Would you like to load ") + target + QStringLiteral(" into the program director now?"),
+               vbYesNo, QStringLiteral("Auto PM Load Wizard")) != vbYes)
         return;
     Snv1State& st = state();
     st.Auto_Mode = 1;

@@ -13,11 +13,13 @@ Mailfrm::Mailfrm() {
     Move(0, 2940, 6750, 3800);
 
     Place(Frame1, {120, 120, 2880, 3000}, QStringLiteral("Timing And Stats For Auto Request Features"));
-    Place(Check1, {120, 300, 1200, 255}, QStringLiteral("Enabled"), QStringLiteral("Enabel Or Disable Auto Requests Downloading"));
-    Place(Check2, {1440, 300, 1200, 255}, QStringLiteral("Auto Load"), QStringLiteral("Load Internet interface on System Startup"));
+    Place(Check1, {120, 300, 1200, 255}, QStringLiteral("Enabled"),
+          QStringLiteral("Enabel Or Disable Auto Requests Downloading"));
+    Place(Check2, {1440, 300, 1200, 255}, QStringLiteral("Auto Load"),
+          QStringLiteral("Load Internet interface on System Startup"));
     Combo2.setToolTipText(QStringLiteral("Minimum Time between each Request Check"));
-    for (int minutes : {5, 6, 7, 8, 9, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 75, 90, 120, 150, 180, 240, 300, 360, 420,
-                        480, 540, 600})
+    for (int minutes : {5,  6,  7,  8,  9,   10,  15,  20,  25,  30,  35,  40,  45,  50,
+                        55, 60, 75, 90, 120, 150, 180, 240, 300, 360, 420, 480, 540, 600})
         Combo2.AddItem(NumText(minutes));
     Combo2.setText(QStringLiteral("5"));
     Combo2.Move(120, 660, 1000, 315);
@@ -26,7 +28,8 @@ Mailfrm::Mailfrm() {
     Place(Label15, {120, 1600, 1400, 255}, QStringLiteral("Total Requests"));
     Place(Label14, {1600, 1600, 1000, 255}, QStringLiteral("0"), QStringLiteral("Total DIRECT requests found"));
     Place(Label11, {120, 1960, 1400, 255}, QStringLiteral("Current Line Cnt"));
-    Place(Label12, {1600, 1960, 1000, 255}, QStringLiteral("0"), QStringLiteral("This Keeps track of the current Direct Request line to get info from"));
+    Place(Label12, {1600, 1960, 1000, 255}, QStringLiteral("0"),
+          QStringLiteral("This Keeps track of the current Direct Request line to get info from"));
     Label4.Move(120, 3200, 2880, 255);
 
     Place(Frame2, {3120, 120, 3480, 3000}, QStringLiteral("Web Requests"));

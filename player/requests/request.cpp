@@ -29,9 +29,11 @@ Request::Request() {
     datPrimaryRS.setVisible(false);
 
     Command7.setBackColor(kBreakReady);
-    Place(Command7, {240, 5400, 1095, 375}, QStringLiteral("Break"), QStringLiteral("Pause At End Of Current Selection"));
+    Place(Command7, {240, 5400, 1095, 375}, QStringLiteral("Break"),
+          QStringLiteral("Pause At End Of Current Selection"));
     Command7.Click = [this] { Command7_Click(); };
-    Place(Command8, {1440, 5400, 1095, 375}, QStringLiteral("Hold Request"), QStringLiteral("Puts All Requested Songs On Hold"));
+    Place(Command8, {1440, 5400, 1095, 375}, QStringLiteral("Hold Request"),
+          QStringLiteral("Puts All Requested Songs On Hold"));
     Command8.Click = [this] { Command8_Click(); };
 
     Frame4.Move(2760, 1800, 4080, 1200);
@@ -60,8 +62,8 @@ void Request::Form_Load() {
 void Request::CheckTime() {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
-    const QString version = QStringLiteral("   Sonvare Music System Ver. ") + NumText(kVersionMajor) + QLatin1Char('.') +
-                            NumText(kVersionMinor);
+    const QString version = QStringLiteral("   Sonvare Music System Ver. ") + NumText(kVersionMajor) +
+                            QLatin1Char('.') + NumText(kVersionMinor);
     if (Ply_Objs(7).PlayState() == media::kPlaying) {
         DJMain::instance().setCaption(t.Sl_Title[14] + version);
         Ply_Forms(7).setCaption(t.Sl_Title[14]);
@@ -79,7 +81,8 @@ void Request::CheckTime() {
     Recordset& rs = DataTcheck.Recordset();
     if (rs.RecordCount() > 0) {
         rs.MoveLast();
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) requests.push_back({rs.value(song::Sel), rs.value(song::Length)});
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            requests.push_back({rs.value(song::Sel), rs.value(song::Length)});
     }
     AddRequestedLength(requests, &st.Q_Ahead);
 }
@@ -96,8 +99,9 @@ void Request::TimerMar_Timer() {
     // (its operator can still press Run).
     if (st.Run_Mode == 2 && PrevInstance()) {
         st.Run_Mode = 0;
-        Notice("Request: automatic start", QStringLiteral("another copy of the program runs on this machine; this copy does not start "
-                                                         "the jukebox by itself"));
+        Notice("Request: automatic start",
+               QStringLiteral("another copy of the program runs on this machine; this copy does not start "
+                              "the jukebox by itself"));
     }
     if (st.Run_Mode == 2) {
         Frame4.setVisible(true);

@@ -18,7 +18,7 @@ namespace {
 // "Currently Active" and "Currently Disabled" lists. A window that is not
 // loaded is loaded hidden.
 class WindowScheduleDisplay : public schedule::ScheduleDisplay {
-  public:
+public:
     void setQueuePanels(const QString& queueEnd, const QString& scheduleTime) override {
         StatusBar& bar = DJMain::instance().StatusBar1;
         bar.Panels(3).setText(queueEnd);
@@ -60,8 +60,7 @@ void frmSchedule1::Form_Load() {
 }
 
 void frmSchedule1::Check_Sched() {
-    schedule::DataControlScheduleTable schedules(
-        []() -> DataControl& { return frmSchedule1::instance().DataSched; });
+    schedule::DataControlScheduleTable schedules([]() -> DataControl& { return frmSchedule1::instance().DataSched; });
     schedule::DataControlSettingsRow settings([]() -> DataControl& { return frmSetup::instance().Data2; });
     schedule::DataControlSongTable songs([]() -> DataControl& { return frmSchedule1::instance().MainDB; });
     selection::DataControlWeights weights([]() -> DataControl& { return frmTypeLookup::instance().Data2; });

@@ -39,9 +39,7 @@ bool inTransaction(Database& db, F&& statements) {
 
 // ---- Schedule rows
 
-bool DataControlScheduleTable::refresh() {
-    return data_().Refresh();
-}
+bool DataControlScheduleTable::refresh() { return data_().Refresh(); }
 
 int DataControlScheduleTable::rowCount() {
     Recordset& rs = data_().Recordset();
@@ -110,8 +108,7 @@ bool DataControlSongTable::requestChart() {
     const bool opened = order.open(db, QStringLiteral("CalcReq"));
     if (opened) {
         const long long places = std::min<long long>(order.RecordCount(), kChartPlaces);
-        for (long long p = 0; p < places && order.setAbsolutePosition(p); ++p)
-            top.push_back(order.bookmark());
+        for (long long p = 0; p < places && order.setAbsolutePosition(p); ++p) top.push_back(order.bookmark());
     }
     order.close();
     c.setRecordSource(QStringLiteral("Recordings1"));
@@ -127,12 +124,10 @@ bool DataControlSongTable::requestChart() {
         QString outside =
             QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %2 AND %1 IS NOT 0").arg(am40, noRole);
         if (!keys.isEmpty())
-            outside += QStringLiteral(" AND %1 NOT IN (%2)")
-                           .arg(key, parameterList(1, static_cast<int>(keys.size())));
+            outside += QStringLiteral(" AND %1 NOT IN (%2)").arg(key, parameterList(1, static_cast<int>(keys.size())));
         if (!db.executeNative(outside, keys)) return false;
-        const QString place =
-            QStringLiteral("UPDATE \"Recordings1\" SET %1 = ?1 WHERE %2 = ?2 AND %3 AND %1 IS NOT ?1")
-                .arg(am40, key, noRole);
+        const QString place = QStringLiteral("UPDATE \"Recordings1\" SET %1 = ?1 WHERE %2 = ?2 AND %3 AND %1 IS NOT ?1")
+                                  .arg(am40, key, noRole);
         for (size_t p = 0; p < top.size(); ++p) {
             if (!db.executeNative(place, {Value(static_cast<long long>(p + 1)), Value(top[p])})) return false;
         }
@@ -152,11 +147,10 @@ bool DataControlSongTable::shiftWeeks() {
     // The right-hand sides read the values before the shift; an empty week
     // makes the month's sum empty.
     const QString sum = QStringLiteral("(%1 + %2 + %3 + %4)").arg(rtw, w1, w2, w3);
-    const QString sql =
-        QStringLiteral(
-            "UPDATE \"Recordings1\" SET %4 = %3, %3 = %2, %2 = %1, %1 = %5, %6 = %7, %5 = 0 "
-            "WHERE NOT (%4 IS %3 AND %3 IS %2 AND %2 IS %1 AND %1 IS %5 AND %6 IS %7 AND %5 IS 0)")
-            .arg(w1, w2, w3, w4, rtw, month, sum);
+    const QString sql = QStringLiteral(
+                            "UPDATE \"Recordings1\" SET %4 = %3, %3 = %2, %2 = %1, %1 = %5, %6 = %7, %5 = 0 "
+                            "WHERE NOT (%4 IS %3 AND %3 IS %2 AND %2 IS %1 AND %1 IS %5 AND %6 IS %7 AND %5 IS 0)")
+                            .arg(w1, w2, w3, w4, rtw, month, sum);
     return inTransaction(db, [&] { return db.executeNative(sql); });
 }
 
@@ -176,9 +170,8 @@ bool DataControlSongTable::markSelectable(const std::vector<QString>& categories
             tests << QStringLiteral("CAST(%1 AS REAL) > 0").arg(songColumn(ordinal));
     }
     const QString mark =
-        tests.isEmpty()
-            ? QStringLiteral("0")
-            : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(tests.join(QStringLiteral(" OR ")));
+        tests.isEmpty() ? QStringLiteral("0")
+                        : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(tests.join(QStringLiteral(" OR ")));
     const QString flag = songColumn(song::ScheduleSelect);
     // The rows to change are found in the song table's schedule index alone.
     const QString sql = QStringLiteral(

@@ -18,36 +18,36 @@ namespace snv::schedule {
 using selection::ControlRef;
 
 class DataControlScheduleTable : public ScheduleTable {
-  public:
+public:
     explicit DataControlScheduleTable(ControlRef dataSched) : data_(std::move(dataSched)) {}
     bool refresh() override;
     int rowCount() override;
     std::optional<ScheduleRow> read(int row) override;
     bool setRunning(int row, bool running) override;
 
-  private:
+private:
     ControlRef data_;
 };
 
 class DataControlSettingsRow : public SettingsRow {
-  public:
+public:
     explicit DataControlSettingsRow(ControlRef data2) : data_(std::move(data2)) {}
     bool refresh() override;
     Value value(int ordinal) override;
     bool setValue(int ordinal, const Value& v) override;
 
-  private:
+private:
     ControlRef data_;
 };
 
 class DataControlSongTable : public SongTable {
-  public:
+public:
     explicit DataControlSongTable(ControlRef mainDB) : data_(std::move(mainDB)) {}
     bool requestChart() override;
     bool shiftWeeks() override;
     bool markSelectable(const std::vector<QString>& categories, bool charts) override;
 
-  private:
+private:
     Database database();
     ControlRef data_;
 };

@@ -19,12 +19,8 @@ void note(const char* where, const QString& what) {
     Skip(where, [&] { Fail(what); });
 }
 
-bool isTrue(const Value& v) {
-    return met(equals(v, Value(true)));
-}
-bool isFalse(const Value& v) {
-    return met(equals(v, Value(false)));
-}
+bool isTrue(const Value& v) { return met(equals(v, Value(true))); }
+bool isFalse(const Value& v) { return met(equals(v, Value(false))); }
 
 // The numeric value of a weights text (its leading number); nothing when empty.
 std::optional<double> numberOf(const Value& v) {
@@ -40,9 +36,7 @@ std::optional<double> dateOf(const Value& v) {
 }
 
 // The weekday column of Schedule for a weekday (Sunday = 1 .. Saturday = 7).
-int weekdayColumn(int weekday) {
-    return weekday == 1 ? col::Su : col::Mo + weekday - 2;
-}
+int weekdayColumn(int weekday) { return weekday == 1 ? col::Su : col::Mo + weekday - 2; }
 
 long long secondsOfMoment(double v) {
     const long long s = std::llround(TimePart(v) * kDaySeconds);
@@ -210,14 +204,12 @@ void ScheduleEvaluation::schedulePass(bool limiter) {
     ScheduleTable* table = svc_.schedules;
     int rows = 0;
     if (!table || !Met("Check_Sched: schedules", [&] { return table->refresh(); })) {
-        note("Check_Sched: schedules",
-             QStringLiteral("the table Schedule cannot be read; no category is active"));
+        note("Check_Sched: schedules", QStringLiteral("the table Schedule cannot be read; no category is active"));
         return;
     }
     Skip("Check_Sched: schedules", [&] { rows = table->rowCount(); });
     if (rows == 0)
-        note("Check_Sched: schedules",
-             QStringLiteral("the table Schedule has no rows; no category is active"));
+        note("Check_Sched: schedules", QStringLiteral("the table Schedule has no rows; no category is active"));
 
     for (int i = 0; i < rows; ++i) {
         Skip("Check_Sched: schedule row", [&] {
@@ -225,15 +217,12 @@ void ScheduleEvaluation::schedulePass(bool limiter) {
             if (!row) Fail(QStringLiteral("schedule row %1 cannot be read; it does not run").arg(i + 1));
             const int st = rowState(*row);
             // "Running Now?" of a row that stopped; left alone during an override.
-            if (s_.Ovr_On == 0 && st == kNotRunning && isTrue((*row)[col::DOWALL]) &&
-                !table->setRunning(i, false))
+            if (s_.Ovr_On == 0 && st == kNotRunning && isTrue((*row)[col::DOWALL]) && !table->setRunning(i, false))
                 note("Check_Sched: schedule row",
                      QStringLiteral("\"Running Now?\" of schedule row %1 cannot be saved").arg(i + 1));
             if (st == kNotRunning) return;
-            if (isFalse((*row)[col::UsePL]))
-                activate((*row)[col::Type1], limiter);
-            else
-                s_.Chart_Sched = 1;
+            if (isFalse((*row)[col::UsePL])) activate((*row)[col::Type1], limiter);
+            else s_.Chart_Sched = 1;
             if (isFalse((*row)[col::DOWALL]) && !table->setRunning(i, true))
                 note("Check_Sched: schedule row",
                      QStringLiteral("\"Running Now?\" of schedule row %1 cannot be saved").arg(i + 1));
@@ -243,10 +232,9 @@ void ScheduleEvaluation::schedulePass(bool limiter) {
 
 bool ScheduleEvaluation::addActive(const QString& category) {
     if (s_.Cat_Cnt > kActiveCategories) {
-        note("Check_Sched: active categories",
-             QStringLiteral("more than %1 activations; %2 is not activated again")
-                 .arg(kActiveCategories)
-                 .arg(category));
+        note(
+            "Check_Sched: active categories",
+            QStringLiteral("more than %1 activations; %2 is not activated again").arg(kActiveCategories).arg(category));
         return false;
     }
     s_.Act_Cat[s_.Cat_Cnt] = category;

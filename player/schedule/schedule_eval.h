@@ -41,12 +41,12 @@ inline constexpr const char* kLimiterOn = "Weight Limiter ON";
 inline constexpr const char* kLimiterOff = "Weight Limiter OFF";
 
 class ScheduleEvaluation {
-  public:
+public:
     ScheduleEvaluation(Snv1State& state, const ScheduleServices& services) : s_(state), svc_(services) {}
 
     void Check_Sched();
 
-  private:
+private:
     void queueTimes();
     // The rollovers; false when there is no settings row.
     bool rollovers();

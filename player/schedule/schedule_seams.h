@@ -52,7 +52,7 @@ struct ScheduleRow {
 
 // The table Schedule, in the order it stores its rows.
 class ScheduleTable {
-  public:
+public:
     virtual ~ScheduleTable() = default;
     // Opens the rows afresh; false when they cannot be read.
     virtual bool refresh() = 0;
@@ -65,7 +65,7 @@ class ScheduleTable {
 
 // The settings row (the first row of Setup in Setup.mdb).
 class SettingsRow {
-  public:
+public:
     virtual ~SettingsRow() = default;
     // Reads the row afresh; false when there is no settings row.
     virtual bool refresh() = 0;
@@ -77,7 +77,7 @@ class SettingsRow {
 // The song table Recordings1 as the evaluation rewrites it. Each call is one
 // pass over every row that either completes or changes nothing.
 class SongTable {
-  public:
+public:
     virtual ~SongTable() = default;
     // The request chart: in the order of the stored query "CalcReq", a row
     // at place p (counted from 1 over every row) whose Source is empty gets
@@ -97,7 +97,7 @@ class SongTable {
 // status bar, the schedule editor's limiter label, and the category
 // window's "Currently Active" (Label3) and "Currently Disabled" (Label5).
 class ScheduleDisplay {
-  public:
+public:
     virtual ~ScheduleDisplay() = default;
     virtual void setQueuePanels(const QString& queueEnd, const QString& scheduleTime) = 0;
     virtual void setLimiterLabel(const QString& text) = 0;
@@ -108,7 +108,7 @@ class ScheduleDisplay {
 
 // Keeps the texts (tests).
 class MemoryScheduleDisplay : public ScheduleDisplay {
-  public:
+public:
     void setQueuePanels(const QString& queueEnd, const QString& scheduleTime) override {
         panel3 = queueEnd;
         panel4 = scheduleTime;

@@ -73,10 +73,8 @@ void SelectionEngine::countCategories(const SongRow& row) {
 void SelectionEngine::BP_Artist(const SongRow& row) {
     s_.Blk_Cnt = 0;
     for (s_.Blk_Idx = 0; s_.Blk_Idx <= 4; ++s_.Blk_Idx) {
-        if (s_.Blk_Idx < 4)
-            s_.Blk_Prev[s_.Blk_Idx] = s_.Blk_Prev[s_.Blk_Idx + 1];
-        else
-            s_.Blk_Prev[4] = s_.Blk_Artist;
+        if (s_.Blk_Idx < 4) s_.Blk_Prev[s_.Blk_Idx] = s_.Blk_Prev[s_.Blk_Idx + 1];
+        else s_.Blk_Prev[4] = s_.Blk_Artist;
     }
     const Value& artist = row[fld::Artist];
     if (!artist.isNull()) s_.Blk_Artist = Left(artist.toText(), s_.Blk_Chars);
@@ -85,10 +83,8 @@ void SelectionEngine::BP_Artist(const SongRow& row) {
 void SelectionEngine::BP_Title(const SongRow& row) {
     const Value& title = row[fld::Title];
     for (s_.Blk_Idx = 0; s_.Blk_Idx <= 4; ++s_.Blk_Idx) {
-        if (s_.Blk_Idx < 4)
-            s_.Blk_Titles[s_.Blk_Idx] = s_.Blk_Titles[s_.Blk_Idx + 1];
-        else if (!title.isNull())
-            s_.Blk_Titles[4] = Left(title.toText(), s_.Blk_Chars);
+        if (s_.Blk_Idx < 4) s_.Blk_Titles[s_.Blk_Idx] = s_.Blk_Titles[s_.Blk_Idx + 1];
+        else if (!title.isNull()) s_.Blk_Titles[4] = Left(title.toText(), s_.Blk_Chars);
     }
 }
 
@@ -97,8 +93,6 @@ void SelectionEngine::bumpPanel(int panel) {
     svc_.display->setStatusPanel(panel, Str(n + 1));
 }
 
-void SelectionEngine::searchLine(const QString& text) {
-    svc_.display->setSearchLine(text);
-}
+void SelectionEngine::searchLine(const QString& text) { svc_.display->setSearchLine(text); }
 
 }  // namespace snv::selection

@@ -47,9 +47,7 @@ bool windowOpen(const Value& start, const Value& end, long long t) {
 }
 
 // Field of the weekday: 1 Sunday (29), 2 Monday (23) .. 7 Saturday (28).
-int weekdayField(int weekday) {
-    return weekday == 1 ? fld::ValidSunday : fld::ValidMonday + weekday - 2;
-}
+int weekdayField(int weekday) { return weekday == 1 ? fld::ValidSunday : fld::ValidMonday + weekday - 2; }
 
 // The normal rules (timed-promo, rotation and CD stages). On entry Qry_Mode is
 // 0 or 3. Returns false when the row is refused outright (the call ends).

@@ -24,12 +24,9 @@ constexpr Period kPeriods[] = {
 
 double restartAfter(double now, Interval interval) {
     switch (interval) {
-    case Interval::Month:
-        return DateAddMonths(now, 1);
-    case Interval::Week:
-        return DateAddDays(now, 7);
-    case Interval::Day:
-        break;
+    case Interval::Month: return DateAddMonths(now, 1);
+    case Interval::Week: return DateAddDays(now, 7);
+    case Interval::Day: break;
     }
     return DateAddDays(now, 1);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/sqlitestmt.h"
 
-
 namespace snv::selection {
 
 namespace {
@@ -113,9 +112,7 @@ bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdi
     return row_.Update();
 }
 
-bool DataControlWeights::refresh() {
-    return dsearch_().Refresh();
-}
+bool DataControlWeights::refresh() { return dsearch_().Refresh(); }
 
 int DataControlWeights::rowCount() {
     Recordset& rs = dsearch_().Recordset();
@@ -127,17 +124,11 @@ bool DataControlWeights::at(int row) {
     return rs.isOpen() && rs.setAbsolutePosition(row);
 }
 
-Value DataControlWeights::type(int row) {
-    return at(row) ? dsearch_().Recordset().value(1) : Value();
-}
+Value DataControlWeights::type(int row) { return at(row) ? dsearch_().Recordset().value(1) : Value(); }
 
-Value DataControlWeights::weight(int row) {
-    return at(row) ? dsearch_().Recordset().value(2) : Value();
-}
+Value DataControlWeights::weight(int row) { return at(row) ? dsearch_().Recordset().value(2) : Value(); }
 
-Value DataControlWeights::count(int row) {
-    return at(row) ? dsearch_().Recordset().value(3) : Value();
-}
+Value DataControlWeights::count(int row) { return at(row) ? dsearch_().Recordset().value(3) : Value(); }
 
 bool DataControlWeights::setCount(int row, const QString& text) {
     if (!at(row)) return false;

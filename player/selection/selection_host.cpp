@@ -70,10 +70,8 @@ void SelectionHost::rewire() {
     services_.songs = songs_.get();
     services_.weights = weights_.get();
     services_.playlists = playlists_.get();
-    if (engine_)
-        engine_->setServices(services_);
-    else
-        engine_ = std::make_unique<SelectionEngine>(state(), services_);
+    if (engine_) engine_->setServices(services_);
+    else engine_ = std::make_unique<SelectionEngine>(state(), services_);
 }
 
 SelectionHost& selectionHost() {

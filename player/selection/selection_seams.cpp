@@ -13,10 +13,8 @@ RowRange rowsWithLeft(StageRows& rows, int ordinal, const QString& left, int cha
         const int mid = lo + (hi - lo) / 2;
         const std::optional<bool> before = rows.sortsBefore(mid, ordinal, left);
         if (!before) return all;
-        if (*before)
-            lo = mid + 1;
-        else
-            hi = mid;
+        if (*before) lo = mid + 1;
+        else hi = mid;
     }
     const int first = lo;
     // From there the rows whose first characters are `left` in any case come
@@ -28,17 +26,13 @@ RowRange rowsWithLeft(StageRows& rows, int ordinal, const QString& left, int cha
         const int mid = lo + (hi - lo) / 2;
         const std::optional<SongRow> row = rows.readAt(mid);
         const Value v = row ? (*row)[ordinal] : Value();
-        if (!row || (!v.isNull() && Left(v.toText(), chars).compare(left, Qt::CaseInsensitive) == 0))
-            lo = mid + 1;
-        else
-            hi = mid;
+        if (!row || (!v.isNull() && Left(v.toText(), chars).compare(left, Qt::CaseInsensitive) == 0)) lo = mid + 1;
+        else hi = mid;
     }
     return {first, lo};
 }
 
-QString MemorySelectionDisplay::statusPanel(int panel) {
-    return panel >= 0 && panel < 9 ? panels[panel] : QString();
-}
+QString MemorySelectionDisplay::statusPanel(int panel) { return panel >= 0 && panel < 9 ? panels[panel] : QString(); }
 
 void MemorySelectionDisplay::setStatusPanel(int panel, const QString& text) {
     if (panel >= 0 && panel < 9) panels[panel] = text;

@@ -134,10 +134,10 @@ private:
 
 // Everything the engine is given by its host.
 struct SelectionServices {
-    SongStore* songs = nullptr;              // the engine's cursor Data3
-    CategoryWeights* weights = nullptr;      // the category window's DSearch
-    PlaylistSource* playlists = nullptr;     // the request page's DataPL
-    SelectionDisplay* display = nullptr;     // main window panels, loading window
+    SongStore* songs = nullptr;           // the engine's cursor Data3
+    CategoryWeights* weights = nullptr;   // the category window's DSearch
+    PlaylistSource* playlists = nullptr;  // the request page's DataPL
+    SelectionDisplay* display = nullptr;  // main window panels, loading window
     RandomSource* random = nullptr;
     // The CD window's Seek_Trk: seeks the disc to CD_Track. Empty: no CD player.
     std::function<void()> seekTrack;

@@ -146,7 +146,8 @@ void SelectionEngine::Check_Lead() {
         t.Sl_Special[slot] = 1;
 
         // The intro's play: its previous start is kept in AccessDate.
-        svc_.songs->writeFields(key, {{fld::AccessDate, (*intro)[fld::LastPlayed]}, {fld::LastPlayed, Value::date(Now())}});
+        svc_.songs->writeFields(key,
+                                {{fld::AccessDate, (*intro)[fld::LastPlayed]}, {fld::LastPlayed, Value::date(Now())}});
         return;
     }
 }

@@ -6,16 +6,14 @@ namespace snv::selection {
 
 std::optional<double> numOf(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null:
-        return std::nullopt;
+    case Value::Kind::Null: return std::nullopt;
     case Value::Kind::Text: {
         bool ok = false;
         const double d = v.toText().trimmed().toDouble(&ok);
         if (!ok) return std::nullopt;
         return d;
     }
-    default:
-        return v.toDouble();
+    default: return v.toDouble();
     }
 }
 
@@ -30,18 +28,14 @@ std::optional<bool> flagOf(const Value& v) {
     return *n != 0;
 }
 
-QString textOf(const Value& v) {
-    return v.isNull() ? QString() : v.toText();
-}
+QString textOf(const Value& v) { return v.isNull() ? QString() : v.toText(); }
 
 bool isSpecial(const SongRow& row) {
     const Value& src = row[fld::Source];
     return !src.isNull() && !src.toText().isEmpty();
 }
 
-long long toSeconds(double days) {
-    return std::llround(days * 86400.0);
-}
+long long toSeconds(double days) { return std::llround(days * 86400.0); }
 
 std::optional<bool> less(std::optional<double> a, std::optional<double> b) {
     if (!a || !b) return std::nullopt;

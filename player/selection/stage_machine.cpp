@@ -122,12 +122,8 @@ void SelectionEngine::GetQry() {
     s_.Qry_Empty = 0;
     QString source = data3Source_;
     switch (s_.Qry_Mode) {
-    case kQryPromo:
-        source = kTimedPromo;
-        break;
-    case kQryRequest:
-        source = kRequests;
-        break;
+    case kQryPromo: source = kTimedPromo; break;
+    case kQryRequest: source = kRequests; break;
     case kQryRotation:
         if (s_.TwoFor_On && s_.Blk_Done == 0) {
             source = kBlock;
@@ -145,14 +141,9 @@ void SelectionEngine::GetQry() {
             source = kNormal;
         }
         break;
-    case kQrySeventh:
-        source = kNormal;
-        break;
-    case kQryCd:
-        source = kCdNow;
-        break;
-    default:
-        break;  // the record source stays as it is
+    case kQrySeventh: source = kNormal; break;
+    case kQryCd: source = kCdNow; break;
+    default: break;  // the record source stays as it is
     }
     data3Source_ = source;
     data3Rows_ = svc_.songs ? svc_.songs->run(source) : nullptr;
@@ -180,7 +171,8 @@ void SelectionEngine::GetQry() {
     if (s_.Hot_Srch == 0 && s_.Qry_Mode == kQryRotation && s_.LP_Cnt > s_.LP_Every) {
         s_.Qry_Start = 0;
         s_.LP_Cnt = 0;
-        searchLine(s_.LP_Alt == 0 ? QStringLiteral("Searching Least Played") : QStringLiteral("Search Least Frequent Play"));
+        searchLine(s_.LP_Alt == 0 ? QStringLiteral("Searching Least Played")
+                                  : QStringLiteral("Search Least Frequent Play"));
     }
 }
 

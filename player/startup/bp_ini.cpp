@@ -14,8 +14,8 @@ namespace snv {
 
 namespace {
 
-const char* const kDefaults[18] = {"0", "0", "2", "5", "False", "True", "False", "7", "0",
-                                   "True", "2", "210", "7950", "11565", "525", "2", "3", "15"};
+const char* const kDefaults[18] = {"0",    "0", "2",   "5",    "False", "True", "False", "7", "0",
+                                   "True", "2", "210", "7950", "11565", "525",  "2",     "3", "15"};
 
 void writeDefaults() {
     ItemWriter w(BpIniPath());
@@ -35,7 +35,8 @@ bool isWordLine(int line) { return line == 5 || line == 6 || line == 7 || line =
 bool readable(int line, const QString& item) {
     const QString t = item.trimmed();
     if (isWordLine(line))
-        return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
+        return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+               t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)"));
     return number.match(t).hasMatch();
 }
@@ -79,9 +80,11 @@ void BP_Read() {
             }
         }
         if (!filled.isEmpty())
-            Notice("BP_Read", QStringLiteral("djbp.ini was damaged and is repaired: items %1 were missing or unreadable and take the "
-                                           "values of a new file")
-                                .arg(lineList(filled)));
+            Notice(
+                "BP_Read",
+                QStringLiteral("djbp.ini was damaged and is repaired: items %1 were missing or unreadable and take the "
+                               "values of a new file")
+                    .arg(lineList(filled)));
         auto at = [&](int line) { return items[line - 1]; };
         auto whole = [&](int line) { return CInt(Val(at(line))); };
         // The block switches are on only for exactly 1.

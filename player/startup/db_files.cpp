@@ -37,7 +37,8 @@ bool InstallFolderHoldsDatabases() {
     const QDir folder(InstallDir());
     const QStringList found = folder.entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : found)
-        if (name.compare(QLatin1String("Setup.mdb"), Qt::CaseInsensitive) == 0 || name.startsWith(QLatin1String("dj"), Qt::CaseInsensitive))
+        if (name.compare(QLatin1String("Setup.mdb"), Qt::CaseInsensitive) == 0 ||
+            name.startsWith(QLatin1String("dj"), Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -52,20 +53,23 @@ bool EnsureInstallDatabases(bool* settingsReset) {
         return made;
     }
     const bool station = EnsureNewInstallStationFiles();
-    return CreateMusicDatabase(MapPath(defaultActiveDatabase())) && CreateSetupDatabase(MapPath(SettingsDatabasePath())) && station;
+    return CreateMusicDatabase(MapPath(defaultActiveDatabase())) &&
+           CreateSetupDatabase(MapPath(SettingsDatabasePath())) && station;
 }
 
 QString SettingsResetText() {
     return QStringLiteral("The settings database ") + SettingsDatabasePath() +
-           QStringLiteral(" was missing and has been made anew: every setting is back at its start value (the jukebox no longer "
-                          "starts by itself). Check the settings in the setup window.");
+           QStringLiteral(
+               " was missing and has been made anew: every setting is back at its start value (the jukebox no longer "
+               "starts by itself). Check the settings in the setup window.");
 }
 
 QString CompactionTarget(const QString& dbPath) {
-    struct stat db {}, home {};
+    struct stat db {
+    }, home{};
     const QString folder = QFileInfo(MapPath(dbPath)).absolutePath();
-    if (::stat(QFile::encodeName(folder).constData(), &db) == 0 && ::stat(QFile::encodeName(InstallDir()).constData(), &home) == 0 &&
-        db.st_dev != home.st_dev)
+    if (::stat(QFile::encodeName(folder).constData(), &db) == 0 &&
+        ::stat(QFile::encodeName(InstallDir()).constData(), &home) == 0 && db.st_dev != home.st_dev)
         return QDir(folder).filePath(QStringLiteral("djbk.mdb"));
     return dbfile::Compacted();
 }

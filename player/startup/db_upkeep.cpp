@@ -24,20 +24,22 @@ void copyStep(const char* where, const QString& src, const QString& dst) {
 }  // namespace
 
 QString CompactionFailedText(const QString& dbPath) {
-    return QStringLiteral("The Database ") + dbPath + QStringLiteral(" could not be compacted! Please replace ") + dbPath +
-           QStringLiteral(" with one of the (djlast.mdb) backup files from your c:\\ktrvsnv folder");
+    return QStringLiteral("The Database ") + dbPath + QStringLiteral(" could not be compacted! Please replace ") +
+           dbPath + QStringLiteral(" with one of the (djlast.mdb) backup files from your c:\\ktrvsnv folder");
 }
 
 UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
     Snv1State& st = state();
     if (st.Run_Mode == 1) return UpkeepResult::NotRun;
     if (!lock.held() && !lock.tryLock()) {
-        Skip("DB_Upkeep", [] { Fail(QStringLiteral("another instance holds the install folder; the database is left as it is")); });
+        Skip("DB_Upkeep",
+             [] { Fail(QStringLiteral("another instance holds the install folder; the database is left as it is")); });
         return UpkeepResult::NotRun;
     }
     const QString active = st.DB_Path;
     if (IsWorkingCopyName(active)) {
-        Skip("DB_Upkeep", [&] { Fail(active + QStringLiteral(" is a working copy of the upkeep, not an active database")); });
+        Skip("DB_Upkeep",
+             [&] { Fail(active + QStringLiteral(" is a working copy of the upkeep, not an active database")); });
         return UpkeepResult::NotRun;
     }
     dbLock.setDatabase(active);
@@ -56,9 +58,11 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
 
     // Working files of an upkeep that was cut short (a crash or a kill).
     int stale = 0;
-    for (const QString& f : {active, target, dbfile::Last(), dbfile::Last1(), dbfile::Last2(), dbfile::Sunday(), dbfile::Friday()})
+    for (const QString& f :
+         {active, target, dbfile::Last(), dbfile::Last1(), dbfile::Last2(), dbfile::Sunday(), dbfile::Friday()})
         stale += RemoveWorkingFiles(f);
-    if (stale > 0) Notice("DB_Upkeep", QStringLiteral("removed %1 working files left by an interrupted upkeep").arg(stale));
+    if (stale > 0)
+        Notice("DB_Upkeep", QStringLiteral("removed %1 working files left by an interrupted upkeep").arg(stale));
 
     // 1. A pending restore replaces the active database; it is deleted only once it is in place.
     if (DatabaseFileExists(dbfile::Restore())) {

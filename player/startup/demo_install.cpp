@@ -14,8 +14,7 @@ int MakeDemoInstall(int count, QString* error) {
         if (error) *error = why;
         return -1;
     };
-    if (!EnsureInstallFolder())
-        return fail(QStringLiteral("cannot create the install folder ") + InstallDir());
+    if (!EnsureInstallFolder()) return fail(QStringLiteral("cannot create the install folder ") + InstallDir());
     const bool fresh = !InstallFolderHoldsDatabases();
     if (!EnsureInstallDatabases())
         return fail(QStringLiteral("cannot make the databases of the install folder ") + InstallDir());

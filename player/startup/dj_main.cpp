@@ -137,8 +137,9 @@ void DJMain::SM_Check() { snv::SM_Check(); }
 bool DJMain::Load_Wavs() { return snv::Load_Wavs(); }
 
 void DJMain::Stn_Mgr_Click() {
-    MsgBox(QStringLiteral("Warning! You must start broadcasting prior to running the Sonvare Players On some PC's for correct "
-                          "operation"));
+    MsgBox(QStringLiteral(
+        "Warning! You must start broadcasting prior to running the Sonvare Players On some PC's for correct "
+        "operation"));
     if (!startProgram(QStringLiteral("snvst")))
         MsgBox(QStringLiteral("Sonvare Station Manager Not Found! Please Got to our web site and install."));
 }
@@ -171,7 +172,8 @@ void DJMain::exitProgram() {
     // Each step is skipped on failure so that the program always ends.
     Skip("Exit: djbp.ini", [] { BP_Ini(); });
     if (st.CD_Shown) Skip("Exit: CD device", [] { Form1::instance().cmdClose_Click(); });
-    if (Mailfrm::isLoaded() && Mailfrm::instance().Visible()) Skip("Exit: snviis.ini", [] { Mailfrm::instance().SNVi_Sav(); });
+    if (Mailfrm::isLoaded() && Mailfrm::instance().Visible())
+        Skip("Exit: snviis.ini", [] { Mailfrm::instance().SNVi_Sav(); });
     EndProgram();
 }
 
@@ -206,11 +208,12 @@ void DJMain::showEditorSearch() {
 
 void DJMain::Mnu_Aut_Add_Click() {
     showEditorSearch();
-    MsgBox(QStringLiteral("Select the drive and folder to load your existing MP3, ASF, WMA and WAV files from (files already "
-                          "on this computer or on the network).\r\n"
-                          "CDs can be recorded with the Live Recorder of the File menu, or ripped with a CD ripping "
-                          "program first.\r\n"
-                          "Press \"Continue Wizard\" to continue."));
+    MsgBox(QStringLiteral(
+        "Select the drive and folder to load your existing MP3, ASF, WMA and WAV files from (files already "
+        "on this computer or on the network).\r\n"
+        "CDs can be recorded with the Live Recorder of the File menu, or ripped with a CD ripping "
+        "program first.\r\n"
+        "Press \"Continue Wizard\" to continue."));
     frmSonvareDb& editor = frmSonvareDb::instance();
     editor.DFrame.setVisible(true);
     editor.Label5.setVisible(false);
@@ -233,7 +236,8 @@ void DJMain::Log_View_Click() {
 }
 
 void DJMain::B_Cast_Click() {
-    MsgBox(QStringLiteral("Warning! You must start recording prior to running the Sonvare Players for correct operation"));
+    MsgBox(
+        QStringLiteral("Warning! You must start recording prior to running the Sonvare Players for correct operation"));
     EncRep& recorder = EncRep::instance();
     recorder.Show();
     recorder.setHeight(5200);
@@ -243,8 +247,9 @@ void DJMain::B_Cast_Click() {
 void DJMain::WebR_Wiz_Click() {
     MsgBox(QStringLiteral("This will create data for your web request pages (Published by the station manager).") +
            QStringLiteral("\r\n") +
-           QStringLiteral("NOTE -- The System automatically performs this task between 12am and 1am each day if the Sonvare is "
-                          "running"));
+           QStringLiteral(
+               "NOTE -- The System automatically performs this task between 12am and 1am each day if the Sonvare is "
+               "running"));
     Request::instance().wiz_it();
 }
 
@@ -312,7 +317,8 @@ void DJMain::mnu_Options_AutoRewind_Click() {
     // The active categories up to the first "NONE", each followed by ", ".
     const Snv1State& st = state();
     QString active;
-    for (int i = 1; i <= 100 && st.Act_Cat[i] != QLatin1String("NONE"); ++i) active += st.Act_Cat[i] + QStringLiteral(", ");
+    for (int i = 1; i <= 100 && st.Act_Cat[i] != QLatin1String("NONE"); ++i)
+        active += st.Act_Cat[i] + QStringLiteral(", ");
     w.Label3.setCaption(active);
     w.Refresh();
 

@@ -19,9 +19,10 @@ frmAbout::frmAbout() {
 }
 
 void frmAbout::Form_Load() {
-    lblVersion.setCaption(QStringLiteral("Version ") + NumText(kVersionMajor) + QLatin1Char('.') + NumText(kVersionMinor) +
-                          QLatin1Char('.') + NumText(kVersionRevision));
-    setCaption(QStringLiteral("Sonvare Music System ") + NumText(kVersionMajor) + QLatin1Char('.') + NumText(kVersionMinor));
+    lblVersion.setCaption(QStringLiteral("Version ") + NumText(kVersionMajor) + QLatin1Char('.') +
+                          NumText(kVersionMinor) + QLatin1Char('.') + NumText(kVersionRevision));
+    setCaption(QStringLiteral("Sonvare Music System ") + NumText(kVersionMajor) + QLatin1Char('.') +
+               NumText(kVersionMinor));
 }
 
 void frmAbout::cmdOK_Click() { Unload(); }

@@ -66,7 +66,8 @@ frmBrowser::frmBrowser() {
         {"orbalink", "Orbalink", "Go To the Orbalink Network", QStyle::SP_DriveNetIcon},
     };
     for (const Key& k : keys) {
-        tbToolBar.Add(QString::fromLatin1(k.key), QString::fromLatin1(k.caption), QString::fromLatin1(k.toolTip), k.icon);
+        tbToolBar.Add(QString::fromLatin1(k.key), QString::fromLatin1(k.caption), QString::fromLatin1(k.toolTip),
+                      k.icon);
     }
     tbToolBar.Move(0, 0, 9600);
     tbToolBar.ButtonClick = [this](const ToolbarButton& b) { tbToolBar_ButtonClick(b); };

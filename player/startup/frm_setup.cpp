@@ -99,7 +99,8 @@ frmSetup::frmSetup() {
     Command5.Click = [this] { Command5_Click(); };
     Command6.Click = [this] { Command6_Click(); };
     QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
-    QObject::connect(&datPrimaryRS, &DataControl::Validate, this, [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
+    QObject::connect(&datPrimaryRS, &DataControl::Validate, this,
+                     [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
 }
 
 void frmSetup::placeControls() {
@@ -111,27 +112,36 @@ void frmSetup::placeControls() {
 
     // The settings row and the database actions.
     label(0, QStringLiteral("Active Database:"), 120, 120, 1800);
-    Place(txtFields(0), {1980, 120, 6600, 315}, {}, QStringLiteral("Active Database (Close & Restart Pgm when Changed)"));
-    Place(Command2, {8700, 120, 975, kButtonHeight}, QStringLiteral("Change"), QStringLiteral("Change Active Database"));
-    Place(CmdRestore, {9780, 120, 975, kButtonHeight}, QStringLiteral("Restore"), QStringLiteral("Change Active Database"));
+    Place(txtFields(0), {1980, 120, 6600, 315}, {},
+          QStringLiteral("Active Database (Close & Restart Pgm when Changed)"));
+    Place(Command2, {8700, 120, 975, kButtonHeight}, QStringLiteral("Change"),
+          QStringLiteral("Change Active Database"));
+    Place(CmdRestore, {9780, 120, 975, kButtonHeight}, QStringLiteral("Restore"),
+          QStringLiteral("Change Active Database"));
     Place(Command7, {10860, 120, 975, kButtonHeight}, QStringLiteral("New"), QStringLiteral("Create A New Database"));
-    Place(Command8, {10860, 510, 975, kButtonHeight}, QStringLiteral("Clear"), QStringLiteral("REMOVE all records in the current database"));
+    Place(Command8, {10860, 510, 975, kButtonHeight}, QStringLiteral("Clear"),
+          QStringLiteral("REMOVE all records in the current database"));
     label(1, QStringLiteral("Remote Access"), 120, 540, 1800);
     // A doubled ampersand shows one ampersand instead of marking an access key.
-    Place(chkFields(1), {1980, 540, 6600, kCheckBoxHeight}, QStringLiteral("Network Remote (Close && Restart Pgm when Changed)"));
+    Place(chkFields(1), {1980, 540, 6600, kCheckBoxHeight},
+          QStringLiteral("Network Remote (Close && Restart Pgm when Changed)"));
     label(2, QStringLiteral("Auto Start"), 120, 900, 1800);
     Place(chkFields(6), {1980, 900, 6600, kCheckBoxHeight}, QStringLiteral("Automatically Run JukeBox On Startup"));
 
     Place(Frame2, {120, 1320, 6060, 2010}, QStringLiteral("Music Play"));
-    label(3, QStringLiteral("Max Snipits in a row"), 240, 1620, 2880, QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
-    Place(Combo10, {3180, 1620, 975, kComboHeight}, {}, QStringLiteral("How Many Snipits and Promos do you want to allow to be played in a row?"));
+    label(3, QStringLiteral("Max Snipits in a row"), 240, 1620, 2880,
+          QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
+    Place(Combo10, {3180, 1620, 975, kComboHeight}, {},
+          QStringLiteral("How Many Snipits and Promos do you want to allow to be played in a row?"));
     label(4, QStringLiteral("Enable Power Play And 2x Play"), 240, 2010, 2880);
     Place(chkFields(7), {3180, 2010, 2940, kCheckBoxHeight}, QStringLiteral("Activate Power Play Feature"));
     label(5, QStringLiteral("Power Play Every"), 240, 2400, 2880);
     Place(Combo8, {3180, 2400, 975, kComboHeight}, {}, QStringLiteral("Play a Charted Song every (n) Songs"));
     label(6, QStringLiteral("Songs"), 4260, 2400, 855);
-    label(7, QStringLiteral("Least Played Counter"), 240, 2790, 2880, QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
-    Place(Combo9, {3180, 2790, 975, kComboHeight}, {}, QStringLiteral("Auto Select the least played active record every (n) songs "));
+    label(7, QStringLiteral("Least Played Counter"), 240, 2790, 2880,
+          QStringLiteral("Auto Resets to 15 every time SNVMS is run"));
+    Place(Combo9, {3180, 2790, 975, kComboHeight}, {},
+          QStringLiteral("Auto Select the least played active record every (n) songs "));
 
     Place(Frame3, {6300, 1320, 5580, 2010}, QStringLiteral("Player 7 Setup"));
     label(8, QStringLiteral("Pyr7 Mix Out"), 6420, 1620, 1680);
@@ -139,7 +149,8 @@ void frmSetup::placeControls() {
     label(9, QStringLiteral("Anti Skip Mode"), 6420, 2010, 1680);
     Place(Combo5, {8160, 2010, 975, kComboHeight}, {}, QStringLiteral("Load Delay Time and AntiSkip Settings"));
     Place(Command9, {9240, 2010, 855, kButtonHeight}, QStringLiteral("Info"), QStringLiteral("Anti Skip Info"));
-    Place(Command4, {10200, 2010, 1560, kButtonHeight}, QStringLiteral("MFilter Off"), QStringLiteral("Forces Same Format Files in a Set"));
+    Place(Command4, {10200, 2010, 1560, kButtonHeight}, QStringLiteral("MFilter Off"),
+          QStringLiteral("Forces Same Format Files in a Set"));
     label(10, QStringLiteral("7th Player On"), 6420, 2400, 1680);
     Place(chkFields(10), {8160, 2400, 3600, kCheckBoxHeight}, QStringLiteral("7th Player Option enabled"));
 
@@ -149,7 +160,8 @@ void frmSetup::placeControls() {
     label(12, QStringLiteral("2 For Tuesday"), 240, 4110, 1500);
     Place(BPCkeck(0), {1800, 4110, 4260, kCheckBoxHeight}, QStringLiteral("Two Songs/Same Artist all day Tuesday"));
     label(13, QStringLiteral("Songs/Block"), 240, 4500, 1380);
-    Place(Combo6, {1680, 4500, 855, kComboHeight}, {}, QStringLiteral("The amount of Songs by the same artist in each block"));
+    Place(Combo6, {1680, 4500, 855, kComboHeight}, {},
+          QStringLiteral("The amount of Songs by the same artist in each block"));
     label(14, QStringLiteral("Block Char Filter"), 2760, 4500, 1920);
     Place(Combo7, {4740, 4500, 855, kComboHeight}, {}, QStringLiteral("The amount Char. From left to use in filter"));
 
@@ -158,7 +170,8 @@ void frmSetup::placeControls() {
     label(16, QStringLiteral("Log File Active"), 6420, 3840, 1680);
     Place(BPCkeck(2), {8160, 3840, 3600, kCheckBoxHeight}, QStringLiteral("Log Status This Session Only"));
     label(17, QStringLiteral("Genre Weight Start Time"), 6420, 4230, 2580);
-    Place(Combo2, {9060, 4230, 1800, kComboHeight}, {}, QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"));
+    Place(Combo2, {9060, 4230, 1800, kComboHeight}, {},
+          QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"));
     label(18, QStringLiteral("Day "), 6420, 4620, 540);
     txtFields(1).Move(6960, 4620, 1260, 315);
     label(19, QStringLiteral("Week"), 8340, 4620, 600);
@@ -170,7 +183,8 @@ void frmSetup::placeControls() {
     label(22, QStringLiteral("This PC Drive:"), 240, 5490, 2340);
     Place(Combo3, {2640, 5490, 735, kComboHeight}, {}, QStringLiteral("Network Drive on This PC"));
     label(23, QStringLiteral("= Drive On Master PC:"), 240, 5880, 2340);
-    Place(Combo1, {2640, 5880, 735, kComboHeight}, {}, QStringLiteral("Relates to ACTUAL Drive if viewed by Master PC"));
+    Place(Combo1, {2640, 5880, 735, kComboHeight}, {},
+          QStringLiteral("Relates to ACTUAL Drive if viewed by Master PC"));
     Place(Command5, {3720, 5490, 855, kButtonHeight}, QStringLiteral("Add"));
     Place(Command6, {4680, 5490, 855, kButtonHeight}, QStringLiteral("Del"));
     Data1.Move(240, 6330, 5820, 345);
@@ -229,8 +243,8 @@ void frmSetup::Form_Load() {
     if (st.Log_Mode != kLogOff) BPCkeck(2).setValue(1);
     Combo10.setText(Str(st.Snip_Max));
     Combo9.setText(NumText(st.LP_Every));
-    lblLabels(21).setCaption(QStringLiteral("Sonvare Music System Version ") + NumText(kVersionMajor) + QLatin1Char('.') +
-                             NumText(kVersionMinor) + QLatin1Char('.') + NumText(kVersionRevision));
+    lblLabels(21).setCaption(QStringLiteral("Sonvare Music System Version ") + NumText(kVersionMajor) +
+                             QLatin1Char('.') + NumText(kVersionMinor) + QLatin1Char('.') + NumText(kVersionRevision));
     // The bound controls show the settings row and the first drive pair.
     for (DataControl* d : {&datPrimaryRS, &Data1, &Data2}) {
         d->setDatabaseName(SettingsDatabasePath());
@@ -267,13 +281,16 @@ void frmSetup::remoteSwitch() {
     } reset{switching_};
     if (chkFields(1).Value() == 1) {
         st.Run_Mode = 1;
-        MsgBox(QStringLiteral("Remote Use active, You will be able to edit a master database (Playing on another machine) from this PC. "
-                              "You can also request music selections from this PC. Re-enter this program to apply remote "
-                              "operation after changing Database."),
-               vbExclamation, QString::fromLatin1(kRemoteTitle));
+        MsgBox(
+            QStringLiteral("Remote Use active, You will be able to edit a master database (Playing on another machine) "
+                           "from this PC. "
+                           "You can also request music selections from this PC. Re-enter this program to apply remote "
+                           "operation after changing Database."),
+            vbExclamation, QString::fromLatin1(kRemoteTitle));
     } else {
         st.Run_Mode = RunModeNotBelowPath(0);
-        MsgBox(QStringLiteral("Re-enter this program to remove remote operation."), vbExclamation, QString::fromLatin1(kRemoteTitle));
+        MsgBox(QStringLiteral("Re-enter this program to remove remote operation."), vbExclamation,
+               QString::fromLatin1(kRemoteTitle));
     }
     Command2_Click();
 }
@@ -330,25 +347,33 @@ void frmSetup::Command4_Click() {
 void frmSetup::Command9_Click() {
     const int mode = state().Anti_Skip;
     if (mode == 0) MsgBox(QStringLiteral("Antiskip mode is off"));
-    if (mode > 0 && mode < 3) MsgBox(QStringLiteral("Antiskip mode has Set Reload delay of: ") + Str(mode) + QStringLiteral(" Sec"));
-    if (mode == 3) MsgBox(QStringLiteral("Antiskip mode (3) is Set For ASF operation. Set Antiskip to zero if poor sound quality"));
+    if (mode > 0 && mode < 3)
+        MsgBox(QStringLiteral("Antiskip mode has Set Reload delay of: ") + Str(mode) + QStringLiteral(" Sec"));
+    if (mode == 3)
+        MsgBox(
+            QStringLiteral("Antiskip mode (3) is Set For ASF operation. Set Antiskip to zero if poor sound quality"));
     if (mode == 4)
-        MsgBox(QStringLiteral("Antiskip mode (4) is Set For ASF operation and 1 sec load advance on mix. Set Antiskip to zero if "
-                              "poor sound quality"));
+        MsgBox(QStringLiteral(
+            "Antiskip mode (4) is Set For ASF operation and 1 sec load advance on mix. Set Antiskip to zero if "
+            "poor sound quality"));
 }
 
 void frmSetup::Command2_Click() {
     QString chosen;
-    Skip("Change", [&] { chosen = ShowOpen(databaseBox("Sonvare DB Search", state().Run_Mode == 1 ? kBackupsFirst : kDatabasesFirst)); });
+    Skip("Change", [&] {
+        chosen = ShowOpen(databaseBox("Sonvare DB Search", state().Run_Mode == 1 ? kBackupsFirst : kDatabasesFirst));
+    });
     if (chosen.isEmpty()) return;
     chosen = ProgramPath(chosen);
     if (IsWorkingCopyName(chosen)) {
-        Skip("Change", [&] { Fail(chosen + QStringLiteral(" is a working copy of the upkeep, not a database to use")); });
+        Skip("Change",
+             [&] { Fail(chosen + QStringLiteral(" is a working copy of the upkeep, not a database to use")); });
         return;
     }
     txtFields(0).setText(chosen);
     if (!saveRow()) return;
-    MsgBox(QStringLiteral("The Program will now EXIT. The new database will be applied the next time you run The Sonvare Music System"),
+    MsgBox(QStringLiteral("The Program will now EXIT. The new database will be applied the next time you run The "
+                          "Sonvare Music System"),
            vbExclamation, QString::fromLatin1(kDetectedTitle));
     EndProgram();
 }
@@ -364,7 +389,8 @@ void frmSetup::CmdRestore_Click() {
         MsgBox(QStringLiteral("Restore Aborted"));
         return;
     }
-    if (MsgBox(QStringLiteral("WARNING! This will replace your existing ACTIVE database with the archive you selected -- Are you sure?"),
+    if (MsgBox(QStringLiteral("WARNING! This will replace your existing ACTIVE database with the archive you selected "
+                              "-- Are you sure?"),
                vbYesNo, QStringLiteral("SNVMS DATABASE RESTORE WARNING")) != vbYes)
         return;
     const bool copied = Skip("Restore", [&] {
@@ -375,7 +401,8 @@ void frmSetup::CmdRestore_Click() {
         MsgBox(QStringLiteral("Restore Aborted"));
         return;
     }
-    MsgBox(QStringLiteral("RESTORE SUCCESSFUL! The Program will now EXIT. The restored database will be applied the next time you run "
+    MsgBox(QStringLiteral("RESTORE SUCCESSFUL! The Program will now EXIT. The restored database will be applied the "
+                          "next time you run "
                           "The Sonvare Music System"),
            vbExclamation, QString::fromLatin1(kDetectedTitle));
     EndProgram();
@@ -406,7 +433,8 @@ void frmSetup::Command7_Click() {
 }
 
 void frmSetup::Command8_Click() {
-    if (MsgBox(QStringLiteral("This will erase ALL records in the current music database! Are You Sure you want to do this? Note: This "
+    if (MsgBox(QStringLiteral("This will erase ALL records in the current music database! Are You Sure you want to do "
+                              "this? Note: This "
                               "does NOT delete the actual sound file."),
                vbOKCancel + vbExclamation + vbDefaultButton2, QStringLiteral("Mass Data Delete WARNING")) != vbOK)
         return;
@@ -417,8 +445,8 @@ void frmSetup::Command8_Click() {
         MsgBox(QStringLiteral("The records could not be cleared! ") + why, vbExclamation);
         return;
     }
-    MsgBox(QStringLiteral("All Records have been cleared, Changes will be applied when The Sonvare is restarted"), vbOKOnly,
-           QString::fromLatin1(kRestartTitle));
+    MsgBox(QStringLiteral("All Records have been cleared, Changes will be applied when The Sonvare is restarted"),
+           vbOKOnly, QString::fromLatin1(kRestartTitle));
     EndProgram();
 }
 
@@ -444,8 +472,9 @@ void frmSetup::Command6_Click() {
 
 void frmSetup::datPrimaryRS_Reposition() {
     Screen::SetBusy(false);
-    Skip("frmSetup: Reposition",
-         [this] { datPrimaryRS.setCaption(QStringLiteral("Record: ") + NumText(datPrimaryRS.Recordset().AbsolutePosition() + 1)); });
+    Skip("frmSetup: Reposition", [this] {
+        datPrimaryRS.setCaption(QStringLiteral("Record: ") + NumText(datPrimaryRS.Recordset().AbsolutePosition() + 1));
+    });
 }
 
 void frmSetup::datPrimaryRS_Validate(int* Action, bool* Save) { Screen::SetBusy(true); }

@@ -48,13 +48,13 @@ QString StartPastEndLine(double dateTime, const QString& file, const QString& ti
 }
 
 QString PlayersStoppedLine(double dateTime, int misses) {
-    return QStringLiteral("ERROR PLAYERS STOPPED >> ") + LogTimeText(dateTime) + QStringLiteral("  ") + NumText(misses) +
-           QStringLiteral(" selections in a row not found");
+    return QStringLiteral("ERROR PLAYERS STOPPED >> ") + LogTimeText(dateTime) + QStringLiteral("  ") +
+           NumText(misses) + QStringLiteral(" selections in a row not found");
 }
 
 QString StartRetryLine(double dateTime, int misses) {
-    return QStringLiteral("PLAYERS RESTARTED >> ") + LogTimeText(dateTime) + QStringLiteral("  after ") + NumText(misses) +
-           QStringLiteral(" selections in a row were not found");
+    return QStringLiteral("PLAYERS RESTARTED >> ") + LogTimeText(dateTime) + QStringLiteral("  after ") +
+           NumText(misses) + QStringLiteral(" selections in a row were not found");
 }
 
 void Log_One() {

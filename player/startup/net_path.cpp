@@ -10,7 +10,8 @@ namespace snv {
 bool NetPathMappable(const QString& path, int runMode) {
     if (runMode != 1 || path.size() < 2) return false;
     const QChar c = path.at(0);
-    const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                        (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     return letter && path.at(1) == QLatin1Char(':');
 }
 

@@ -65,8 +65,9 @@ void DJMain::runJukebox(bool unattended) {
         return;
     }
     if (rows.AbsolutePosition() < 49) {
-        MsgBox(QStringLiteral("The Players will not run until you have at least 50 selections in the database.  Press OK to "
-                              "AutoAdd more records"),
+        MsgBox(QStringLiteral(
+                   "The Players will not run until you have at least 50 selections in the database.  Press OK to "
+                   "AutoAdd more records"),
                vbOKOnly, QStringLiteral("NOT ENOUGH RECORDS!"));
         Mnu_Aut_Add_Click();
         return;
@@ -160,9 +161,9 @@ void DJMain::Ply_Pse() {
     frmViewer& viewer = frmViewer::instance();
     MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
     if (onAir.PlayState() == media::kPlaying) {
-        const MsgBoxResult answer = MsgBox(QStringLiteral("This Will PAUSE the Wave Players! Are You Sure you want to do this?"),
-                                           vbOKCancel + vbExclamation + vbDefaultButton2,
-                                           QStringLiteral("I Hate It When The Music Stops WARNING"));
+        const MsgBoxResult answer = MsgBox(
+            QStringLiteral("This Will PAUSE the Wave Players! Are You Sure you want to do this?"),
+            vbOKCancel + vbExclamation + vbDefaultButton2, QStringLiteral("I Hate It When The Music Stops WARNING"));
         if (answer == vbOK) {
             viewer.TimerViewer.setEnabled(false);
             Skip("Pause", [&] { onAir.pause(); });

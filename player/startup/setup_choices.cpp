@@ -10,7 +10,10 @@ QStringList SetupTimeChoices() {
                 int m = minute;
                 if (hour == 0 && half[0] == 'A' && minute == 0) m = 2;
                 if (hour == 0 && half[0] == 'A' && minute == 30) m = 35;
-                out << QStringLiteral("%1:%2:00 %3").arg(hour == 0 ? 12 : hour, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(QLatin1String(half));
+                out << QStringLiteral("%1:%2:00 %3")
+                           .arg(hour == 0 ? 12 : hour, 2, 10, QLatin1Char('0'))
+                           .arg(m, 2, 10, QLatin1Char('0'))
+                           .arg(QLatin1String(half));
             }
         }
         out << QStringLiteral("11:59:59 %1").arg(QLatin1String(half));

@@ -32,7 +32,8 @@ const TableDef& setupTableDef() {
 }
 
 const TableDef& driveLookupTableDef() {
-    static const TableDef t{"DriveLookup", {{"DriveID", "KEY", nullptr}, {"AliasDrive", "TEXT", "''"}, {"Drive", "TEXT", "''"}}};
+    static const TableDef t{"DriveLookup",
+                            {{"DriveID", "KEY", nullptr}, {"AliasDrive", "TEXT", "''"}, {"Drive", "TEXT", "''"}}};
     return t;
 }
 
@@ -45,11 +46,12 @@ bool CreateSetupDatabase(const QString& path, QString* error) {
             const double today = std::floor(clock().now());
             const double newDay = 2.0 / 1440.0;  // 12:02:00 AM, the first time the setup screen offers
             return createTable(db, setupTableDef()) && createTable(db, driveLookupTableDef()) &&
-                   db.executeNative(QStringLiteral("INSERT INTO \"Setup\" (\"Active Database\", \"Use Playlist\", \"Use Schedule\", "
-                                                   "\"MorS\", \"Default Mix Out\", \"Use Weekday Filter\", \"Use Max Plays\", "
-                                                   "\"Time For New Day\", \"Current Day\", \"Current Week\", \"Current Month\") "
-                                                   "VALUES (?1, 0, 0, 0, 10, 0, 0, ?2, ?3, ?3, ?3)"),
-                                    {Value(defaultActiveDatabase()), Value::date(newDay), Value::date(today)});
+                   db.executeNative(
+                       QStringLiteral("INSERT INTO \"Setup\" (\"Active Database\", \"Use Playlist\", \"Use Schedule\", "
+                                      "\"MorS\", \"Default Mix Out\", \"Use Weekday Filter\", \"Use Max Plays\", "
+                                      "\"Time For New Day\", \"Current Day\", \"Current Week\", \"Current Month\") "
+                                      "VALUES (?1, 0, 0, 0, 10, 0, 0, ?2, ?3, ?3, ?3)"),
+                       {Value(defaultActiveDatabase()), Value::date(newDay), Value::date(today)});
         },
         error);
 }

@@ -12,8 +12,18 @@ namespace snv {
 
 namespace setupcol {
 enum : int {
-    SetupID = 0, ActiveDatabase = 1, UsePlaylist = 2, UseSchedule = 7, MorS = 8, DefaultMixOut = 9,
-    UseWeekdayFilter = 11, UseMaxPlays = 12, TimeForNewDay = 13, CurrentDay = 14, CurrentWeek = 15, CurrentMonth = 16,
+    SetupID = 0,
+    ActiveDatabase = 1,
+    UsePlaylist = 2,
+    UseSchedule = 7,
+    MorS = 8,
+    DefaultMixOut = 9,
+    UseWeekdayFilter = 11,
+    UseMaxPlays = 12,
+    TimeForNewDay = 13,
+    CurrentDay = 14,
+    CurrentWeek = 15,
+    CurrentMonth = 16,
     Count = 17
 };
 }  // namespace setupcol

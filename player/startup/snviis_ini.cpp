@@ -10,11 +10,12 @@ namespace snv {
 
 bool WriteDefaultSnviis() {
     if (QFileInfo::exists(MapPath(SnviisIniPath()))) return true;
-    return WriteLines(SnviisIniPath(), {QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("10"),
-                                        QStringLiteral("SNVMS Direct"), QStringLiteral("Mymail.mbx"), QStringLiteral("None"),
-                                        QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None"),
-                                        QStringLiteral("None"), QStringLiteral("0")},
-                      ItemWriter::Mode::Replace, /*atomic=*/true);
+    return WriteLines(
+        SnviisIniPath(),
+        {QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("10"), QStringLiteral("SNVMS Direct"),
+         QStringLiteral("Mymail.mbx"), QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None"),
+         QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("0")},
+        ItemWriter::Mode::Replace, /*atomic=*/true);
 }
 
 IntakeStartFlags ReadIntakeStartFlags() {

@@ -62,10 +62,10 @@ bool singleInstance() {
     if (!first && !lockSlot()->lastError().isEmpty()) return endForFolder(lockSlot()->lastError());
     setPrevInstance(!first);
     if (first) return true;
-    const MsgBoxResult answer =
-        MsgBox(QStringLiteral("The Sonvare Music System is already running on this machine. Do you want to EXIT this instance "
-                              "now?"),
-               vbYesNo);
+    const MsgBoxResult answer = MsgBox(
+        QStringLiteral("The Sonvare Music System is already running on this machine. Do you want to EXIT this instance "
+                       "now?"),
+        vbYesNo);
     if (answer != vbYes) return true;
     EndProgram();
     return false;
@@ -130,7 +130,8 @@ void Main() {
     // database; a folder set up before only a missing settings database.
     bool settingsReset = false;
     Skip("Main: install databases", [&] {
-        if (!EnsureInstallDatabases(&settingsReset)) Fail(QStringLiteral("the databases of a new install cannot be made"));
+        if (!EnsureInstallDatabases(&settingsReset))
+            Fail(QStringLiteral("the databases of a new install cannot be made"));
     });
     // ... and the live recorder's profiles.
     Skip("Main: recorder profiles", [] {
@@ -183,8 +184,8 @@ void Main() {
         frmSchedule1& schedule = frmSchedule1::instance();
         PlaceStandard(schedule);
         schedule.setVisible(false);
-        for (DataControl* d : {&schedule.Data2, &schedule.datPrimaryRS, &schedule.datSecondaryRS, &schedule.DataSched,
-                               &schedule.MainDB})
+        for (DataControl* d :
+             {&schedule.Data2, &schedule.datPrimaryRS, &schedule.datSecondaryRS, &schedule.DataSched, &schedule.MainDB})
             d->setDatabaseName(st.DB_Path);
     });
 

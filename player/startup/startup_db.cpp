@@ -28,10 +28,11 @@ QString SettingsNotSavedText(const QString& dbPath) {
 }
 
 QString DamagedDatabaseText(const QString& dbPath, const QString& backup) {
-    const QString head = QStringLiteral("The Database ") + dbPath + QStringLiteral(" is damaged: it is empty or holds no song table.");
+    const QString head = QStringLiteral("The Database ") + dbPath +
+                         QStringLiteral(" is damaged: it is empty or holds no song table.");
     if (backup.isEmpty()) return head + QStringLiteral(" No backup (djlast.mdb) holds a library either.");
-    return head + QStringLiteral(" Do you want to put the newest backup ") + backup + QStringLiteral(" in its place? The damaged file is kept as ") +
-           dbPath + QStringLiteral(".damaged");
+    return head + QStringLiteral(" Do you want to put the newest backup ") + backup +
+           QStringLiteral(" in its place? The damaged file is kept as ") + dbPath + QStringLiteral(".damaged");
 }
 
 namespace {
@@ -91,7 +92,8 @@ bool Read_Setup() {
     Skip("Read_Setup: first row", [&] {
         if (!rs.MoveFirst()) Fail(rs.lastError());
     });
-    g_settingsNameDatabase = Skip("Read_Setup: Active Database", [&] { st.DB_Path = column(rs, setupcol::ActiveDatabase).toText(); });
+    g_settingsNameDatabase = Skip("Read_Setup: Active Database",
+                                  [&] { st.DB_Path = column(rs, setupcol::ActiveDatabase).toText(); });
 
     QString named;  // the damaged file already named to the operator
     while (!UsableDatabasePath(st.DB_Path)) {
@@ -109,8 +111,8 @@ bool Read_Setup() {
         // A native path to a file on a drive of the drive table is kept under its letter.
         st.DB_Path = ProgramPath(answer);
         if (!UsableDatabasePath(st.DB_Path) &&
-            MsgBox(QStringLiteral("THAT Didn't Work! Do you want to try the default (c:\\ktrvsnv\\dj1.mdb)?"), vbYesNo + vbQuestion,
-                   QStringLiteral("Ouch!")) == vbYes)
+            MsgBox(QStringLiteral("THAT Didn't Work! Do you want to try the default (c:\\ktrvsnv\\dj1.mdb)?"),
+                   vbYesNo + vbQuestion, QStringLiteral("Ouch!")) == vbYes)
             st.DB_Path = defaultActiveDatabase();
         if (UsableDatabasePath(st.DB_Path)) {
             const bool saved = Skip("Read_Setup: save the path", [&] {

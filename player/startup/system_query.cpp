@@ -90,11 +90,10 @@ QList<MountEntry> ParseMounts(const QString& text) {
 }
 
 VolumeKind ClassifyMount(const MountEntry& m, const QString& sysBlock) {
-    static const QSet<QString> network = {"nfs",        "nfs4",           "cifs",         "smb3",
-                                          "smbfs",      "ncpfs",          "afs",          "9p",
-                                          "ceph",       "glusterfs",      "lustre",       "davfs",
-                                          "fuse.sshfs", "fuse.glusterfs", "fuse.davfs2",  "fuse.rclone",
-                                          "fuse.s3fs",  "fuse.cephfs",    "fuse.gcsfuse", "fuse.smbnetfs"};
+    static const QSet<QString> network = {"nfs",         "nfs4",      "cifs",        "smb3",           "smbfs",
+                                          "ncpfs",       "afs",       "9p",          "ceph",           "glusterfs",
+                                          "lustre",      "davfs",     "fuse.sshfs",  "fuse.glusterfs", "fuse.davfs2",
+                                          "fuse.rclone", "fuse.s3fs", "fuse.cephfs", "fuse.gcsfuse",   "fuse.smbnetfs"};
     static const QSet<QString> memory = {"tmpfs", "ramfs"};
     static const QSet<QString> layered = {"overlay", "fuse.fuse-overlayfs", "aufs", "zfs", "bcachefs"};
     static const QSet<QString> notFiles = {"proc",   "sysfs", "devtmpfs", "devpts",  "cgroup",     "cgroup2",
@@ -110,8 +109,8 @@ VolumeKind ClassifyMount(const MountEntry& m, const QString& sysBlock) {
     }
     if (m.device.startsWith(QLatin1String("/dev/")) && !notFiles.contains(type)) {
         const QString name = deviceName(m.device);
-        if (type == QLatin1String("iso9660") || type == QLatin1String("udf") ||
-            name.startsWith(QLatin1String("sr")) || name.startsWith(QLatin1String("scd"))) {
+        if (type == QLatin1String("iso9660") || type == QLatin1String("udf") || name.startsWith(QLatin1String("sr")) ||
+            name.startsWith(QLatin1String("scd"))) {
             return VolumeKind::CdRom;
         }
         // A partition's removable flag is its disk's.
@@ -120,8 +119,7 @@ VolumeKind ClassifyMount(const MountEntry& m, const QString& sysBlock) {
             const QString real = QFileInfo(dir).canonicalFilePath();
             if (!real.isEmpty()) dir = QFileInfo(real).path();
         }
-        if (readText(dir + QLatin1String("/removable")).trimmed() == QLatin1String("1"))
-            return VolumeKind::Removable;
+        if (readText(dir + QLatin1String("/removable")).trimmed() == QLatin1String("1")) return VolumeKind::Removable;
         return VolumeKind::Fixed;
     }
     if (layered.contains(type)) return VolumeKind::Fixed;
@@ -130,18 +128,12 @@ VolumeKind ClassifyMount(const MountEntry& m, const QString& sysBlock) {
 
 QString DriveTypeText(VolumeKind kind) {
     switch (kind) {
-        case VolumeKind::Removable:
-            return QStringLiteral("Removable drive");
-        case VolumeKind::Fixed:
-            return QStringLiteral("Fixed drive");
-        case VolumeKind::CdRom:
-            return QStringLiteral("CD-ROM drive");
-        case VolumeKind::Ram:
-            return QStringLiteral("RAM-disk");
-        case VolumeKind::Network:
-            return QStringLiteral("Network drive");
-        case VolumeKind::None:
-            break;
+    case VolumeKind::Removable: return QStringLiteral("Removable drive");
+    case VolumeKind::Fixed: return QStringLiteral("Fixed drive");
+    case VolumeKind::CdRom: return QStringLiteral("CD-ROM drive");
+    case VolumeKind::Ram: return QStringLiteral("RAM-disk");
+    case VolumeKind::Network: return QStringLiteral("Network drive");
+    case VolumeKind::None: break;
     }
     return {};
 }
@@ -202,8 +194,7 @@ QString OsReleaseName(const QString& osRelease, const QString& fallback) {
         if (eq < 0) continue;
         const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 &&
-            (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) &&
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) &&
             value.endsWith(value[0])) {
             value = value.mid(1, value.size() - 2);
         }
@@ -230,8 +221,7 @@ QString KeyboardModel(const QString& keyboardConfig) {
         const QString t = line.trimmed();
         if (!t.startsWith(QLatin1String("XKBMODEL="))) continue;
         QString v = t.mid(9).trimmed();
-        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-            v = v.mid(1, v.size() - 2);
+        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
         return v.trimmed();
     }
     return {};
@@ -286,23 +276,12 @@ DriveSpace System::DriveInfo(const QString& root) const {
 void System::Drives(DriveCounts& counts) const {
     for (const Volume& v : volumes_) {
         switch (v.kind) {
-            case VolumeKind::Removable:
-                ++counts.removable;
-                break;
-            case VolumeKind::Fixed:
-                ++counts.fixed;
-                break;
-            case VolumeKind::CdRom:
-                ++counts.cdrom;
-                break;
-            case VolumeKind::Ram:
-                ++counts.ram;
-                break;
-            case VolumeKind::Network:
-                ++counts.network;
-                break;
-            case VolumeKind::None:
-                break;
+        case VolumeKind::Removable: ++counts.removable; break;
+        case VolumeKind::Fixed: ++counts.fixed; break;
+        case VolumeKind::CdRom: ++counts.cdrom; break;
+        case VolumeKind::Ram: ++counts.ram; break;
+        case VolumeKind::Network: ++counts.network; break;
+        case VolumeKind::None: break;
         }
     }
 }
@@ -313,8 +292,7 @@ QString System::DriveType(const QString& root) const {
 }
 
 QString System::PutPoints(qint64 value) {
-    const QString digits =
-        QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
+    const QString digits = QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
     QString out;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char('.');
@@ -323,13 +301,9 @@ QString System::PutPoints(qint64 value) {
     return value < 0 ? QLatin1Char('-') + out : out;
 }
 
-MemoryStatus System::FreeMemory() const {
-    return ParseMemInfo(readText(src_.meminfo));
-}
+MemoryStatus System::FreeMemory() const { return ParseMemInfo(readText(src_.meminfo)); }
 
-QString System::FunctionKeys() const {
-    return QStringLiteral("-");
-}
+QString System::FunctionKeys() const { return QStringLiteral("-"); }
 
 QString System::KeyboardType() const {
     const QString model = KeyboardModel(readText(src_.keyboard));
@@ -353,17 +327,13 @@ ProcessorInfo System::SystemInfo() const {
     return p;
 }
 
-QString System::TempDir() const {
-    return withSlash(QDir::tempPath());
-}
+QString System::TempDir() const { return withSlash(QDir::tempPath()); }
 
 QString System::SystemDir() const {
     return QFileInfo(QStringLiteral("/usr/lib")).isDir() ? QStringLiteral("/usr/lib/") : QStringLiteral("-");
 }
 
-QString System::WinDir() const {
-    return withSlash(QDir::homePath());
-}
+QString System::WinDir() const { return withSlash(QDir::homePath()); }
 
 QString System::ComputerName() const {
     char name[256] = {};
@@ -383,8 +353,7 @@ QString System::diskLink(const Volume& v, const QString& folder, bool* searched)
     if (!QDir(src_.diskLinks).exists()) return {};
     *searched = true;
     const QString name = deviceName(v.mount.device);
-    const QFileInfoList links =
-        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList links = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& link : links) {
         if (link.isSymLink() && QFileInfo(link.symLinkTarget()).fileName() == name) return link.fileName();
     }

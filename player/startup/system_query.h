@@ -50,8 +50,7 @@ enum class VolumeKind { None, Removable, Fixed, CdRom, Ram, Network };
 // (the device's removable flag under sysBlock is 1) or Fixed; layered and
 // pooled file systems without a device (overlay, zfs, ...) are Fixed;
 // anything else (proc, sysfs, cgroup, devpts, ...) is None and not a drive.
-VolumeKind ClassifyMount(const MountEntry& mount,
-                         const QString& sysBlock = QStringLiteral("/sys/class/block"));
+VolumeKind ClassifyMount(const MountEntry& mount, const QString& sysBlock = QStringLiteral("/sys/class/block"));
 
 // The drive type texts of the report; an empty text for None.
 QString DriveTypeText(VolumeKind kind);
@@ -117,7 +116,7 @@ struct SystemSources {
 };
 
 class System {
-  public:
+public:
     // Reads the mount table once; the drive members answer from it.
     explicit System(SystemSources sources = {});
 
@@ -147,7 +146,7 @@ class System {
     QString SerialNumber(const QString& root) const;
     OsVersion WinVer() const;
 
-  private:
+private:
     struct Volume {
         MountEntry mount;
         VolumeKind kind = VolumeKind::None;

@@ -61,10 +61,8 @@ QStringList SystemInfoLines(const SystemInfoValues& v) {
         l << QStringLiteral("Disk ") + d.root + QStringLiteral(" :");
         l << QStringLiteral("Drive Type        = ") + d.driveType;
         if (d.space.total != 0) {
-            l << QStringLiteral("Total disk space  = ") + System::PutPoints(d.space.total) +
-                     QStringLiteral(" KBytes");
-            l << QStringLiteral("Free disk space   = ") + System::PutPoints(d.space.free) +
-                     QStringLiteral(" KBytes");
+            l << QStringLiteral("Total disk space  = ") + System::PutPoints(d.space.total) + QStringLiteral(" KBytes");
+            l << QStringLiteral("Free disk space   = ") + System::PutPoints(d.space.free) + QStringLiteral(" KBytes");
             l << QStringLiteral("Volumelabel       = ") + d.label;
             l << QStringLiteral("Serial Number     = ") + d.serial;
         } else {

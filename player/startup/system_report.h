@@ -17,9 +17,7 @@
 namespace snv {
 
 // The report file's name in the program's form (mapped through MapPath).
-inline QString SystemInfoPath() {
-    return QStringLiteral("c:\\ktrvsnv\\djsinf.txt");
-}
+inline QString SystemInfoPath() { return QStringLiteral("c:\\ktrvsnv\\djsinf.txt"); }
 
 struct DiskBlock {
     QString root;

@@ -17,9 +17,9 @@ frmAbout::frmAbout() {
     Label4.Move(240, 2160, 1800, 255);
     Label1.setCaption(QStringLiteral("A connection to the internet and the main program in the same install folder."));
     Label1.Move(2040, 2160, 4200, 480);
-    lblDisclaimer.setCaption(
-        QStringLiteral("Warning: the station manager changes pages on your web servers and can restart the main program "
-                       "or the computer at the breaks you schedule."));
+    lblDisclaimer.setCaption(QStringLiteral(
+        "Warning: the station manager changes pages on your web servers and can restart the main program "
+        "or the computer at the breaks you schedule."));
     lblDisclaimer.Move(240, 2760, 4600, 840);
     cmdOK.setCaption(QStringLiteral("OK"));
     cmdOK.Move(5040, 3600, 1200, 375);
@@ -27,8 +27,8 @@ frmAbout::frmAbout() {
 }
 
 void frmAbout::Form_Load() {
-    lblVersion.setCaption(QStringLiteral("Version ") + NumText(kVersionMajor) + QLatin1Char('.') + NumText(kVersionMinor) +
-                          QLatin1Char('.') + NumText(kVersionRevision));
+    lblVersion.setCaption(QStringLiteral("Version ") + NumText(kVersionMajor) + QLatin1Char('.') +
+                          NumText(kVersionMinor) + QLatin1Char('.') + NumText(kVersionRevision));
     setCaption(QStringLiteral("Station Manager - SONVARE Music System") + NumText(kVersionMajor) + QLatin1Char('.') +
                NumText(kVersionMinor));
     Label3.setCaption(QStringLiteral("Web publishing, listener requests and the break scheduler"));

@@ -23,10 +23,8 @@ const char* const kInstallFolder = "c:\\ktrvsnv\\";
 
 // Runs the hook when one is installed, else the window's own member.
 void dispatch(const std::function<void()>& hook, const std::function<void()>& member) {
-    if (hook)
-        hook();
-    else
-        member();
+    if (hook) hook();
+    else member();
 }
 
 }  // namespace
@@ -139,14 +137,14 @@ void frmStationMgr::Form_Load() {
     st.Brk_End = Time();
     // 3. The schedule records; an empty table gets its first record.
     if (!datPrimaryRS.Refresh())
-        Fail(QStringLiteral("the schedules cannot be read from ") + MapPath(StationDatabasePath()) + QStringLiteral(": ") +
-             datPrimaryRS.lastError());
+        Fail(QStringLiteral("the schedules cannot be read from ") + MapPath(StationDatabasePath()) +
+             QStringLiteral(": ") + datPrimaryRS.lastError());
     if (datPrimaryRS.Recordset().RecordCount() == 0) cmdAdd_Click();
     // 4. The settings row; an empty table gets one with the server name "none".
     // Showing the row in Check1 runs Check1_Click, which sets Web_On.
     if (!Data2.Refresh())
-        Fail(QStringLiteral("the settings cannot be read from ") + MapPath(StationDatabasePath()) + QStringLiteral(": ") +
-             Data2.lastError());
+        Fail(QStringLiteral("the settings cannot be read from ") + MapPath(StationDatabasePath()) +
+             QStringLiteral(": ") + Data2.lastError());
     if (Data2.Recordset().RecordCount() == 0) {
         Recordset& rs = Data2.Recordset();
         if (!rs.AddNew() || !rs.setValue(transfer_col::Name, Value(QStringLiteral("none"))) || !rs.Update())
@@ -228,12 +226,11 @@ void frmStationMgr::Form_Unload(int& Cancel) {
     SnvstState& st = state();
     // 1. Broadcasting: the broadcaster has to be stopped and closed first.
     if ((EncRep::isLoaded() && EncRep::instance().Visible()) || st.Enc_On == 1) {
-        const QString refused = QStringLiteral("You must close the Stop Broadcasting and close the encoder window first");
+        const QString refused = QStringLiteral(
+            "You must close the Stop Broadcasting and close the encoder window first");
         // The main tick's deferred close runs unattended: it logs (once) instead of asking.
-        if (!tickClosing_)
-            MsgBox(refused, vbOKOnly);
-        else if (!closeRefusalLogged_)
-            Notice("frmStationMgr: deferred close", refused);
+        if (!tickClosing_) MsgBox(refused, vbOKOnly);
+        else if (!closeRefusalLogged_) Notice("frmStationMgr: deferred close", refused);
         closeRefusalLogged_ = closeRefusalLogged_ || tickClosing_;
         Cancel = 1;
         if (!EncRep::instance().Visible()) EncRep::instance().setVisible(true);
@@ -248,15 +245,17 @@ void frmStationMgr::Form_Unload(int& Cancel) {
         Label19.setCaption(QStringLiteral("STAND BY -- PROGRAM CLOSE IN PROCESS"));
         unloadAsking_ = true;
         const MsgBoxResult first = MsgBox(
-            QStringLiteral("PLEASE WAIT - Update in progress - The program will automatically close when status updates "
-                           "are complete"),
+            QStringLiteral(
+                "PLEASE WAIT - Update in progress - The program will automatically close when status updates "
+                "are complete"),
             vbOKCancel);
         const bool emergency =
             first == vbCancel &&
-            MsgBox(QStringLiteral("Hey, I was still waiting to update the WEB! This is an emergency EXIT option only! If "
-                                  "your here because of an internet connection problem and you have waited more than "
-                                  "1min to close then, Press Cancel if you still wish to end the program."),
-                   vbOKCancel) == vbCancel;
+            MsgBox(
+                QStringLiteral("Hey, I was still waiting to update the WEB! This is an emergency EXIT option only! If "
+                               "your here because of an internet connection problem and you have waited more than "
+                               "1min to close then, Press Cancel if you still wish to end the program."),
+                vbOKCancel) == vbCancel;
         unloadAsking_ = false;
         if (emergency) {
             EndProgram();

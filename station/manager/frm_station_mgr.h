@@ -37,6 +37,7 @@
 #include "platform/tabcontrol.h"
 #include "platform/timer.h"
 #include "platform/transfer.h"
+#include "station/manager/request_exchange.h"
 #include "station/manager/upload_sequence.h"
 
 namespace snv::station {
@@ -92,6 +93,11 @@ public:
     void Command6_Click();
     void Make_ASP();
     void Show_STMHelp();
+
+    // The request exchange of the install folder in use (request_pass.cpp).
+    RequestExchange& exchange();
+    // Forgets the exchange's memory: the next use starts from its files, as after a restart.
+    void restartExchange() { exchange_.reset(); }
 
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
@@ -166,6 +172,10 @@ private:
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     std::unique_ptr<TransferControl> inet1_;
+    std::unique_ptr<RequestExchange> exchange_;
+    QString exchangeHost_;
+    // The error handler of the transfer engine's callers.
+    void transferFailed(const std::exception& e, const char* where);
     WebWork web_;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;

@@ -46,14 +46,16 @@ FtpAccount ReadFtpAccount(const QString& path) {
         if (QFile::setPermissions(native, kOwnerOnly))
             Notice("FTP account file", QStringLiteral("others could read it; made owner-only again: ") + native);
         else
-            Notice("FTP account file", QStringLiteral("others can read it and it cannot be made owner-only: ") + native);
+            Notice("FTP account file",
+                   QStringLiteral("others can read it and it cannot be made owner-only: ") + native);
     }
     ItemReader reader(path);
     if (!reader.isOpen()) {
         Notice("FTP account file", QStringLiteral("cannot be read; the accounts are empty: ") + native);
         return account;
     }
-    for (QString* value : {&account.HostA, &account.UserA, &account.PassA, &account.HostB, &account.UserB, &account.PassB})
+    for (QString* value :
+         {&account.HostA, &account.UserA, &account.PassA, &account.HostB, &account.UserB, &account.PassB})
         if (!reader.read(*value)) break;
     return account;
 }
@@ -64,7 +66,8 @@ bool WriteFtpAccount(const FtpAccount& account, const QString& path) {
     temp.setAutoRemove(true);
     if (!temp.open() || !temp.setPermissions(kOwnerOnly)) return false;
     QByteArray bytes;
-    for (const QString& value : {account.HostA, account.UserA, account.PassA, account.HostB, account.UserB, account.PassB})
+    for (const QString& value :
+         {account.HostA, account.UserA, account.PassA, account.HostB, account.UserB, account.PassB})
         bytes += quoted(value).toUtf8() + "\r\n";
     if (temp.write(bytes) != bytes.size() || !temp.flush()) return false;
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(native).constData()) != 0)

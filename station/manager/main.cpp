@@ -94,15 +94,17 @@ void Main() {
 
     // 7. The main program.
     if (!Met("Main: main program", [] { return launcher().installed(QStringLiteral("snv1")); })) {
-        MsgBox(QStringLiteral("The Sonvare Music System is not installed! please install it before using this software"),
-               vbOKOnly);
+        MsgBox(
+            QStringLiteral("The Sonvare Music System is not installed! please install it before using this software"),
+            vbOKOnly);
         EndProgram();
         return;
     }
 
     // 8. The station id file.
     if (!QFileInfo::exists(MapPath(StationIdPath()))) {
-        MsgBox(QStringLiteral("c:\\ktrvsnv\\station\\stid.txt does not exist! please re-install this software"), vbOKOnly);
+        MsgBox(QStringLiteral("c:\\ktrvsnv\\station\\stid.txt does not exist! please re-install this software"),
+               vbOKOnly);
         EndProgram();
         return;
     }

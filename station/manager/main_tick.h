@@ -23,7 +23,9 @@ void setMainTickHooks(MainTickHooks hooks);
 // Installs hooks for the life of the object, then puts back the ones before.
 class ScopedMainTickHooks {
 public:
-    explicit ScopedMainTickHooks(MainTickHooks hooks) : previous_(mainTickHooks()) { setMainTickHooks(std::move(hooks)); }
+    explicit ScopedMainTickHooks(MainTickHooks hooks) : previous_(mainTickHooks()) {
+        setMainTickHooks(std::move(hooks));
+    }
     ~ScopedMainTickHooks() { setMainTickHooks(previous_); }
     ScopedMainTickHooks(const ScopedMainTickHooks&) = delete;
     ScopedMainTickHooks& operator=(const ScopedMainTickHooks&) = delete;

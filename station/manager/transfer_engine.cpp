@@ -22,8 +22,7 @@ namespace snv::station {
 namespace {
 
 constexpr Color kBlack = 0;
-constexpr Color kBlue = RGB(0, 0, 255), kMagenta = RGB(255, 0, 255), kGreen = RGB(0, 255, 0),
-                kDarkRed = RGB(192, 0, 0);
+constexpr Color kBlue = RGB(0, 0, 255), kMagenta = RGB(255, 0, 255), kGreen = RGB(0, 255, 0), kDarkRed = RGB(192, 0, 0);
 
 struct Lamp {
     int lamp;
@@ -38,12 +37,8 @@ Lamp lampOf(int state) {
     return state >= 0 && state <= 12 ? table[state] : Lamp{-1, kBlack};
 }
 
-TransferAccount accountA(const SnvstState& st) {
-    return {st.Ftp_HostA, st.Ftp_UserA, st.Ftp_PassA};
-}
-TransferAccount accountB(const SnvstState& st) {
-    return {st.Ftp_HostB, st.Ftp_UserB, st.Ftp_PassB};
-}
+TransferAccount accountA(const SnvstState& st) { return {st.Ftp_HostA, st.Ftp_UserA, st.Ftp_PassA}; }
+TransferAccount accountB(const SnvstState& st) { return {st.Ftp_HostB, st.Ftp_UserB, st.Ftp_PassB}; }
 
 }  // namespace
 
@@ -79,8 +74,7 @@ void frmStationMgr::Snd_Stat() {
             st.Web_Step = 29;
             const bool onA = st.Mk_Dir == 1;
             const QString command = QStringLiteral("mkdir ") + st.Stn_Id;
-            Inet1().Execute(
-                {onA ? accountA(st) : accountB(st), TransferVerb::MakeDir, {}, st.Stn_Id, command});
+            Inet1().Execute({onA ? accountA(st) : accountB(st), TransferVerb::MakeDir, {}, st.Stn_Id, command});
             web_.makingDir = true;
             web_.mkDirBefore = st.Mk_Dir;
             st.Mk_Dir = onA ? 0 : 1;
@@ -90,9 +84,8 @@ void frmStationMgr::Snd_Stat() {
             const QString local = st.Host_Path + st.Snd_File;
             const QString remote = st.Rmt_Dir + st.Rmt_Name;
             Inet1().Execute({st.Ftp_Acct == st.kAccountB ? accountB(st) : accountA(st),
-                             web_.sendIfAbsent ? TransferVerb::SendIfAbsent : TransferVerb::Send,
-                             MapPath(local), remote,
-                             QStringLiteral("send ") + local + QLatin1Char(' ') + remote});
+                             web_.sendIfAbsent ? TransferVerb::SendIfAbsent : TransferVerb::Send, MapPath(local),
+                             remote, QStringLiteral("send ") + local + QLatin1Char(' ') + remote});
             web_.makingDir = false;
         }
         ++web_.serial;
@@ -101,22 +94,53 @@ void frmStationMgr::Snd_Stat() {
         Screen::SetBusy(false);
         Label9.setCaption(QStringLiteral("last send at: ") + CDateText(Now()));
     } catch (const std::exception& e) {
-        // The error handler: nothing is retried here.
-        const int number =
-            dynamic_cast<const TransferError*>(&e) ? static_cast<const TransferError&>(e).number() : 0;
-        Notice("Snd_Stat", QString::fromUtf8(e.what()));
-        Label9.setCaption(QStringLiteral("There is a connection Problem"));
-        Skip("Snd_Stat: cancel", [&] {
-            if (Inet1().StillExecuting()) Inet1().Cancel();
-        });
-        if (number == TransferError::kStillExecuting)
-            Label9.setCaption(QStringLiteral("Still Executing, transfer aborted"));
-        if (number == TransferError::kHostUnreachable) {
-            Label10.setCaption(
-                QStringLiteral("Internet connection could not be established. File Transfer aborted."));
-            if (Timer2.Enabled()) web_.stop = true;  // a web update ends at once
+        transferFailed(e, "Snd_Stat");
+    }
+}
+
+void frmStationMgr::transferFailed(const std::exception& e, const char* where) {
+    // The error handler: nothing is retried here.
+    const int number = dynamic_cast<const TransferError*>(&e) ? static_cast<const TransferError&>(e).number() : 0;
+    Notice(where, QString::fromUtf8(e.what()));
+    Label9.setCaption(QStringLiteral("There is a connection Problem"));
+    Skip("transfer: cancel", [&] {
+        if (Inet1().StillExecuting()) Inet1().Cancel();
+    });
+    if (number == TransferError::kStillExecuting)
+        Label9.setCaption(QStringLiteral("Still Executing, transfer aborted"));
+    if (number == TransferError::kHostUnreachable) {
+        Label10.setCaption(QStringLiteral("Internet connection could not be established. File Transfer aborted."));
+        if (Timer2.Enabled()) web_.stop = true;  // a web update ends at once
+    }
+    Screen::SetBusy(false);
+}
+
+void frmStationMgr::Get_Request() {
+    SnvstState& st = state();
+    // 1. Busy: nothing this time.
+    if (Inet1().StillExecuting()) return;
+    try {
+        // 3.
+        Label9.setCaption(QStringLiteral("Getting Request Data Now"));
+        Screen::SetBusy(true);
+        Inet1().Cancel();
+        for (int i = 0; i <= 3; ++i) Datcom(i).setBackColor(kBlack);
+        // 4, 5: a take of the server file, or the next step of a swap.
+        const std::optional<TransferRequest> request = exchange().nextRequest(accountB(st), st.Rmt_Dir);
+        if (request && !st.Stn_Id.trimmed().isEmpty()) {
+            Inet1().Execute(*request);
+            web_.makingDir = false;
+            ++web_.serial;
+            web_.reqSerial = web_.serial;
+            web_.highestState = 0;
         }
+        Label9.setCaption((st.Req_Mode == 1 ? QStringLiteral("last Request Transfer at: ")
+                                            : QStringLiteral("last Request Transfer RESET at: ")) +
+                          CDateText(Now()));
+        // 6.
         Screen::SetBusy(false);
+    } catch (const std::exception& e) {
+        transferFailed(e, "Get_Request");
     }
 }
 
@@ -137,9 +161,8 @@ void frmStationMgr::Inet1_StateChanged(int State) {
         if (State == inet_state::Error) Label10.setCaption(errorText());
         if (State == inet_state::Completed) {
             QString chunk = Inet1().GetChunk(1024);
-            Label10.setCaption(Inet1().ResponseCode() == 0
-                                   ? st.Rmt_Name + QStringLiteral(" Transfer Complete!")
-                                   : errorText());
+            Label10.setCaption(Inet1().ResponseCode() == 0 ? st.Rmt_Name + QStringLiteral(" Transfer Complete!")
+                                                           : errorText());
             Label10.setCaption(Label10.Caption() + CDateText(Now()));
             QString buffer;
             while (!chunk.isEmpty()) {
@@ -154,15 +177,17 @@ void frmStationMgr::Inet1_StateChanged(int State) {
     // The end of a transfer: what the cycle and the run need to know.
     const bool ok = State == inet_state::Completed && Inet1().ResponseCode() == 0;
     // No connection or no login: a run stops at once.
-    const bool unreachable =
-        !ok && (web_.highestState < inet_state::RequestSent || Inet1().ResponseCode() == 530);
-    if (web_.makingDir && !ok) st.Mk_Dir = web_.mkDirBefore;  // made on a later try
+    const bool unreachable = !ok && (web_.highestState < inet_state::RequestSent || Inet1().ResponseCode() == 530);
+    if (web_.reqSerial == web_.serial) {
+        web_.reqSerial = -1;
+        exchange().ended(ok, Inet1().ResponseCode());
+    }
+    if (web_.makingDir && !ok) st.Mk_Dir = web_.mkDirBefore;                        // made on a later try
     if (web_.statSerial == web_.serial && !web_.makingDir) web_.statPending = !ok;  // a folder made instead: still due
     if (Timer2.Enabled() && (web_.stepSerial == web_.serial || web_.makingDir)) {
         if (!ok) web_.failed = true;
         if (unreachable) web_.stop = true;
-        if (ok && !web_.makingDir && web_.stepFile == QLatin1String("web\\djstat.txt"))
-            web_.djstatSent = true;
+        if (ok && !web_.makingDir && web_.stepFile == QLatin1String("web\\djstat.txt")) web_.djstatSent = true;
     }
 }
 

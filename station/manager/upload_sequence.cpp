@@ -53,10 +53,8 @@ WebStepPlan PlanWebStep(double step, bool fullUpd, bool djstatExists) {
         send("station\\sinfo.htm", "sinfo.htm", 1);
     }
     if (p.step == 34) {
-        if (fullUpd)
-            send("web\\index.htm", "index.htm", 2);
-        else
-            p.step = 35;
+        if (fullUpd) send("web\\index.htm", "index.htm", 2);
+        else p.step = 35;
     }
     if (p.step == 35) {
         if (fullUpd) {
@@ -72,9 +70,7 @@ WebStepPlan PlanWebStep(double step, bool fullUpd, bool djstatExists) {
 
 namespace {
 
-bool exists(const QString& programPath) {
-    return QFileInfo::exists(MapPath(programPath));
-}
+bool exists(const QString& programPath) { return QFileInfo::exists(MapPath(programPath)); }
 
 void removeFile(const QString& programPath) {
     const QString path = MapPath(programPath);
@@ -187,8 +183,7 @@ void frmStationMgr::Timer2_Timer() {
     }
     // 4, 5.
     st.Xfer_Delay = st.Xfer_Delay - 1;
-    if (st.Inet_State == inet_state::Completed || st.Inet_State == inet_state::None ||
-        !Inet1().StillExecuting())
+    if (st.Inet_State == inet_state::Completed || st.Inet_State == inet_state::None || !Inet1().StillExecuting())
         st.Xfer_Delay = 0;
     if (st.Xfer_Delay != 0) return;
     // 6.
@@ -207,14 +202,13 @@ void frmStationMgr::Timer2_Timer() {
     // 9 to 12.
     try {
         st.Ftp_Acct = 1;
-        const WebStepPlan plan =
-            PlanWebStep(st.Web_Step, st.Full_Upd, exists(st.Host_Path + QStringLiteral("web\\djstat.txt")));
+        const WebStepPlan plan = PlanWebStep(st.Web_Step, st.Full_Upd,
+                                             exists(st.Host_Path + QStringLiteral("web\\djstat.txt")));
         if (plan.makeAsp) Make_ASP();
         if (plan.deleteReq3) removeFile(st.Host_Path + QStringLiteral("web\\req3.asp"));
         if (plan.resetCountdown) Timer2.setTag(QStringLiteral("15"));
         // The list goes only once it reached the server.
-        if (plan.deleteDjstat && web_.djstatSent)
-            removeFile(st.Host_Path + QStringLiteral("web\\djstat.txt"));
+        if (plan.deleteDjstat && web_.djstatSent) removeFile(st.Host_Path + QStringLiteral("web\\djstat.txt"));
         st.Web_Step = plan.step;
         if (st.Web_Step < kLastWebStep) {
             st.Snd_File = plan.file;
@@ -223,26 +217,23 @@ void frmStationMgr::Timer2_Timer() {
             if (!exists(st.Host_Path + st.Snd_File)) {
                 if (!web_.byOperator) {
                     // A run the cycle started never waits on a box.
-                    Notice("Timer2", QStringLiteral("web update file missing, not sent: ") + st.Host_Path +
-                                         st.Snd_File);
+                    Notice("Timer2",
+                           QStringLiteral("web update file missing, not sent: ") + st.Host_Path + st.Snd_File);
                     return;
                 }
                 const QString crlf = QStringLiteral("\r\n");
                 const MsgBoxResult answer = MsgBox(
-                    QStringLiteral("WARNING! - file number ") + Str(st.Web_Step) +
-                        QStringLiteral(" is missing! ") + crlf + QStringLiteral("The name of the file is: ") +
-                        st.Snd_File + QStringLiteral(" -- ") + crlf +
-                        QStringLiteral(
-                            "Please try to run the Web page wizard in the Sonvare and run the web update "
-                            "here again. ") +
+                    QStringLiteral("WARNING! - file number ") + Str(st.Web_Step) + QStringLiteral(" is missing! ") +
+                        crlf + QStringLiteral("The name of the file is: ") + st.Snd_File + QStringLiteral(" -- ") +
+                        crlf +
+                        QStringLiteral("Please try to run the Web page wizard in the Sonvare and run the web update "
+                                       "here again. ") +
                         crlf + QStringLiteral(" Press yes to continue anyway ") + crlf +
                         QStringLiteral("Press NO to close the program"),
-                    vbYesNo,
-                    QStringLiteral("Station Manager Web Update file error! Should I continue anyway?"));
+                    vbYesNo, QStringLiteral("Station Manager Web Update file error! Should I continue anyway?"));
                 if (answer == vbNo) {
-                    MsgBox(QStringLiteral(
-                               "INFO -- You may still be able to broadcast. However, Some of your request "
-                               "pages or links may be missing"),
+                    MsgBox(QStringLiteral("INFO -- You may still be able to broadcast. However, Some of your request "
+                                          "pages or links may be missing"),
                            vbOKOnly);
                     EndProgram();
                 }

@@ -23,9 +23,7 @@ namespace snv::station {
 
 namespace {
 
-bool exists(const QString& programPath) {
-    return QFileInfo::exists(MapPath(programPath));
-}
+bool exists(const QString& programPath) { return QFileInfo::exists(MapPath(programPath)); }
 
 }  // namespace
 
@@ -36,10 +34,9 @@ bool frmStationMgr::buildStatusPage() {
     QString error;
     bool ok = copyReplacing(header, page, &error);
     if (ok) {
-        const std::optional<QStringList> items =
-            ReadStatusItems(st.Host_Path + QStringLiteral("snvstat.txt"));
-        const std::optional<QStringList> lines =
-            items ? StatusPageLines(Text5.Text(), *items, Date()) : std::optional<QStringList>();
+        const std::optional<QStringList> items = ReadStatusItems(st.Host_Path + QStringLiteral("snvstat.txt"));
+        const std::optional<QStringList> lines = items ? StatusPageLines(Text5.Text(), *items, Date())
+                                                       : std::optional<QStringList>();
         if (!lines) {
             ok = false;
             error = QStringLiteral("the status list is missing or short");
@@ -90,23 +87,19 @@ void frmStationMgr::Web_Check() {
                 const QString crlf = QStringLiteral("\r\n");
                 const MsgBoxResult connect = MsgBox(
                     QStringLiteral("Internet Connection NOTICE.") + crlf +
-                        QStringLiteral(
-                            "WARNING: Some PC's will require you to have the Sonvare Music system unloaded "
-                            "until you start the broadcaster when running on the same machine. ") +
+                        QStringLiteral("WARNING: Some PC's will require you to have the Sonvare Music system unloaded "
+                                       "until you start the broadcaster when running on the same machine. ") +
                         crlf +
-                        QStringLiteral(
-                            "Also, an error may appear if you have not yet run the web request wizard on "
-                            "the Sonvare (Press the (H) button on the Sonvare REQUEST LIST screen.)") +
+                        QStringLiteral("Also, an error may appear if you have not yet run the web request wizard on "
+                                       "the Sonvare (Press the (H) button on the Sonvare REQUEST LIST screen.)") +
                         crlf +
-                        QStringLiteral(
-                            "Do you want to allow the station manager to communicate with Orbalink to "
-                            "send station info?"),
+                        QStringLiteral("Do you want to allow the station manager to communicate with Orbalink to "
+                                       "send station info?"),
                     vbYesNo, QStringLiteral("Station Manager NOTICE. Connect to the Internet?"));
                 if (connect != vbYes) {
                     st.Web_On = 0;
-                    MsgBox(QStringLiteral(
-                               "INFO -- You will have to close and restart this program before you can "
-                               "transmit to the web."),
+                    MsgBox(QStringLiteral("INFO -- You will have to close and restart this program before you can "
+                                          "transmit to the web."),
                            vbOKOnly);
                     return;
                 }

@@ -23,8 +23,9 @@ protected:
         resetState();
         server.page("/a", "Page A");
         server.page("/b", "Page B");
-        setRequestPageHooks({[]() -> Form* { return FakeRequestPage::isLoaded() ? &FakeRequestPage::instance() : nullptr; },
-                             []() -> Form& { return FakeRequestPage::instance(); }});
+        setRequestPageHooks(
+            {[]() -> Form* { return FakeRequestPage::isLoaded() ? &FakeRequestPage::instance() : nullptr; },
+             []() -> Form& { return FakeRequestPage::instance(); }});
     }
     void TearDown() override {
         setRequestPageHooks({});

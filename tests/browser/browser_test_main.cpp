@@ -18,7 +18,8 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 }
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // The test run may be root, under which the engine refuses to start its
     // sandbox. Tests only: the program keeps the sandbox.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

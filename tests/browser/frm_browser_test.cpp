@@ -218,7 +218,8 @@ TEST_F(FrmBrowserTest, NetworkPageButtonsOpenTheirPagesOnTheConfiguredServer) {
         EXPECT_EQ(w.Caption(), QString::fromLatin1(c.key) + " page");
         EXPECT_EQ(w.cboAddress.Text(), server.url(c.path));
     }
-    EXPECT_EQ(server.requests(), (QStringList{"/power", "/power/search.htm", "/power/sonvare_music_system.htm", "/orbalinknet"}));
+    EXPECT_EQ(server.requests(),
+              (QStringList{"/power", "/power/search.htm", "/power/sonvare_music_system.htm", "/orbalinknet"}));
     EXPECT_EQ(w.cboAddress.ListCount(), 4);
 }
 
@@ -269,8 +270,8 @@ TEST_F(FrmBrowserTest, RequestButtonShowsTheHiddenRequestPageTopLeftOrOnlyFocuse
 }
 
 TEST_F(FrmBrowserTest, RequestButtonThatCannotLoadTheRequestPageIsSkipped) {
-    setRequestPageHooks({[]() -> Form* { return nullptr; },
-                         []() -> Form& { Fail(QStringLiteral("no request page")); }});
+    setRequestPageHooks(
+        {[]() -> Form* { return nullptr; }, []() -> Form& { Fail(QStringLiteral("no request page")); }});
     frmBrowser& w = open("");
     SkipLog skipped;
     w.tbToolBar.press("Request");

@@ -313,11 +313,21 @@ TEST_F(CdSimTest, CommandLogHoldsEveryStringAsSent) {
 }
 
 TEST_F(CdSimTest, EveryCodeHasItsOwnText) {
-    const int codes[] = {CdErr::UnrecognizedKeyword, CdErr::UnrecognizedCommand, CdErr::Hardware,
-                         CdErr::InvalidDeviceName,   CdErr::DeviceOpen,          CdErr::CannotLoadDriver,
-                         CdErr::MissingCommandString, CdErr::MissingStringArgument, CdErr::BadInteger,
-                         CdErr::MissingParameter,    CdErr::DeviceNotReady,      CdErr::Internal,
-                         CdErr::OutOfRange,          CdErr::DuplicateAlias,      CdErr::MissingDeviceName,
+    const int codes[] = {CdErr::UnrecognizedKeyword,
+                         CdErr::UnrecognizedCommand,
+                         CdErr::Hardware,
+                         CdErr::InvalidDeviceName,
+                         CdErr::DeviceOpen,
+                         CdErr::CannotLoadDriver,
+                         CdErr::MissingCommandString,
+                         CdErr::MissingStringArgument,
+                         CdErr::BadInteger,
+                         CdErr::MissingParameter,
+                         CdErr::DeviceNotReady,
+                         CdErr::Internal,
+                         CdErr::OutOfRange,
+                         CdErr::DuplicateAlias,
+                         CdErr::MissingDeviceName,
                          CdErr::BadTimeFormat};
     EXPECT_TRUE(device->mciGetErrorString(999).startsWith("Unknown"));
     QSet<QString> texts;

@@ -132,13 +132,19 @@ TEST(CreateDatabaseFileTest, AFileIsMadeWholeOrNotAtAll) {
     const QString name = QStringLiteral("c:\\ktrvsnv\\new.mdb");  // the program's form, in the install folder
     QString error;
     EXPECT_FALSE(CreateDatabaseFile(
-        name, [](Database& d) { return d.executeNative("CREATE TABLE T (A INTEGER)") && d.executeNative("CREATE TABLE T (A"); },
+        name,
+        [](Database& d) {
+            return d.executeNative("CREATE TABLE T (A INTEGER)") && d.executeNative("CREATE TABLE T (A");
+        },
         &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     ASSERT_TRUE(CreateDatabaseFile(
-        name, [](Database& d) { return d.executeNative("CREATE TABLE T (A INTEGER)") && d.executeNative("INSERT INTO T VALUES (7)"); },
+        name,
+        [](Database& d) {
+            return d.executeNative("CREATE TABLE T (A INTEGER)") && d.executeNative("INSERT INTO T VALUES (7)");
+        },
         &error))
         << error.toStdString();
     {
@@ -147,7 +153,8 @@ TEST(CreateDatabaseFileTest, AFileIsMadeWholeOrNotAtAll) {
         EXPECT_EQ(d.scalar("SELECT A FROM T")->toInt(), 7);
     }
     // An existing file is refused and left as it is.
-    EXPECT_FALSE(CreateDatabaseFile(name, [](Database&) { return false; }, &error));
+    EXPECT_FALSE(CreateDatabaseFile(
+        name, [](Database&) { return false; }, &error));
     EXPECT_TRUE(QFile::exists(home.filePath("new.mdb")));
 }
 

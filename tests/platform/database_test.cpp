@@ -35,7 +35,8 @@ TEST_F(DatabaseTest, OpenRefusesMissingAndForeignFiles) {
     EXPECT_FALSE(Database::open(QString(), &error).isOpen());
     EXPECT_FALSE(Database::open(dir.filePath("none.mdb"), &error).isOpen());
     EXPECT_FALSE(QFile::exists(dir.filePath("none.mdb")));
-    writeFile(dir.filePath("text.mdb"), QByteArray("not a database, just some text that is long enough to have a header").repeated(20));
+    writeFile(dir.filePath("text.mdb"),
+              QByteArray("not a database, just some text that is long enough to have a header").repeated(20));
     EXPECT_FALSE(Database::open(dir.filePath("text.mdb"), &error).isOpen());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(Database::create(path, &error).isOpen());  // exists
@@ -81,7 +82,8 @@ TEST_F(DatabaseTest, SettingAQuerysTextReplacesItAtOnce) {
     // A text the engine refuses leaves the old one in place.
     EXPECT_FALSE(q.setSQL("SELECT * from Songs Where [No Such Column] > 0"));
     EXPECT_FALSE(q.lastError().isEmpty());
-    EXPECT_EQ(db.queryDef("NormSel").sql().toStdString(), "SELECT * from Songs Where (Songs.\"Artist\" = 'y') ORDER BY rowid");
+    EXPECT_EQ(db.queryDef("NormSel").sql().toStdString(),
+              "SELECT * from Songs Where (Songs.\"Artist\" = 'y') ORDER BY rowid");
     EXPECT_FALSE(db.queryDef("Missing").isValid());
 }
 

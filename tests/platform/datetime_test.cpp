@@ -8,7 +8,9 @@
 namespace snv {
 
 namespace {
-double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return DateSerial(y, mo, d) + TimeSerial(h, mi, s); }
+double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return DateSerial(y, mo, d) + TimeSerial(h, mi, s);
+}
 
 void expectParts(double v, int y, int mo, int d, int h, int mi, int s) {
     const DateParts p = SplitDate(v);
@@ -131,7 +133,8 @@ TEST(DateTimeTest, ParserReadsTheTextFormAndTwentyFourHourTimes) {
         EXPECT_NEAR(ParseDateText(QString::fromLatin1(c.text), &ok), c.v, 1e-9) << c.text;
         EXPECT_TRUE(ok) << c.text;
     }
-    for (const char* bad : {"", "hello", "2/30/2024", "13/1/2024", "24:00", "13:00 PM", "0:00 AM", "10:60", "6/15/202414:00", "6/15"}) {
+    for (const char* bad :
+         {"", "hello", "2/30/2024", "13/1/2024", "24:00", "13:00 PM", "0:00 AM", "10:60", "6/15/202414:00", "6/15"}) {
         bool ok = true;
         EXPECT_EQ(ParseDateText(QString::fromLatin1(bad), &ok), 0) << bad;
         EXPECT_FALSE(ok) << bad;

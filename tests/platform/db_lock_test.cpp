@@ -11,7 +11,7 @@
 namespace snv {
 
 class DatabaseLockTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QFile f(db());

@@ -18,9 +18,8 @@ TEST(DbFunctions, TextComparesWithoutRegardToCase) {
         const char* b;
         int expected;
     } cases[] = {
-        {"abc", "ABC", 0},    {"b", "C", -1},        {"Zed", "apple", 1}, {"ab", "abc", -1},
-        {"", "a", -1},        {"Ébène", "ébène", 0},
-        {"café", "CAFÉ", 0},  {"cafe", "café", -1},  {"Ä", "a", 1},
+        {"abc", "ABC", 0},     {"b", "C", -1},      {"Zed", "apple", 1},  {"ab", "abc", -1}, {"", "a", -1},
+        {"Ébène", "ébène", 0}, {"café", "CAFÉ", 0}, {"cafe", "café", -1}, {"Ä", "a", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cmp(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.expected) << c.a << " vs " << c.b;
@@ -34,12 +33,19 @@ TEST(DbFunctions, LikeIgnoresCaseForAllLetters) {
         const char* text;
         bool match;
     } cases[] = {
-        {"%pop%", "Synth POP Hits", true}, {"djp%", "DJPLRandom", true}, {"djp%", "xDJPL", false},
-        {"a_c", "ABC", true},              {"a_c", "abbc", false},      {"%É%", "café", true},
-        {"%", "", true},                   {"_", "", false},           {"%a%b%", "xAyyBz", true},
+        {"%pop%", "Synth POP Hits", true},
+        {"djp%", "DJPLRandom", true},
+        {"djp%", "xDJPL", false},
+        {"a_c", "ABC", true},
+        {"a_c", "abbc", false},
+        {"%É%", "café", true},
+        {"%", "", true},
+        {"_", "", false},
+        {"%a%b%", "xAyyBz", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(likeMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match) << c.pattern << " / " << c.text;
+        EXPECT_EQ(likeMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match)
+            << c.pattern << " / " << c.text;
     EXPECT_TRUE(likeMatch("100\\%", "100%", u'\\'));
     EXPECT_FALSE(likeMatch("100\\%", "1000", u'\\'));
 }

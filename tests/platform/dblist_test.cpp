@@ -15,7 +15,7 @@ using testing::DbTest;
 
 namespace {
 class ListWindow : public FormOf<ListWindow> {
-  public:
+public:
     TextBox Box{this};
     UpDown Spin{this};
     Slider Track{this};
@@ -32,7 +32,7 @@ class ListWindow : public FormOf<ListWindow> {
 }  // namespace
 
 class DbListTest : public DbTest {
-  protected:
+protected:
     void SetUp() override {
         DbTest::SetUp();
         add("Bravo", "Y", 2);

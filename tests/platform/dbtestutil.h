@@ -39,7 +39,8 @@ protected:
     }
     // Adds a song; null Values stay null.
     void add(const Value& title, const Value& artist, const Value& plays) {
-        ASSERT_TRUE(db.executeNative("INSERT INTO Songs (Title, Artist, Plays) VALUES (?1, ?2, ?3)", {title, artist, plays}))
+        ASSERT_TRUE(
+            db.executeNative("INSERT INTO Songs (Title, Artist, Plays) VALUES (?1, ?2, ?3)", {title, artist, plays}))
             << db.lastError().toStdString();
     }
     // The three songs most engine tests start from, in key order: One (X, 1

@@ -53,8 +53,8 @@ TEST(FileFilterTest, PairsAndPatternsMatchedWithoutRegardToCase) {
         bool matches;
     };
     const Case cases[] = {
-        {"DJ1.MDB", 0, true}, {"dj1.mdb", 0, true}, {"dj1.mdb.txt", 0, false}, {"Song.wav", 1, true},
-        {"SONG.Mp3", 1, true}, {"song.wma", 1, false}, {"readme", 2, false}, {"a.b", 2, true},
+        {"DJ1.MDB", 0, true},  {"dj1.mdb", 0, true},   {"dj1.mdb.txt", 0, false}, {"Song.wav", 1, true},
+        {"SONG.Mp3", 1, true}, {"song.wma", 1, false}, {"readme", 2, false},      {"a.b", 2, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(matchesFilter(c.name, filters[static_cast<std::size_t>(c.filter)].patterns), c.matches) << c.name;
@@ -68,7 +68,10 @@ protected:
 
 TEST_F(DialogsTest, ScriptedBoxesAreAnsweredInOrderAndRecorded) {
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbCancel, "UNLOAD WARNING").answerMsgBox(vbOK).answerInputBox("c:\\ktrvsnv\\dj2.mdb").answerInputBox("");
+    boxes.answerMsgBox(vbCancel, "UNLOAD WARNING")
+        .answerMsgBox(vbOK)
+        .answerInputBox("c:\\ktrvsnv\\dj2.mdb")
+        .answerInputBox("");
     EXPECT_EQ(MsgBox("This Will unload and STOP the Wave Players! Are You Sure you want to do this?",
                      vbOKCancel | vbExclamation | vbDefaultButton2, "UNLOAD WARNING"),
               vbCancel);
@@ -105,7 +108,8 @@ TEST_F(DialogsTest, ScriptedFileBoxes) {
 TEST_F(DialogsTest, UnscriptedOrMismatchedBoxesFailTheTest) {
     ScriptedDialogs boxes;
     MsgBoxResult r = vbOK;
-    EXPECT_NONFATAL_FAILURE(r = MsgBox("Are You Sure you want to SKIP this song?", vbYesNo | vbQuestion), "unexpected message box");
+    EXPECT_NONFATAL_FAILURE(r = MsgBox("Are You Sure you want to SKIP this song?", vbYesNo | vbQuestion),
+                            "unexpected message box");
     EXPECT_EQ(r, vbNo);  // as if closed
 
     boxes.answerInputBox("x");
@@ -154,7 +158,9 @@ TEST_F(DialogsTest, QtMessageBoxShowsTheStyleAndReturnsTheButton) {
         checked = true;
         box->button(QMessageBox::Yes)->click();
     });
-    EXPECT_EQ(qt.msgBox("Are you sure you want to remove Song?", vbYesNo | vbCritical | vbDefaultButton2, "Remove Cued Selection"), vbYes);
+    EXPECT_EQ(qt.msgBox("Are you sure you want to remove Song?", vbYesNo | vbCritical | vbDefaultButton2,
+                        "Remove Cued Selection"),
+              vbYes);
     EXPECT_TRUE(checked);
 }
 

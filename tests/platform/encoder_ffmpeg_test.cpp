@@ -164,11 +164,13 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
     // The source password is in the server's configuration only.
     QFile config(real->serverConfigPath());
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch m = QRegularExpression("<source-password>([^<]+)</source-password>").match(QString::fromUtf8(config.readAll()));
+    const QRegularExpressionMatch m =
+        QRegularExpression("<source-password>([^<]+)</source-password>").match(QString::fromUtf8(config.readAll()));
     ASSERT_TRUE(m.hasMatch());
     const QByteArray password = m.captured(1).toUtf8();
     EXPECT_GE(password.size(), 16);
-    EXPECT_EQ(QFileInfo(real->serverConfigPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(real->serverConfigPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
     const long long ffmpegPid = real->ffmpegProcessId(), serverPid = real->serverProcessId();
     ASSERT_GT(ffmpegPid, 0);
     ASSERT_GT(serverPid, 0);

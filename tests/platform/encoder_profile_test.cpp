@@ -30,8 +30,9 @@ TEST(EncoderProfileTest, WrittenProfileReadsBackTheSame) {
 }
 
 TEST(EncoderProfileTest, MountWithoutPortTakesTheDefaultPortAndCommentsAreIgnored) {
-    const auto p = parseProfile("# a stream\r\ncontainer=mp3\r\ncodec=libmp3lame\r\nbitrate=32000\r\nrate=22050\r\n"
-                                "channels=1\r\n\r\nnet_mount=/radio\r\n");
+    const auto p = parseProfile(
+        "# a stream\r\ncontainer=mp3\r\ncodec=libmp3lame\r\nbitrate=32000\r\nrate=22050\r\n"
+        "channels=1\r\n\r\nnet_mount=/radio\r\n");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->netPort, EncoderProfile::kDefaultNetPort);
     EXPECT_TRUE(p->recordFile.isEmpty());

@@ -54,11 +54,8 @@ TEST(ItemFileTest, ReaderTellsWhetherALineEndEndedTheItem) {
         QList<bool> ended;
     };
     const Case cases[] = {
-        {"a\r\nb\r\n", {true, true}},
-        {"a\r\nb", {true, false}},
-        {"a,b\n", {false, true}},
-        {"a\rb\r", {true, true}},
-        {"\"x\"y,z", {false, false}},
+        {"a\r\nb\r\n", {true, true}}, {"a\r\nb", {true, false}},    {"a,b\n", {false, true}},
+        {"a\rb\r", {true, true}},     {"\"x\"y,z", {false, false}},
     };
     for (const Case& c : cases) {
         ItemReader r = ItemReader::fromBytes(c.bytes);
@@ -89,7 +86,8 @@ TEST(ItemFileTest, WriterWritesCrLfUtf8Lines) {
 
     EXPECT_TRUE(WriteLines(path, {"more"}, ItemWriter::Mode::Append));
     EXPECT_TRUE(WriteLines(path, {"last"}, ItemWriter::Mode::Append, true));
-    EXPECT_EQ(ReadLines(path), (QStringList{QString::fromUtf8("caf\xC3\xA9"), " 2", "-2.5", "True", "\"a, b\"", "more", "last"}));
+    EXPECT_EQ(ReadLines(path),
+              (QStringList{QString::fromUtf8("caf\xC3\xA9"), " 2", "-2.5", "True", "\"a, b\"", "more", "last"}));
 
     EXPECT_TRUE(WriteLines(path, {"new"}));
     EXPECT_EQ(fileBytes(path), QByteArray("new\r\n"));
@@ -103,7 +101,7 @@ TEST(ItemFileTest, AtomicWriterReplacesOnlyAtClose) {
         ItemWriter w(path, ItemWriter::Mode::Replace, true);
         w.writeText("half");
         EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));  // a reader still sees the whole old file
-    }  // dropped without close()
+    }                                                       // dropped without close()
     EXPECT_EQ(fileBytes(path), QByteArray("old\r\n"));
     {
         ItemWriter w(path, ItemWriter::Mode::Replace, true);

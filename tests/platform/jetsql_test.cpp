@@ -23,7 +23,8 @@ TEST(JetSql, TranslatesTheProgramsDialect) {
          "SELECT * from Recordings1 Where (Recordings1.\"Schedule Select\" >0) ORDER BY rowid"},
         // Like with * and no blank before the pattern; ')or' stays as written.
         {"SELECT * from Recordings1 where (Recordings1.[Category] Like '*Dance*')or (Recordings1.[Speed]Like'*Dance*')",
-         "SELECT * from Recordings1 where (Recordings1.\"Category\" Like '%Dance%')or (Recordings1.\"Speed\" Like '%Dance%') "
+         "SELECT * from Recordings1 where (Recordings1.\"Category\" Like '%Dance%')or (Recordings1.\"Speed\" Like "
+         "'%Dance%') "
          "ORDER BY rowid"},
         // Jet strings in double quotes, True/False, & for concatenation.
         {"select [Title] & \"-\" from [Type Lookup] where [Valid Monday] = True and [FadeIn] = false",
@@ -33,22 +34,28 @@ TEST(JetSql, TranslatesTheProgramsDialect) {
         // A date literal becomes its day number.
         {"select * from x where d > #1/2/1900#", "select * from x where d > 3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(translateJetSql(QString::fromUtf8(c.jet), onlyRecordings), QString::fromUtf8(c.sqlite)) << c.jet;
+    for (const auto& c : cases)
+        EXPECT_EQ(translateJetSql(QString::fromUtf8(c.jet), onlyRecordings), QString::fromUtf8(c.sqlite)) << c.jet;
 }
 
 TEST(JetSql, KeyOrderOnlyForAPlainSelectOverOneTable) {
     const TranslationCase cases[] = {
         {"SELECT * FROM Recordings1", "SELECT * FROM Recordings1 ORDER BY rowid"},
-        {"SELECT * FROM [Recordings1] AS r WHERE r.[Sel] > 0", "SELECT * FROM \"Recordings1\" AS r WHERE r.\"Sel\" > 0 ORDER BY rowid"},
-        {"SELECT * FROM Recordings1 WHERE Sel IN (1, 2) ORDER BY Title", "SELECT * FROM Recordings1 WHERE Sel IN (1, 2) ORDER BY Title, rowid"},
+        {"SELECT * FROM [Recordings1] AS r WHERE r.[Sel] > 0",
+         "SELECT * FROM \"Recordings1\" AS r WHERE r.\"Sel\" > 0 ORDER BY rowid"},
+        {"SELECT * FROM Recordings1 WHERE Sel IN (1, 2) ORDER BY Title",
+         "SELECT * FROM Recordings1 WHERE Sel IN (1, 2) ORDER BY Title, rowid"},
         // Not a table of rows with keys (a stored query), a join, grouping, DISTINCT: left alone.
         {"SELECT * FROM [Title Sort]", "SELECT * FROM \"Title Sort\""},
         {"SELECT * FROM Recordings1, Playlist", "SELECT * FROM Recordings1, Playlist"},
-        {"SELECT * FROM Recordings1 INNER JOIN Playlist ON a = b", "SELECT * FROM Recordings1 INNER JOIN Playlist ON a = b"},
-        {"SELECT Artist, count(*) FROM Recordings1 GROUP BY Artist", "SELECT Artist, count(*) FROM Recordings1 GROUP BY Artist"},
+        {"SELECT * FROM Recordings1 INNER JOIN Playlist ON a = b",
+         "SELECT * FROM Recordings1 INNER JOIN Playlist ON a = b"},
+        {"SELECT Artist, count(*) FROM Recordings1 GROUP BY Artist",
+         "SELECT Artist, count(*) FROM Recordings1 GROUP BY Artist"},
         {"SELECT DISTINCT Artist FROM Recordings1", "SELECT DISTINCT Artist FROM Recordings1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(translateJetSql(QString::fromUtf8(c.jet), onlyRecordings), QString::fromUtf8(c.sqlite)) << c.jet;
+    for (const auto& c : cases)
+        EXPECT_EQ(translateJetSql(QString::fromUtf8(c.jet), onlyRecordings), QString::fromUtf8(c.sqlite)) << c.jet;
     EXPECT_EQ(translateJetSql("SELECT * FROM Recordings1"), "SELECT * FROM Recordings1");  // no tables known
 }
 
@@ -58,19 +65,16 @@ TEST(JetSql, LikePatterns) {
         const char* sqlite;
         bool escaped;
     } cases[] = {
-        {"*POP*", "%POP%", false},
-        {"DJP*", "DJP%", false},
-        {"a?c", "a_c", false},
-        {"100%*", "100\\%%", true},
-        {"my_file*", "my\\_file%", true},
-        {"[*]star", "*star", false},
+        {"*POP*", "%POP%", false},  {"DJP*", "DJP%", false},          {"a?c", "a_c", false},
+        {"100%*", "100\\%%", true}, {"my_file*", "my\\_file%", true}, {"[*]star", "*star", false},
     };
     for (const auto& c : cases) {
         bool escaped = false;
         EXPECT_EQ(translateLikePattern(QString::fromUtf8(c.jet), &escaped), QString::fromUtf8(c.sqlite)) << c.jet;
         EXPECT_EQ(escaped, c.escaped) << c.jet;
     }
-    EXPECT_EQ(translateJetSql("select * from t where a like '5_*'"), "select * from t where a like '5\\_%' ESCAPE '\\'");
+    EXPECT_EQ(translateJetSql("select * from t where a like '5_*'"),
+              "select * from t where a like '5\\_%' ESCAPE '\\'");
 }
 
 }  // namespace snv

@@ -12,11 +12,10 @@ TEST(MediaDisplay, VideoScaleByDisplaySize) {
         QSize expected;
     };
     const Case cases[] = {
-        {0, {400, 200}},  {1, {200, 100}}, {2, {800, 400}},
-        {3, {1600, 800}},  // fitted to the screen's width
-        {4, {400, 200}},  {5, {400, 200}},  // a quarter of the width is 400
-        {6, {800, 400}},                    // half the width and height
-        {7, {1131, 566}},                   // 1600 / sqrt(2)
+        {0, {400, 200}},  {1, {200, 100}}, {2, {800, 400}}, {3, {1600, 800}},  // fitted to the screen's width
+        {4, {400, 200}},  {5, {400, 200}},                                     // a quarter of the width is 400
+        {6, {800, 400}},                                                       // half the width and height
+        {7, {1131, 566}},                                                      // 1600 / sqrt(2)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

@@ -115,7 +115,8 @@ TEST_F(MpvMediaTest, PauseHoldsThePositionAndPlayResumesFromIt) {
     player->Stop();
     EXPECT_EQ(player->PlayState(), media::kStopped);
     EXPECT_TRUE(waitReal([&] { return player->CurrentPosition() < 0.02; }));
-    EXPECT_TRUE(waitReal([&] { return sawEvent(media::kPaused, media::kPlaying) && sawEvent(media::kPlaying, media::kStopped); }));
+    EXPECT_TRUE(waitReal(
+        [&] { return sawEvent(media::kPaused, media::kPlaying) && sawEvent(media::kPlaying, media::kStopped); }));
 }
 
 TEST_F(MpvMediaTest, VolumeOutOfRangeIsRefusedAndInRangeReadsBackExactly) {

@@ -247,10 +247,11 @@ TEST_F(SimMediaTest, CallLogKeepsEveryCallInOrderWithItsTime) {
     p1.setShowStatusBar(true);
     p1.setMute(true);
     QStringList all;
-    for (const auto& c : SimMediaPlayer::callLog()) all << QStringLiteral("%1 %2 %3").arg(c.atMs).arg(c.playerName, c.call);
-    EXPECT_EQ(all, (QStringList{"0 P1 Open a.mp3", "200 P2 Open a.mp3", "200 P1 SelectionStart=12.5",
-                                "200 P1 Volume=-2000", "200 P1 play", "200 P1 pause", "200 P1 ShowStatusBar=true",
-                                "200 P1 Mute=true"}));
+    for (const auto& c : SimMediaPlayer::callLog())
+        all << QStringLiteral("%1 %2 %3").arg(c.atMs).arg(c.playerName, c.call);
+    EXPECT_EQ(all,
+              (QStringList{"0 P1 Open a.mp3", "200 P2 Open a.mp3", "200 P1 SelectionStart=12.5", "200 P1 Volume=-2000",
+                           "200 P1 play", "200 P1 pause", "200 P1 ShowStatusBar=true", "200 P1 Mute=true"}));
 }
 
 TEST_F(SimMediaTest, AudibilityFollowsPlayMuteAndVolume) {

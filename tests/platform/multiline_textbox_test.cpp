@@ -11,7 +11,9 @@ namespace snv {
 namespace {
 class TextHost : public FormOf<TextHost> {
 public:
-    TextHost() { Text1.Change = [this] { ++changes; }; }
+    TextHost() {
+        Text1.Change = [this] { ++changes; };
+    }
     MultiLineTextBox Text1{this};
     int changes = 0;
 };

@@ -54,7 +54,7 @@ TEST(PathsTest, ProgramPathGivesTheDriveFormOfMappedFolders) {
         {home + "/dj 2.mdb", "c:\\ktrvsnv\\dj 2.mdb"},
         {home + "/web/djstat.txt", "c:\\ktrvsnv\\web\\djstat.txt"},
         {"/mnt/dd/Music/dj1.mdb", "d:\\Music\\dj1.mdb"},
-        {"/mnt/dd/e/x.mdb", "e:\\x.mdb"},  // the deepest mount wins
+        {"/mnt/dd/e/x.mdb", "e:\\x.mdb"},      // the deepest mount wins
         {"/mnt/ddx/x.mdb", "/mnt/ddx/x.mdb"},  // not below the mount
         {"/srv/music/dj1.mdb", "/srv/music/dj1.mdb"},
         {"c:\\ktrvsnv\\dj1.mdb", "c:\\ktrvsnv\\dj1.mdb"},
@@ -84,9 +84,9 @@ TEST(PathsTest, DriveCTest) {
         const char* path;
         bool onC;
     };
-    const Case cases[] = {{"c:\\ktrvsnv\\dj1.mdb", true}, {"C:\\x.mdb", true},      {"c:", true},
-                          {"/home/u/dj1.mdb", true},      {"d:\\dj1.mdb", false},    {"\\\\server\\share\\dj1.mdb", false},
-                          {"//server/share", false},      {"dj1.mdb", false},        {"", false}};
+    const Case cases[] = {{"c:\\ktrvsnv\\dj1.mdb", true}, {"C:\\x.mdb", true},    {"c:", true},
+                          {"/home/u/dj1.mdb", true},      {"d:\\dj1.mdb", false}, {"\\\\server\\share\\dj1.mdb", false},
+                          {"//server/share", false},      {"dj1.mdb", false},     {"", false}};
     for (const Case& c : cases) EXPECT_EQ(IsOnDriveC(QString::fromLatin1(c.path)), c.onC) << c.path;
 }
 
@@ -96,7 +96,8 @@ TEST(PathsTest, InstallFolderIsCreatedWithItsSubfolders) {
     EnvGuard h("SNV_HOME", home.toUtf8());
     EXPECT_EQ(InstallDir(), home);
     EXPECT_TRUE(EnsureInstallFolder());
-    for (const char* sub : {"web", "station", "manual", "whlp"}) EXPECT_TRUE(QFileInfo(home + "/" + sub).isDir()) << sub;
+    for (const char* sub : {"web", "station", "manual", "whlp"})
+        EXPECT_TRUE(QFileInfo(home + "/" + sub).isDir()) << sub;
     EXPECT_TRUE(EnsureInstallFolder());  // a second start finds them
 }
 

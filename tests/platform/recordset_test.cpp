@@ -53,7 +53,8 @@ TEST_F(RecordsetTest, TextOrderAndComparisonIgnoreCase) {
     ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs WHERE [Title] = 'ALPHA' OR [Title] Like '*HAR*' OR [Title] > 'Dz'"));
     EXPECT_EQ(titles(rs), "Alpha,charlie,echo");
     add(QString::fromUtf8("Éclair"), "X", 0);
-    ASSERT_TRUE(rs.open(db, QString::fromUtf8("SELECT * FROM Songs WHERE [Title] = 'éclair' AND [Title] Like '*CLA*'")));
+    ASSERT_TRUE(
+        rs.open(db, QString::fromUtf8("SELECT * FROM Songs WHERE [Title] = 'éclair' AND [Title] Like '*CLA*'")));
     EXPECT_EQ(rs.RecordCount(), 1);
 }
 
@@ -266,7 +267,7 @@ TEST_F(RecordsetTest, ChangesShowInOtherRecordsetsAndConnections) {
     ASSERT_TRUE(mine.setValue("Plays", 42));
     ASSERT_TRUE(mine.Update());
     EXPECT_EQ(sameFile.value("Plays").toInt(), 42);  // same connection: seen without a move
-    ASSERT_TRUE(theirs.Move(0));                      // another connection: seen when the row is read again
+    ASSERT_TRUE(theirs.Move(0));                     // another connection: seen when the row is read again
     EXPECT_EQ(theirs.value("Plays").toInt(), 42);
 
     // A row deleted elsewhere reads as empty instead of failing the walk.

@@ -25,7 +25,8 @@ protected:
         p.Open("a.mp3");
         p.setSelectionEnd(endSeconds);
         p.play();
-        p.setPlayStateChangeHandler([this, &p](int o, int n) { trace << QStringLiteral("%1 %2>%3").arg(p.name()).arg(o).arg(n); });
+        p.setPlayStateChangeHandler(
+            [this, &p](int o, int n) { trace << QStringLiteral("%1 %2>%3").arg(p.name()).arg(o).arg(n); });
     }
 
     // P1 reaches its end at the moment two timers of 1 s are due; T1 notes

@@ -25,7 +25,7 @@ TEST_F(ScreenTest, TwipsFollowTheLogicalDpi) {
     };
     const Case cases[] = {
         {96, 15, 11565, 771},
-        {96, 15, 100, 7},  // 6.67 px rounds to 7
+        {96, 15, 100, 7},    // 6.67 px rounds to 7
         {120, 12, 525, 44},  // 43.75 px
         {144, 10, 1440, 144},
     };

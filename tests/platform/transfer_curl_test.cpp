@@ -22,7 +22,7 @@ namespace {
 using testing::TestFtpServer;
 
 class CurlTransferTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(local.isValid());
         settings.connectTimeoutMs = 2000;
@@ -70,9 +70,8 @@ TEST_F(CurlTransferTest, MakesFoldersAndSendsByteIdenticalFilesThroughATemporary
     ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM1234/cstats.htm"), "old page"));
     QByteArray page;
     for (int i = 0; i < 3000; ++i) page += "<td>line " + QByteArray::number(i) + "</td>\r\n";
-    EXPECT_EQ(
-        run(send(server.accountB(), localFile("cstats.htm", page), QStringLiteral("FM1234/cstats.htm"))),
-        kSuccess);
+    EXPECT_EQ(run(send(server.accountB(), localFile("cstats.htm", page), QStringLiteral("FM1234/cstats.htm"))),
+              kSuccess);
     EXPECT_EQ(FileBytes(server.folderB() + QStringLiteral("/FM1234/cstats.htm")), page);
     const QStringList log = server.log();
     EXPECT_TRUE(log.contains(QStringLiteral("STOR .cstats.htm.part"))) << log.join('|').toStdString();
@@ -85,37 +84,28 @@ TEST_F(CurlTransferTest, MakesFoldersAndSendsByteIdenticalFilesThroughATemporary
 
 TEST_F(CurlTransferTest, SendsIntoTheSiblingFolderAndToAbsolutePathsAndGets) {
     ASSERT_TRUE(server.start());
-    EXPECT_EQ(
-        run(send(server.accountB(), localFile("x.asx", "asx"), QStringLiteral("../sgraph/x.asx"))).back(),
-        12);
+    EXPECT_EQ(run(send(server.accountB(), localFile("x.asx", "asx"), QStringLiteral("../sgraph/x.asx"))).back(), 12);
     EXPECT_EQ(FileBytes(server.sgraph() + QStringLiteral("/x.asx")), "asx");
-    EXPECT_EQ(
-        run(send(server.accountA(), localFile("top.htm", "top"), QStringLiteral("/top file.htm"))).back(),
-        12);
+    EXPECT_EQ(run(send(server.accountA(), localFile("top.htm", "top"), QStringLiteral("/top file.htm"))).back(), 12);
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/top file.htm")), "top");
     // A send never creates folders.
-    EXPECT_EQ(run(send(server.accountA(), localFile("y.htm", "y"), QStringLiteral("nofolder/y.htm"))).back(),
-              11);
+    EXPECT_EQ(run(send(server.accountA(), localFile("y.htm", "y"), QStringLiteral("nofolder/y.htm"))).back(), 11);
     EXPECT_EQ(control->ResponseCode(), 550);
 
     ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/newreq.txt"), "req1\r\nreq2\r\n"));
     const QString target = local.filePath(QStringLiteral("newreq.snf"));
-    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}),
-              kSuccess);
+    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}), kSuccess);
     EXPECT_EQ(FileBytes(target), "req1\r\nreq2\r\n");
     EXPECT_EQ(control->GetChunk(1024), QString());
-    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("missing.txt"), {}}).back(),
-              11);
+    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("missing.txt"), {}}).back(), 11);
     EXPECT_EQ(FileBytes(target), "req1\r\nreq2\r\n");
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("snf")).size(),
-              1);
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("snf")).size(), 1);
 }
 
 TEST_F(CurlTransferTest, AServerThatRefusesToRenameOverAFileGetsTheOldOneDeletedFirst) {
     ASSERT_TRUE(server.start(QStringLiteral("norename")));
     ASSERT_TRUE(WriteBytes(server.folderA() + QStringLiteral("/sinfo.htm"), "old"));
-    EXPECT_EQ(run(send(server.accountA(), localFile("sinfo.htm", "new"), QStringLiteral("sinfo.htm"))).back(),
-              12);
+    EXPECT_EQ(run(send(server.accountA(), localFile("sinfo.htm", "new"), QStringLiteral("sinfo.htm"))).back(), 12);
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/sinfo.htm")), "new");
     EXPECT_TRUE(server.log().contains(QStringLiteral("DELE sinfo.htm")));
 }
@@ -124,8 +114,7 @@ TEST_F(CurlTransferTest, FailuresEndInElevenWithTheReplyCodeAndNoPassword) {
     {
         TestFtpServer refusing;
         ASSERT_TRUE(refusing.start(QStringLiteral("refuse")));
-        const std::vector<int> s =
-            run(send(refusing.accountA(), localFile("a.htm", "a"), QStringLiteral("a.htm")));
+        const std::vector<int> s = run(send(refusing.accountA(), localFile("a.htm", "a"), QStringLiteral("a.htm")));
         ASSERT_FALSE(s.empty());
         EXPECT_EQ(s.back(), 11);
         EXPECT_EQ(control->ResponseCode(), 530);
@@ -154,13 +143,12 @@ TEST_F(CurlTransferTest, ADroppedUploadLeavesTheOldFileUnderTheLiveName) {
     ASSERT_TRUE(server.start(QStringLiteral("drop")));
     ASSERT_TRUE(WriteBytes(server.folderA() + QStringLiteral("/big.txt"), "old list"));
     const QByteArray big(400000, 'x');
-    const std::vector<int> s =
-        run(send(server.accountA(), localFile("big.txt", big), QStringLiteral("big.txt")));
+    const std::vector<int> s = run(send(server.accountA(), localFile("big.txt", big), QStringLiteral("big.txt")));
     EXPECT_EQ(s.back(), 11);
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/big.txt")), "old list");
     // The temporary goes in a session of its own.
-    EXPECT_TRUE(testing::waitReal(
-        [&] { return !QFile::exists(server.folderA() + QStringLiteral("/.big.txt.part")); }, 8000));
+    EXPECT_TRUE(
+        testing::waitReal([&] { return !QFile::exists(server.folderA() + QStringLiteral("/.big.txt.part")); }, 8000));
 }
 
 TEST_F(CurlTransferTest, ATransferWithoutProgressEndsInEleven) {
@@ -173,7 +161,7 @@ TEST_F(CurlTransferTest, ATransferWithoutProgressEndsInEleven) {
     const std::vector<int> s = run(send(server.accountA(), huge, QStringLiteral("huge.txt")));
     EXPECT_EQ(s.back(), 11);
     EXPECT_EQ(control->ResponseCode(), 28);  // curl's time-out
-    EXPECT_LT(t.elapsed(), 12000);  // curl measures its speed over a few seconds first
+    EXPECT_LT(t.elapsed(), 12000);           // curl measures its speed over a few seconds first
     EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/huge.txt")));
 }
 
@@ -182,8 +170,7 @@ TEST_F(CurlTransferTest, ABusyControlRefusesAndACancelledRequestSaysNothingMore)
     make();
     const QByteArray big(200000, 'y');
     control->Execute(send(server.accountA(), localFile("slow.txt", big), QStringLiteral("slow.txt")));
-    ASSERT_TRUE(
-        testing::waitReal([&] { return !states.empty() && states.back() >= inet_state::Receiving; }, 8000));
+    ASSERT_TRUE(testing::waitReal([&] { return !states.empty() && states.back() >= inet_state::Receiving; }, 8000));
     EXPECT_TRUE(control->StillExecuting());
     try {
         control->Execute(send(server.accountA(), localFile("other.txt", "o"), QStringLiteral("other.txt")));
@@ -222,12 +209,11 @@ TEST(TransferUrl, EncodesSegmentsKeepsDotsAndMarksAbsolutePaths) {
         const char* path;
         const char* url;
     };
-    for (const Case& c : {Case{"FM1/cstats.htm", "ftp://h:21/FM1/cstats.htm"},
-                          Case{"../sgraph/a b.asx", "ftp://h:21/../sgraph/a%20b.asx"},
-                          Case{"/cstats.htm", "ftp://h:21/%2Fcstats.htm"}, Case{"FM1/", "ftp://h:21/FM1/"},
-                          Case{"x/%#?.htm", "ftp://h:21/x/%25%23%3F.htm"}})
-        EXPECT_EQ(TransferUrl(QStringLiteral("h:21"), QString::fromLatin1(c.path)),
-                  QString::fromLatin1(c.url))
+    for (const Case& c :
+         {Case{"FM1/cstats.htm", "ftp://h:21/FM1/cstats.htm"},
+          Case{"../sgraph/a b.asx", "ftp://h:21/../sgraph/a%20b.asx"}, Case{"/cstats.htm", "ftp://h:21/%2Fcstats.htm"},
+          Case{"FM1/", "ftp://h:21/FM1/"}, Case{"x/%#?.htm", "ftp://h:21/x/%25%23%3F.htm"}})
+        EXPECT_EQ(TransferUrl(QStringLiteral("h:21"), QString::fromLatin1(c.path)), QString::fromLatin1(c.url))
             << c.path;
     EXPECT_TRUE(UsableHost(QStringLiteral("ftp.example.org:2121")));
     for (const char* bad : {"", "a b", "u:p@host", "host/x", "h\r\nx"})

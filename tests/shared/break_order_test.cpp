@@ -26,9 +26,7 @@ void putBytes(const QString& path, const QByteArray& bytes) {
 
 const double kDay = DateSerial(2024, 6, 15);
 
-double at(double day, int h, int m, int s) {
-    return day + TimeSerial(h, m, s);
-}
+double at(double day, int h, int m, int s) { return day + TimeSerial(h, m, s); }
 
 // An order file as the station manager writes it: restart break 21:00 to
 // 23:30 on 12/24/2001, block party with 3 songs, fade and set end on.
@@ -114,15 +112,11 @@ TEST(BreakOrderTest, RoundTripThroughTheFile) {
         const char *newDb, *newDb2;
     };
     const Case cases[] = {
-        {"all off", false, false, false, false, false, false, false, false, 2, 10, 0, 0, 10, 5, 0, kDay, "",
-         ""},
+        {"all off", false, false, false, false, false, false, false, false, 2, 10, 0, 0, 10, 5, 0, kDay, "", ""},
         {"all on", true, true, true, true, true, true, true, true, 20, 9, 15, 0, 9, 45, 30, kDay, "a", "b"},
-        {"over midnight", false, true, false, false, true, false, false, false, 2, 23, 0, 0, 1, 0, 0, kDay,
-         "", ""},
-        {"ends 23:59:59", false, false, false, true, false, true, false, true, 5, 22, 0, 0, 23, 59, 59, kDay,
-         "", ""},
-        {"midnight start", true, false, true, false, false, false, true, false, 0, 0, 0, 0, 0, 30, 0,
-         kDay + 3, "", ""},
+        {"over midnight", false, true, false, false, true, false, false, false, 2, 23, 0, 0, 1, 0, 0, kDay, "", ""},
+        {"ends 23:59:59", false, false, false, true, false, true, false, true, 5, 22, 0, 0, 23, 59, 59, kDay, "", ""},
+        {"midnight start", true, false, true, false, false, false, true, false, 0, 0, 0, 0, 0, 30, 0, kDay + 3, "", ""},
         {"noon to 12:59", false, false, true, false, false, false, false, false, 2, 12, 0, 0, 12, 59, 59,
          DateSerial(2031, 1, 1), "", ""},
         {"pair with comma", false, false, false, false, false, false, false, false, 2, 1, 2, 3, 4, 5, 6, kDay,
@@ -159,8 +153,7 @@ TEST(BreakOrderTest, RoundTripThroughTheFile) {
 TEST(BreakOrderTest, PairTextsTheFileCannotCarryAreCleaned) {
     BreakOrder o;
     o.Sm_NewDb = "say \"hi\"\r\nthere";
-    const std::optional<BreakOrder> back =
-        ParseBreakOrder((BreakOrderLines(o).join("\r\n") + "\r\n").toUtf8());
+    const std::optional<BreakOrder> back = ParseBreakOrder((BreakOrderLines(o).join("\r\n") + "\r\n").toUtf8());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Sm_NewDb, "say hithere");
 }
@@ -298,27 +291,23 @@ TEST(BreakOrderTest, BreakTimesPlaceStartAndEnd) {
     const Case cases[] = {
         {"same day", false, d, 10, 0, 0, 10, 5, 0, at(d, 9, 59, 30), at(d, 10, 0, 0), at(d, 10, 5, 0)},
         {"over midnight", false, d, 23, 0, 0, 1, 0, 0, at(d, 22, 30, 0), at(d, 23, 0, 0), at(d + 1, 1, 0, 0)},
-        {"ends 23:59:59", false, d, 22, 0, 0, 23, 59, 59, at(d, 21, 30, 0), at(d, 22, 0, 0),
-         at(d, 23, 59, 59)},
+        {"ends 23:59:59", false, d, 22, 0, 0, 23, 59, 59, at(d, 21, 30, 0), at(d, 22, 0, 0), at(d, 23, 59, 59)},
         {"starts midnight", false, d, 0, 0, 0, 0, 30, 0, at(d, 0, 0, 5), at(d, 0, 0, 0), at(d, 0, 30, 0)},
         {"end equals start", false, d, 10, 0, 0, 10, 0, 0, at(d, 9, 30, 0), at(d, 10, 0, 0), at(d, 10, 0, 0)},
         {"fired late", false, d, 21, 0, 0, 23, 0, 0, at(d, 22, 0, 30), at(d, 21, 0, 0), at(d, 23, 0, 0)},
         {"written yesterday, taken after midnight", false, d, 23, 59, 50, 0, 20, 0, at(d + 1, 0, 0, 20),
          at(d, 23, 59, 50), at(d + 1, 0, 20, 0)},
-        {"stale order", false, d - 3, 10, 0, 0, 11, 0, 0, at(d, 15, 0, 0), at(d - 3, 10, 0, 0),
-         at(d - 3, 11, 0, 0)},
-        {"end date days ahead", true, d + 3, 22, 0, 0, 6, 0, 0, at(d, 21, 30, 0), at(d, 22, 0, 0),
-         at(d + 3, 6, 0, 0)},
+        {"stale order", false, d - 3, 10, 0, 0, 11, 0, 0, at(d, 15, 0, 0), at(d - 3, 10, 0, 0), at(d - 3, 11, 0, 0)},
+        {"end date days ahead", true, d + 3, 22, 0, 0, 6, 0, 0, at(d, 21, 30, 0), at(d, 22, 0, 0), at(d + 3, 6, 0, 0)},
         {"end date today", true, d, 10, 0, 0, 11, 0, 0, at(d, 9, 59, 30), at(d, 10, 0, 0), at(d, 11, 0, 0)},
         {"end date today, over midnight", true, d, 23, 0, 0, 1, 0, 0, at(d, 22, 50, 0), at(d, 23, 0, 0),
          at(d + 1, 1, 0, 0)},
-        {"end date tomorrow, over midnight", true, d + 1, 23, 0, 0, 1, 0, 0, at(d, 22, 50, 0),
-         at(d, 23, 0, 0), at(d + 1, 1, 0, 0)},
+        {"end date tomorrow, over midnight", true, d + 1, 23, 0, 0, 1, 0, 0, at(d, 22, 50, 0), at(d, 23, 0, 0),
+         at(d + 1, 1, 0, 0)},
         {"end date past", true, d - 5, 10, 0, 0, 11, 0, 0, at(d, 9, 30, 0), at(d, 10, 0, 0), at(d, 11, 0, 0)},
-        {"end date, start passed", true, d, 21, 0, 0, 23, 0, 0, at(d, 22, 0, 0), at(d, 21, 0, 0),
-         at(d, 23, 0, 0)},
-        {"end date, taken after midnight", true, d + 2, 23, 59, 50, 6, 0, 0, at(d + 1, 0, 0, 20),
-         at(d, 23, 59, 50), at(d + 2, 6, 0, 0)},
+        {"end date, start passed", true, d, 21, 0, 0, 23, 0, 0, at(d, 22, 0, 0), at(d, 21, 0, 0), at(d, 23, 0, 0)},
+        {"end date, taken after midnight", true, d + 2, 23, 59, 50, 6, 0, 0, at(d + 1, 0, 0, 20), at(d, 23, 59, 50),
+         at(d + 2, 6, 0, 0)},
         {"end date, taken 40 min ahead", true, d, 0, 10, 0, 1, 0, 0, at(d - 1, 23, 31, 0), at(d, 0, 10, 0),
          at(d, 1, 0, 0)},
     };

@@ -42,7 +42,8 @@ protected:
         return enc;
     }
     QString recordingProfile() const {
-        return "description=Show\ncontainer=asf\ncodec=wmav2\nbitrate=48000\nrate=22050\nchannels=2\nfile=" + dir.filePath("rec.asf") + "\n";
+        return "description=Show\ncontainer=asf\ncodec=wmav2\nbitrate=48000\nrate=22050\nchannels=2\nfile=" +
+               dir.filePath("rec.asf") + "\n";
     }
     static QString lines(std::initializer_list<const char*> l) {
         QStringList all;
@@ -54,8 +55,8 @@ protected:
     VirtualClock clock;
 };
 
-const char* const kTail[] = {"AllowVideo: False", "ImageWidth: 0", "ImageHeight: 0", "FramesPerSecond: 0", "SecondsPerIFrame: 0",
-                             "BitsPerPixel: 0"};
+const char* const kTail[] = {"AllowVideo: False",  "ImageWidth: 0",       "ImageHeight: 0",
+                             "FramesPerSecond: 0", "SecondsPerIFrame: 0", "BitsPerPixel: 0"};
 
 QString withTail(QString head) {
     for (const char* l : kTail) head += "\r\n" + QString::fromUtf8(l);
@@ -63,15 +64,16 @@ QString withTail(QString head) {
 }
 
 TEST_F(EncoderReportTest, NetworkStreamWithoutRecordingShowsTheStreamLines) {
-    auto enc = started("description=Station\ncontainer=mp3\ncodec=libmp3lame\nbitrate=64000\nrate=44100\nchannels=2\n"
-                       "net_port=8600\nnet_mount=/live\n");
+    auto enc = started(
+        "description=Station\ncontainer=mp3\ncodec=libmp3lame\nbitrate=64000\nrate=44100\nchannels=2\n"
+        "net_port=8600\nnet_mount=/live\n");
     enc->script.listeners = 3;
     const auto text = EncoderReport(enc.get(), "The Encoder has started.");
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, withTail(lines({"The Encoder has started.", "Description: Station", "IP Port: 8600", "AllowAudio: True",
-                                     "DelayBuffer: 0", "AudioFormatTag: 85", "AudioSource: pulse:@DEFAULT_MONITOR@",
-                                     "Bandwidth: 64000", "InputSourceFile: ", "StreamAlias: /live", "NumClients: 3",
-                                     "InputSourceFile: "})));
+    EXPECT_EQ(*text, withTail(lines({"The Encoder has started.", "Description: Station", "IP Port: 8600",
+                                     "AllowAudio: True", "DelayBuffer: 0", "AudioFormatTag: 85",
+                                     "AudioSource: pulse:@DEFAULT_MONITOR@", "Bandwidth: 64000", "InputSourceFile: ",
+                                     "StreamAlias: /live", "NumClients: 3", "InputSourceFile: "})));
 }
 
 TEST_F(EncoderReportTest, RecordingWithoutNetworkShowsTheRecordingLines) {
@@ -79,9 +81,10 @@ TEST_F(EncoderReportTest, RecordingWithoutNetworkShowsTheRecordingLines) {
     clock.advanceMs(2000);
     const auto text = EncoderReport(enc.get(), "The Recorder has started.");
     ASSERT_TRUE(text);
-    const QString head = lines({"The Recorder has started.", "Description: Show", "IP Port: 0", "AllowAudio: True", "DelayBuffer: 0",
-                                "AudioFormatTag: 353", "AudioSource: pulse:@DEFAULT_MONITOR@", "Bandwidth: 48000",
-                                "InputSourceFile: ", "RecordDuration: 2", "RecordMaxSize: 0", "RecordSize: 12000"});
+    const QString head = lines({"The Recorder has started.", "Description: Show", "IP Port: 0", "AllowAudio: True",
+                                "DelayBuffer: 0", "AudioFormatTag: 353", "AudioSource: pulse:@DEFAULT_MONITOR@",
+                                "Bandwidth: 48000", "InputSourceFile: ", "RecordDuration: 2", "RecordMaxSize: 0",
+                                "RecordSize: 12000"});
     EXPECT_EQ(*text, withTail(head + "\r\nRecordFileName: " + dir.filePath("rec.asf")));
 }
 

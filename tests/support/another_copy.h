@@ -14,7 +14,7 @@
 namespace snv::testing {
 
 class AnotherCopy {
-  public:
+public:
     explicit AnotherCopy(const QString& dbPath) {
         lock.setDatabase(dbPath);
         if (lock.lockShared()) db = Database::open(dbPath, nullptr, Database::Sharing::Separate);

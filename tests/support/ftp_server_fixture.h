@@ -18,7 +18,7 @@
 namespace snv::testing {
 
 class TestFtpServer {
-  public:
+public:
     static constexpr const char* kUserA = "stationa";
     static constexpr const char* kPassA = "pw-A-s3cret";
     static constexpr const char* kUserB = "stationb";
@@ -39,8 +39,8 @@ class TestFtpServer {
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QStringLiteral("/usr/bin/python3"),
                        {QStringLiteral(SNV_FIXTURES "/../support/ftp_server.py"), QStringLiteral("--port"),
-                        QString::number(port_), QStringLiteral("--root"), root(), QStringLiteral("--log"),
-                        logPath(), QStringLiteral("--mode"), mode, QStringLiteral("--cert"), certPath()});
+                        QString::number(port_), QStringLiteral("--root"), root(), QStringLiteral("--log"), logPath(),
+                        QStringLiteral("--mode"), mode, QStringLiteral("--cert"), certPath()});
         if (!process_.waitForStarted(10000)) return false;
         QByteArray out;
         const bool ready = waitReal(
@@ -77,7 +77,7 @@ class TestFtpServer {
     }
     QByteArray serverStderr() { return process_.readAllStandardError(); }
 
-  private:
+private:
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;

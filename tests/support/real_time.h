@@ -46,8 +46,7 @@ inline int freeLoopbackPort() {
 inline double mediaDuration(const QString& file) {
     MpvMediaPlayer player(nullptr, QStringLiteral("null"));
     player.Open(file);
-    if (!waitReal([&] { return player.ReadyState() == media::kReadyComplete; }, 10000))
-        return -1;
+    if (!waitReal([&] { return player.ReadyState() == media::kReadyComplete; }, 10000)) return -1;
     return player.Duration();
 }
 

@@ -57,7 +57,8 @@ void ScriptedDialogs::verifyDone() {
 
 const ScriptedDialogs::Answer* ScriptedDialogs::take(Kind kind) {
     const Box& box = shown_.back();
-    const std::string what = std::string(kindName(kind)) + " \"" + box.title.toStdString() + "\": \"" + box.text.toStdString() + "\"";
+    const std::string what = std::string(kindName(kind)) + " \"" + box.title.toStdString() + "\": \"" +
+                             box.text.toStdString() + "\"";
     if (programEnded()) ADD_FAILURE() << what << " shown after EndProgram()";
     if (queue_.empty()) {
         ADD_FAILURE() << "unexpected " << what;
@@ -70,7 +71,8 @@ const ScriptedDialogs::Answer* ScriptedDialogs::take(Kind kind) {
         return nullptr;
     }
     if (!current_.part.isEmpty() && !box.text.contains(current_.part) && !box.title.contains(current_.part)) {
-        ADD_FAILURE() << "expected a " << kindName(kind) << " with \"" << current_.part.toStdString() << "\", got " << what;
+        ADD_FAILURE() << "expected a " << kindName(kind) << " with \"" << current_.part.toStdString() << "\", got "
+                      << what;
         return nullptr;
     }
     return &current_;
@@ -83,9 +85,9 @@ MsgBoxResult ScriptedDialogs::msgBox(const QString& text, int style, const QStri
     if (a) {
         const std::vector<MsgBoxResult> buttons = msgBoxButtons(style);
         if (std::find(buttons.begin(), buttons.end(), a->button) == buttons.end())
-            ADD_FAILURE() << "answer " << a->button << " is not a button of message box \"" << text.toStdString() << "\"";
-        else
-            answer = a->button;
+            ADD_FAILURE() << "answer " << a->button << " is not a button of message box \"" << text.toStdString()
+                          << "\"";
+        else answer = a->button;
     }
     runWhileOpen();
     return answer;

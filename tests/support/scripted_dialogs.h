@@ -31,8 +31,8 @@ public:
     struct Box {
         Kind kind;
         QString title;
-        QString text;  // message or prompt; the filter of a file box
-        int style = 0;  // message boxes
+        QString text;         // message or prompt; the filter of a file box
+        int style = 0;        // message boxes
         QString defaultText;  // input boxes; the proposed name of a file box
     };
 

@@ -23,7 +23,8 @@ inline SongRow playableSong(double now, const QString& title = QStringLiteral("S
     r[fld::TotalRequest] = Value(0);
     r[fld::MinTimeBetween] = Value::date(TimeSerial(1, 0, 0));
     r[fld::LastPlayed] = Value::date(now - 1);
-    for (int o : {fld::MaxPlayDay, fld::HowManyToday, fld::MaxPlayWeek, fld::HowManyWeek, fld::MaxMonth, fld::HowManyMonth})
+    for (int o :
+         {fld::MaxPlayDay, fld::HowManyToday, fld::MaxPlayWeek, fld::HowManyWeek, fld::MaxMonth, fld::HowManyMonth})
         r[o] = Value(0);
     for (int o : {fld::ValidStart1, fld::ValidEnd1, fld::ValidStart2, fld::ValidEnd2}) r[o] = Value::date(0);
     for (int o = fld::ValidMonday; o <= fld::ValidSunday; ++o) r[o] = Value(true);

@@ -42,7 +42,9 @@ protected:
     // The install folder as the installer leaves it: stid.txt and an empty snvmgr.mdb.
     void install() { ASSERT_TRUE(EnsureNewInstallStationFiles()); }
     // A database handle of snvmgr.mdb of its own, to set up and read rows.
-    Database stationDb() const { return Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate); }
+    Database stationDb() const {
+        return Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+    }
     QByteArray fileBytes(const QString& name) const { return FileBytes(home.filePath(name)); }
     void writeFile(const QString& name, const QByteArray& bytes) const {
         ASSERT_TRUE(WriteBytes(home.filePath(name), bytes)) << name.toStdString();

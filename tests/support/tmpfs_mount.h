@@ -15,11 +15,10 @@
 namespace snv::testing {
 
 class TmpfsMount {
-  public:
+public:
     TmpfsMount() {
         if (!dir_.isValid()) return;
-        mounted_ =
-            ::mount("snvtest", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, "size=64m") == 0;
+        mounted_ = ::mount("snvtest", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, "size=64m") == 0;
         if (!mounted_) why_ = QString::fromLocal8Bit(std::strerror(errno));
     }
     ~TmpfsMount() {
@@ -39,7 +38,7 @@ class TmpfsMount {
                                    MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=64m") == 0;
     }
 
-  private:
+private:
     QTemporaryDir dir_;
     bool mounted_ = false;
     QString why_;

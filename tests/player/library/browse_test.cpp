@@ -71,7 +71,7 @@ TEST(BrowseRules, SortLightsFollowRecordSourceAndTagEachOnItsOwn) {
 }
 
 class LetterWalk : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         QString error;
         ASSERT_TRUE(fixtures::makeMusicDatabase(dir.filePath("dj1.mdb"), &error)) << error.toStdString();

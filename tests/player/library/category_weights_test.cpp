@@ -14,7 +14,7 @@ namespace snv {
 namespace {
 
 class CategoryWeightsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         setClock(&vc);
         QString error;
@@ -27,9 +27,7 @@ class CategoryWeightsTest : public ::testing::Test {
         return categories.open(db, QStringLiteral("select * from [Type Lookup] Order by [Type]")) &&
                weights.open(db, QStringLiteral("DSearch"));
     }
-    long long weightsRows() {
-        return db.scalar(QStringLiteral("SELECT count(*) FROM \"Category Weights\""))->toInt();
-    }
+    long long weightsRows() { return db.scalar(QStringLiteral("SELECT count(*) FROM \"Category Weights\""))->toInt(); }
 
     QTemporaryDir dir;
     VirtualClock vc{45458.5};

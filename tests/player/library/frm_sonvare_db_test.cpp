@@ -35,7 +35,7 @@ constexpr Color kLightGreen = 0x80FF80;
 constexpr Color kNormal = 0x80000004;
 
 class FrmSonvareDbTest : public testing::StartupTest {
-  protected:
+protected:
     void SetUp() override {
         StartupTest::SetUp();
         QString error;
@@ -68,8 +68,8 @@ class FrmSonvareDbTest : public testing::StartupTest {
         return rs.value(QString::fromLatin1(name));
     }
     void setNull(long long id, const char* name) {
-        ASSERT_TRUE(db.executeNative(
-            QStringLiteral("UPDATE Recordings1 SET \"%1\" = NULL WHERE RecID = ?1").arg(name), {Value(id)}));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET \"%1\" = NULL WHERE RecID = ?1").arg(name),
+                                     {Value(id)}));
     }
     frmSonvareDb& open() {
         frmSonvareDb& w = frmSonvareDb::instance();
@@ -151,12 +151,10 @@ TEST_F(FrmSonvareDbTest, EmptyTableShowsRecordZeroAndStepsNowhere) {
 
 TEST_F(FrmSonvareDbTest, PreviewTabGuardsSendCdRowsAndPlaylistHeadersBack) {
     const long long song = add("Song");
-    const long long cd =
-        add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
+    const long long cd = add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
     const long long list = add("List", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPL"); });
     frmSonvareDb& w = open();
-    for (const auto& [id, text] :
-         {std::pair{cd, "You Cannot Edit a CD file"}, std::pair{list, "PLAY LIST"}}) {
+    for (const auto& [id, text] : {std::pair{cd, "You Cannot Edit a CD file"}, std::pair{list, "PLAY LIST"}}) {
         ASSERT_TRUE(goTo(w, id));
         w.SSTab1.setTab(3);
         boxes.answerMsgBox(vbOK, text);
@@ -239,10 +237,8 @@ TEST_F(FrmSonvareDbTest, RepairCancelledRefusedAndAccepted) {
 TEST_F(FrmSonvareDbTest, RecordDisplayMarksKindRoleAndSort) {
     const long long plain = add("Plain");
     const long long header = add("Header", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPL"); });
-    const long long random =
-        add("Random", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPLRandom"); });
-    const long long cd =
-        add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
+    const long long random = add("Random", "Band", [](SongRow& r) { r[song::LongTitle] = Value("DJPLRandom"); });
+    const long long cd = add("Track", "Band", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
     const long long intro = add("Intro", "Band", [](SongRow& r) { r[song::Source] = Value("Top40"); });
     const long long charted = add("Charted", "Band", [](SongRow& r) { r[song::C40] = Value(3); });
     const long long empty = add("Empty", "Band", [](SongRow& r) {
@@ -317,8 +313,7 @@ TEST_F(FrmSonvareDbTest, JukeboxWarningGivesWayToTheNextPreviewLoad) {
     ASSERT_TRUE(writeToneWav(home.filePath("a.wav"), 0.5));
     ASSERT_TRUE(writeToneWav(home.filePath("b.wav"), 0.5));
     add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
-    const long long b =
-        add("B", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\b.wav"); });
+    const long long b = add("B", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\b.wav"); });
     frmSonvareDb& w = open();
     frmViewer::instance().Show();
     w.cmdNext_Click();
@@ -333,10 +328,8 @@ TEST_F(FrmSonvareDbTest, JukeboxWarningGivesWayToTheNextPreviewLoad) {
 
 TEST_F(FrmSonvareDbTest, PreviewIgnoresTheDriveLetterAndRowsWithoutAPath) {
     ASSERT_TRUE(writeToneWav(home.filePath("a.wav"), 0.5));
-    const long long a =
-        add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
-    const long long same =
-        add("Same", "Band", [](SongRow& r) { r[song::LongTitle] = Value("d:\\ktrvsnv\\a.wav"); });
+    const long long a = add("A", "Band", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\a.wav"); });
+    const long long same = add("Same", "Band", [](SongRow& r) { r[song::LongTitle] = Value("d:\\ktrvsnv\\a.wav"); });
     const long long noPath = add("NoPath");
     setNull(noPath, "Long title");
     frmSonvareDb& w = open();
@@ -350,8 +343,7 @@ TEST_F(FrmSonvareDbTest, PreviewIgnoresTheDriveLetterAndRowsWithoutAPath) {
     EXPECT_EQ(w.LblStatus(46).Caption(), "before");
     ASSERT_TRUE(goTo(w, noPath));
     EXPECT_EQ(w.previewFile(), "c:\\ktrvsnv\\a.wav");
-    EXPECT_TRUE(column(noPath, "Long title").isNull())
-        << "a row without a path never takes the preview's file";
+    EXPECT_TRUE(column(noPath, "Long title").isNull()) << "a row without a path never takes the preview's file";
 }
 
 TEST_F(FrmSonvareDbTest, SortsInstallTheirListAndEmptyListsFallBackToTitles) {
@@ -506,10 +498,9 @@ TEST_F(FrmSonvareDbTest, CloneMasterStaysTheSameRowAndPasteCopiesItsSettings) {
     EXPECT_EQ(again.DBCombo1.Text(), "Rock");
 
     // A deleted master: nothing is copied.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM Recordings1 WHERE RecID = ?1"), {Value(master)}));
     ASSERT_TRUE(
-        db.executeNative(QStringLiteral("DELETE FROM Recordings1 WHERE RecID = ?1"), {Value(master)}));
-    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Category = 'Jazz' WHERE RecID = ?1"),
-                                 {Value(target)}));
+        db.executeNative(QStringLiteral("UPDATE Recordings1 SET Category = 'Jazz' WHERE RecID = ?1"), {Value(target)}));
     again.cmdNext_Click();
     again.CmdPrev_Click();
     again.Command2_Click();

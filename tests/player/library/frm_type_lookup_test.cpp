@@ -19,7 +19,7 @@ namespace {
 const char* const kAddMessage = "Enter a new Category in the Type box";
 
 class FrmTypeLookupTest : public testing::StartupTest {
-  protected:
+protected:
     void SetUp() override {
         StartupTest::SetUp();
         QString error;
@@ -31,17 +31,15 @@ class FrmTypeLookupTest : public testing::StartupTest {
 
     void addCategory(const char* name, long long key = 0) {
         if (key)
-            ASSERT_TRUE(
-                db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (TypeID, Type) VALUES (?1, ?2)"),
-                                 {Value(key), Value(name)}));
+            ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (TypeID, Type) VALUES (?1, ?2)"),
+                                         {Value(key), Value(name)}));
         else
-            ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (Type) VALUES (?1)"),
-                                         {Value(name)}));
+            ASSERT_TRUE(
+                db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (Type) VALUES (?1)"), {Value(name)}));
     }
     void addWeightsRow(const char* name, const char* count = "99") {
         ASSERT_TRUE(db.executeNative(
-            QStringLiteral(
-                "INSERT INTO \"Category Weights\" (Type, ValidFiles, ExcludeFiles) VALUES (?1, '15', ?2)"),
+            QStringLiteral("INSERT INTO \"Category Weights\" (Type, ValidFiles, ExcludeFiles) VALUES (?1, '15', ?2)"),
             {Value(name), Value(count)}));
     }
     // The weights rows of a category, compared exactly: "weight/count" each.
@@ -82,18 +80,17 @@ class FrmTypeLookupTest : public testing::StartupTest {
 };
 
 TEST_F(FrmTypeLookupTest, ShowsItsControlsAndTheWeightsOfTheCurrentCategory) {
-    ASSERT_TRUE(db.executeNative(
-        "UPDATE \"Category Weights\" SET ValidFiles = '9', ExcludeFiles = '0' WHERE Type = 'Always'"));
-    ASSERT_TRUE(db.executeNative(
-        "UPDATE \"Category Weights\" SET ValidFiles = '7', ExcludeFiles = ' 3' WHERE Type = 'Rock'"));
+    ASSERT_TRUE(
+        db.executeNative("UPDATE \"Category Weights\" SET ValidFiles = '9', ExcludeFiles = '0' WHERE Type = 'Always'"));
+    ASSERT_TRUE(
+        db.executeNative("UPDATE \"Category Weights\" SET ValidFiles = '7', ExcludeFiles = ' 3' WHERE Type = 'Rock'"));
     ScriptedDialogs boxes;
     frmTypeLookup& w = frmTypeLookup::instance();
     EXPECT_EQ(w.Caption(), "Type / Genre Lookup");
     EXPECT_EQ(w.datPrimaryRS.RecordSource(), "select * from [Type Lookup] Order by [Type]");
     EXPECT_EQ(w.Data1.RecordSource(), "DSearch");
     EXPECT_EQ(w.Data2.RecordSource(), "DSearch");
-    for (DataControl* d : {&w.datPrimaryRS, &w.Data1, &w.Data2})
-        EXPECT_EQ(d->DatabaseName(), state().DB_Path);
+    for (DataControl* d : {&w.datPrimaryRS, &w.Data1, &w.Data2}) EXPECT_EQ(d->DatabaseName(), state().DB_Path);
     EXPECT_EQ(w.cmdAdd.Caption(), "&Add");
     EXPECT_EQ(w.cmdDelete.Caption(), "&Delete");
     EXPECT_EQ(w.cmdClose.Caption(), "&Close");
@@ -135,8 +132,7 @@ TEST_F(FrmTypeLookupTest, KeysBelowTwentyAreBuiltInAndANewRowIsNot) {
     ScriptedDialogs boxes;
     frmTypeLookup& w = frmTypeLookup::instance();
     auto builtIn = [&] {
-        const bool hidden = !w.cmdDelete.Visible(), note = w.Label6.Visible(),
-                   locked = !w.txtFields(0).Enabled();
+        const bool hidden = !w.cmdDelete.Visible(), note = w.Label6.Visible(), locked = !w.txtFields(0).Enabled();
         EXPECT_EQ(hidden, note);
         EXPECT_EQ(hidden, locked);
         return hidden && note && locked;

@@ -42,10 +42,22 @@ TEST_F(MusicSchemaTest, SongTableHasSixtyThreeColumnsInOrder) {
     const struct {
         int ordinal;
         const char* name;
-    } named[] = {{0, "RecID"},         {7, "Long title"},      {8, "Sel"},         {10, "Reserved 10"},
-                 {11, "Min Time Between Plays"}, {19, "Valid Start time"}, {23, "Valid Monday"}, {29, "Valid Sunday"},
-                 {33, "AccessDate"},   {37, "Size"},           {39, "Source"},     {44, "AM40"},
-                 {50, "End Pos"},      {54, "Schedule Select"}, {57, "Monthly Reset"}, {58, "Length"},
+    } named[] = {{0, "RecID"},
+                 {7, "Long title"},
+                 {8, "Sel"},
+                 {10, "Reserved 10"},
+                 {11, "Min Time Between Plays"},
+                 {19, "Valid Start time"},
+                 {23, "Valid Monday"},
+                 {29, "Valid Sunday"},
+                 {33, "AccessDate"},
+                 {37, "Size"},
+                 {39, "Source"},
+                 {44, "AM40"},
+                 {50, "End Pos"},
+                 {54, "Schedule Select"},
+                 {57, "Monthly Reset"},
+                 {58, "Length"},
                  {62, "Request Week4"}};
     for (const auto& n : named) EXPECT_EQ(rs.fieldName(n.ordinal).toStdString(), n.name);
 }
@@ -196,7 +208,8 @@ QString queryPlan(const Database& db, const QString& storedQuery) {
         if (q.name == storedQuery) jet = q.text;
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + db.translate(jet)).toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) return QStringLiteral("<fails>");
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QStringLiteral("<fails>");
     QString plan;
     while (sqlite3_step(st) == SQLITE_ROW)
         plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
@@ -208,7 +221,9 @@ TEST_F(MusicSchemaTest, EditorSortsReadTheirIndexesInNewAndOlderDatabases) {
     const struct {
         const char* query;
         const char* index;
-    } sorts[] = {{"Title Sort", "Recordings1 Title"}, {"Artist Sort", "Recordings1 Artist"}, {"FName", "Recordings1 Long title"}};
+    } sorts[] = {{"Title Sort", "Recordings1 Title"},
+                 {"Artist Sort", "Recordings1 Artist"},
+                 {"FName", "Recordings1 Long title"}};
     for (bool older : {false, true}) {
         if (older) {
             // A database made before the editor's indexes gets them from the index step.

@@ -136,10 +136,10 @@ protected:
 
 // Moments are checked to the tick: the first tick after a moment comes
 // within 300 ms of it.
-#define EXPECT_WITHIN_A_TICK_AFTER(seconds, moment)   \
-    do {                                              \
-        EXPECT_GT((seconds), (moment) - 0.001);       \
-        EXPECT_LT((seconds), (moment) + 0.301);       \
+#define EXPECT_WITHIN_A_TICK_AFTER(seconds, moment) \
+    do {                                            \
+        EXPECT_GT((seconds), (moment)-0.001);       \
+        EXPECT_LT((seconds), (moment) + 0.301);     \
     } while (0)
 
 TEST_F(BreakTest, OrderArmsStartsWithBreakPausesAtTheMarkedPlayerAndEndsWithResume) {
@@ -314,8 +314,8 @@ TEST_F(BreakTest, BreaksOverMidnightAndTo235959EndAtTheirEnd) {
         double startOfDay;  // when the set starts playing
         double brkStart, brkEnd;
         bool useEndDate;
-        int endDay;            // days after the start day of the date line
-        double endsAfter;      // seconds after the start day's midnight
+        int endDay;        // days after the start day of the date line
+        double endsAfter;  // seconds after the start day's midnight
     } cases[] = {
         {"23:00 to 01:00, written on the start day", at(22, 59, 0), at(23, 0, 0), at(1, 0, 0), false, 0, 86400 + 3601},
         {"23:00 to 01:00, end date the next day", at(22, 59, 0), at(23, 0, 0), at(1, 0, 0), true, 1, 86400 + 3601},

@@ -47,10 +47,7 @@ TEST(CdDisc, StoredLengthKeepsTracksOfAnHourOrMore) {
         int seconds;  // the stored duration in whole seconds
     };
     const Row rows[] = {
-        {{4, 35, 12}, 4 * 60 + 35},
-        {{0, 59, 74}, 59},
-        {{59, 59, 0}, 59 * 60 + 59},
-        {{60, 0, 0}, 3600},
+        {{4, 35, 12}, 4 * 60 + 35},        {{0, 59, 74}, 59}, {{59, 59, 0}, 59 * 60 + 59}, {{60, 0, 0}, 3600},
         {{65, 12, 3}, 3600 + 5 * 60 + 12},
     };
     for (const Row& r : rows) EXPECT_NEAR(cdStoredLength(r.length) * 86400.0, r.seconds, 1e-6) << r.seconds;

@@ -226,8 +226,7 @@ TEST_F(CdMixTickTest, ACdTrackFollowsPlayerSixAndHoldsTheNextSetUntilItsMixOutPo
     EXPECT_EQ(st.CD_Mix, 1);
     EXPECT_GE(changes.back().atMs - handOverMs, trackMs);
     EXPECT_LE(changes.back().atMs - handOverMs, trackMs + 1000 + kTickMs);
-    EXPECT_EQ(changes.back().commands,
-              QStringList({"stop cd wait", QStringLiteral("seek cd to %1").arg(track)}));
+    EXPECT_EQ(changes.back().commands, QStringList({"stop cd wait", QStringLiteral("seek cd to %1").arg(track)}));
     EXPECT_FALSE(drive.playing());
 
     // The new set goes on from player to player; the skip button is back.

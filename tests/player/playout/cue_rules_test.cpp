@@ -33,10 +33,10 @@ TEST(CueRules, EndOfPlayRange) {
     const Case cases[] = {
         {-1, 200.5, 200.5, 200.5, std::nullopt},  // no end: the measured length, the player's range as it is
         {0, 200.5, 200.5, 200.5, std::nullopt},
-        {150, 200.5, 200.5, 150, 150.0},          // an end inside the item
-        {250, 200.5, 200.5, 200.5, 200.5},        // an end beyond the item is cut to its length
-        {250, 200.5, -1, 200.5, std::nullopt},    // ... the player's end left alone when it has none
-        {-1, 0, -1, 0, std::nullopt},             // a stream of unknown length plays on
+        {150, 200.5, 200.5, 150, 150.0},        // an end inside the item
+        {250, 200.5, 200.5, 200.5, 200.5},      // an end beyond the item is cut to its length
+        {250, 200.5, -1, 200.5, std::nullopt},  // ... the player's end left alone when it has none
+        {-1, 0, -1, 0, std::nullopt},           // a stream of unknown length plays on
         {90, 0, -1, 0, std::nullopt},
     };
     for (const Case& c : cases) {

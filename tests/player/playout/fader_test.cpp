@@ -25,10 +25,9 @@ TEST(FaderArithmeticTest, IntroRiseTakesAnIntroLengthsShareOfTheAttenuationPerTi
         double step, vol;
     } cases[] = {
         {-1500, 10, 0, -150, -1350},  // a quiet start cued at -1500, 10 s intro
-        {-1350, 10, 0, -135, -1215},
-        {-2000, 4, 0, -500, -1500},
-        {0, 10, 33, 0, 0},            // a full-volume item is not changed
-        {-1500, 0, 40, 40, -1540},    // no intro: the previous step is used again
+        {-1350, 10, 0, -135, -1215}, {-2000, 4, 0, -500, -1500},
+        {0, 10, 33, 0, 0},          // a full-volume item is not changed
+        {-1500, 0, 40, 40, -1540},  // no intro: the previous step is used again
     };
     for (const auto& c : cases) {
         const RiseStep r = IntroRise(c.volume, c.intro, c.prevStep);
@@ -45,14 +44,14 @@ TEST(FaderArithmeticTest, FadeOutStepsTowardMinus2000AndStopsNearIt) {
         double step, vol;
         bool set, stop;
     } cases[] = {
-        {-400, 4, 0, -400, 400, -800, true, false},          // (2000 - 400) / 4
-        {0, 4, 0, -1, 499.75, -500.75, true, false},          // full volume first becomes -1
+        {-400, 4, 0, -400, 400, -800, true, false},   // (2000 - 400) / 4
+        {0, 4, 0, -1, 499.75, -500.75, true, false},  // full volume first becomes -1
         {-1600, 2, 0, -1600, 200, -1800, true, false},
-        {-1800, 1, 0, -1800, 200, -2000, true, true},         // within 100 of -2000: stop
+        {-1800, 1, 0, -1800, 200, -2000, true, true},  // within 100 of -2000: stop
         {-1850, 2, 0, -1850, 75, -1925, true, true},
-        {-1500, 0, 300, -1500, 300, -1800, true, false},      // left 0: the previous step again
-        {-1950, 0.4, 0, -1950, 125, -2075, false, true},      // beyond -2001: not set, stopped
-        {-500, -1, 0, -500, -1500, 1000, true, true},         // past the end: stopped
+        {-1500, 0, 300, -1500, 300, -1800, true, false},  // left 0: the previous step again
+        {-1950, 0.4, 0, -1950, 125, -2075, false, true},  // beyond -2001: not set, stopped
+        {-500, -1, 0, -500, -1500, 1000, true, true},     // past the end: stopped
     };
     for (const auto& c : cases) {
         const FadeOutStep f = FadeOut(c.volume, c.left, c.prevStep);
@@ -81,12 +80,11 @@ TEST(FaderArithmeticTest, QuietStartJumpsBetweenIntroAndMixOutRegion) {
         double position;
         bool due;
     } cases[] = {
-        {true, -1500, 11, true},   // past the 10 s intro, before 200 - 8
-        {true, -1500, 10, false},  // not yet past the intro
-        {true, -1500, 191, true},
-        {true, -1500, 192, false}, // in the mix-out region
-        {true, 0, 50, false},      // already at full volume
-        {false, -1500, 50, false}, // not a quiet start
+        {true, -1500, 11, true},                               // past the 10 s intro, before 200 - 8
+        {true, -1500, 10, false},                              // not yet past the intro
+        {true, -1500, 191, true},  {true, -1500, 192, false},  // in the mix-out region
+        {true, 0, 50, false},                                  // already at full volume
+        {false, -1500, 50, false},                             // not a quiet start
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QuietStartDue(c.fadeIn, c.volume, c.position, 10, 200, 8), c.due) << c.position;
@@ -245,7 +243,8 @@ TEST_F(FaderTest, SeventhPlayerIdleAndPlayingLines) {
     st->Sl_Table.Sl_State[14] = 3;
     st->Sl_Table.Sl_Done[14] = 0;
     Amovie_fader();
-    EXPECT_TRUE(status(7).startsWith(QLatin1String("DJ 7  - Playing   (T)0:00:30   (E)0:03:20"))) << status(7).toStdString();
+    EXPECT_TRUE(status(7).startsWith(QLatin1String("DJ 7  - Playing   (T)0:00:30   (E)0:03:20")))
+        << status(7).toStdString();
     for (int n = 1; n <= 6; ++n) EXPECT_EQ(status(n), QLatin1String(" Cue In Progress")) << n;
 }
 
@@ -324,7 +323,8 @@ protected:
     std::vector<int> volumesOf(int n) {
         std::vector<int> v;
         for (const QString& c : callsOf(n)) {
-            if (c.startsWith(QLatin1String("Volume=")) && !c.endsWith(QLatin1String("refused"))) v.push_back(c.mid(7).toInt());
+            if (c.startsWith(QLatin1String("Volume=")) && !c.endsWith(QLatin1String("refused")))
+                v.push_back(c.mid(7).toInt());
         }
         return v;
     }

@@ -137,11 +137,12 @@ protected:
     // The library's rows of a disc: titles T1.., artist Band, all switched on, Mix Out 9.
     void addDisc(const QString& key, int tracks) {
         for (int t = 1; t <= tracks; ++t)
-            ASSERT_TRUE(db.executeNative(
-                "INSERT INTO Recordings1 (Title, Artist, Field1, \"Long title\", Drive, AliasDrive, Format, \"Mix Out\") "
-                "VALUES (?1, 'Band', ?2, ?3, ?4, 'On', ?5, 9)",
-                {Value(QString("T%1").arg(t)), Value("Disc " + key), Value("CD Media - Disc " + key),
-                 Value(QString(" %1").arg(t)), Value(key)}));
+            ASSERT_TRUE(
+                db.executeNative("INSERT INTO Recordings1 (Title, Artist, Field1, \"Long title\", Drive, AliasDrive, "
+                                 "Format, \"Mix Out\") "
+                                 "VALUES (?1, 'Band', ?2, ?3, ?4, 'On', ?5, 9)",
+                                 {Value(QString("T%1").arg(t)), Value("Disc " + key), Value("CD Media - Disc " + key),
+                                  Value(QString(" %1").arg(t)), Value(key)}));
     }
     long long rowCount(const char* where) {
         return db.scalar(QString("SELECT COUNT(*) FROM Recordings1 WHERE ") + where)->toInt();
@@ -185,7 +186,8 @@ TEST_F(Form1Test, OpeningTakesTheDriveAndTheCdSlot) {
     state().Sl_Table.Sl_Done[15] = 0;
     viewer.button = kLightBlue;
     Form1& w = open();
-    EXPECT_EQ(drive.commandLog(), QStringList({"open cdaudio alias cd wait shareable", "set cd time format tmsf wait"}));
+    EXPECT_EQ(drive.commandLog(),
+              QStringList({"open cdaudio alias cd wait shareable", "set cd time format tmsf wait"}));
     EXPECT_TRUE(drive.isOpen());
     EXPECT_EQ(w.Caption(), "Sonvare CD Player");
     EXPECT_EQ(state().CD_Mix, 0);
@@ -282,8 +284,10 @@ TEST_F(Form1Test, ANewDiscIsEnteredWithTheAnswersAndReusedWhenReadAgain) {
         const char* artist;
         int seconds;
     };
-    const Row rows[] = {{"Intro", kKey, 3 * 60 + 25}, {"Second", "Band", 4 * 60 + 35},
-                        {"Track3", "Band", 65 * 60 + 12}, {"Track4", "Band", 120}};
+    const Row rows[] = {{"Intro", kKey, 3 * 60 + 25},
+                        {"Second", "Band", 4 * 60 + 35},
+                        {"Track3", "Band", 65 * 60 + 12},
+                        {"Track4", "Band", 120}};
     for (int t = 1; t <= 4; ++t, rs.MoveNext()) {
         ASSERT_FALSE(rs.Eof());
         const Row& r = rows[t - 1];
@@ -345,7 +349,12 @@ TEST_F(Form1Test, TransportButtonsSendTheirCommands) {
     const Case cases[] = {
         {"play", {}, [](Form1& w) { w.play_Click(); }, {"play cd"}},
         {"pause", [](Form1& w) { w.play_Click(); }, [](Form1& w) { w.pause_Click(); }, {"pause cd"}},
-        {"stop", [&](Form1& w) { w.play_Click(); run(3000); }, [](Form1& w) { w.stopbtn_Click(); },
+        {"stop",
+         [&](Form1& w) {
+             w.play_Click();
+             run(3000);
+         },
+         [](Form1& w) { w.stopbtn_Click(); },
          {"stop cd wait", "seek cd to 1"}},
         {"next track while stopped", {}, [](Form1& w) { w.ftrack_Click(); }, {"seek cd to 2"}},
         {"next track on the last track while playing",
@@ -353,23 +362,31 @@ TEST_F(Form1Test, TransportButtonsSendTheirCommands) {
              for (int i = 0; i < 3; ++i) w.ftrack_Click();
              w.play_Click();
          },
-         [](Form1& w) { w.ftrack_Click(); }, {"seek cd to 1"}},
+         [](Form1& w) { w.ftrack_Click(); },
+         {"seek cd to 1"}},
         {"back at 00:00 of track 1", {}, [](Form1& w) { w.btrack_Click(); }, {"seek cd to 4"}},
         {"back at 00:00 of track 4",
          [](Form1& w) {
              for (int i = 0; i < 3; ++i) w.ftrack_Click();
          },
-         [](Form1& w) { w.btrack_Click(); }, {"seek cd to 3"}},
+         [](Form1& w) { w.btrack_Click(); },
+         {"seek cd to 3"}},
         {"back at 01:10 of track 4 while playing",
          [&](Form1& w) {
              for (int i = 0; i < 3; ++i) w.ftrack_Click();
              w.play_Click();
              run(70000);
          },
-         [](Form1& w) { w.btrack_Click(); }, {"play cd from 4"}},
-        {"fast forward at 60000 ms while playing", [&](Form1& w) { w.play_Click(); run(60000); },
+         [](Form1& w) { w.btrack_Click(); },
+         {"play cd from 4"}},
+        {"fast forward at 60000 ms while playing",
+         [&](Form1& w) {
+             w.play_Click();
+             run(60000);
+         },
          [](Form1& w) { w.ff_Click(); },
-         {"set cd time format milliseconds", "status cd position wait", "play cd from 65000", "set cd time format tmsf"}},
+         {"set cd time format milliseconds", "status cd position wait", "play cd from 65000",
+          "set cd time format tmsf"}},
         {"rewind at 2000 ms while stopped: refused without a word",
          [&](Form1& w) {
              w.play_Click();
@@ -419,12 +436,8 @@ TEST_F(Form1Test, SeekTrkGoesToTheChosenTrackOnlyWhenTheDiscHasIt) {
         const char* row;  // the track whose row the data control is on afterwards
     };
     const Case cases[] = {
-        {false, 3, "seek cd to 3", " 3"},
-        {true, 3, "play cd from 3", " 3"},
-        {false, 4, "seek cd to 4", " 4"},
-        {false, 5, "seek cd to 1", " 1"},
-        {true, 9, "seek cd to 1", " 1"},
-        {false, 0, "seek cd to 1", " 1"},
+        {false, 3, "seek cd to 3", " 3"},  {true, 3, "play cd from 3", " 3"}, {false, 4, "seek cd to 4", " 4"},
+        {false, 5, "seek cd to 1", " 1"},  {true, 9, "seek cd to 1", " 1"},   {false, 0, "seek cd to 1", " 1"},
         {false, -2, "seek cd to 1", " 1"},
     };
     addDisc(kKey, 4);
@@ -602,7 +615,8 @@ TEST_F(Form1Test, ADriveThatCannotBeOpenedLeavesThePanelClosedAndTheProgramRunni
         drive.clearLog();
         c.cause();
         if (c.deviceText) boxes.answerMsgBox(vbOK, "CD drive");
-        boxes.answerMsgBox(vbOK, "The CD is in use, Please unload the program causing the problem and re-start the Sonvare");
+        boxes.answerMsgBox(vbOK,
+                           "The CD is in use, Please unload the program causing the problem and re-start the Sonvare");
         EXPECT_FALSE(Form1::LoadAndShow());
         boxes.verifyDone();
         EXPECT_FALSE(Form1::isLoaded());

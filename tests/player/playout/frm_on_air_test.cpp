@@ -103,12 +103,12 @@ TEST_F(OnAirTickTest, TheWindowIsDueNearTheMixPointAndInTheIntro) {
         const char* count;  // Label6 before the mix point, else Label11
         const char* talk;   // Label9 before the mix point
     } cases[] = {
-        {3, true, "N O W", false, "7", nullptr},          // in the intro: 7 s of it left
-        {10, false, nullptr, false, nullptr, nullptr},    // intro over, 185 s to the mix point
-        {175, false, nullptr, false, nullptr, nullptr},   // exactly 20 s ahead: not yet
-        {175.5, true, "SOON", true, "20", "15"},          // 19.5 rounds to 20; talk time 5 + 12 - 2
-        {194.5, true, "SOON", true, "0", "15"},           // 0.5 rounds to 0
-        {195, true, "N O W", false, "15", nullptr},       // at the mix point: the talk time left
+        {3, true, "N O W", false, "7", nullptr},         // in the intro: 7 s of it left
+        {10, false, nullptr, false, nullptr, nullptr},   // intro over, 185 s to the mix point
+        {175, false, nullptr, false, nullptr, nullptr},  // exactly 20 s ahead: not yet
+        {175.5, true, "SOON", true, "20", "15"},         // 19.5 rounds to 20; talk time 5 + 12 - 2
+        {194.5, true, "SOON", true, "0", "15"},          // 0.5 rounds to 0
+        {195, true, "N O W", false, "15", nullptr},      // at the mix point: the talk time left
         {199, true, "N O W", false, "11", nullptr},
     };
     for (const auto& c : cases) {

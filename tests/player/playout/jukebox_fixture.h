@@ -27,9 +27,9 @@
 namespace snv::testing {
 
 struct FixtureSong {
-    QString title;           // the slot title is title & " - " & artist
-    double duration = 180;   // seconds; 0 = a stream of unknown length
-    bool onDisk = true;      // false: the file is missing
+    QString title;          // the slot title is title & " - " & artist
+    double duration = 180;  // seconds; 0 = a stream of unknown length
+    bool onDisk = true;     // false: the file is missing
     double start = 0, end = -1, mixIn = 0, mixOut = 0;
     int vol = 0;
     bool fadeIn = false;
@@ -88,8 +88,9 @@ protected:
                 item.duration = s.duration;
                 SimMediaPlayer::catalogue().add(s.file, item);
             }
-            ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO Recordings1 (Title, Artist, \"Long title\") VALUES (?1, 'Band', ?2)"),
-                                         {Value(s.title), Value(s.file)}));
+            ASSERT_TRUE(db.executeNative(
+                QStringLiteral("INSERT INTO Recordings1 (Title, Artist, \"Long title\") VALUES (?1, 'Band', ?2)"),
+                {Value(s.title), Value(s.file)}));
             s.recId = static_cast<long long>(i + 1);
         }
         songs = std::move(list);

@@ -270,8 +270,8 @@ TEST_F(NextSetTest, LoadingWindowAndRequestPageDuringAndAfterAPass) {
     script = [&](int slot) {
         if (slot == 7) {
             frmLoding& loading = frmLoding::instance();
-            seen = {page.ReqBrowser1.Visible(), loading.Visible(), page.Label17.Caption(), loading.Label3.Caption(),
-                    loading.Left(), loading.Top()};
+            seen = {page.ReqBrowser1.Visible(), loading.Visible(), page.Label17.Caption(),
+                    loading.Label3.Caption(),   loading.Left(),    loading.Top()};
         }
         return true;
     };

@@ -31,8 +31,9 @@ protected:
         return std::round(rs.value(0).toDouble() * 86400.0 * 1000) / 1000;
     }
     void setLength(long long recId, double seconds) {
-        Database::open(state().DB_Path).executeNative(QStringLiteral("UPDATE Recordings1 SET Length = ?1 WHERE RecID = ?2"),
-                                                      {Value(seconds / 86400.0), Value(recId)});
+        Database::open(state().DB_Path)
+            .executeNative(QStringLiteral("UPDATE Recordings1 SET Length = ?1 WHERE RecID = ?2"),
+                           {Value(seconds / 86400.0), Value(recId)});
     }
 };
 
@@ -158,7 +159,7 @@ TEST_F(PlayerWindowsTest, ClosingAPlayerWindowSkipsTheItemOnAirWithoutAskingAndK
     state().Ply_Now = 2;
     MediaPlayer& onAir = Ply_Objs(2);
     onAir.play();
-    sched.runFor(30000);  // 30 s into a 180 s item
+    sched.runFor(30000);    // 30 s into a 180 s item
     ScriptedDialogs boxes;  // no question may come
     EXPECT_FALSE(MpFm5::instance().Unload(vbFormControlMenu));
     EXPECT_TRUE(MpFm5::isLoaded());

@@ -45,11 +45,12 @@ TEST(MixPointReached, AtMostTheLeadLeft) {
         bool reached;
     };
     const Case cases[] = {
-        {200, 194.5, 5, false}, {200, 195, 5, true}, {200, 195.5, 5, true}, {200, 199, 5, true},
+        {200, 194.5, 5, false}, {200, 195, 5, true},    {200, 195.5, 5, true},   {200, 199, 5, true},
         {200, 200, 0, true},    {200, 199.9, 0, false}, {180, 179.5, 0.5, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MixPointReached(c.end, c.position, c.lead), c.reached) << c.end << " at " << c.position << " lead " << c.lead;
+        EXPECT_EQ(MixPointReached(c.end, c.position, c.lead), c.reached)
+            << c.end << " at " << c.position << " lead " << c.lead;
 }
 
 TEST(BoundedLead, ALeadLongerThanTheItemIsNoLead) {
@@ -96,20 +97,54 @@ TEST(SetChangeLeads, CaseTable) {
         {"mode 4 adds 2 s", {song, song, song, song, song, song}, 4, false, {5, 5, 5, 5, 5, 5}, {}},
         // (The second special is followed by a song without intro: lead 0, in mode 4 2 s.)
         {"two specials, wav", {song, wavSpecial, wavSpecial, song, song, song}, 0, false, {3, 0.5, 0, 3, 3, 3}, {}},
-        {"two specials, WAV", {song, upperWavSpecial, upperWavSpecial, song, song, song}, 0, false, {3, 1, 0, 3, 3, 3}, {}},
-        {"two specials, wav, mode 4", {song, wavSpecial, wavSpecial, song, song, song}, 4, false, {5, 2.5, 2, 5, 5, 5}, {}},
-        {"two specials, WAV, mode 4", {song, upperWavSpecial, upperWavSpecial, song, song, song}, 4, false, {5, 3, 2, 5, 5, 5}, {}},
+        {"two specials, WAV",
+         {song, upperWavSpecial, upperWavSpecial, song, song, song},
+         0,
+         false,
+         {3, 1, 0, 3, 3, 3},
+         {}},
+        {"two specials, wav, mode 4",
+         {song, wavSpecial, wavSpecial, song, song, song},
+         4,
+         false,
+         {5, 2.5, 2, 5, 5, 5},
+         {}},
+        {"two specials, WAV, mode 4",
+         {song, upperWavSpecial, upperWavSpecial, song, song, song},
+         4,
+         false,
+         {5, 3, 2, 5, 5, 5},
+         {}},
         // A 5 s special before a song with a 12 s intro: 12 s, cut to 5 s.
         {"short special first", {shortSpecial, intro12, song, song, song, song}, 0, false, {5, 3, 3, 3, 3, 3}, {}},
-        {"short special first, mode 4", {shortSpecial, intro12, song, song, song, song}, 4, false, {5, 5, 5, 5, 5, 5}, {}},
+        {"short special first, mode 4",
+         {shortSpecial, intro12, song, song, song, song},
+         4,
+         false,
+         {5, 5, 5, 5, 5, 5},
+         {}},
         // Not overlapped by the item before it: the intro of the song.
-        {"short special third, short lead before", {song, NewSlot{0, "song.mp3", 0, -1, 0, 2}, NewSlot{1, "p.mp3", 0, 30, 0, 3}, intro8, song, song},
-         0, false, {3, 2, 8, 3, 3, 3}, {}},
+        {"short special third, short lead before",
+         {song, NewSlot{0, "song.mp3", 0, -1, 0, 2}, NewSlot{1, "p.mp3", 0, 30, 0, 3}, intro8, song, song},
+         0,
+         false,
+         {3, 2, 8, 3, 3, 3},
+         {}},
         // A special without an end in slots 2..5: its end becomes 0 and the
         // item before it overlaps it all, so it keeps the minimal lead.
-        {"open special third", {song, song, openSpecial, intro8, song, song}, 0, false, {3, 3, 1, 3, 3, 3}, {-1, -1, 0, -1, -1, -1}},
+        {"open special third",
+         {song, song, openSpecial, intro8, song, song},
+         0,
+         false,
+         {3, 3, 1, 3, 3, 3},
+         {-1, -1, 0, -1, -1, -1}},
         // In slot 1 it keeps the song's intro.
-        {"open special first", {openSpecial, intro8, song, song, song, song}, 0, false, {8, 3, 3, 3, 3, 3}, {-1, -1, -1, -1, -1, -1}},
+        {"open special first",
+         {openSpecial, intro8, song, song, song, song},
+         0,
+         false,
+         {8, 3, 3, 3, 3, 3},
+         {-1, -1, -1, -1, -1, -1}},
         {"seventh player mixed", {song, song, song, song, song, song}, 0, true, {3, 3, 3, 3, 3, 0.5}, {}},
         {"seventh player mixed, mode 4", {song, song, song, song, song, song}, 4, true, {5, 5, 5, 5, 5, 0.5}, {}},
     };
@@ -189,7 +224,9 @@ protected:
         }
         setAutoRun({});  // the program's engine
     }
-    static std::vector<Song> sameSongs(int count, Song s) { return std::vector<Song>(static_cast<std::size_t>(count), s); }
+    static std::vector<Song> sameSongs(int count, Song s) {
+        return std::vector<Song>(static_cast<std::size_t>(count), s);
+    }
 
     void startJukebox() {
         DJMain::instance().mnu_File_Run_Click();
@@ -305,7 +342,8 @@ TEST_F(PlayoutTickTest, ThreeWholeSetsPlayEachNextPlayerAtItsMixPoint) {
     EXPECT_EQ(titles.size(), 18);
     expectStartsAtMixPoints();
     // Each item played to the end of its range (mix-out lead 3 s under the next one).
-    for (std::size_t i = 0; i < 18; ++i) EXPECT_EQ(plays[i].endMs - plays[i].startMs, 90'000) << plays[i].title.toStdString();
+    for (std::size_t i = 0; i < 18; ++i)
+        EXPECT_EQ(plays[i].endMs - plays[i].startMs, 90'000) << plays[i].title.toStdString();
     EXPECT_TRUE(frmViewer::instance().TimerViewer.Enabled());
 }
 
@@ -428,7 +466,8 @@ TEST_F(PlayoutTickTest, SkipFadesTheItemOutWithinTenSecondsAndStartsTheNextOnThe
     EXPECT_LE(plays[3].startMs, plays[2].mixMs + kTickMs);
 
     // With 10 s or less left a skip changes nothing.
-    ASSERT_TRUE(run(200'000, [&] { return player(4).PlayState() == media::kPlaying && player(4).CurrentPosition() >= 112; }));
+    ASSERT_TRUE(
+        run(200'000, [&] { return player(4).PlayState() == media::kPlaying && player(4).CurrentPosition() >= 112; }));
     const double end4 = t.Sl_End[4];
     boxes.answerMsgBox(vbYes, "SKIP");
     viewer.Skip_One();
@@ -442,10 +481,11 @@ TEST_F(PlayoutTickTest, ATickInsideATickDoesNothingAndTheBreakStepsCanEndIt) {
     bool endNow = false;
     // A break step that (like a message box's own event loop) lets the tick fire inside itself.
     setBreakStepHooks({[&] {
-        ++timeSteps;
-        frmViewer::instance().TimerViewer_Timer();
-        return endNow;
-    }, {}});
+                           ++timeSteps;
+                           frmViewer::instance().TimerViewer_Timer();
+                           return endNow;
+                       },
+                       {}});
     startJukebox();
     frmViewer& viewer = frmViewer::instance();
     run(kTickMs * 20);
@@ -470,9 +510,9 @@ TEST_F(PlayoutTickTest, ATickInsideATickDoesNothingAndTheBreakStepsCanEndIt) {
 
 struct AntiSkipCase {
     int mode;
-    bool preRolled;      // each cued player is played and paused at once, silently
-    long long waitMs;    // the busy wait after each cued player
-    double extraLead;    // added to every mix-out lead of the new set
+    bool preRolled;    // each cued player is played and paused at once, silently
+    long long waitMs;  // the busy wait after each cued player
+    double extraLead;  // added to every mix-out lead of the new set
 };
 
 class AntiSkipSetChangeTest : public PlayoutTickTest, public ::testing::WithParamInterface<AntiSkipCase> {};
@@ -513,8 +553,8 @@ TEST_P(AntiSkipSetChangeTest, NewSetIsCuedAndMixedAsTheModeSays) {
     // opening of player 1 on.
     const std::vector<SimMediaCall>& log = SimMediaPlayer::callLog();
     std::size_t from = 0;
-    while (from < log.size() && !(log[from].atMs >= plays[5].endMs && log[from].player == &player(1) &&
-                                  log[from].call.startsWith("Open ")))
+    while (from < log.size() &&
+           !(log[from].atMs >= plays[5].endMs && log[from].player == &player(1) && log[from].call.startsWith("Open ")))
         ++from;
     ASSERT_LT(from, log.size());
     long long startVolumeAt[7] = {};

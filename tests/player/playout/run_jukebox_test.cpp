@@ -146,8 +146,8 @@ TEST_F(RunJukeBoxTest, MissingFileIsLoggedCountedAndReplaced) {
         EXPECT_EQ(t.Sl_Title[1], "Song 7 - Band");
         EXPECT_EQ(player(1).FileName(), songs[6].file);
         EXPECT_EQ(state().Ply_Ld, 1);
-        const QByteArray missing =
-            QByteArray("ERROR FILE NOT FOUND >> 12:00:00 PM  ") + songs[0].file.toUtf8() + QByteArray(" Song 1 - Band\r\n");
+        const QByteArray missing = QByteArray("ERROR FILE NOT FOUND >> 12:00:00 PM  ") + songs[0].file.toUtf8() +
+                                   QByteArray(" Song 1 - Band\r\n");
         if (c.logged) {
             EXPECT_EQ(logFile(), (c.logMode == 1 ? waiting : QByteArray()) + missing);
             EXPECT_EQ(state().Log_Mode, 0);
@@ -197,7 +197,8 @@ TEST_F(RunJukeBoxTest, TenMissingFilesGiveUpTheStartWithoutSwitchingTheTickOn) {
     EXPECT_FALSE(frmViewer::instance().TimerViewer.Enabled());
     sched.runFor(3000);
     EXPECT_FALSE(frmViewer::isLoaded());
-    for (const SimMediaCall& c : SimMediaPlayer::callLog()) EXPECT_FALSE(c.call.startsWith("Open ")) << c.call.toStdString();
+    for (const SimMediaCall& c : SimMediaPlayer::callLog())
+        EXPECT_FALSE(c.call.startsWith("Open ")) << c.call.toStdString();
 }
 
 // A music folder that is gone at the start: the start is tried again each
@@ -245,8 +246,8 @@ TEST_F(RunJukeBoxTest, GivingUpInsideTheTickTearsThePlayoutWindowDownOnlyAfterTh
     sched.runFor(300);  // tick 1 opens player 2
     ASSERT_EQ(player(2).FileName(), songs[1].file);
 
-    ScriptedDialogs boxes;  // no box waits for an answer
-    sched.runFor(50);  // player 2 has opened
+    ScriptedDialogs boxes;                     // no box waits for an answer
+    sched.runFor(50);                          // player 2 has opened
     frmViewer::instance().TimerViewer.fire();  // tick 2 finds player 3's files missing
     boxes.verifyDone();
     // The handler has returned and its window is still there; it goes with the next events.
@@ -436,8 +437,9 @@ TEST_F(RunJukeBoxTest, UnplayableItemIsLoggedAndReplacedOnTheNextTick) {
     const SlotTable& t = state().Sl_Table;
     EXPECT_EQ(t.Sl_Title[3], "Song 7 - Band");
     EXPECT_EQ(player(3).FileName(), songs[6].file);
-    EXPECT_EQ(logFile().toStdString(), (QByteArray("ERROR FILE CANNOT BE PLAYED >> 12:00:01 PM  ") + songs[2].file.toUtf8() +
-                                        QByteArray(" Song 3 - Band\r\n")).toStdString());
+    EXPECT_EQ(logFile().toStdString(), (QByteArray("ERROR FILE CANNOT BE PLAYED >> 12:00:01 PM  ") +
+                                        songs[2].file.toUtf8() + QByteArray(" Song 3 - Band\r\n"))
+                                           .toStdString());
     EXPECT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 12));
     EXPECT_EQ(callTime(4, "Open "), t0 + 300 * 4);
     boxes.verifyDone();

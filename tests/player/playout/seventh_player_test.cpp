@@ -100,8 +100,8 @@ protected:
             Snv1State& st = state();
             if (handedOverAt < 0) {
                 MediaPlayer& six = Ply_Objs(6);
-                if (six.PlayState() == media::kPlaying && six.SelectionEnd() - six.CurrentPosition() <= st.Sl_Table.Sl_MixOut[6] &&
-                    Ply7_Start())
+                if (six.PlayState() == media::kPlaying &&
+                    six.SelectionEnd() - six.CurrentPosition() <= st.Sl_Table.Sl_MixOut[6] && Ply7_Start())
                     handedOverAt = nowMs();
                 return;
             }
@@ -156,9 +156,9 @@ TEST_F(SeventhPlayerTest, TheSeventhItemPlaysBetweenSetsAndTheTickComesBackAtThe
     struct Case {
         const char* name;
         const char* mode;
-        double seventhEnd;       // Sl_End(14)
+        double seventhEnd;           // Sl_End(14)
         long long backFrom, backTo;  // tick back after the hand-over, ms
-        bool nextSetUnderIt;     // player 1 starts while player 7 still plays
+        bool nextSetUnderIt;         // player 1 starts while player 7 still plays
     };
     const Case cases[] = {
         // 7 s before the end of the item (not at 8 s), then six ticks to the next set.

@@ -38,7 +38,7 @@ TEST(StatusLineTest, StateWordFollowsThePlayStateUntilTheLastTwoSeconds) {
         double left;
         const char* word;
     } cases[] = {
-        {2, 2, "Playing"}, {1, 60, "Paused"}, {0, 60, "Cued"}, {6, 60, "Cued"},
+        {2, 2, "Playing"},    {1, 60, "Paused"}, {0, 60, "Cued"},    {6, 60, "Cued"},
         {2, 1.99, "Stopped"}, {1, 0, "Stopped"}, {2, -3, "Stopped"},
     };
     for (const auto& c : cases) EXPECT_EQ(StateWord(c.playState, c.left), QLatin1String(c.word)) << c.left;

@@ -202,7 +202,9 @@ TEST_F(TickScenarioTest, RestartOrderEndsTheProgramThreeSecondsIntoTheBreakThoug
     endsTheProgramThreeSecondsIntoTheBreak(false, true);
 }
 
-TEST_F(TickScenarioTest, RebootOrderEndsTheProgramThreeSecondsIntoTheBreak) { endsTheProgramThreeSecondsIntoTheBreak(true, false); }
+TEST_F(TickScenarioTest, RebootOrderEndsTheProgramThreeSecondsIntoTheBreak) {
+    endsTheProgramThreeSecondsIntoTheBreak(true, false);
+}
 
 // The seventh player between sets in a change-over mode (`s7`: Ply7_Mode,
 // the caption "S7"; else "M7"): player 6 hands over to player 7 at its mix
@@ -280,7 +282,9 @@ TEST_F(TickScenarioTest, S7SeventhItemPlaysBetweenSetsAndTheNextSetMixesInUnderI
 
 TEST_F(TickScenarioTest, S7SeventhItemPlaysAfterEverySetWhenTheSongsHaveNoMixOut) { seventhItemsBetweenSets(true, 0); }
 
-TEST_F(TickScenarioTest, M7SeventhItemPlaysBetweenSetsAndTheNextSetFollowsItsStop) { seventhItemsBetweenSets(false, 3); }
+TEST_F(TickScenarioTest, M7SeventhItemPlaysBetweenSetsAndTheNextSetFollowsItsStop) {
+    seventhItemsBetweenSets(false, 3);
+}
 
 TEST_F(TickScenarioTest, OperatorsPauseStaysPausedWhileTheSeventhPlayersTimerRuns) {
     Snv1State& st = state();

@@ -35,13 +35,13 @@ TEST(VideoWindowRules, SizesAreTriedLargestFirstAndTheSearchEndsAfterAQuarterOfT
 TEST(VideoWindowRules, EachPlayerHasItsCornerOfThePage) {
     // A page 9600 x 8000 at (1200, 600); a window 4800 x 4200.
     const TwipsRect page{1200, 600, 9600, 8000};
-    const double right = 1200 + 9600 - 4800;      // right edges aligned
+    const double right = 1200 + 9600 - 4800;        // right edges aligned
     const double bottom = 600 + 8000 - 4200 - 400;  // above the page's bottom
     const struct {
         int player;
         double left, top;
-    } cases[] = {{1, 1215, 1400},  {2, right, 1400},   {3, 1215, bottom}, {4, right, bottom},
-                 {5, 1215, 1400},  {6, right, 1400},   {7, 1215, bottom}};
+    } cases[] = {{1, 1215, 1400}, {2, right, 1400}, {3, 1215, bottom}, {4, right, bottom},
+                 {5, 1215, 1400}, {6, right, 1400}, {7, 1215, bottom}};
     for (const auto& c : cases) {
         const TwipsRect r = VideoCorner(c.player, page, 4800, 4200);
         EXPECT_EQ(r.left, c.left) << "player " << c.player;
@@ -196,10 +196,10 @@ TEST_F(VideoWindowTest, AVideoTooWideBesideThePageIsTriedAtSmallerSizes) {
         QSize video;
         std::vector<int> sizes;
     } cases[] = {
-        {QSize(640, 360), {2}},               // 1280 pixels at double size
+        {QSize(640, 360), {2}},  // 1280 pixels at double size
         {QSize(1000, 500), {2, 0}},
         {QSize(2000, 1000), {2, 0, 1}},
-        {QSize(4000, 1000), {2, 0, 1, 6}},   // a quarter of the screen is at most half its width
+        {QSize(4000, 1000), {2, 0, 1, 6}},  // a quarter of the screen is at most half its width
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.video.width() << " x " << c.video.height());

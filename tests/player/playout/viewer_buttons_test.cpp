@@ -16,7 +16,7 @@ class ViewerButtonsTest : public JukeboxTest {
 protected:
     void SetUp() override {
         JukeboxTest::SetUp();
-        setSimCdDrive(&drive);  // an empty drive
+        setSimCdDrive(&drive);                                         // an empty drive
         ASSERT_TRUE(CreateSetupDatabase(home.filePath("Setup.mdb")));  // the setup window's row
     }
     void TearDown() override {

@@ -112,7 +112,10 @@ TEST_F(EncRepTest, EveryPresetRefusesWhileThePlayerWindowIsShown) {
     handlers.push_back(&EncRep::Start_Click);
     for (Handler h : handlers) {
         ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbOK, "WARNING! YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS ON MOST FULL DUPLEX CARDS.")
+        boxes
+            .answerMsgBox(
+                vbOK,
+                "WARNING! YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS ON MOST FULL DUPLEX CARDS.")
             .answerMsgBox(vbOK, "You must stop the encode first");
         (window().*h)();
         boxes.verifyDone();
@@ -126,9 +129,10 @@ TEST_F(EncRepTest, RecordingPresetMakesEveryOtherPresetRefuse) {
     startWith(&EncRep::StartCDQ_Click);
     ASSERT_EQ(created, 1);
     EXPECT_EQ(window().StartCDQ.BackColor(), EncRep::kRecordingColor);
-    EXPECT_TRUE(window().Report.Text().startsWith("The Recorder has started.\r\nDescription: CD Quality recording (ASF)"));
-    for (Handler h : {&EncRep::Command1_Click, &EncRep::Start28_Click, &EncRep::StartISDN_Click, &EncRep::StartLAN_Click,
-                      &EncRep::StartCDQ_Click, &EncRep::Start_Click}) {
+    EXPECT_TRUE(
+        window().Report.Text().startsWith("The Recorder has started.\r\nDescription: CD Quality recording (ASF)"));
+    for (Handler h : {&EncRep::Command1_Click, &EncRep::Start28_Click, &EncRep::StartISDN_Click,
+                      &EncRep::StartLAN_Click, &EncRep::StartCDQ_Click, &EncRep::Start_Click}) {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, "You must stop the encode first");
         (window().*h)();
@@ -326,7 +330,8 @@ protected:
         Recordset rs;
         if (!rs.open(db, "Recordings1")) return {"<no table>"};
         for (; !rs.Eof(); rs.MoveNext()) {
-            out << rs.value("Long title").toText() + "|" + rs.value("Title").toText() + "|" + rs.value("Artist").toText();
+            out << rs.value("Long title").toText() + "|" + rs.value("Title").toText() + "|" +
+                       rs.value("Artist").toText();
             EXPECT_FALSE(rs.value("CreationDate").isNull());
         }
         return out;
@@ -366,7 +371,10 @@ TEST_F(HandOverTest, OfferedNameFollowsTheEditorsNameFormat) {
     record();
     const QString target = shows.filePath("Jo - Morning Show.asf");
     ScriptedDialogs boxes;
-    boxes.answerInputBox("Morning Show").answerInputBox("Jo").answerSave(target).answerMsgBox(vbYes, "Would you like to load");
+    boxes.answerInputBox("Morning Show")
+        .answerInputBox("Jo")
+        .answerSave(target)
+        .answerMsgBox(vbYes, "Would you like to load");
     window().Stop_Click();
     boxes.verifyDone();
     EXPECT_EQ(boxes.shown()[2].defaultText, "Jo - Morning Show");
@@ -400,7 +408,8 @@ TEST_F(HandOverTest, FailedCopyTellsWhereTheRecordingStaysAndOffersNothing) {
     const QString target = inHome("no/such/folder/Show - Jo.asf");
     SkipLog log;
     ScriptedDialogs boxes;
-    boxes.answerInputBox("Show").answerInputBox("Jo").answerSave(target).answerMsgBox(vbOK, "could not be saved as " + target);
+    boxes.answerInputBox("Show").answerInputBox("Jo").answerSave(target).answerMsgBox(
+        vbOK, "could not be saved as " + target);
     window().Stop_Click();
     boxes.verifyDone();
     EXPECT_TRUE(boxes.shown().back().text.contains("It stays in " + inHome("dj56kf.asf")));
@@ -410,7 +419,10 @@ TEST_F(HandOverTest, FailedCopyTellsWhereTheRecordingStaysAndOffersNothing) {
 
     // Stop with nothing recorded: the questions come, then the same message.
     ScriptedDialogs again;
-    again.answerInputBox("Show").answerInputBox("Jo").answerSave(shows.filePath("x.asf")).answerMsgBox(vbOK, "nothing was recorded");
+    again.answerInputBox("Show")
+        .answerInputBox("Jo")
+        .answerSave(shows.filePath("x.asf"))
+        .answerMsgBox(vbOK, "nothing was recorded");
     window().Stop_Click();
     again.verifyDone();
     EXPECT_FALSE(QFileInfo::exists(shows.filePath("x.asf")));

@@ -28,8 +28,7 @@ TEST_F(IntakeSettingsTest, StartUpReadsTheFirstTwoItemsAsSwitches) {
         bool on, autoLoad;
     };
     const Case cases[] = {
-        {crlf({"True", "true"}), true, true},
-        {crlf({"-1", "0"}), true, false},
+        {crlf({"True", "true"}), true, true}, {crlf({"-1", "0"}), true, false},
         {crlf({"yes", "True"}), false, true},  // neither word nor number: false
         {crlf({"True"}), true, false},         // item 2 missing
         {QByteArray(), false, false},          // empty file
@@ -46,7 +45,8 @@ TEST_F(IntakeSettingsTest, StartUpReadsTheFirstTwoItemsAsSwitches) {
 }
 
 TEST_F(IntakeSettingsTest, IntakeWindowLoadsTheFileAndSavesAllThirteenItems) {
-    writeFile("snviis.ini", crlf({"True", "False", "15", "SNVMS Direct", "x.mbx", "r1", "r2", "r3", "r4", "r5", "7", "42", "3"}));
+    writeFile("snviis.ini",
+              crlf({"True", "False", "15", "SNVMS Direct", "x.mbx", "r1", "r2", "r3", "r4", "r5", "7", "42", "3"}));
     Mailfrm& intake = Mailfrm::instance();
     const Snv1State& st = state();
     EXPECT_TRUE(st.Dir_On);
@@ -60,8 +60,8 @@ TEST_F(IntakeSettingsTest, IntakeWindowLoadsTheFileAndSavesAllThirteenItems) {
     EXPECT_EQ(intake.Label9.Caption(), "r5");
 
     intake.SNVi_Sav();
-    EXPECT_EQ(fileBytes("snviis.ini"), crlf({"True", "False", "15", "SNVMS Direct", "c:\\ktrvsnv\\newreq.snf", "r1", "r2", "r3",
-                                             "r4", "r5", "0", "42", "3"}));
+    EXPECT_EQ(fileBytes("snviis.ini"), crlf({"True", "False", "15", "SNVMS Direct", "c:\\ktrvsnv\\newreq.snf", "r1",
+                                             "r2", "r3", "r4", "r5", "0", "42", "3"}));
 }
 
 TEST_F(IntakeSettingsTest, DefaultFileLeavesTheItemsItLacksAtTheirStartValues) {

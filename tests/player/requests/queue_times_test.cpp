@@ -50,19 +50,17 @@ TEST(QueueTimes, OpenRequestsCountTheirLengthBySelOrOnceFromFifty) {
     }
     // A request without a length ends the sum there.
     double ahead = 0;
-    EXPECT_THROW(
-        AddRequestedLength({{1, Value::date(kMinute)}, {2, Value()}, {1, Value::date(kMinute)}}, &ahead),
-        Failure);
+    EXPECT_THROW(AddRequestedLength({{1, Value::date(kMinute)}, {2, Value()}, {1, Value::date(kMinute)}}, &ahead),
+                 Failure);
     EXPECT_NEAR(ahead, kMinute, 1e-12);
 }
 
 class CheckTimeTest : public testing::PlayerTest {
-  protected:
+protected:
     void SetUp() override {
         PlayerTest::SetUp();
         QString error;
-        ASSERT_TRUE(selection::fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error))
-            << error.toStdString();
+        ASSERT_TRUE(selection::fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
         db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
         state().DB_Path = home.filePath("dj1.mdb");
         SlotTable& t = state().Sl_Table;

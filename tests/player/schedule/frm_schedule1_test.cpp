@@ -17,7 +17,7 @@ namespace snv::testing {
 namespace {
 
 class FrmSchedule1Test : public ScheduleTest {
-  protected:
+protected:
     void SetUp() override {
         ScheduleTest::SetUp();
         setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); });

@@ -10,7 +10,7 @@ namespace snv::testing {
 namespace {
 
 class RolloverTest : public ScheduleTest {
-  protected:
+protected:
     void SetUp() override {
         ScheduleTest::SetUp();
         addSchedule(Sched{});
@@ -21,9 +21,8 @@ class RolloverTest : public ScheduleTest {
         std::vector<long long> ids;
         for (int i = 0; i < n; ++i) {
             const long long id = addSong("Rock");
-            EXPECT_TRUE(
-                db.executeNative("UPDATE Recordings1 SET \"Request This Month\" = ?1 WHERE RecID = ?2",
-                                 {Value(i < n - unrequested ? n - i : 0), Value(id)}));
+            EXPECT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Request This Month\" = ?1 WHERE RecID = ?2",
+                                         {Value(i < n - unrequested ? n - i : 0), Value(id)}));
             ids.push_back(id);
         }
         return ids;
@@ -36,10 +35,10 @@ TEST_F(RolloverTest, DailyChartPlacesEveryRowAndRoleRowsKeepTheirPositions) {
     settledOn(today() - 1);
     const auto ids = chartSongs(80, 12);  // places 69 .. 80 unrequested
     // Place 3 is a chart intro, place 5 a timed promo, place 78 an old chart song.
-    ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET Source = 'TopRequest', AM40 = 3 WHERE RecID = ?1",
-                                 {Value(ids[2])}));
-    ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET Source = 'Timed Promo', AM40 = 0 WHERE RecID = ?1",
-                                 {Value(ids[4])}));
+    ASSERT_TRUE(
+        db.executeNative("UPDATE Recordings1 SET Source = 'TopRequest', AM40 = 3 WHERE RecID = ?1", {Value(ids[2])}));
+    ASSERT_TRUE(
+        db.executeNative("UPDATE Recordings1 SET Source = 'Timed Promo', AM40 = 0 WHERE RecID = ?1", {Value(ids[4])}));
     ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET AM40 = 9 WHERE RecID = ?1", {Value(ids[77])}));
 
     evaluate();
@@ -47,8 +46,7 @@ TEST_F(RolloverTest, DailyChartPlacesEveryRowAndRoleRowsKeepTheirPositions) {
     const struct {
         int place;
         long long am40;
-    } expected[] = {{1, 1},   {2, 2},   {3, 3},  {4, 4},  {5, 0}, {6, 6},
-                    {69, 69}, {75, 75}, {76, 0}, {78, 0}, {80, 0}};
+    } expected[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 0}, {6, 6}, {69, 69}, {75, 75}, {76, 0}, {78, 0}, {80, 0}};
     for (const auto& e : expected)
         EXPECT_EQ(am40(ids[static_cast<size_t>(e.place - 1)]), e.am40) << "place " << e.place;
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Recordings1 WHERE AM40 = 3")->toInt(), 1);
@@ -104,12 +102,12 @@ TEST_F(RolloverTest, WeeklyShiftOnTheEighthDayAndMonthOnTheThirtyFirst) {
                          "\"Request Week3\" = 3, "
                          "\"Request Week4\" = 2, \"Request This Month\" = 14 WHERE RecID = ?1",
                          {Value(busy)}));
-    ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET RTW = 1, \"Request Week1\" = NULL WHERE RecID = ?1",
-                                 {Value(gap)}));
+    ASSERT_TRUE(
+        db.executeNative("UPDATE Recordings1 SET RTW = 1, \"Request Week1\" = NULL WHERE RecID = ?1", {Value(gap)}));
     auto weeks = [&](long long id) {
         QStringList out;
-        for (const char* c : {"RTW", "Request Week1", "Request Week2", "Request Week3", "Request Week4",
-                              "Request This Month"}) {
+        for (const char* c :
+             {"RTW", "Request Week1", "Request Week2", "Request Week3", "Request Week4", "Request This Month"}) {
             const Value v = songField(id, c);
             out << (v.isNull() ? QStringLiteral("-") : v.toText());
         }
@@ -144,8 +142,8 @@ TEST_F(RolloverTest, EmptyDatesAreDueAndUnreadableOnesAreLeftAndLogged) {
     setSetting("Current Week", Value("soon"));
     setSetting("Current Month", Value());
     const long long song = addSong("Rock");
-    ASSERT_TRUE(db.executeNative(
-        "UPDATE Recordings1 SET RTW = 4, \"Request This Month\" = 4 WHERE RecID = ?1", {Value(song)}));
+    ASSERT_TRUE(
+        db.executeNative("UPDATE Recordings1 SET RTW = 4, \"Request This Month\" = 4 WHERE RecID = ?1", {Value(song)}));
     SkipLog log;
 
     evaluate();

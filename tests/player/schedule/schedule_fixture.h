@@ -26,18 +26,15 @@ struct Sched {
     Value sTime = Value::date(0), eTime = Value::date(0);
 };
 
-inline Value timeOfDay(int h, int m) {
-    return Value::date(TimeSerial(h, m, 0));
-}
+inline Value timeOfDay(int h, int m) { return Value::date(TimeSerial(h, m, 0)); }
 
 class ScheduleTest : public StartupTest {
-  protected:
+protected:
     void SetUp() override {
         StartupTest::SetUp();
         QString error;
         ASSERT_TRUE(CreateSetupDatabase(home.filePath("Setup.mdb"), &error)) << error.toStdString();
-        ASSERT_TRUE(selection::fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error))
-            << error.toStdString();
+        ASSERT_TRUE(selection::fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
         db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
         setup = Database::open(home.filePath("Setup.mdb"), &error, Database::Sharing::Separate);
         ASSERT_TRUE(db.isOpen() && setup.isOpen()) << error.toStdString();
@@ -75,11 +72,11 @@ class ScheduleTest : public StartupTest {
         QList<Value> p{s.power, s.usePL, s.domAll, s.dom1, s.ovrSel, s.dowall};
         for (const Value& d : s.days) p << d;
         p << s.type1 << s.sTime << s.eTime << s.runNow;
-        EXPECT_TRUE(db.executeNative(
-            "INSERT INTO Schedule (Name, Power, \"Use PL\", DOMALL, DOM1, OvrSel, DOWALL, Mo, Tu, We, "
-            "Th, Fr, Sa, Su, Type1, STime, ETime, \"Run Now\") VALUES ('Row', ?1, ?2, ?3, ?4, ?5, ?6, "
-            "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)",
-            p))
+        EXPECT_TRUE(
+            db.executeNative("INSERT INTO Schedule (Name, Power, \"Use PL\", DOMALL, DOM1, OvrSel, DOWALL, Mo, Tu, We, "
+                             "Th, Fr, Sa, Su, Type1, STime, ETime, \"Run Now\") VALUES ('Row', ?1, ?2, ?3, ?4, ?5, ?6, "
+                             "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)",
+                             p))
             << db.lastError().toStdString();
         return db.scalar("SELECT max(ID) FROM Schedule")->toInt();
     }
@@ -89,46 +86,41 @@ class ScheduleTest : public StartupTest {
 
     // A song row with its three category texts; returns its RecID.
     long long addSong(const Value& category, const Value& type = Value(""), const Value& speed = Value("")) {
-        EXPECT_TRUE(db.executeNative(
-            "INSERT INTO Recordings1 (Title, Category, Type, Speed) VALUES ('Song', ?1, ?2, ?3)",
-            {category, type, speed}))
+        EXPECT_TRUE(
+            db.executeNative("INSERT INTO Recordings1 (Title, Category, Type, Speed) VALUES ('Song', ?1, ?2, ?3)",
+                             {category, type, speed}))
             << db.lastError().toStdString();
         return db.scalar("SELECT max(RecID) FROM Recordings1")->toInt();
     }
     Value songField(long long id, const char* column) {
         return db
-            .scalar(
-                QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = ?1").arg(QLatin1String(column)),
-                {Value(id)})
+            .scalar(QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = ?1").arg(QLatin1String(column)),
+                    {Value(id)})
             .value_or(Value("<none>"));
     }
     int selected(long long id) { return static_cast<int>(songField(id, "Schedule Select").toInt()); }
 
     // The weights row of a category (DSearch over Category Weights).
     void setWeights(const QString& type, const char* weight, const char* count) {
-        ASSERT_TRUE(db.executeNative(
-            "UPDATE \"Category Weights\" SET ValidFiles = ?2, ExcludeFiles = ?3 WHERE Type = ?1",
-            {Value(type), Value(weight), Value(count)}));
+        ASSERT_TRUE(
+            db.executeNative("UPDATE \"Category Weights\" SET ValidFiles = ?2, ExcludeFiles = ?3 WHERE Type = ?1",
+                             {Value(type), Value(weight), Value(count)}));
     }
     QString countOf(const QString& type) {
-        return db.scalar("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1", {Value(type)})
-            ->toText();
+        return db.scalar("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1", {Value(type)})->toText();
     }
 
     // Settings row columns by name.
     void setSetting(const char* column, const Value& v) {
-        ASSERT_TRUE(setup.executeNative(
-            QStringLiteral("UPDATE Setup SET \"%1\" = ?1").arg(QLatin1String(column)), {v}))
+        ASSERT_TRUE(setup.executeNative(QStringLiteral("UPDATE Setup SET \"%1\" = ?1").arg(QLatin1String(column)), {v}))
             << setup.lastError().toStdString();
     }
     Value setting(const char* column) {
-        return setup.scalar(QStringLiteral("SELECT \"%1\" FROM Setup").arg(QLatin1String(column)))
-            .value_or(Value());
+        return setup.scalar(QStringLiteral("SELECT \"%1\" FROM Setup").arg(QLatin1String(column))).value_or(Value());
     }
     // Every rollover date set to `day`, with the new day at 00:02 (the limiter on from then).
     void settledOn(double day) {
-        for (const char* c : {"Current Day", "Current Week", "Current Month"})
-            setSetting(c, Value::date(day));
+        for (const char* c : {"Current Day", "Current Week", "Current Month"}) setSetting(c, Value::date(day));
     }
 
     // The active categories, entries 1 .. Cat_Cnt.

@@ -8,9 +8,7 @@
 namespace snv::testing {
 namespace {
 
-double at(int y, int mo, int d, int h, int mi) {
-    return DateSerial(y, mo, d) + TimeSerial(h, mi, 0);
-}
+double at(int y, int mo, int d, int h, int mi) { return DateSerial(y, mo, d) + TimeSerial(h, mi, 0); }
 
 struct PassCase {
     const char* what;
@@ -73,8 +71,7 @@ const PassCase kPassCases[] = {
           }),
      false},
     {"empty power", at(2024, 6, 17, 12, 0), 0, with(Sched{}, [](Sched& s) { s.power = Value(); }), false},
-    {"empty starting time", at(2024, 6, 17, 12, 0), 0, with(Sched{}, [](Sched& s) { s.sTime = Value(); }),
-     false},
+    {"empty starting time", at(2024, 6, 17, 12, 0), 0, with(Sched{}, [](Sched& s) { s.sTime = Value(); }), false},
     {"empty weekday column stops nothing", at(2024, 6, 17, 12, 0), 0,
      with(Sched{}, [](Sched& s) { s.days[0] = Value(); }), true},
     {"empty day of month stops nothing", at(2024, 6, 17, 12, 0), 0,
@@ -147,8 +144,8 @@ TEST_F(ScheduleTest, RunningRowsActivateInStoredOrderWithRepeatsAndChartRowsOnly
 
 TEST_F(ScheduleTest, OverrideRunsExactlyThePickedRowsUntilItExpires) {
     settledOn(DatePart(clock.now()));
-    const long long picked =
-        addSchedule(with(Sched{}, [](Sched& s) { s.power = false, s.ovrSel = 1, s.type1 = "Xmas"; }));
+    const long long picked = addSchedule(
+        with(Sched{}, [](Sched& s) { s.power = false, s.ovrSel = 1, s.type1 = "Xmas"; }));
     const long long wouldRun = addSchedule(with(Sched{}, [](Sched& s) { s.dowall = true; }));
     const long long stopped = addSchedule(with(Sched{}, [](Sched& s) { s.power = false, s.dowall = true; }));
     Snv1State& st = state();
@@ -186,26 +183,23 @@ TEST_F(ScheduleTest, EmptyScheduleActivatesNothingAndUnsetsEverySong) {
     EXPECT_EQ(active(), QStringList{});
     EXPECT_EQ(state().Cat_Cnt, 0);
     EXPECT_EQ(selected(song), 0);
-    EXPECT_EQ(log.entries().filter("Schedule has no rows").size(), 1)
-        << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("Schedule has no rows").size(), 1) << log.entries().join('\n').toStdString();
 }
 
 // A schedule table whose given row cannot be read.
 class UnreadableRow : public schedule::ScheduleTable {
-  public:
+public:
     UnreadableRow(schedule::ScheduleTable& t, int bad) : t_(t), bad_(bad) {}
     bool refresh() override { return t_.refresh(); }
     int rowCount() override { return t_.rowCount(); }
-    std::optional<schedule::ScheduleRow> read(int row) override {
-        return row == bad_ ? std::nullopt : t_.read(row);
-    }
+    std::optional<schedule::ScheduleRow> read(int row) override { return row == bad_ ? std::nullopt : t_.read(row); }
     bool setRunning(int row, bool running) override {
         ++writes;
         return t_.setRunning(row, running);
     }
     int writes = 0;
 
-  private:
+private:
     schedule::ScheduleTable& t_;
     int bad_;
 };
@@ -253,8 +247,7 @@ TEST_F(ScheduleTest, AtMostAHundredActivationsAreKept) {
 
     EXPECT_EQ(state().Cat_Cnt, 100);
     EXPECT_EQ(state().Act_Cat[100], "Rock");
-    EXPECT_EQ(log.entries().filter("more than 100 activations").size(), 1)
-        << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("more than 100 activations").size(), 1) << log.entries().join('\n').toStdString();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace snv::testing {
 namespace {
 
 class ScheduleScenarioTest : public JukeboxTest {
-  protected:
+protected:
     void SetUp() override {
         JukeboxTest::SetUp();
         selection::selectionHost().setRandom(&random);
@@ -42,8 +42,8 @@ class ScheduleScenarioTest : public JukeboxTest {
         QDir().mkpath(home.filePath("music"));
         for (int i = 1; i <= count; ++i) {
             const QString title = category + QStringLiteral(" %1").arg(i);
-            selection::SongRow row =
-                selection::fixtures::playableSong(clock.now(), title, QStringLiteral("Artist ") + title);
+            selection::SongRow row = selection::fixtures::playableSong(clock.now(), title,
+                                                                       QStringLiteral("Artist ") + title);
             const QString file = home.filePath(QStringLiteral("music/") + title + QStringLiteral(".mp3"));
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -59,12 +59,11 @@ class ScheduleScenarioTest : public JukeboxTest {
         ASSERT_TRUE(selection::fixtures::makeMusicDatabase(state().DB_Path, &error)) << error.toStdString();
         db = Database::open(state().DB_Path, &error, Database::Sharing::Separate);
         ASSERT_TRUE(db.executeNative("DELETE FROM Schedule"));
-        for (const auto& [category, from, to] :
-             {std::tuple{"Rock", 0.0, TimeSerial(12, 30, 0)},
-              std::tuple{"Pop", TimeSerial(12, 30, 0), TimeSerial(23, 59, 59)}}) {
-            ASSERT_TRUE(db.executeNative(
-                "INSERT INTO Schedule (Name, Power, Type1, STime, ETime) VALUES (?1, 1, ?1, ?2, ?3)",
-                {Value(category), Value::date(from), Value::date(to)}));
+        for (const auto& [category, from, to] : {std::tuple{"Rock", 0.0, TimeSerial(12, 30, 0)},
+                                                 std::tuple{"Pop", TimeSerial(12, 30, 0), TimeSerial(23, 59, 59)}}) {
+            ASSERT_TRUE(
+                db.executeNative("INSERT INTO Schedule (Name, Power, Type1, STime, ETime) VALUES (?1, 1, ?1, ?2, ?3)",
+                                 {Value(category), Value::date(from), Value::date(to)}));
         }
         addSongs("Rock", 30);
         addSongs("Pop", 30);
@@ -73,8 +72,7 @@ class ScheduleScenarioTest : public JukeboxTest {
     // The categories of the songs in slots from .. to ("Rock", "Pop", "" for an empty slot).
     QSet<QString> categoriesIn(int from, int to) const {
         QSet<QString> out;
-        for (int slot = from; slot <= to; ++slot)
-            out.insert(state().Sl_Table.Sl_Title[slot].section(' ', 0, 0));
+        for (int slot = from; slot <= to; ++slot) out.insert(state().Sl_Table.Sl_Title[slot].section(' ', 0, 0));
         return out;
     }
     // The next set is due: player `onAir` plays, slots 7 .. 12 empty.
@@ -130,8 +128,7 @@ TEST_F(ScheduleScenarioTest, SetsComeFromTheCategoriesActiveWhenTheyWillPlay) {
 TEST_F(ScheduleScenarioTest, FreshInstallWithTheDemoLibraryPlaysItsRotationWithoutRandomPicks) {
     QString error;
     const auto songs = DemoSongs(60);
-    ASSERT_EQ(MakeDemoLibrary(state().DB_Path, home.filePath("demo"), songs, &error), 60)
-        << error.toStdString();
+    ASSERT_EQ(MakeDemoLibrary(state().DB_Path, home.filePath("demo"), songs, &error), 60) << error.toStdString();
     db = Database::open(state().DB_Path, &error, Database::Sharing::Separate);
     for (const StoredQuery& q : queryCatalogue(15)) ASSERT_TRUE(db.createQueryDef(q.name, q.text));
     ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Schedule Select\" = 0"));

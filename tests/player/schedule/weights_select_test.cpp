@@ -9,7 +9,7 @@ namespace snv::testing {
 namespace {
 
 class WeightsTest : public ScheduleTest {
-  protected:
+protected:
     void SetUp() override {
         ScheduleTest::SetUp();
         settledOn(DatePart(clock.now()));  // 15 June, 12:00; the new day began at 00:02
@@ -71,8 +71,7 @@ TEST_F(WeightsTest, CycleRestartsWhenNoActiveCategoryHasPlaysLeftOrAfterARandomP
         setWeights("Rock", "15", "15");
         setWeights("Pop", "10", c.popCount);
         setWeights("Country", "15", "99");
-        ASSERT_TRUE(
-            db.executeNative("UPDATE \"Category Weights\" SET ExcludeFiles = ' 5' WHERE WeightID = 1"));
+        ASSERT_TRUE(db.executeNative("UPDATE \"Category Weights\" SET ExcludeFiles = ' 5' WHERE WeightID = 1"));
 
         evaluate();
 
@@ -80,12 +79,10 @@ TEST_F(WeightsTest, CycleRestartsWhenNoActiveCategoryHasPlaysLeftOrAfterARandomP
         EXPECT_EQ(countOf("Pop"), c.restarts ? "0" : c.popCount);
         EXPECT_EQ(countOf("Country"), "99");
         // The first weights row takes no part.
-        EXPECT_EQ(db.scalar("SELECT ExcludeFiles FROM \"Category Weights\" WHERE WeightID = 1")->toText(),
-                  " 5");
+        EXPECT_EQ(db.scalar("SELECT ExcludeFiles FROM \"Category Weights\" WHERE WeightID = 1")->toText(), " 5");
         EXPECT_FALSE(state().Wt_Reset);
         // Restarted categories play again in the same evaluation.
-        EXPECT_EQ(active(),
-                  c.restarts ? (QStringList{"Rock", "Pop", "Country"}) : (QStringList{"Pop", "Country"}));
+        EXPECT_EQ(active(), c.restarts ? (QStringList{"Rock", "Pop", "Country"}) : (QStringList{"Pop", "Country"}));
     }
 }
 
@@ -125,9 +122,9 @@ TEST_F(ScheduleTest, ScheduleSelectMatchesAnyCategoryTextExactlyAndChartsOnlyWit
     std::vector<long long> ids;
     for (const auto& s : songsTable) {
         ids.push_back(addSong(s.category, s.type, s.speed));
-        ASSERT_TRUE(db.executeNative(
-            "UPDATE Recordings1 SET AM40 = ?1, T40 = ?2, \"Schedule Select\" = 1 WHERE RecID = ?3",
-            {Value(s.am40), Value(s.t40), Value(ids.back())}));
+        ASSERT_TRUE(
+            db.executeNative("UPDATE Recordings1 SET AM40 = ?1, T40 = ?2, \"Schedule Select\" = 1 WHERE RecID = ?3",
+                             {Value(s.am40), Value(s.t40), Value(ids.back())}));
     }
 
     evaluate();
@@ -139,8 +136,7 @@ TEST_F(ScheduleTest, ScheduleSelectMatchesAnyCategoryTextExactlyAndChartsOnlyWit
     ASSERT_TRUE(db.executeNative("UPDATE Schedule SET \"Use PL\" = 1 WHERE ID = ?1", {Value(charts)}));
     evaluate();
     EXPECT_EQ(state().Chart_Sched, 1);
-    for (size_t i = 0; i < ids.size(); ++i)
-        EXPECT_EQ(selected(ids[i]), songsTable[i].withCharts) << songsTable[i].what;
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(selected(ids[i]), songsTable[i].withCharts) << songsTable[i].what;
 }
 
 TEST_F(ScheduleTest, SongsThatCannotBeMarkedKeepTheirMarksAndTheEvaluationCompletes) {
@@ -148,12 +144,11 @@ TEST_F(ScheduleTest, SongsThatCannotBeMarkedKeepTheirMarksAndTheEvaluationComple
     addSchedule(Sched{});
     const long long rock = addSong("Rock");
     const long long pop = addSong("Pop");
+    ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Schedule Select\" = 1 WHERE RecID = ?1", {Value(pop)}));
     ASSERT_TRUE(
-        db.executeNative("UPDATE Recordings1 SET \"Schedule Select\" = 1 WHERE RecID = ?1", {Value(pop)}));
-    ASSERT_TRUE(db.executeNative(
-        QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE OF \"Schedule Select\" ON Recordings1 "
-                       "WHEN OLD.RecID = %1 BEGIN SELECT RAISE(ABORT, 'row locked'); END")
-            .arg(pop)));
+        db.executeNative(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE OF \"Schedule Select\" ON Recordings1 "
+                                        "WHEN OLD.RecID = %1 BEGIN SELECT RAISE(ABORT, 'row locked'); END")
+                             .arg(pop)));
     SkipLog log;
 
     evaluate();

@@ -44,9 +44,9 @@ struct RequestCase {
     const char* name;
     std::function<void(SongRow&, Snv1State&)> setup;
     bool taken;
-    bool counted;    // reached the request panel count
-    int newSel;      // -1: Sel not written
-    int reqCnt;      // Req_Cnt afterwards (starts at 7)
+    bool counted;  // reached the request panel count
+    int newSel;    // -1: Sel not written
+    int reqCnt;    // Req_Cnt afterwards (starts at 7)
 };
 void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
@@ -78,13 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RequestRule,
     ::testing::Values(
         RequestCase{"PlayedTenMinutesAgoWithOneHourGap",
-                    [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(0, 10)); }, false, false, -1, 7},
+                    [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(0, 10)); }, false, false,
+                    -1, 7},
         RequestCase{"GapExactlyElapsedIsTaken",
-                    [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(1, 0)); }, true, true, 0, 7},
+                    [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(1, 0)); }, true, true, 0,
+                    7},
         RequestCase{"AccessDate29MinutesOldWaits",
-                    [](SongRow& r, Snv1State&) { r[fld::AccessDate] = Value::date(kNow - hm(0, 29)); }, false, false, -1, 7},
+                    [](SongRow& r, Snv1State&) { r[fld::AccessDate] = Value::date(kNow - hm(0, 29)); }, false, false,
+                    -1, 7},
         RequestCase{"AccessDate31MinutesOldIsTaken",
-                    [](SongRow& r, Snv1State&) { r[fld::AccessDate] = Value::date(kNow - hm(0, 31)); }, true, true, 0, 7},
+                    [](SongRow& r, Snv1State&) { r[fld::AccessDate] = Value::date(kNow - hm(0, 31)); }, true, true, 0,
+                    7},
         RequestCase{"ThreeRequestsLoseOne", [](SongRow& r, Snv1State&) { r[fld::Sel] = Value(3); }, true, true, 2, 7},
         RequestCase{"HotRequestDoesNotWait",
                     [](SongRow& r, Snv1State&) {
@@ -112,8 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                         r[fld::AccessDate] = Value();
                     },
                     true, true, 1, 7},
-        RequestCase{"EmptyLastPlayedDoesNotRefuse", [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value(); }, true, true, 0, 7},
-        RequestCase{"PlaylistEditorActiveCountsButKeeps", [](SongRow&, Snv1State& s) { s.Pl_Mode = 1; }, false, true, -1, 7},
+        RequestCase{"EmptyLastPlayedDoesNotRefuse", [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value(); }, true,
+                    true, 0, 7},
+        RequestCase{"PlaylistEditorActiveCountsButKeeps", [](SongRow&, Snv1State& s) { s.Pl_Mode = 1; }, false, true,
+                    -1, 7},
         RequestCase{"NormalRulesDoNotApply",
                     [](SongRow& r, Snv1State& s) {
                         r[fld::ScheduleSelect] = Value(0);
@@ -368,18 +374,18 @@ TEST_P(FileType, Case) {
     EXPECT_EQ(s.Last_Ext, QString::fromUtf8(c.lastExtAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileType,
-    ::testing::Values(FileTypeCase{"OtherTypeInSet", 8, 1, "C:\\m\\a.wav", 3, false, "mp3"},
-                      FileTypeCase{"SameTypeInSet", 8, 1, "C:\\m\\a.mp3", 3, true, "mp3"},
-                      FileTypeCase{"CapitalsAreAnotherType", 8, 1, "C:\\m\\a.MP3", 3, false, "mp3"},
-                      FileTypeCase{"FirstSlotSetsType", 7, 1, "C:\\m\\a.wav", 3, true, "wav"},
-                      FileTypeCase{"FilterOffStillRecords", 1, 0, "C:\\m\\a.wav", 3, true, "wav"},
-                      FileTypeCase{"FilterOffOtherSlot", 8, 0, "C:\\m\\a.wav", 3, true, "mp3"},
-                      FileTypeCase{"CdRowNotTested", 7, 1, "CD Media - Disc", 10, true, "mp3"},
-                      FileTypeCase{"PlaylistHeaderNotTested", 8, 1, "DJPLRandom", 3, true, "mp3"},
-                      FileTypeCase{"RequestStageToo", 8, 1, "C:\\m\\a.wav", 1, false, "mp3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FileType,
+                         ::testing::Values(FileTypeCase{"OtherTypeInSet", 8, 1, "C:\\m\\a.wav", 3, false, "mp3"},
+                                           FileTypeCase{"SameTypeInSet", 8, 1, "C:\\m\\a.mp3", 3, true, "mp3"},
+                                           FileTypeCase{"CapitalsAreAnotherType", 8, 1, "C:\\m\\a.MP3", 3, false,
+                                                        "mp3"},
+                                           FileTypeCase{"FirstSlotSetsType", 7, 1, "C:\\m\\a.wav", 3, true, "wav"},
+                                           FileTypeCase{"FilterOffStillRecords", 1, 0, "C:\\m\\a.wav", 3, true, "wav"},
+                                           FileTypeCase{"FilterOffOtherSlot", 8, 0, "C:\\m\\a.wav", 3, true, "mp3"},
+                                           FileTypeCase{"CdRowNotTested", 7, 1, "CD Media - Disc", 10, true, "mp3"},
+                                           FileTypeCase{"PlaylistHeaderNotTested", 8, 1, "DJPLRandom", 3, true, "mp3"},
+                                           FileTypeCase{"RequestStageToo", 8, 1, "C:\\m\\a.wav", 1, false, "mp3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- CD stage ----
 

@@ -111,8 +111,10 @@ private:
         if (s == "srequest") return positive(r[fld::Sel]);
         if (s == "hotlist")
             return positive(r[fld::T40]) || positive(r[fld::C40]) || positive(r[fld::D40]) || positive(r[fld::AM40]);
-        if (s == "bpsort" || s == "leastplayed" || s == "lastplay" || s == "normsel") return positive(r[fld::ScheduleSelect]);
-        if (s == "cdnow") return !r[fld::Format].isNull() && r[fld::Format].toText().startsWith("CD", Qt::CaseInsensitive);
+        if (s == "bpsort" || s == "leastplayed" || s == "lastplay" || s == "normsel")
+            return positive(r[fld::ScheduleSelect]);
+        if (s == "cdnow")
+            return !r[fld::Format].isNull() && r[fld::Format].toText().startsWith("CD", Qt::CaseInsensitive);
         if (s == "special sort") return !r[fld::Source].isNull() && !r[fld::Source].toText().isEmpty();
         return true;  // "Title Sort", "recordings1"
     }

@@ -14,7 +14,8 @@ const double kNow = DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
 
 SongRow limitedSong() {
     SongRow r;
-    for (int o : {fld::MaxPlayDay, fld::HowManyToday, fld::MaxPlayWeek, fld::HowManyWeek, fld::MaxMonth, fld::HowManyMonth})
+    for (int o :
+         {fld::MaxPlayDay, fld::HowManyToday, fld::MaxPlayWeek, fld::HowManyWeek, fld::MaxMonth, fld::HowManyMonth})
         r[o] = Value(0);
     for (int o : {fld::DailyReset, fld::WeeklyReset, fld::MonthlyReset}) r[o] = Value::date(kNow + 0.5);
     for (int o : {fld::T40, fld::C40, fld::D40, fld::AM40}) r[o] = Value(0);
@@ -68,106 +69,106 @@ void powerPlay(SongRow& r, Snv1State& s, int ordinal, int pos) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayLimits,
-    ::testing::Values(
-        LimitCase{"BelowLimit", [](SongRow& r, Snv1State&) { today(r, 1); }, true, 0, false},
-        LimitCase{"AtLimitRestartAhead", [](SongRow& r, Snv1State&) { today(r, 2); }, false, 0, false},
-        LimitCase{"AtLimitRestartPassed",
-                  [](SongRow& r, Snv1State&) {
-                      today(r, 2);
-                      resetPassed(r);
-                  },
-                  true, 0, true},
-        LimitCase{"RestartExactlyNowIsNotPassed",
-                  [](SongRow& r, Snv1State&) {
-                      today(r, 2);
-                      r[fld::DailyReset] = Value::date(kNow);
-                  },
-                  false, 0, false},
-        LimitCase{"CounterBelowLimitNeverRestarted",
-                  [](SongRow& r, Snv1State&) {
-                      today(r, 1);
-                      resetPassed(r);
-                  },
-                  true, 0, false},
-        LimitCase{"LimitZeroMeansNoLimit",
-                  [](SongRow& r, Snv1State&) {
-                      r[fld::MaxPlayDay] = Value(0);
-                      today(r, 40);
-                      resetPassed(r);
-                  },
-                  true, 0, false},
-        LimitCase{"EmptyLimit",
-                  [](SongRow& r, Snv1State&) {
-                      r[fld::MaxPlayDay] = Value();
-                      today(r, 40);
-                  },
-                  true, 0, false},
-        LimitCase{"EmptyCounter", [](SongRow& r, Snv1State&) { r[fld::HowManyToday] = Value(); }, true, 0, false},
-        LimitCase{"EmptyRestartDateStaysRefused",
-                  [](SongRow& r, Snv1State&) {
-                      today(r, 2);
-                      r[fld::DailyReset] = Value();
-                  },
-                  false, 0, false},
-        LimitCase{"PowerPlayWithinDoubleLimit",
-                  [](SongRow& r, Snv1State& s) {
-                      powerPlay(r, s, fld::T40, 12);
-                      today(r, 3);
-                  },
-                  true, 1, false},
-        LimitCase{"PowerPlayAtDoubleLimit",
-                  [](SongRow& r, Snv1State& s) {
-                      powerPlay(r, s, fld::T40, 12);
-                      today(r, 4);
-                  },
-                  false, 0, false},
-        LimitCase{"PowerPlayAtDoubleLimitRestartPassed",
-                  [](SongRow& r, Snv1State& s) {
-                      powerPlay(r, s, fld::T40, 12);
-                      today(r, 4);
-                      resetPassed(r);
-                  },
-                  true, 0, true},
-        LimitCase{"PowerPlayBetweenLimitsNotRestarted",
-                  [](SongRow& r, Snv1State& s) {
-                      powerPlay(r, s, fld::AM40, 7);
-                      today(r, 3);
-                      resetPassed(r);
-                  },
-                  true, 1, false},
-        LimitCase{"PowerPlayOff",
-                  [](SongRow& r, Snv1State&) {
-                      r[fld::T40] = Value(12);
-                      today(r, 2);
-                  },
-                  false, 0, false},
-        LimitCase{"ChartEditorMarkCounts",
-                  [](SongRow& r, Snv1State& s) {
-                      powerPlay(r, s, fld::D40, 200);
-                      today(r, 3);
-                  },
-                  true, 1, false},
-        LimitCase{"EmptyChartPositionDoesNotMark",
-                  [](SongRow& r, Snv1State& s) {
-                      s.TwoX_On = 1;
-                      r[fld::C40] = Value();
-                      today(r, 3);
-                  },
-                  false, 0, false},
-        LimitCase{"SeventhPlayerNeverCharted",
-                  [](SongRow& r, Snv1State& s) {
-                      powerPlay(r, s, fld::T40, 12);
-                      s.Ply_Ld = 14;
-                      today(r, 3);
-                  },
-                  false, 0, false},
-        LimitCase{"CdTrackNeverCharted",
-                  [](SongRow& r, Snv1State& s) {
-                      powerPlay(r, s, fld::T40, 12);
-                      s.CD_Qry = 1;
-                      today(r, 3);
-                  },
-                  false, 0, false}),
+    ::testing::Values(LimitCase{"BelowLimit", [](SongRow& r, Snv1State&) { today(r, 1); }, true, 0, false},
+                      LimitCase{"AtLimitRestartAhead", [](SongRow& r, Snv1State&) { today(r, 2); }, false, 0, false},
+                      LimitCase{"AtLimitRestartPassed",
+                                [](SongRow& r, Snv1State&) {
+                                    today(r, 2);
+                                    resetPassed(r);
+                                },
+                                true, 0, true},
+                      LimitCase{"RestartExactlyNowIsNotPassed",
+                                [](SongRow& r, Snv1State&) {
+                                    today(r, 2);
+                                    r[fld::DailyReset] = Value::date(kNow);
+                                },
+                                false, 0, false},
+                      LimitCase{"CounterBelowLimitNeverRestarted",
+                                [](SongRow& r, Snv1State&) {
+                                    today(r, 1);
+                                    resetPassed(r);
+                                },
+                                true, 0, false},
+                      LimitCase{"LimitZeroMeansNoLimit",
+                                [](SongRow& r, Snv1State&) {
+                                    r[fld::MaxPlayDay] = Value(0);
+                                    today(r, 40);
+                                    resetPassed(r);
+                                },
+                                true, 0, false},
+                      LimitCase{"EmptyLimit",
+                                [](SongRow& r, Snv1State&) {
+                                    r[fld::MaxPlayDay] = Value();
+                                    today(r, 40);
+                                },
+                                true, 0, false},
+                      LimitCase{"EmptyCounter", [](SongRow& r, Snv1State&) { r[fld::HowManyToday] = Value(); }, true, 0,
+                                false},
+                      LimitCase{"EmptyRestartDateStaysRefused",
+                                [](SongRow& r, Snv1State&) {
+                                    today(r, 2);
+                                    r[fld::DailyReset] = Value();
+                                },
+                                false, 0, false},
+                      LimitCase{"PowerPlayWithinDoubleLimit",
+                                [](SongRow& r, Snv1State& s) {
+                                    powerPlay(r, s, fld::T40, 12);
+                                    today(r, 3);
+                                },
+                                true, 1, false},
+                      LimitCase{"PowerPlayAtDoubleLimit",
+                                [](SongRow& r, Snv1State& s) {
+                                    powerPlay(r, s, fld::T40, 12);
+                                    today(r, 4);
+                                },
+                                false, 0, false},
+                      LimitCase{"PowerPlayAtDoubleLimitRestartPassed",
+                                [](SongRow& r, Snv1State& s) {
+                                    powerPlay(r, s, fld::T40, 12);
+                                    today(r, 4);
+                                    resetPassed(r);
+                                },
+                                true, 0, true},
+                      LimitCase{"PowerPlayBetweenLimitsNotRestarted",
+                                [](SongRow& r, Snv1State& s) {
+                                    powerPlay(r, s, fld::AM40, 7);
+                                    today(r, 3);
+                                    resetPassed(r);
+                                },
+                                true, 1, false},
+                      LimitCase{"PowerPlayOff",
+                                [](SongRow& r, Snv1State&) {
+                                    r[fld::T40] = Value(12);
+                                    today(r, 2);
+                                },
+                                false, 0, false},
+                      LimitCase{"ChartEditorMarkCounts",
+                                [](SongRow& r, Snv1State& s) {
+                                    powerPlay(r, s, fld::D40, 200);
+                                    today(r, 3);
+                                },
+                                true, 1, false},
+                      LimitCase{"EmptyChartPositionDoesNotMark",
+                                [](SongRow& r, Snv1State& s) {
+                                    s.TwoX_On = 1;
+                                    r[fld::C40] = Value();
+                                    today(r, 3);
+                                },
+                                false, 0, false},
+                      LimitCase{"SeventhPlayerNeverCharted",
+                                [](SongRow& r, Snv1State& s) {
+                                    powerPlay(r, s, fld::T40, 12);
+                                    s.Ply_Ld = 14;
+                                    today(r, 3);
+                                },
+                                false, 0, false},
+                      LimitCase{"CdTrackNeverCharted",
+                                [](SongRow& r, Snv1State& s) {
+                                    powerPlay(r, s, fld::T40, 12);
+                                    s.CD_Qry = 1;
+                                    today(r, 3);
+                                },
+                                false, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayLimitsOrder, MonthRestartWrittenThoughWeekRefuses) {

@@ -123,9 +123,10 @@ TEST_F(EngineOnDatabase, CategoryCountsGoToTheWeights) {
                                  {Value(category)}));
     add("Song", [&](SongRow& r) { r[fld::Category] = Value(category); });
     fill(8);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"), {Value(category)})
-                  ->toText(),
-              " 4");
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"), {Value(category)})
+            ->toText(),
+        " 4");
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"),
                         {Value(weightsPlaceholderType())})
                   ->toText(),
@@ -139,7 +140,8 @@ TEST_F(EngineOnDatabase, PlaylistHeaderQueuesItsSongsAndTheSlotIsAskedAgain) {
     const long long header = add("List", [](SongRow& r) { r[fld::LongTitle] = Value("DJPL"); });
     for (auto [song, order] : {std::pair{first, 1}, std::pair{second, 2}})
         ASSERT_TRUE(db.executeNative(
-            QStringLiteral("INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Play Order\") VALUES (?1, ?2, ?3)"),
+            QStringLiteral(
+                "INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Play Order\") VALUES (?1, ?2, ?3)"),
             {Value(song), Value(header), Value(order)}));
     st.Ply_Ld = 8;
     FillSlot(st, engine);
@@ -272,7 +274,11 @@ TEST_F(EngineOnDatabase, QueryRunAgainSeesEveryWrite) {
         int rows;
     };
     const Case cases[] = {
-        {"through the store", [&] { songs.writeFields(first, {{fld::ScheduleSelect, Value(0)}}); }, 1},
+        {"through the store",
+         [&] {
+             songs.writeFields(first, {{fld::ScheduleSelect, Value(0)}});
+         },
+         1},
         {"through the program's connection", [&] { add("Third"); }, 2},
         {"by another connection",
          [&] {

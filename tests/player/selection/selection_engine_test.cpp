@@ -78,9 +78,9 @@ protected:
     MemorySelectionDisplay display;
     SeededRandom random{7};
     std::vector<int> seeks;
-    SelectionEngine engine{st, SelectionServices{&lib, &lib, &lib, &display, &random, [this] { seeks.push_back(st.CD_Track); }}};
+    SelectionEngine engine{
+        st, SelectionServices{&lib, &lib, &lib, &display, &random, [this] { seeks.push_back(st.CD_Track); }}};
 };
-
 
 // ---- stage order ----
 
@@ -300,7 +300,10 @@ TEST_F(EngineScenario, BlockSearchPassesOverRecentTitlesAndPreviousArtists) {
 // ---- least-played and last-played turns ----
 
 TEST_F(EngineScenario, LeastPlayedAndLastPlayedTakeTurns) {
-    song("Fresh", "A", [&](SongRow& r) { r[fld::TotalRequest] = Value(1); r[fld::LastPlayed] = Value::date(now() - 1); });
+    song("Fresh", "A", [&](SongRow& r) {
+        r[fld::TotalRequest] = Value(1);
+        r[fld::LastPlayed] = Value::date(now() - 1);
+    });
     const long long oldest = song("Oldest", "B", [&](SongRow& r) {
         r[fld::TotalRequest] = Value(50);
         r[fld::LastPlayed] = Value::date(now() - 30);
@@ -485,12 +488,11 @@ TEST_F(EngineScenario, CdSlotWithoutTracksStaysEmpty) {
 
 TEST_F(EngineScenario, CategoryCountsInTheWeights) {
     lib.weights = {
-        {Value("Rock"), Value("5")},   // placeholder row: never counted
-        {Value("Rock"), Value(" 4")},
-        {Value("Pop"), Value("99")},   // no limit
-        {Value("Jazz"), Value("x")},   // not a number: counts as 0
-        {Value("rock"), Value(" 0")},  // case differs: no match
-        {Value("Blues"), Value()},     // empty count stays empty
+        {Value("Rock"), Value("5")},                                // placeholder row: never counted
+        {Value("Rock"), Value(" 4")}, {Value("Pop"), Value("99")},  // no limit
+        {Value("Jazz"), Value("x")},                                // not a number: counts as 0
+        {Value("rock"), Value(" 0")},                               // case differs: no match
+        {Value("Blues"), Value()},                                  // empty count stays empty
     };
     song("S", "A", [](SongRow& r) {
         r[fld::Category] = Value("Rock");
@@ -601,11 +603,11 @@ TEST_F(Playlists, HandMadePlaylistPlaysInTheOperatorsOrder) {
     const long long p3 = inactive("Third");
     const long long list = header("DJPL");
     entry(list, p1, 1);
-    entry(list, list, 4);   // names the header itself: passed over
-    entry(list, 555, 5);    // song no longer exists
+    entry(list, list, 4);  // names the header itself: passed over
+    entry(list, 555, 5);   // song no longer exists
     entry(list, p2, 2);
     entry(list, p3, 3);
-    entry(99, p3, 7);       // another playlist
+    entry(99, p3, 7);  // another playlist
 
     st.Sel_File = "previous.mp3";
     fill(8);  // the header: its songs become requests

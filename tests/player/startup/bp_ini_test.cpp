@@ -36,15 +36,15 @@ protected:
     TempHome home_;
 };
 
-const QByteArray kSavedDefaults = crlf({"0", "0", " 2", " 5", "False", "True", "False", " 7", " 0", "True", " 2", " 210", " 7950",
-                                        " 11565", " 525", " 2", " 3", " 15"});
+const QByteArray kSavedDefaults = crlf({"0", "0", " 2", " 5", "False", "True", "False", " 7", " 0", "True", " 2",
+                                        " 210", " 7950", " 11565", " 525", " 2", " 3", " 15"});
 
 }  // namespace
 
 TEST_F(BpIniTest, FirstStartWritesDefaultsAndSavesThemInNumberForm) {
     BP_Read();
-    EXPECT_EQ(iniBytes(), crlf({"0", "0", "2", "5", "False", "True", "False", "7", "0", "True", "2", "210", "7950", "11565", "525",
-                                "2", "3", "15"}));
+    EXPECT_EQ(iniBytes(), crlf({"0", "0", "2", "5", "False", "True", "False", "7", "0", "True", "2", "210", "7950",
+                                "11565", "525", "2", "3", "15"}));
     const Snv1State& st = state();
     EXPECT_FALSE(st.TwoFor_On);
     EXPECT_FALSE(st.TwoFor_Tue);
@@ -140,7 +140,8 @@ TEST_F(BpIniTest, ShortFileTakesTheNewFileValuesAfterItsEndAndSaysSo) {
     EXPECT_EQ(st.LP_Every, 15);
     ASSERT_EQ(log.entries().size(), 1);
     EXPECT_EQ(log.entries()[0].toStdString(),
-              "BP_Read: djbp.ini was damaged and is repaired: items 11 to 18 were missing or unreadable and take the values of a "
+              "BP_Read: djbp.ini was damaged and is repaired: items 11 to 18 were missing or unreadable and take the "
+              "values of a "
               "new file");
 }
 
@@ -171,25 +172,25 @@ TEST_F(BpIniTest, UnreadableLinesTakeTheNewFileValuesAndNumbersRound) {
     SkipLog log;
     BP_Read();
     const Snv1State& st = state();
-    EXPECT_TRUE(st.TwoFor_On);    // " 1 "
-    EXPECT_TRUE(st.TwoFor_Tue);   // "1.0"
-    EXPECT_EQ(st.Blk_Songs, 2);   // "abc": unreadable
-    EXPECT_EQ(st.Blk_Chars, 6);   // "6.5", half to even
-    EXPECT_TRUE(st.Video_On);     // "true"
-    EXPECT_TRUE(st.Ply7_Mode);    // "False" is overridden
-    EXPECT_FALSE(st.CD_Shown);    // "1" is no word: False as a new file
-    EXPECT_EQ(st.Ply7_MixIni, 8); // "7.5"
+    EXPECT_TRUE(st.TwoFor_On);     // " 1 "
+    EXPECT_TRUE(st.TwoFor_Tue);    // "1.0"
+    EXPECT_EQ(st.Blk_Songs, 2);    // "abc": unreadable
+    EXPECT_EQ(st.Blk_Chars, 6);    // "6.5", half to even
+    EXPECT_TRUE(st.Video_On);      // "true"
+    EXPECT_TRUE(st.Ply7_Mode);     // "False" is overridden
+    EXPECT_FALSE(st.CD_Shown);     // "1" is no word: False as a new file
+    EXPECT_EQ(st.Ply7_MixIni, 8);  // "7.5"
     EXPECT_EQ(st.Ply7_Mix, 8);
-    EXPECT_EQ(st.Anti_Skip, 0);   // "x3": unreadable
-    EXPECT_TRUE(st.Mq_Show);      // "1" is no word: True as a new file
-    EXPECT_EQ(st.Log_Mode, 2);    // "xyz": logging stays off, not switched on by a 0
+    EXPECT_EQ(st.Anti_Skip, 0);  // "x3": unreadable
+    EXPECT_TRUE(st.Mq_Show);     // "1" is no word: True as a new file
+    EXPECT_EQ(st.Log_Mode, 2);   // "xyz": logging stays off, not switched on by a 0
     EXPECT_EQ(st.Win_Left, 100);
     EXPECT_EQ(st.Win_Height, 7950);  // "7950.5"
     EXPECT_EQ(st.Win_Width, -20);
     EXPECT_EQ(st.Win_Top, 30);
-    EXPECT_EQ(st.Win_State, 2);   // "max": maximized as a new file
-    EXPECT_EQ(st.Snip_Max, 2);    // "2.5"
-    EXPECT_EQ(st.LP_Every, 12);   // "12.5 "
+    EXPECT_EQ(st.Win_State, 2);  // "max": maximized as a new file
+    EXPECT_EQ(st.Snip_Max, 2);   // "2.5"
+    EXPECT_EQ(st.LP_Every, 12);  // "12.5 "
     ASSERT_EQ(log.entries().size(), 1);
     EXPECT_TRUE(log.entries()[0].contains("items 3, 7, 9 to 11, 16 were")) << log.entries()[0].toStdString();
 

@@ -41,7 +41,8 @@ protected:
     // The files of the install folder's database table that exist.
     QStringList tableFiles() const {
         QStringList out;
-        for (const char* f : {"djrestore.mdb", "djbk.mdb", "djlast.mdb", "djlast1.mdb", "djlast2.mdb", "djbaksun.mdb", "djbakthu.mdb"})
+        for (const char* f :
+             {"djrestore.mdb", "djbk.mdb", "djlast.mdb", "djlast1.mdb", "djlast2.mdb", "djbaksun.mdb", "djbakthu.mdb"})
             if (exists(f)) out << f;
         return out;
     }
@@ -148,9 +149,10 @@ TEST_F(DbUpkeepTest, ADamagedDatabaseStopsTheStartWithTheMessageAndStaysAsItWas)
     boxes.answerMsgBox(vbOK, "could not be compacted");
     EXPECT_EQ(upkeep(), UpkeepResult::CompactionFailed);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text,
-              "The Database c:\\ktrvsnv\\dj1.mdb could not be compacted! Please replace c:\\ktrvsnv\\dj1.mdb with one of the "
-              "(djlast.mdb) backup files from your c:\\ktrvsnv folder");
+    EXPECT_EQ(
+        boxes.shown()[0].text,
+        "The Database c:\\ktrvsnv\\dj1.mdb could not be compacted! Please replace c:\\ktrvsnv\\dj1.mdb with one of the "
+        "(djlast.mdb) backup files from your c:\\ktrvsnv folder");
     EXPECT_EQ(bytes("dj1.mdb"), before);
     EXPECT_EQ(bytes("djlast.mdb"), "the last good copy");
     EXPECT_EQ(tableFiles(), QStringList{"djlast.mdb"});
@@ -278,8 +280,8 @@ TEST_F(DbUpkeepTest, AFileWithoutTheSongTableIsNeitherCompactedNorRotatedButAnEm
 
 TEST_F(DbUpkeepTest, WorkingFilesOfAnInterruptedUpkeepAreRemovedOnlyWhileNoOtherCopyHasTheDatabase) {
     addSongs("dj1.mdb", {"kept"});
-    const QStringList stale = {".djbk.mdb.compact-0123abcd", ".djbk.mdb.compact-0123abcd-journal", ".djlast.mdb.copy-deadbeef",
-                               ".dj1.mdb.copy-00ff00ff-wal"};
+    const QStringList stale = {".djbk.mdb.compact-0123abcd", ".djbk.mdb.compact-0123abcd-journal",
+                               ".djlast.mdb.copy-deadbeef", ".dj1.mdb.copy-00ff00ff-wal"};
     const QStringList foreign = {".djbk.mdb.notes", "djbk.mdb.compact-0123abcd", ".other.mdb.compact-0123abcd",
                                  ".djbk.mdb.compact-0123abcdef"};
     for (const QString& f : stale + foreign) writeFile(f, QByteArray("x").repeated(4096));

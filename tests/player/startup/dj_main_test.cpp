@@ -35,8 +35,9 @@ using testing::crlf;
 std::vector<QString> menuItems(QMenu* menu) {
     std::vector<QString> items;
     for (QAction* a : menu->actions())
-        items.push_back(a->isSeparator() ? QStringLiteral("-") + a->text()  // a separator shows no text
-                                         : a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText));
+        items.push_back(a->isSeparator()
+                            ? QStringLiteral("-") + a->text()  // a separator shows no text
+                            : a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText));
     return items;
 }
 
@@ -49,8 +50,8 @@ TEST_F(DJMainTest, MenuBarHasTheFiveMenusWithTheirItemsCaptionsAndKeys) {
          {"&Run Juke Box|F12", "&Pause|F2", "&Auto Add Wizard|Ctrl+W", "&Find And Edit|", "Log Viewer|", "-",
           "&Live Recorder|F8", "&Station Manager Plug In|", "&Web Request Page Wizard|", "-", "E&xit|"}},
         {"&View",
-         {"&Request List|Ctrl+L", "&Schedule|F3", "Progra&m Director|F4", "Category &Override|F5", "View/Hide CD Player|F6",
-          "&Auto Requests|F11", "Advanced Sched|"}},
+         {"&Request List|Ctrl+L", "&Schedule|F3", "Progra&m Director|F4", "Category &Override|F5",
+          "View/Hide CD Player|F6", "&Auto Requests|F11", "Advanced Sched|"}},
         {"&Options", {"M&usic Category Setup|Ctrl+T", "S&etup|Ctrl+E"}},
         {"&Window", {"&Fit Window 800x600|"}},
         {"&Help", {"About SNV|", "Quick Help|F1", "System Info|", "Legal Info|"}},
@@ -156,9 +157,14 @@ TEST_F(DJMainTest, FitWindowPutsTheWindowInTheNormalStateAtTheDefaultBounds) {
 
 TEST_F(DJMainTest, StatusBarShowsTheDateAndTimeAndKeepsThemCurrent) {
     DJMain& main = DJMain::instance();
-    const char* tips[8] = {"Current Date", "Current Time", "Internal Status", "Max Time Until Next Request",
-                           "Total Selections Played This Session", "Total HOT Selections Played This Session",
-                           "Pgm Mgr Selections Not Found", "Requests Played This Session"};
+    const char* tips[8] = {"Current Date",
+                           "Current Time",
+                           "Internal Status",
+                           "Max Time Until Next Request",
+                           "Total Selections Played This Session",
+                           "Total HOT Selections Played This Session",
+                           "Pgm Mgr Selections Not Found",
+                           "Requests Played This Session"};
     ASSERT_EQ(main.StatusBar1.Count(), 8);
     for (int i = 1; i <= 8; ++i) EXPECT_EQ(main.StatusBar1.Panels(i).ToolTipText(), tips[i - 1]);
     EXPECT_EQ(main.StatusBar1.Panels(1).Text(), "6/15/2024");
@@ -185,7 +191,8 @@ TEST_F(DJMainTest, CategoryMenuListsTheActiveCategoriesUpToTheFirstNone) {
         QString expected;
         for (int i = 1; i <= 100; ++i) {
             state().Act_Cat[i] = i <= c.active ? QStringLiteral("Cat") + QString::number(i) : QStringLiteral("NONE");
-            if (i <= c.active && !c.firstNone) expected += QStringLiteral("Cat") + QString::number(i) + QStringLiteral(", ");
+            if (i <= c.active && !c.firstNone)
+                expected += QStringLiteral("Cat") + QString::number(i) + QStringLiteral(", ");
         }
         if (c.firstNone) state().Act_Cat[1] = QStringLiteral("NONE");
 
@@ -205,7 +212,8 @@ TEST_F(DJMainTest, StationManagerStartsBesideTheProgramAndSaysSoWhenItCannot) {
         launcher.result = starts;
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, "Warning! You must start broadcasting prior to running the Sonvare Players");
-        if (!starts) boxes.answerMsgBox(vbOK, "Sonvare Station Manager Not Found! Please Got to our web site and install.");
+        if (!starts)
+            boxes.answerMsgBox(vbOK, "Sonvare Station Manager Not Found! Please Got to our web site and install.");
         DJMain::instance().Stn_Mgr.action()->trigger();
         boxes.verifyDone();
         ASSERT_EQ(launcher.starts.size(), 1u);

@@ -62,7 +62,10 @@ TEST_F(FrmSetupTest, LoadShowsTheSettingsValuesAndTheSettingsRow) {
     EXPECT_EQ(w.BPCkeck(0).Value(), 1);
     EXPECT_EQ(w.BPCkeck(1).Value(), 0);
     EXPECT_EQ(w.BPCkeck(2).Value(), 1);
-    EXPECT_EQ(w.lblLabels(21).Caption(), QStringLiteral("Sonvare Music System Version %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+    EXPECT_EQ(w.lblLabels(21).Caption(), QStringLiteral("Sonvare Music System Version %1.%2.%3")
+                                             .arg(kVersionMajor)
+                                             .arg(kVersionMinor)
+                                             .arg(kVersionRevision));
     EXPECT_EQ(w.txtFields(0).Text(), "c:\\ktrvsnv\\dj1.mdb");
     EXPECT_EQ(w.Combo8.Text(), "10");
     EXPECT_EQ(w.Combo2.Text(), "12:02:00 AM");
@@ -73,7 +76,8 @@ TEST_F(FrmSetupTest, LoadShowsTheSettingsValuesAndTheSettingsRow) {
     const QStringList times = SetupTimeChoices();
     ASSERT_EQ(w.Combo2.ListCount(), 98);
     EXPECT_EQ(times.size(), 98);
-    EXPECT_EQ(times.mid(0, 5), (QStringList{"12:02:00 AM", "12:15:00 AM", "12:35:00 AM", "12:45:00 AM", "01:00:00 AM"}));
+    EXPECT_EQ(times.mid(0, 5),
+              (QStringList{"12:02:00 AM", "12:15:00 AM", "12:35:00 AM", "12:45:00 AM", "01:00:00 AM"}));
     EXPECT_EQ(times.mid(47, 4), (QStringList{"11:45:00 AM", "11:59:59 AM", "12:00:00 PM", "12:15:00 PM"}));
     EXPECT_EQ(times.last(), "11:59:59 PM");
     EXPECT_EQ(w.Combo3.ListCount(), 26);
@@ -122,7 +126,9 @@ TEST_F(FrmSetupTest, AntiSkipInfoSaysWhatTheModeDoes) {
         {0, "Antiskip mode is off"},
         {2, "Antiskip mode has Set Reload delay of:  2 Sec"},
         {3, "Antiskip mode (3) is Set For ASF operation. Set Antiskip to zero if poor sound quality"},
-        {4, "Antiskip mode (4) is Set For ASF operation and 1 sec load advance on mix. Set Antiskip to zero if poor sound quality"},
+        {4,
+         "Antiskip mode (4) is Set For ASF operation and 1 sec load advance on mix. Set Antiskip to zero if poor sound "
+         "quality"},
         {5, nullptr},
     };
     frmSetup& w = frmSetup::instance();
@@ -207,8 +213,9 @@ TEST_F(FrmSetupTest, ChangeStoresThePickedFileAndEndsTheProgram) {
     ASSERT_TRUE(QDir(home.path()).mkpath("d/music"));
     w.chkFields(1).setValue(1);
     EXPECT_EQ(boxes.shown()[1].title, "Sonvare DB Search");
-    EXPECT_EQ(boxes.shown()[2].text,
-              "The Program will now EXIT. The new database will be applied the next time you run The Sonvare Music System");
+    EXPECT_EQ(
+        boxes.shown()[2].text,
+        "The Program will now EXIT. The new database will be applied the next time you run The Sonvare Music System");
     EXPECT_EQ(boxes.shown()[2].title, "New Database DETECTED");
     EXPECT_EQ(boxes.shown()[2].style, vbExclamation);
     EXPECT_EQ(end.calls, 1);
@@ -236,11 +243,12 @@ TEST_F(FrmSetupTest, RestorePreparesThePendingRestoreOnlyWhenConfirmedAndCopied)
 
     struct Step {
         int runMode;
-        QString chosen;  // "" cancels the file box
+        QString chosen;       // "" cancels the file box
         MsgBoxResult answer;  // to the warning, when it comes
-        QStringList texts;   // the boxes after the file box
+        QStringList texts;    // the boxes after the file box
     };
-    const QString warning = "WARNING! This will replace your existing ACTIVE database with the archive you selected -- Are you sure?";
+    const QString warning =
+        "WARNING! This will replace your existing ACTIVE database with the archive you selected -- Are you sure?";
     const Step steps[] = {
         {1, {}, vbOK, {"Not Available in REMOTE mode"}},
         {0, "", vbOK, {"Restore Aborted"}},
@@ -279,8 +287,9 @@ TEST_F(FrmSetupTest, NewCopiesTheOpenDatabaseToTheFirstFreeNumber) {
     boxes.answerMsgBox(vbOK, "create a copy").answerMsgBox(vbOK, "All records have been copied to");
     w.Command7_Click();
     EXPECT_EQ(boxes.shown()[0].style, vbOKCancel + vbExclamation + vbDefaultButton2);
-    EXPECT_EQ(boxes.shown().back().text,
-              "All records have been copied to c:\\ktrvsnv\\dj 4.mdb, Changes will be applied when The Sonvare is restarted");
+    EXPECT_EQ(
+        boxes.shown().back().text,
+        "All records have been copied to c:\\ktrvsnv\\dj 4.mdb, Changes will be applied when The Sonvare is restarted");
     EXPECT_EQ(boxes.shown().back().title, "Program Restart needed");
     EXPECT_EQ(titles("dj 4.mdb"), "a,b");
     EXPECT_EQ(rowField("Active Database").toText(), "c:\\ktrvsnv\\dj 4.mdb");

@@ -32,7 +32,8 @@ protected:
     void addSongs(const QString& name, const QStringList& titles) {
         Database d = Database::open(file(name), nullptr, Database::Sharing::Separate);
         ASSERT_TRUE(d.isOpen()) << name.toStdString();
-        for (const QString& t : titles) ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES (?1)", {Value(t)}));
+        for (const QString& t : titles)
+            ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES (?1)", {Value(t)}));
     }
     // The song titles of a music database file in key order; "<unreadable>" when it cannot be opened.
     QString titles(const QString& name) const {
@@ -52,7 +53,8 @@ protected:
     }
     Value rowField(const char* column) const {
         Database d = Database::open(file("Setup.mdb"), nullptr, Database::Sharing::Separate);
-        const auto v = d.scalar(QStringLiteral("SELECT \"%1\" FROM Setup ORDER BY SetupID LIMIT 1").arg(QLatin1String(column)));
+        const auto v = d.scalar(
+            QStringLiteral("SELECT \"%1\" FROM Setup ORDER BY SetupID LIMIT 1").arg(QLatin1String(column)));
         return v ? *v : Value();
     }
 };

@@ -22,7 +22,8 @@ TEST(LogLines, LinesAreJoinedExactly) {
               QStringLiteral("ERROR FILE CANNOT BE PLAYED >> 2:05:09 PM  C:\\music\\bad.mp3 Bad - Band"));
     EXPECT_EQ(StartPastEndLine(at, QStringLiteral("C:\\music\\cut.mp3"), QStringLiteral("Cut - Band")),
               QStringLiteral("ERROR START PAST END >> 2:05:09 PM  C:\\music\\cut.mp3 Cut - Band"));
-    EXPECT_EQ(PlayersStoppedLine(at, 10), QStringLiteral("ERROR PLAYERS STOPPED >> 2:05:09 PM  10 selections in a row not found"));
+    EXPECT_EQ(PlayersStoppedLine(at, 10),
+              QStringLiteral("ERROR PLAYERS STOPPED >> 2:05:09 PM  10 selections in a row not found"));
     EXPECT_EQ(StartRetryLine(at, 10),
               QStringLiteral("PLAYERS RESTARTED >> 2:05:09 PM  after 10 selections in a row were not found"));
 }

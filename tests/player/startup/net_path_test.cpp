@@ -20,12 +20,12 @@ TEST(NetPathTest, DriveLettersAreTranslatedOnlyForDrivePathsInRemoteUse) {
         const char* expected;
     };
     const Case cases[] = {
-        {"G:\\Music\\a.mp3", 0, 1, "e:\\Music\\a.mp3"},    // store: this computer's g is the master's e
-        {"E:\\Music\\a.mp3", 1, 1, "g:\\Music\\a.mp3"},    // use: the master's e is g here
-        {"e:\\Music\\a.mp3", 0, 1, "e:\\Music\\a.mp3"},    // no row for this computer's e: unchanged
-        {"X:\\b.mp3", 1, 1, "z:\\b.mp3"},                  // two rows for x: the later one wins
-        {"G:\\Music\\a.mp3", 0, 0, "G:\\Music\\a.mp3"},    // normal use
-        {"G:\\Music\\a.mp3", 0, 2, "G:\\Music\\a.mp3"},    // automatic start pending: not remote use
+        {"G:\\Music\\a.mp3", 0, 1, "e:\\Music\\a.mp3"},  // store: this computer's g is the master's e
+        {"E:\\Music\\a.mp3", 1, 1, "g:\\Music\\a.mp3"},  // use: the master's e is g here
+        {"e:\\Music\\a.mp3", 0, 1, "e:\\Music\\a.mp3"},  // no row for this computer's e: unchanged
+        {"X:\\b.mp3", 1, 1, "z:\\b.mp3"},                // two rows for x: the later one wins
+        {"G:\\Music\\a.mp3", 0, 0, "G:\\Music\\a.mp3"},  // normal use
+        {"G:\\Music\\a.mp3", 0, 2, "G:\\Music\\a.mp3"},  // automatic start pending: not remote use
         {"DJPL Friday", 0, 1, "DJPL Friday"},
         {"CD Media - Blue", 1, 1, "CD Media - Blue"},
         {"http://radio.example/stream", 1, 1, "http://radio.example/stream"},

@@ -32,14 +32,16 @@ protected:
         for (const auto& r : rows) {
             QList<Value> values;
             for (const char* v : r) values << Value(v);
-            ASSERT_TRUE(db.executeNative("INSERT INTO Recordings1 (Title, Category, Type, Speed, \"Long title\", Source, Format) "
-                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                                         values));
+            ASSERT_TRUE(db.executeNative(
+                "INSERT INTO Recordings1 (Title, Category, Type, Speed, \"Long title\", Source, Format) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                values));
         }
         ASSERT_TRUE(db.executeNative("INSERT INTO Recordings1 (Title, Source) VALUES ('No Role', NULL)"));
         for (const StoredQuery& q : queryCatalogue(12)) {
             db.createQueryDef(q.name);
-            ASSERT_TRUE(db.queryDef(q.name).setSQL(q.text)) << q.name.toStdString() << ": " << db.lastError().toStdString();
+            ASSERT_TRUE(db.queryDef(q.name).setSQL(q.text))
+                << q.name.toStdString() << ": " << db.lastError().toStdString();
         }
     }
     void TearDown() override { setClock(nullptr); }

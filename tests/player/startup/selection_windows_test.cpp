@@ -63,7 +63,8 @@ protected:
         return state().Sl_Table.Sl_RecId[slot];
     }
     QString weightsCount(const QString& category) {
-        auto v = db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"), {Value(category)});
+        auto v = db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"),
+                           {Value(category)});
         return v ? v->toText() : QStringLiteral("<none>");
     }
 
@@ -102,7 +103,8 @@ TEST_F(SelectionInWindowsTest, WindowsUnloadedSinceAreLoadedAfreshAndPlaylistsCo
     const long long header = add("List", [](SongRow& r) { r[fld::LongTitle] = Value("DJPL"); });
     for (auto [song, order] : {std::pair{first, 1}, std::pair{second, 2}})
         ASSERT_TRUE(db.executeNative(
-            QStringLiteral("INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Play Order\") VALUES (?1, ?2, ?3)"),
+            QStringLiteral(
+                "INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Play Order\") VALUES (?1, ?2, ?3)"),
             {Value(song), Value(header), Value(order)}));
 
     // The category window comes and goes (start-up loads and unloads it); the
@@ -123,7 +125,9 @@ TEST_F(SelectionInWindowsTest, EditorBrowsedAndClosedWhileTheJukeboxPlaysLeavesT
     const long long second = add("Second");
     state().Run_Mode = 0;
     struct SimulatedPlayers {
-        SimulatedPlayers() { setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); }); }
+        SimulatedPlayers() {
+            setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); });
+        }
         ~SimulatedPlayers() { setMediaPlayerFactory({}); }
     } players;
     frmSonvareDb& editor = frmSonvareDb::instance();

@@ -159,7 +159,8 @@ TEST_F(SmCheckTest, AnIncompleteOrInvalidFileArmsNothingAndStaysOnDisk) {
 }
 
 TEST_F(SmCheckTest, AFileCaughtMidWriteIsTakenWhenComplete) {
-    const QByteArray whole = (BreakOrderLines(sampleOrder()).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    const QByteArray whole =
+        (BreakOrderLines(sampleOrder()).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     writeFile(QStringLiteral("djsm.ini"), whole.left(whole.indexOf("[Break End]")));
     DJMain::instance().SM_Check();
     expectNotArmed();

@@ -63,9 +63,8 @@ TEST_F(ReadSetupTest, RunModeComesFromTheRowAndTheDriveOfThePath) {
         int runMode;
     };
     const Case cases[] = {
-        {"c:\\ktrvsnv\\dj1.mdb", 0, 1, 2},
-        {"C:\\KTRVSNV\\DJ1.MDB", 0, 1, 2},
-        {"d:\\music\\dj1.mdb", 0, 1, 1},  // another computer's drive is always remote use
+        {"c:\\ktrvsnv\\dj1.mdb", 0, 1, 2},   {"C:\\KTRVSNV\\DJ1.MDB", 0, 1, 2},
+        {"d:\\music\\dj1.mdb", 0, 1, 1},      // another computer's drive is always remote use
         {home.filePath("dj1.mdb"), 0, 0, 0},  // a native path is on this machine
         {home.filePath("dj1.mdb"), 1, 1, 2},  // the auto start overrides the remote box
         {home.filePath("dj1.mdb"), 1, 0, 1},
@@ -73,7 +72,8 @@ TEST_F(ReadSetupTest, RunModeComesFromTheRowAndTheDriveOfThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         resetState();
-        setRow("\"Active Database\" = ?1, \"Use Playlist\" = ?2, \"Use Schedule\" = ?3", {Value(c.path), Value(c.remote), Value(c.autoRun)});
+        setRow("\"Active Database\" = ?1, \"Use Playlist\" = ?2, \"Use Schedule\" = ?3",
+               {Value(c.path), Value(c.remote), Value(c.autoRun)});
         ASSERT_TRUE(start());
         EXPECT_EQ(state().DB_Path, c.path);
         EXPECT_EQ(state().Run_Mode, c.runMode);
@@ -105,7 +105,9 @@ TEST_F(ReadSetupTest, ChartIntervalAndSwitchesComeFromTheRow) {
 TEST_F(ReadSetupTest, AMissingDatabaseIsAskedForAndTheDefaultStored) {
     setRow("\"Active Database\" = 'c:\\ktrvsnv\\gone.mdb'");
     ScriptedDialogs boxes;
-    boxes.answerInputBox("c:\\nowhere\\x.mdb", kMissingTitle).answerMsgBox(vbYes, "Ouch!").answerMsgBox(vbOK, "hase been changed");
+    boxes.answerInputBox("c:\\nowhere\\x.mdb", kMissingTitle)
+        .answerMsgBox(vbYes, "Ouch!")
+        .answerMsgBox(vbOK, "hase been changed");
     ASSERT_TRUE(start());
     ASSERT_EQ(boxes.shown().size(), 3u);
     EXPECT_EQ(boxes.shown()[0].text, "Enter the EXACT path and file name of your database Ex(c:\\ktrvsnv\\dj1.mdb): ");
@@ -130,7 +132,7 @@ TEST_F(ReadSetupTest, TheQuestionComesBackUntilAFileExistsOrTheAnswerIsEmpty) {
     EXPECT_FALSE(start());
     EXPECT_EQ(end.calls, 1);
     ASSERT_EQ(boxes.shown().size(), 5u);
-    EXPECT_EQ(boxes.shown()[2].defaultText, "x.mdb");  // No keeps the last answer
+    EXPECT_EQ(boxes.shown()[2].defaultText, "x.mdb");                 // No keeps the last answer
     EXPECT_EQ(boxes.shown()[4].defaultText, "c:\\ktrvsnv\\dj1.mdb");  // Yes tried the default, which is missing too
     EXPECT_EQ(rowField("Active Database").toText(), "c:\\ktrvsnv\\gone.mdb");
 }
@@ -148,7 +150,8 @@ TEST_F(ReadSetupTest, ARowThatCannotBeSavedIsReportedAndAskedForAgainNextTime) {
     setRow("\"Active Database\" = 'c:\\ktrvsnv\\gone.mdb'");
     {
         Database d = Database::open(file("Setup.mdb"), nullptr, Database::Sharing::Separate);
-        ASSERT_TRUE(d.executeNative("CREATE TRIGGER keep BEFORE UPDATE ON Setup BEGIN SELECT RAISE(ABORT, 'read only'); END"));
+        ASSERT_TRUE(
+            d.executeNative("CREATE TRIGGER keep BEFORE UPDATE ON Setup BEGIN SELECT RAISE(ABORT, 'read only'); END"));
     }
     ScriptedDialogs boxes;
     boxes.answerInputBox("c:\\ktrvsnv\\dj1.mdb", kMissingTitle).answerMsgBox(vbOK, "could not be saved");

@@ -59,7 +59,8 @@ protected:
     void setSetupColumn(const char* column, const Value& value) {
         Database setup = Database::open(home.filePath("Setup.mdb"), nullptr, Database::Sharing::Separate);
         ASSERT_TRUE(setup.isOpen());
-        ASSERT_TRUE(setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"%1\" = ?1").arg(QLatin1String(column)), {value}));
+        ASSERT_TRUE(setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"%1\" = ?1").arg(QLatin1String(column)),
+                                        {value}));
     }
     bool exists(const QString& name) const { return QFileInfo::exists(home.filePath(name)); }
     static ino_t inode(const QString& path) { return testing::inodeOf(path); }
@@ -76,7 +77,8 @@ protected:
         for (const char* f : {"djlast.mdb", "djlast1.mdb", "djlast2.mdb"}) {
             ASSERT_TRUE(CreateMusicDatabase(home.filePath(f)));
             Database d = Database::open(home.filePath(f), nullptr, Database::Sharing::Separate);
-            ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES (?1)", {Value(QString::fromLatin1(f))}));
+            ASSERT_TRUE(
+                d.executeNative("INSERT INTO Recordings1 (Title) VALUES (?1)", {Value(QString::fromLatin1(f))}));
         }
     }
     QString titles(const QString& name) const {
@@ -99,10 +101,10 @@ TEST_F(MainTest, FirstStartWritesBothSettingsFilesAndShowsTheMainWindowMaximized
     ASSERT_FALSE(programEnded());
 
     // djbp.ini: the defaults, read and saved again when the setup window unloaded.
-    EXPECT_EQ(fileBytes("djbp.ini"), crlf({"0", "0", " 2", " 5", "False", "True", "False", " 7", " 0", "True", " 2", " 210",
-                                          " 7950", " 11565", " 525", " 2", " 3", " 15"}));
-    EXPECT_EQ(fileBytes("snviis.ini"),
-              crlf({"False", "False", "10", "SNVMS Direct", "Mymail.mbx", "None", "None", "None", "None", "None", "0"}));
+    EXPECT_EQ(fileBytes("djbp.ini"), crlf({"0", "0", " 2", " 5", "False", "True", "False", " 7", " 0", "True", " 2",
+                                           " 210", " 7950", " 11565", " 525", " 2", " 3", " 15"}));
+    EXPECT_EQ(fileBytes("snviis.ini"), crlf({"False", "False", "10", "SNVMS Direct", "Mymail.mbx", "None", "None",
+                                             "None", "None", "None", "0"}));
 
     const Snv1State& st = state();
     EXPECT_EQ(st.DB_Path, "c:\\ktrvsnv\\dj1.mdb");
@@ -235,7 +237,8 @@ TEST_F(MainTest, RemoteDatabaseSkipsTheUpkeepButGetsTheQueryCatalogue) {
 }
 
 TEST_F(MainTest, IntakeSwitchesBothTrueOpenTheIntakeWindowMinimized) {
-    writeFile("snviis.ini", crlf({"True", "True", "10", "SNVMS Direct", "Mymail.mbx", "None", "None", "None", "None", "None", "0"}));
+    writeFile("snviis.ini",
+              crlf({"True", "True", "10", "SNVMS Direct", "Mymail.mbx", "None", "None", "None", "None", "None", "0"}));
     Main();
     ASSERT_TRUE(Mailfrm::isLoaded());
     Mailfrm& intake = Mailfrm::instance();
@@ -293,7 +296,8 @@ TEST_F(MainTest, AfterStartUpEveryCategoryHasOneWeightsRowAfterThePlaceholder) {
         ASSERT_TRUE(db.isOpen());
         // Categories without weights rows, one of them only in another letter case.
         for (const char* name : {"Jazz", "rock", "Zydeco"})
-            ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (Type) VALUES (?1)"), {Value(name)}));
+            ASSERT_TRUE(
+                db.executeNative(QStringLiteral("INSERT INTO \"Type Lookup\" (Type) VALUES (?1)"), {Value(name)}));
     }
     ScriptedDialogs boxes;  // no box
     Main();
@@ -391,7 +395,7 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
         EXPECT_TRUE(frmSetup::instance().Visible());
         EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
         EXPECT_EQ(frmSetup::instance().lblNotice.Caption(), SettingsResetText());
-        EXPECT_EQ(state().Run_Mode, 0);  // the new settings do not start by themselves
+        EXPECT_EQ(state().Run_Mode, 0);     // the new settings do not start by themselves
         EXPECT_TRUE(exists("djlast.mdb"));  // an ordinary start otherwise
     }
     endRun();
@@ -461,7 +465,8 @@ TEST_F(MainTest, AnInstallFolderThatCannotBeWrittenIsNamedAndTheProgramEnds) {
     };
     testing::TmpfsMount fs;
     const Case cases[] = {
-        {"cannot be made", [] { return QStringLiteral("/dev/null/ktrvsnv"); }, "the folder /dev/null/ktrvsnv cannot be made (Not a directory)"},
+        {"cannot be made", [] { return QStringLiteral("/dev/null/ktrvsnv"); },
+         "the folder /dev/null/ktrvsnv cannot be made (Not a directory)"},
         {"lock file cannot be opened",
          [this] {
              QDir(home.path()).mkpath(".snv1.lock");  // a folder where the lock file belongs

@@ -64,7 +64,7 @@ TEST(StateTest, ClearEmptiesOneSlot) {
     t.Sl_FadeOut[4] = true;
     t.Sl_File[5] = "b.mp3";
     t.clear(4);
-    t.clear(0);   // out of range: ignored
+    t.clear(0);  // out of range: ignored
     t.clear(16);
     EXPECT_TRUE(t.Sl_File[4].isEmpty());
     EXPECT_EQ(t.Sl_State[4], 0);

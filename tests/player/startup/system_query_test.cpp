@@ -156,8 +156,7 @@ TEST(SystemQueryTest, ParseMemInfoCases) {
         {"MemTotal:       16000000 kB\nMemFree:         1000000 kB\nMemAvailable:    4000000 kB\nBuffers: 5 "
          "kB\n",
          75, 16000000, 4000000},
-        {"MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 200 kB\nSwapCached: 999 kB\n", 65, 1000,
-         350},
+        {"MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 200 kB\nSwapCached: 999 kB\n", 65, 1000, 350},
         {"MemTotal: 3 kB\nMemAvailable: 1 kB\n", 67, 3, 1},
         {"MemTotal: 100 kB\nMemAvailable: 100 kB\n", 0, 100, 100},
         {"", 0, 0, 0},
@@ -172,18 +171,15 @@ TEST(SystemQueryTest, ParseMemInfoCases) {
 
 TEST(SystemQueryTest, NamesFromTheSystemsFiles) {
     EXPECT_EQ(
-        ProcessorName("processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R)  Core(TM) i5\n",
-                      "x86_64"),
+        ProcessorName("processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R)  Core(TM) i5\n", "x86_64"),
         "Intel(R) Core(TM) i5");
     EXPECT_EQ(ProcessorName("processor : 0\nBogoMIPS : 108.00\n", "aarch64"), "aarch64");
     EXPECT_EQ(ProcessorName("processor : 0\ncpu : POWER9 (raw)\n", "ppc64le"), "POWER9 (raw)");
     EXPECT_EQ(ProcessorName("", "x86_64"), "x86_64");
 
-    EXPECT_EQ(
-        OsReleaseName("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Linux"),
-        "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(OsReleaseName("NAME='Some OS'\nVERSION=\"2.0 \\\"Blue\\\"\"\n", "Linux"),
-              "Some OS 2.0 \"Blue\"");
+    EXPECT_EQ(OsReleaseName("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Linux"),
+              "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(OsReleaseName("NAME='Some OS'\nVERSION=\"2.0 \\\"Blue\\\"\"\n", "Linux"), "Some OS 2.0 \"Blue\"");
     EXPECT_EQ(OsReleaseName("NAME=Plain\n", "Linux"), "Plain");
     EXPECT_EQ(OsReleaseName("", "Linux"), "Linux");
 

@@ -47,16 +47,11 @@ QStringList labelsOf(const QStringList& lines) {
 }
 
 const QStringList kHeadLabels = {
-    "Operating System     = ",  "Windows version      = ",
-    "User name            = ",  "Windows Directory    = ",
-    "System Directory     = ",  "Temp Directory       = ",
-    "Keyboard Type        = ",  "Functionkeys         = ",
-    "Computername         = ",  "Number of Processors = ",
-    "Active Processor     = #", "Processor Type       = ",
-    "Total RAM            = ",  "Free RAM             = ",
-    "RAM used             = ",  "",
-    "Removable drives     = ",  "Fixed drives         = ",
-    "CD-ROM drives        = ",  "RAM drives           = ",
+    "Operating System     = ", "Windows version      = ", "User name            = ",  "Windows Directory    = ",
+    "System Directory     = ", "Temp Directory       = ", "Keyboard Type        = ",  "Functionkeys         = ",
+    "Computername         = ", "Number of Processors = ", "Active Processor     = #", "Processor Type       = ",
+    "Total RAM            = ", "Free RAM             = ", "RAM used             = ",  "",
+    "Removable drives     = ", "Fixed drives         = ", "CD-ROM drives        = ",  "RAM drives           = ",
     "Network drives       = ",
 };
 
@@ -175,10 +170,8 @@ TEST(SystemReportTest, ThisMachinesReportHasTheLayout) {
             EXPECT_EQ(lines[at + 4], "Free disk space   = -");
             continue;
         }
-        EXPECT_TRUE(grouped.match(lines[at + 3].mid(kDiskLabels[1].size())).hasMatch())
-            << lines[at + 3].toStdString();
-        EXPECT_TRUE(grouped.match(lines[at + 4].mid(kDiskLabels[2].size())).hasMatch())
-            << lines[at + 4].toStdString();
+        EXPECT_TRUE(grouped.match(lines[at + 3].mid(kDiskLabels[1].size())).hasMatch()) << lines[at + 3].toStdString();
+        EXPECT_TRUE(grouped.match(lines[at + 4].mid(kDiskLabels[2].size())).hasMatch()) << lines[at + 4].toStdString();
         EXPECT_FALSE(lines[at + 5].mid(kDiskLabels[3].size()).isEmpty());
         EXPECT_FALSE(lines[at + 6].mid(kDiskLabels[4].size()).isEmpty());
         if (roots[k] == "/") sawRoot = true;

@@ -136,7 +136,7 @@ TEST_F(StationWindowTest, AMissingDatabaseStopsTheLoadAtTheScheduleStepWithALogL
     ASSERT_TRUE(frmStationMgr::isLoaded());
     frmStationMgr& w = frmStationMgr::instance();
     EXPECT_TRUE(w.Visible());
-    EXPECT_EQ(state().Brk_Date, 45458);  // set before the failing step
+    EXPECT_EQ(state().Brk_Date, 45458);        // set before the failing step
     EXPECT_TRUE(state().Host_Path.isEmpty());  // never reached
     ASSERT_FALSE(log.entries().filter("snvmgr.mdb").isEmpty());
     EXPECT_FALSE(exists("snvmgr.mdb"));
@@ -380,7 +380,7 @@ TEST_F(MainTickTest, AFailingStatementBeforeTheScanIsSkippedAndAFailingScanEndsT
                                         .Edit_Refresh = [&] { order << "refresh"; },
                                         .Sch_Scan = [&] { Fail("damaged"); }});
     ticks(40);
-    EXPECT_EQ(order.size(), 40);  // the failing web cycle did not stop the refresh
+    EXPECT_EQ(order.size(), 40);         // the failing web cycle did not stop the refresh
     EXPECT_EQ(log.entries().size(), 3);  // web cycle at 1 and 31, the scan at 40
     EXPECT_EQ(state().Sch_Tick, 0);
 }

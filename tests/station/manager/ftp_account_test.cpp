@@ -22,7 +22,8 @@ protected:
     }
     int mode() const {
         struct stat s {};
-        return ::stat(QFile::encodeName(home.filePath("station/ftpacct.txt")).constData(), &s) == 0 ? s.st_mode & 0777 : -1;
+        return ::stat(QFile::encodeName(home.filePath("station/ftpacct.txt")).constData(), &s) == 0 ? s.st_mode & 0777
+                                                                                                    : -1;
     }
 };
 

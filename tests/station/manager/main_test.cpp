@@ -91,7 +91,7 @@ TEST_F(StationMainTest, TheStationIdFile) {
     const Case cases[] = {
         {"none\r\n", "FM53749", "FM53749\r\n"},
         {" none\r\n", "FM53749", "FM53749\r\n"},  // the blank before the item is skipped
-        {"None\r\n", "None", "None\r\n"},  // the test is case-sensitive
+        {"None\r\n", "None", "None\r\n"},         // the test is case-sensitive
         {"FM3112235959,more text\r\n", "FM3112235959", "FM3112235959,more text\r\n"},
         {"\"FM11005\"\r\n", "FM11005", "\"FM11005\"\r\n"},
         {"", "", ""},  // an empty file: no id for this run

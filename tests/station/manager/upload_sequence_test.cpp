@@ -43,7 +43,7 @@ TEST(WebStepTable, StepsMoveOnToTheNextFileDue) {
 }
 
 class SequenceTest : public SimWebTest {
-  protected:
+protected:
     frmStationMgr& ready() {
         settingsRow();
         updateFiles();
@@ -84,9 +84,9 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
     w.Web_Check();
     ASSERT_TRUE(w.Timer2.Enabled());
     ASSERT_TRUE(runSequence(w));
-    EXPECT_EQ(requests().mid(6), QStringList({"b send FM53749/req3.asp", "b send FM53749/left.htm",
-                                              "b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm",
-                                              "b send FM53749/index.htm", "b sendnew FM53749/newreq.txt"}));
+    EXPECT_EQ(requests().mid(6),
+              QStringList({"b send FM53749/req3.asp", "b send FM53749/left.htm", "b send FM53749/djstat1.txt",
+                           "a send FM53749/sinfo.htm", "b send FM53749/index.htm", "b sendnew FM53749/newreq.txt"}));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
@@ -158,8 +158,7 @@ TEST_F(SequenceTest, AMissingFileIsAskedAboutOnlyInRunsStartedWithAButton) {
     EXPECT_TRUE(boxes.shown()[0].text.contains("The name of the file is: station\\sinfo.htm -- \r\n"));
 
     writeFile(QStringLiteral("web/djstat.txt"), "list");
-    boxes.answerMsgBox(vbNo, QStringLiteral("is missing!"))
-        .answerMsgBox(vbOK, QStringLiteral("INFO -- You may still"));
+    boxes.answerMsgBox(vbNo, QStringLiteral("is missing!")).answerMsgBox(vbOK, QStringLiteral("INFO -- You may still"));
     w.Start_WebUpdate(31, true);
     scheduler.runUntil([&] { return end.calls > 0; }, 60000);
     EXPECT_EQ(end.calls, 1);

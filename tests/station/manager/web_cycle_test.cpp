@@ -34,33 +34,28 @@ TEST(StatusPage, LinesForStatusLists) {
     // Two opening lines, 3 x (status, heading, 10 songs, heading, now playing, heading, 2 more), 7 closing
     // lines.
     EXPECT_EQ(lines->size(), 2 + 3 * 17 + 7);
-    EXPECT_EQ((*lines)[2],
-              "<td><p align= 'center'><font color='#FFFF00' size='2' face='Arial'>Playing requests </p>");
+    EXPECT_EQ((*lines)[2], "<td><p align= 'center'><font color='#FFFF00' size='2' face='Arial'>Playing requests </p>");
     EXPECT_EQ((*lines)[3], "</td>");
     EXPECT_EQ((*lines)[4], "</tr>");
-    EXPECT_EQ((*lines)[8],
-              "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Song 1 - Artist </p>");
-    EXPECT_EQ(
-        (*lines)[41],
-        "<td><p align= 'center'><font color='#FFFFFF' size='2' face='Arial'><strong>Now Song - Now Artist "
-        "</strong></font></p>");
+    EXPECT_EQ((*lines)[8], "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Song 1 - Artist </p>");
+    EXPECT_EQ((*lines)[41],
+              "<td><p align= 'center'><font color='#FFFFFF' size='2' face='Arial'><strong>Now Song - Now Artist "
+              "</strong></font></p>");
     EXPECT_EQ((*lines)[47],
               "<td><p align= 'left'><font color='#00FF00' size='2' face='Arial'>Orbalink Plays All The Hits! "
               "Current "
               "Time: 12:00:00 PM </p>");
-    EXPECT_EQ(
-        lines->mid(53).join('\n'),
-        "</table>\n</center></div>\n<p align='center'><a href='#top'><font size='4'>GO TO TOP OF "
-        "PAGE</font></a></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Last Revised: "
-        "6/15/2024</font></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Footer & "
-        "co</font></p>\n</body>\n</html>");
+    EXPECT_EQ(lines->mid(53).join('\n'),
+              "</table>\n</center></div>\n<p align='center'><a href='#top'><font size='4'>GO TO TOP OF "
+              "PAGE</font></a></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Last Revised: "
+              "6/15/2024</font></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Footer & "
+              "co</font></p>\n</body>\n</html>");
 
     // The header text adds its three lines first and goes as set.
     const auto withHeader = station::StatusPageLines(QStringLiteral("<b>KXYZ</b>"), full, 45458);
     ASSERT_TRUE(withHeader);
     EXPECT_EQ(withHeader->size(), lines->size() + 3);
-    EXPECT_EQ((*withHeader)[2],
-              "<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'><b>KXYZ</b> </p>");
+    EXPECT_EQ((*withHeader)[2], "<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'><b>KXYZ</b> </p>");
 
     // A title with a comma is quoted by the main program and arrives whole; song texts are escaped.
     QByteArray quoted = SimWebTest::statusList();
@@ -142,15 +137,13 @@ TEST_F(SimWebTest, EachStateLightsItsLamp) {
         int state, lamp;
         Color colour;
     };
-    for (const Case& c :
-         {Case{1, 0, blue}, Case{2, 0, magenta}, Case{3, 0, green}, Case{4, 1, blue}, Case{5, 1, magenta},
-          Case{6, 1, green}, Case{7, 2, blue}, Case{8, 2, green}, Case{9, 2, magenta}, Case{10, 3, blue},
-          Case{11, 3, RGB(192, 0, 0)}, Case{12, 3, green}}) {
+    for (const Case& c : {Case{1, 0, blue}, Case{2, 0, magenta}, Case{3, 0, green}, Case{4, 1, blue},
+                          Case{5, 1, magenta}, Case{6, 1, green}, Case{7, 2, blue}, Case{8, 2, green},
+                          Case{9, 2, magenta}, Case{10, 3, blue}, Case{11, 3, RGB(192, 0, 0)}, Case{12, 3, green}}) {
         for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
         w.Inet1_StateChanged(c.state);
         for (int i = 0; i <= 3; ++i)
-            EXPECT_EQ(w.Datcom(i).BackColor(), i == c.lamp ? c.colour : 0u)
-                << "state " << c.state << " lamp " << i;
+            EXPECT_EQ(w.Datcom(i).BackColor(), i == c.lamp ? c.colour : 0u) << "state " << c.state << " lamp " << i;
         EXPECT_EQ(w.Label15.Caption(), Str(c.state));
     }
     for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
@@ -194,7 +187,7 @@ TEST_F(SimWebTest, SongsCountDownThenThePageIsBuiltAndSentToAThenRequestsAreFetc
     w.Web_Check();
     EXPECT_EQ(st.Req_Mode, 0);
     EXPECT_TRUE(exists(QStringLiteral("snvsrdy.txt")));
-    EXPECT_EQ(sim->requests.size(), 1u);
+    EXPECT_EQ(requests(), QStringList({"a send FM53749/cstats.htm", "b get FM53749/newreq.txt"}));
 }
 
 TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing) {
@@ -308,10 +301,10 @@ TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
     EXPECT_FALSE(w.Command8.Visible());
     ASSERT_TRUE(runSequence(w));
     // The folder on A is made inside the run, which then starts again at 30.
-    EXPECT_EQ(requests(), QStringList({"b mkdir FM53749", "a mkdir FM53749", "b send FM53749/req3.asp",
-                                       "b send FM53749/left.htm", "b send FM53749/djstat1.txt",
-                                       "a send FM53749/sinfo.htm", "b send FM53749/index.htm",
-                                       "b sendnew FM53749/newreq.txt"}));
+    EXPECT_EQ(requests(),
+              QStringList({"b mkdir FM53749", "a mkdir FM53749", "b send FM53749/req3.asp", "b send FM53749/left.htm",
+                           "b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm", "b send FM53749/index.htm",
+                           "b sendnew FM53749/newreq.txt"}));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_FALSE(st.Full_Upd);

@@ -18,7 +18,7 @@
 namespace snv::testing {
 
 class WebTest : public StationTest {
-  public:
+public:
     // The status list of the main program: a status line, ten songs, the one now playing and two more lines.
     static QByteArray statusList() {
         QByteArray b = "Playing requests\r\n";
@@ -28,15 +28,14 @@ class WebTest : public StationTest {
         return b;
     }
 
-  protected:
+protected:
     void SetUp() override {
         StationTest::SetUp();
         install();
         station::state().Stn_Id = QStringLiteral("FM53749");
     }
     // The settings row as a plain SQLite client would put it in.
-    void settingsRow(bool webOn = true, int songs = 1, const char* header = "",
-                     const char* autoBroadcast = "0") {
+    void settingsRow(bool webOn = true, int songs = 1, const char* header = "", const char* autoBroadcast = "0") {
         Database db = stationDb();
         ASSERT_TRUE(db.executeNative(
             "INSERT INTO \"Transfer\" (\"Name\", \"Power\", \"DOM1\", \"Type1\", \"StartProgName\", "
@@ -55,8 +54,7 @@ class WebTest : public StationTest {
         if (withList) writeFile(QStringLiteral("web/djstat.txt"), "Title,Artist\r\n");
         writeFile(QStringLiteral("station/sinfo.htm"), "sinfo");
         if (!exists(QStringLiteral("web/index.htm"))) writeFile(QStringLiteral("web/index.htm"), "index");
-        if (!exists(QStringLiteral("web/newreq.txt")))
-            writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+        if (!exists(QStringLiteral("web/newreq.txt"))) writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
     }
     void accounts(const TransferAccount& a, const TransferAccount& b) {
         station::SnvstState& st = station::state();
@@ -80,7 +78,7 @@ class WebTest : public StationTest {
 // The web work on the simulated control and virtual time. The main tick's
 // own web cycle is held off: the tests call Web_Check themselves.
 class SimWebTest : public WebTest {
-  protected:
+protected:
     void SetUp() override {
         WebTest::SetUp();
         accounts({QStringLiteral("a.example"), QStringLiteral("ua"), QStringLiteral("pa")},
@@ -95,8 +93,7 @@ class SimWebTest : public WebTest {
                                : r.verb == TransferVerb::SendIfAbsent ? "sendnew"
                                : r.verb == TransferVerb::Get          ? "get"
                                                                       : "send";
-            out << r.account.host.left(1) + QLatin1Char(' ') + QLatin1String(verb) + QLatin1Char(' ') +
-                       r.remotePath;
+            out << r.account.host.left(1) + QLatin1Char(' ') + QLatin1String(verb) + QLatin1Char(' ') + r.remotePath;
         }
         return out;
     }

@@ -22,7 +22,7 @@ using station::state;
 using testing::TestFtpServer;
 
 class RealWebTest : public testing::WebTest {
-  protected:
+protected:
     void SetUp() override {
         WebTest::SetUp();
         TransferSettings s;
@@ -54,8 +54,7 @@ class RealWebTest : public testing::WebTest {
     }
     // Every label and caption the window shows about transfers.
     QString shownTexts(frmStationMgr& w) {
-        return w.Label9.Caption() + w.Label10.Caption() + w.Label12.Caption() + w.Label15.Caption() +
-               w.Caption();
+        return w.Label9.Caption() + w.Label10.Caption() + w.Label12.Caption() + w.Label15.Caption() + w.Caption();
     }
 };
 
