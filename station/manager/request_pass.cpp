@@ -5,9 +5,11 @@
 
 #include <QFileInfo>
 
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "station/manager/frm_station_mgr.h"
+#include "station/manager/request_page.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -65,6 +67,18 @@ void frmStationMgr::RUpdate_Hold() {
         // While "clear" stands nothing is taken.
         if (x.takesAllowed() && x.word() != QLatin1String("clear")) Get_Request();
     });
+}
+
+void frmStationMgr::Make_ASP() {
+    const SnvstState& st = state();
+    QString error;
+    if (WriteRequestPage(st.Host_Path, st.Stn_Id, &error)) return;
+    Notice("Make_ASP", error);
+    // A run nobody started by hand opens no box.
+    if (web_.byOperator || !Timer2.Enabled())
+        MsgBox(QStringLiteral("Cannot make ASP file - your request page will not operate until this issue is "
+                              "corrected"),
+               vbOKOnly);
 }
 
 }  // namespace snv::station

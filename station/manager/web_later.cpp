@@ -13,7 +13,6 @@ void frmStationMgr::Make_Mu() {}
 void frmStationMgr::Make_Ra() {}
 void frmStationMgr::PubInfPage() {}
 void frmStationMgr::Command6_Click() {}
-void frmStationMgr::Make_ASP() {}
 void frmStationMgr::Show_STMHelp() {}
 
 }  // namespace snv::station
