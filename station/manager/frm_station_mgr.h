@@ -90,8 +90,20 @@ public:
     void Get_Request();
     void RUpdate_Hold();
     void PubInfPage();
-    void Command6_Click();
     void Make_ASP();
+
+    // The web settings of tabs 3 and 4 (web_settings.cpp).
+    void Combo1_Change();
+    void Combo3_Click();
+    void Combo4_Click();
+    void Text4_Change();
+    void Text5_Change();
+    void Command5_Click();
+    void Command6_Click();
+    void Command8_Click();
+    void Command9_Click();
+    // Account B's boxes: the account file is written when a box is left.
+    void Text1_LostFocus();
     void Show_STMHelp();
 
     // The request exchange of the install folder in use (request_pass.cpp).
@@ -131,6 +143,20 @@ public:
     Label Label23{SSTab1.page(kTabWebSchedule)};
     CommandButton Command8{SSTab1.page(kTabWebSchedule)};
     CommandButton Command9{SSTab1.page(kTabWebSchedule)};
+    Label lblCombo1{SSTab1.page(kTabWebSchedule)};
+    ComboBox Combo1{SSTab1.page(kTabWebSchedule)};
+    Label lblCombo3{SSTab1.page(kTabWebSchedule)};
+    Label lblCombo4{SSTab1.page(kTabWebSchedule)};
+    ComboBox Combo4{SSTab1.page(kTabWebSchedule)};
+    Label lblText4{SSTab1.page(kTabWebSchedule)};
+    TextBox Text4{SSTab1.page(kTabWebSchedule)};
+    Label lblText5{SSTab1.page(kTabWebSchedule)};
+    CommandButton Command5{SSTab1.page(kTabWebSchedule)};
+    CommandButton Command6{SSTab1.page(kTabWebSchedule)};
+    // Tab 3: account B's server, user and password.
+    TextBox Text1{SSTab1.page(kTabFtpSetup)};
+    TextBox Text2{SSTab1.page(kTabFtpSetup)};
+    TextBox Text3{SSTab1.page(kTabFtpSetup)};
 
     Label Label19{this};
     Label Label21{this};
@@ -163,6 +189,7 @@ private:
     void placeControls();
     // The controls of the web work on tabs 3 and 4 (upload_sequence.cpp).
     void setupWebControls();
+    void setupWebSettings();
     // Ends a web update run: the buttons, Timer2 off, Timer1 on.
     void endWebRun();
     // Builds web\cstats.htm; false (and the creation error label) when it could not.

@@ -12,7 +12,6 @@ void frmStationMgr::Make_Station() {}
 void frmStationMgr::Make_Mu() {}
 void frmStationMgr::Make_Ra() {}
 void frmStationMgr::PubInfPage() {}
-void frmStationMgr::Command6_Click() {}
 void frmStationMgr::Show_STMHelp() {}
 
 }  // namespace snv::station

@@ -279,7 +279,10 @@ TEST_F(SimWebTest, FirstLoginWithYesMakesTheFolderAndTheWizardLeavesItUndone) {
     {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"))
+            // "Upload Music Listing" while the folders are still being made.
+            .answerMsgBox(vbOK, QStringLiteral("Updating Orbalink"))
+            .answerMsgBox(vbOK, QStringLiteral("Updating Halvorn"));
         w.Web_Check();
     }
     EXPECT_EQ(st.Login_State, 1);
