@@ -25,17 +25,10 @@ std::optional<QByteArray> readAll(const QString& path) {
 
 // Replaces path whole with bytes (temporary name, rename).
 bool replaceWith(const QString& path, const QByteArray& bytes) {
-    const QString temp = tempBeside(path, "req");
-    QFile t(temp);
-    bool ok = t.open(QIODevice::WriteOnly) && t.write(bytes) == bytes.size() && t.flush();
-    t.close();
     QString error;
-    ok = ok && renameReplacing(temp, path, &error);
-    if (!ok) {
-        QFile::remove(temp);
-        Notice(QStringLiteral("Request exchange: ") + path + QStringLiteral(" cannot be written ") + error);
-    }
-    return ok;
+    if (writeReplacing(path, bytes, &error)) return true;
+    Notice(QStringLiteral("Request exchange: ") + path + QStringLiteral(" cannot be written ") + error);
+    return false;
 }
 
 }  // namespace

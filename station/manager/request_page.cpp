@@ -46,18 +46,10 @@ bool WriteRequestPage(const QString& hostPath, const QString& stationId, QString
         return false;
     }
     const QByteArray bytes = tmpl.readAll() + *lines;
-    const QString page = MapPath(hostPath + QStringLiteral("web\\req3.asp"));
-    const QString temp = tempBeside(page, "asp");
-    QFile t(temp);
-    bool ok = t.open(QIODevice::WriteOnly) && t.write(bytes) == bytes.size() && t.flush();
-    t.close();
     QString why;
-    ok = ok && renameReplacing(temp, page, &why);
-    if (!ok) {
-        QFile::remove(temp);
-        if (error) *error = QStringLiteral("web\\req3.asp cannot be written ") + why;
-    }
-    return ok;
+    if (writeReplacing(MapPath(hostPath + QStringLiteral("web\\req3.asp")), bytes, &why)) return true;
+    if (error) *error = QStringLiteral("web\\req3.asp cannot be written: ") + why;
+    return false;
 }
 
 }  // namespace snv::station

@@ -142,7 +142,6 @@ void frmStationMgr::Command9_Click() {
 }
 
 void frmStationMgr::Text1_LostFocus() {
-    SnvstState& st = state();
     FtpAccount account = ReadFtpAccount();
     account.HostB = Text1.Text().trimmed();
     account.UserB = Text2.Text();
@@ -157,12 +156,7 @@ void frmStationMgr::Text1_LostFocus() {
         Notice("Text1_LostFocus", QStringLiteral("the account file cannot be written"));
         return;
     }
-    st.Ftp_HostA = account.HostA;
-    st.Ftp_UserA = account.UserA;
-    st.Ftp_PassA = account.PassA;
-    st.Ftp_HostB = account.HostB;
-    st.Ftp_UserB = account.UserB;
-    st.Ftp_PassB = account.PassB;
+    UseFtpAccount(account);
 }
 
 }  // namespace snv::station

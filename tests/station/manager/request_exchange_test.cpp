@@ -20,13 +20,7 @@ using station::state;
 using testing::SimWebTest;
 namespace req_phase = station::req_phase;
 
-QStringList itemsOf(const QByteArray& bytes) {
-    ItemReader r = ItemReader::fromBytes(bytes);
-    QStringList items;
-    QString item;
-    while (!r.atEnd() && r.read(item)) items << item;
-    return items;
-}
+using testing::itemsOf;
 
 // Account B's folder as the simulated control's stand-in server: it does
 // each request's work on its own files when the request starts.

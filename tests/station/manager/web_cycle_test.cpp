@@ -18,13 +18,7 @@ using testing::SimWebTest;
 
 // ---- The status page ----
 
-QStringList itemsOf(const QByteArray& bytes) {
-    ItemReader r = ItemReader::fromBytes(bytes);
-    QStringList items;
-    QString item;
-    while (!r.atEnd() && r.read(item)) items << item;
-    return items;
-}
+using testing::itemsOf;
 
 TEST(StatusPage, LinesForStatusLists) {
     const QStringList full = itemsOf(SimWebTest::statusList());

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include "platform/itemfile.h"
 #include "platform/scheduler.h"
 #include "platform/text.h"
 #include "platform/transfer_sim.h"
@@ -16,6 +17,15 @@
 #include "tests/support/text_lines.h"
 
 namespace snv::testing {
+
+// The items of an item-per-line file's bytes.
+inline QStringList itemsOf(const QByteArray& bytes) {
+    ItemReader r = ItemReader::fromBytes(bytes);
+    QStringList items;
+    QString item;
+    while (!r.atEnd() && r.read(item)) items << item;
+    return items;
+}
 
 class WebTest : public StationTest {
 public:
