@@ -201,6 +201,8 @@ private:
     std::unique_ptr<TransferControl> inet1_;
     std::unique_ptr<RequestExchange> exchange_;
     QString exchangeHost_;
+    // The send label, the hourglass, the control cancelled and the lamps black.
+    void transferStarting(const QString& caption);
     // The error handler of the transfer engine's callers.
     void transferFailed(const std::exception& e, const char* where);
     WebWork web_;

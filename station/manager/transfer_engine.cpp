@@ -50,16 +50,20 @@ TransferControl& frmStationMgr::Inet1() {
     return *inet1_;
 }
 
+void frmStationMgr::transferStarting(const QString& caption) {
+    Label9.setCaption(caption);
+    Screen::SetBusy(true);
+    Inet1().Cancel();
+    for (int i = 0; i <= 3; ++i) Datcom(i).setBackColor(kBlack);
+}
+
 void frmStationMgr::Snd_Stat() {
     SnvstState& st = state();
     // 1. Busy: nothing this time.
     if (Inet1().StillExecuting()) return;
     try {
         // 3.
-        Label9.setCaption(QStringLiteral("Sending Data Now"));
-        Screen::SetBusy(true);
-        Inet1().Cancel();
-        for (int i = 0; i <= 3; ++i) Datcom(i).setBackColor(kBlack);
+        transferStarting(QStringLiteral("Sending Data Now"));
         // Without a station id the folder would be the server's root.
         if (st.Stn_Id.trimmed().isEmpty()) {
             Label10.setCaption(
@@ -121,10 +125,7 @@ void frmStationMgr::Get_Request() {
     if (Inet1().StillExecuting()) return;
     try {
         // 3.
-        Label9.setCaption(QStringLiteral("Getting Request Data Now"));
-        Screen::SetBusy(true);
-        Inet1().Cancel();
-        for (int i = 0; i <= 3; ++i) Datcom(i).setBackColor(kBlack);
+        transferStarting(QStringLiteral("Getting Request Data Now"));
         // 4, 5: a take of the server file, or the next step of a swap.
         const std::optional<TransferRequest> request = exchange().nextRequest(accountB(st), st.Rmt_Dir);
         if (request && !st.Stn_Id.trimmed().isEmpty()) {

@@ -28,13 +28,9 @@ namespace fx = selection::fixtures;
 
 class RequestFlowTest : public testing::WebTest {
 protected:
+    testing::ShortTransferTimes times;
     void SetUp() override {
         WebTest::SetUp();
-        TransferSettings s;
-        s.connectTimeoutMs = 2000;
-        s.responseTimeoutMs = 2000;
-        s.stallTimeoutMs = 3000;
-        setTransferSettings(s);
         QString error;
         ASSERT_TRUE(fx::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
         db = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
@@ -46,10 +42,6 @@ protected:
         Snv1State& p = snv::state();
         p.Dir_Interval = 10;
         for (int i = 1; i <= 5; ++i) p.Dir_Recent[i] = QStringLiteral("None");
-    }
-    void TearDown() override {
-        WebTest::TearDown();
-        setTransferSettings({});
     }
     void settle(frmStationMgr& w) {
         testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);

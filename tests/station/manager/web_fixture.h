@@ -85,6 +85,19 @@ protected:
     }
 };
 
+// The real transfer control with short time limits, for the tests on the
+// test FTP server; the defaults come back with the object.
+struct ShortTransferTimes {
+    ShortTransferTimes() {
+        TransferSettings s;
+        s.connectTimeoutMs = 2000;
+        s.responseTimeoutMs = 2000;
+        s.stallTimeoutMs = 3000;
+        setTransferSettings(s);
+    }
+    ~ShortTransferTimes() { setTransferSettings({}); }
+};
+
 // The web work on the simulated control and virtual time. The main tick's
 // own web cycle is held off: the tests call Web_Check themselves.
 class SimWebTest : public WebTest {
