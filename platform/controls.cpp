@@ -214,6 +214,7 @@ void TextBox::setText(const QString& text) {
 
 bool TextBox::Locked() const { return edit_->isReadOnly(); }
 void TextBox::setLocked(bool on) { edit_->setReadOnly(on); }
+void TextBox::setMasked(bool on) { edit_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
 
 // ---- CheckBox
 

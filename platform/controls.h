@@ -174,6 +174,8 @@ public:
     void setText(const QString& text);
     bool Locked() const;
     void setLocked(bool on);
+    // Shows each character as an asterisk (a password box).
+    void setMasked(bool on);
 
     // Runs when the text changes, typed or set by code.
     std::function<void()> Change;

@@ -90,4 +90,15 @@ bool copyReplacing(const QString& from, const QString& to, QString* error) {
     return true;
 }
 
+bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error) {
+    const QString temp = tempBeside(path, "new");
+    QFile t(temp);
+    bool ok = t.open(QIODevice::WriteOnly) && t.write(bytes) == bytes.size() && t.flush();
+    t.close();
+    if (!ok && error) *error = QStringLiteral("the temporary file cannot be written");
+    ok = ok && renameReplacing(temp, path, error);
+    if (!ok) QFile::remove(temp);
+    return ok;
+}
+
 }  // namespace snv

@@ -4,6 +4,7 @@
 // step, so the target is either the old file or the complete new one, never
 // half-written.
 
+#include <QByteArray>
 #include <QString>
 
 namespace snv {
@@ -20,5 +21,8 @@ bool renameReplacing(const QString& from, const QString& to, QString* error);
 // missing, the target is the source itself, the folder is not writable, the
 // disk is full); the temporary file is removed then and the target is as it was.
 bool copyReplacing(const QString& from, const QString& to, QString* error);
+// Writes bytes as the whole new content of path through a temporary name
+// beside it and a rename; false with the reason, the old file as it was.
+bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error);
 
 }  // namespace snv

@@ -61,7 +61,10 @@ void CheckTransferRequest(const TransferRequest& request) {
         throw TransferError(TransferError::kHostUnreachable, QStringLiteral("The host name is not usable"));
     const QString& remote = request.remotePath;
     if (remote.contains(QLatin1Char('\r')) || remote.contains(QLatin1Char('\n')) ||
-        remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty())
+        remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty() ||
+        (request.verb == TransferVerb::Rename &&
+         (request.renameTo.isEmpty() || request.renameTo.contains(QLatin1Char('/')) ||
+          request.renameTo.contains(QLatin1Char('\r')) || request.renameTo.contains(QLatin1Char('\n')))))
         throw TransferError(0, QStringLiteral("The remote name is not usable"));
 }
 

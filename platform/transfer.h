@@ -28,9 +28,11 @@
 // The verbs: MakeDir makes remotePath as a folder (an existing folder counts
 // as made); Send puts localPath under remotePath; Get fetches remotePath into
 // localPath; SendIfAbsent sends only when remotePath does not exist yet (an
-// existing file counts as success). A send goes to a temporary name in the target folder and is
-// renamed over the live name only when it arrived whole; a get writes a local
-// temporary renamed on success. A send never creates folders.
+// existing file counts as success); Rename renames remotePath to renameTo
+// (a name in the same folder); Delete deletes remotePath. A rename or delete
+// of a file that is not there fails with the server's reply (550). A send goes to a temporary name in the target folder
+// and is renamed over the live name only when it arrived whole; a get writes a local temporary renamed on success. A
+// send never creates folders.
 //
 // Remote paths are relative to the folder the account logs in to ("FM1/x",
 // "../sgraph/x"); a leading "/" makes them absolute. Dot segments are kept.
@@ -72,14 +74,15 @@ struct TransferAccount {
     QString password;
 };
 
-enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get };
+enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete };
 
 struct TransferRequest {
     TransferAccount account;
     TransferVerb verb = TransferVerb::Send;
     QString localPath;  // native path
     QString remotePath;
-    QString command;  // the command as the program shows it ("send ..."); for display only
+    QString command;   // the command as the program shows it ("send ..."); for display only
+    QString renameTo;  // Rename: the new name, in remotePath's folder
 };
 
 class TransferControl {

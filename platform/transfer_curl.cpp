@@ -124,6 +124,24 @@ void CurlTransfer::startJob(Phase phase) {
             job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
             curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
             break;
+        case TransferVerb::Rename:
+        case TransferVerb::Delete:
+            url = TransferUrl(request_.account.host, folder);
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            if (request_.verb == TransferVerb::Delete) {
+                job->addCommand(QStringLiteral("DELE ") + name);
+            } else {
+                job->addCommand(QStringLiteral("RNFR ") + name);
+                job->addCommand(QStringLiteral("RNTO ") + request_.renameTo);
+            }
+            curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+            break;
+        case TransferVerb::Get:
+            url = TransferUrl(request_.account.host, request_.remotePath);
+            localTemp_ = tempBeside(request_.localPath, "get");
+            job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
+            break;
         }
         break;
     case Phase::Rename:
@@ -166,7 +184,7 @@ void CurlTransfer::startJob(Phase phase) {
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
     if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
-    if (phase == Phase::Main && request_.verb != TransferVerb::MakeDir && !job->file) {
+    if (phase == Phase::Main && (sends(request_.verb) || request_.verb == TransferVerb::Get) && !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
         return;

@@ -19,6 +19,8 @@ void SimTransfer::Execute(const TransferRequest& request) {
     if (!script.empty()) {
         current_ = script.front();
         script.pop_front();
+    } else if (serve) {
+        current_ = serve(request);
     } else {
         current_ = fallback;
     }

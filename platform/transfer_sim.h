@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/timer.h"
@@ -34,8 +35,11 @@ public:
     long ResponseCode() const override { return code_; }
     QString ResponseInfo() const override { return info_; }
 
-    // Entries for the next requests, in order; then `fallback`.
+    // Entries for the next requests, in order; then `serve` when set (a
+    // test's stand-in server, which may do the request's work on its own
+    // files and answers with the entry), else `fallback`.
     std::deque<SimTransferStep> script;
+    std::function<SimTransferStep(const TransferRequest&)> serve;
     SimTransferStep fallback;
     // Every request Execute took, in order, and how many were cancelled.
     std::vector<TransferRequest> requests;

@@ -26,11 +26,13 @@ struct SnvstState {
     int Ftp_Acct = 1;                    // account of the next send
     static constexpr int kAccountB = 2;  // any other value: account A
     double Req_Lines = 0;                // line count of the request file
-    bool Full_Upd = false;               // a full web update is due
-    double Web_On = 0;                   // 1: web communication switched on
-    double Web_Step = 0;                 // web update sequence step
-    double Stn_Upd = 0;                  // station record refresh requested
-    double Pl_Step = 0;                  // player files and station record
+    static constexpr double kReqLinesMax = 5000;
+    int16_t Req_Seen = 0;   // Req_Lines when "wait" was last written; 0 after "clear"
+    bool Full_Upd = false;  // a full web update is due
+    double Web_On = 0;      // 1: web communication switched on
+    double Web_Step = 0;    // web update sequence step
+    double Stn_Upd = 0;     // station record refresh requested
+    double Pl_Step = 0;     // player files and station record
     static constexpr double kPlIdle = 0, kPlDue = 1;
     double Mk_Dir = 2;       // station folders still to create on the web servers
     double Inet_State = 0;   // last state of the transfer control

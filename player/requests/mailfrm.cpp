@@ -1,5 +1,8 @@
 #include "player/requests/mailfrm.h"
 
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/itemfile.h"
 #include "platform/layout.h"
 #include "platform/text.h"
@@ -24,7 +27,9 @@ Mailfrm::Mailfrm() {
     Combo2.setText(QStringLiteral("5"));
     Combo2.Move(120, 660, 1000, 315);
     Place(Label2, {1200, 700, 1600, 255}, QStringLiteral("Time Interval Minutes"));
-    Place(Command3, {120, 1100, 1000, 375}, QStringLiteral("Save"), QStringLiteral("Save Internet config Now."));
+    Place(Command1, {120, 1100, 1000, 375}, QStringLiteral("Update"), QStringLiteral("Update For New Requests Now"));
+    Place(Command3, {1200, 1100, 800, 375}, QStringLiteral("Save"), QStringLiteral("Save Internet config Now."));
+    Place(Command6, {2040, 1100, 720, 375}, QStringLiteral("Reset"), QStringLiteral("Reset Tempory Requests counter"));
     Place(Label15, {120, 1600, 1400, 255}, QStringLiteral("Total Requests"));
     Place(Label14, {1600, 1600, 1000, 255}, QStringLiteral("0"), QStringLiteral("Total DIRECT requests found"));
     Place(Label11, {120, 1960, 1400, 255}, QStringLiteral("Current Line Cnt"));
@@ -40,7 +45,21 @@ Mailfrm::Mailfrm() {
         top += 300;
     }
 
+    List1.Move(120, 1860, 3240, 700);
+    Place(Command5, {120, 2580, 1600, 375}, QStringLiteral("&Toggle History"), QStringLiteral("Toggle History Window"));
+    Place(Command2, {1800, 2580, 1560, 375}, QStringLiteral("View Errors"));
+    Place(Frame3, {3120, 120, 3480, 3000}, QStringLiteral("Request Error Report"));
+    Frame3.setVisible(false);
+    Report.setText(QStringLiteral("Request Errors\r\n"));
+    Report.Move(120, 300, 3240, 2100);
+    Place(Command4, {120, 2500, 1600, 375}, QStringLiteral("View Requests"));
+
     Check1.Click = [this] { Check1_Click(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    Command6.Click = [this] { Command6_Click(); };
     Check2.Click = [this] { Check2_Click(); };
     Combo2.Click = [this] { Combo2_Click(); };
     Command3.Click = [this] { Command3_Click(); };
@@ -64,8 +83,21 @@ void Mailfrm::Form_Load() {
     Check2.setValue(st.Dir_AutoLoad ? 1 : 0);
     Combo2.setText(Str(st.Dir_Interval));
     st.Dir_Line = 0;
+    // The processed number committed with the songs wins over the settings file.
+    Skip("Mailfrm: intake number", [&] {
+        Database db = Database::open(st.DB_Path);
+        const int line = IntakeLine(db);
+        if (line >= 0) st.Dir_LineSaved = line;
+    });
     Label12.setCaption(Str(st.Dir_LineSaved));
 }
+
+void Mailfrm::Form_Unload(int& /*Cancel*/) {
+    SNVi_Sav();
+    MsgBox(QStringLiteral("Auto updating will be disabled until you load this form again."), vbOKOnly);
+}
+
+void Mailfrm::Form_Terminate() { SNVi_Sav(); }
 
 void Mailfrm::SNVi_ini() {
     Snv1State& st = state();
@@ -127,10 +159,65 @@ void Mailfrm::Combo2_Click() {
     st.Dir_MinLeft = st.Dir_Interval;
 }
 
+void Mailfrm::Command1_Click() {
+    state().Dir_MinLeft = 0;
+    state().Dir_Tick = 0;
+}
+
+void Mailfrm::Command2_Click() {
+    Frame2.setVisible(false);
+    Frame3.setVisible(true);
+}
+
 void Mailfrm::Command3_Click() { SNVi_Sav(); }
 
-// The intake checks come with the request intake; until then the tick has
-// nothing to check.
-void Mailfrm::TimerMail_Timer() {}
+void Mailfrm::Command4_Click() {
+    Frame3.setVisible(false);
+    Frame2.setVisible(true);
+}
+
+void Mailfrm::Command5_Click() { List1.setVisible(!List1.Visible()); }
+
+void Mailfrm::Command6_Click() {
+    if (MsgBox(QStringLiteral("This will reset the current request counts to (0). NOTE: Request counts are for your "
+                              "information only - Continue?"),
+               vbYesNo) == vbYes)
+        Label14.setCaption(QStringLiteral("0"));
+}
+
+IntakeView Mailfrm::view() const {
+    IntakeView v;
+    v.label4 = Label4.Caption();
+    const Label* results[] = {&Label5, &Label6, &Label7, &Label8, &Label9};
+    for (int i = 0; i < 5; ++i) v.results[i] = results[i]->Caption();
+    v.label12 = Label12.Caption();
+    v.label14 = Label14.Caption();
+    v.report = Report.Text();
+    return v;
+}
+
+void Mailfrm::show(const IntakeView& v) {
+    Label4.setCaption(v.label4);
+    Label* results[] = {&Label5, &Label6, &Label7, &Label8, &Label9};
+    for (int i = 0; i < 5; ++i) results[i]->setCaption(v.results[i]);
+    Label12.setCaption(v.label12);
+    Label14.setCaption(v.label14);
+    Report.setText(v.report);
+    for (const QString& line : v.history) List1.AddItem(line);
+}
+
+void Mailfrm::TimerMail_Timer() {
+    Snv1State& st = state();
+    IntakeView v = view();
+    const bool due = IntakeCountdown(st, v);
+    Label4.setCaption(v.label4);
+    if (!due) return;
+    Label4.setCaption(QStringLiteral("CHECKING DIRECT Request NOW, Standby"));
+    Refresh();
+    Database db = Database::open(st.DB_Path);
+    IntakeCheck(st, v, db, QStringLiteral("c:\\ktrvsnv\\"), Now());
+    show(v);
+    if (v.saveSettings) SNVi_Sav();
+}
 
 }  // namespace snv

@@ -6,7 +6,9 @@
 #include "platform/controls.h"
 #include "platform/datacontrol.h"
 #include "platform/form.h"
+#include "platform/multiline_textbox.h"
 #include "platform/timer.h"
+#include "player/requests/intake.h"
 
 namespace snv {
 
@@ -25,7 +27,14 @@ public:
     void Check1_Click();
     void Check2_Click();
     void Combo2_Click();
+    void Command1_Click();
+    void Command2_Click();
     void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Form_Unload(int& Cancel) override;
+    void Form_Terminate();
     void TimerMail_Timer();
 
     Frame Frame1{this};
@@ -33,7 +42,9 @@ public:
     CheckBox Check2{&Frame1};
     Label Label2{&Frame1};
     ComboBox Combo2{&Frame1};
+    CommandButton Command1{&Frame1};
     CommandButton Command3{&Frame1};
+    CommandButton Command6{&Frame1};
     Label Label15{&Frame1};
     Label Label14{&Frame1};
     Label Label11{&Frame1};
@@ -45,8 +56,19 @@ public:
     Label Label7{&Frame2};
     Label Label8{&Frame2};
     Label Label9{&Frame2};
+    ListBox List1{&Frame2};
+    CommandButton Command5{&Frame2};
+    CommandButton Command2{&Frame2};
+    Frame Frame3{this};
+    MultiLineTextBox Report{&Frame3};
+    CommandButton Command4{&Frame3};
     DataControl DataReq{this};
     Timer TimerMail;
+
+private:
+    // The intake's view of the labels, list and report, and back.
+    IntakeView view() const;
+    void show(const IntakeView& v);
 };
 
 }  // namespace snv

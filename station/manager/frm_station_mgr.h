@@ -37,6 +37,7 @@
 #include "platform/tabcontrol.h"
 #include "platform/timer.h"
 #include "platform/transfer.h"
+#include "station/manager/request_exchange.h"
 #include "station/manager/upload_sequence.h"
 #include "platform/updown.h"
 
@@ -107,9 +108,26 @@ public:
     void Get_Request();
     void RUpdate_Hold();
     void PubInfPage();
-    void Command6_Click();
     void Make_ASP();
+
+    // The web settings of tabs 3 and 4 (web_settings.cpp).
+    void Combo1_Change();
+    void Combo3_Click();
+    void Combo4_Click();
+    void Text4_Change();
+    void Text5_Change();
+    void Command5_Click();
+    void Command6_Click();
+    void Command8_Click();
+    void Command9_Click();
+    // Account B's boxes: the account file is written when a box is left.
+    void Text1_LostFocus();
     void Show_STMHelp();
+
+    // The request exchange of the install folder in use (request_pass.cpp).
+    RequestExchange& exchange();
+    // Forgets the exchange's memory: the next use starts from its files, as after a restart.
+    void restartExchange() { exchange_.reset(); }
 
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
@@ -173,6 +191,20 @@ public:
     Label Label23{SSTab1.page(kTabWebSchedule)};
     CommandButton Command8{SSTab1.page(kTabWebSchedule)};
     CommandButton Command9{SSTab1.page(kTabWebSchedule)};
+    Label lblCombo1{SSTab1.page(kTabWebSchedule)};
+    ComboBox Combo1{SSTab1.page(kTabWebSchedule)};
+    Label lblCombo3{SSTab1.page(kTabWebSchedule)};
+    Label lblCombo4{SSTab1.page(kTabWebSchedule)};
+    ComboBox Combo4{SSTab1.page(kTabWebSchedule)};
+    Label lblText4{SSTab1.page(kTabWebSchedule)};
+    TextBox Text4{SSTab1.page(kTabWebSchedule)};
+    Label lblText5{SSTab1.page(kTabWebSchedule)};
+    CommandButton Command5{SSTab1.page(kTabWebSchedule)};
+    CommandButton Command6{SSTab1.page(kTabWebSchedule)};
+    // Tab 3: account B's server, user and password.
+    TextBox Text1{SSTab1.page(kTabFtpSetup)};
+    TextBox Text2{SSTab1.page(kTabFtpSetup)};
+    TextBox Text3{SSTab1.page(kTabFtpSetup)};
 
     Label Label19{this};
     Label Label21{this};
@@ -206,6 +238,7 @@ private:
     void placeControls();
     // The controls of the web work on tabs 3 and 4 (upload_sequence.cpp).
     void setupWebControls();
+    void setupWebSettings();
     // Ends a web update run: the buttons, Timer2 off, Timer1 on.
     void endWebRun();
     // Builds web\cstats.htm; false (and the creation error label) when it could not.
@@ -225,6 +258,12 @@ private:
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     std::unique_ptr<TransferControl> inet1_;
+    std::unique_ptr<RequestExchange> exchange_;
+    QString exchangeHost_;
+    // The send label, the hourglass, the control cancelled and the lamps black.
+    void transferStarting(const QString& caption);
+    // The error handler of the transfer engine's callers.
+    void transferFailed(const std::exception& e, const char* where);
     WebWork web_;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/itemfile.h"
 #include "platform/paths.h"
+#include "station/state.h"
 
 namespace snv::station {
 
@@ -74,6 +75,16 @@ bool WriteFtpAccount(const FtpAccount& account, const QString& path) {
         return false;
     temp.setAutoRemove(false);
     return true;
+}
+
+void UseFtpAccount(const FtpAccount& account) {
+    SnvstState& st = state();
+    st.Ftp_HostA = account.HostA;
+    st.Ftp_UserA = account.UserA;
+    st.Ftp_PassA = account.PassA;
+    st.Ftp_HostB = account.HostB;
+    st.Ftp_UserB = account.UserB;
+    st.Ftp_PassB = account.PassB;
 }
 
 }  // namespace snv::station

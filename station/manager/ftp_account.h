@@ -32,4 +32,7 @@ FtpAccount ReadFtpAccount(const QString& path = FtpAccountPath());
 // Double quotes cannot be kept inside an item and are dropped.
 bool WriteFtpAccount(const FtpAccount& account, const QString& path = FtpAccountPath());
 
+// Puts the accounts into the station manager's state (Ftp_HostA ... Ftp_PassB).
+void UseFtpAccount(const FtpAccount& account);
+
 }  // namespace snv::station

@@ -64,16 +64,7 @@ void Main() {
 
     // 3. Start values; the FTP accounts.
     resetState();
-    {
-        SnvstState& st = state();
-        const FtpAccount account = ReadFtpAccount();
-        st.Ftp_HostA = account.HostA;
-        st.Ftp_UserA = account.UserA;
-        st.Ftp_PassA = account.PassA;
-        st.Ftp_HostB = account.HostB;
-        st.Ftp_UserB = account.UserB;
-        st.Ftp_PassB = account.PassB;
-    }
+    UseFtpAccount(ReadFtpAccount());
 
     // 4. The splash.
     Skip("Main: splash", [] {

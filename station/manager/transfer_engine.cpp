@@ -50,16 +50,20 @@ TransferControl& frmStationMgr::Inet1() {
     return *inet1_;
 }
 
+void frmStationMgr::transferStarting(const QString& caption) {
+    Label9.setCaption(caption);
+    Screen::SetBusy(true);
+    Inet1().Cancel();
+    for (int i = 0; i <= 3; ++i) Datcom(i).setBackColor(kBlack);
+}
+
 void frmStationMgr::Snd_Stat() {
     SnvstState& st = state();
     // 1. Busy: nothing this time.
     if (Inet1().StillExecuting()) return;
     try {
         // 3.
-        Label9.setCaption(QStringLiteral("Sending Data Now"));
-        Screen::SetBusy(true);
-        Inet1().Cancel();
-        for (int i = 0; i <= 3; ++i) Datcom(i).setBackColor(kBlack);
+        transferStarting(QStringLiteral("Sending Data Now"));
         // Without a station id the folder would be the server's root.
         if (st.Stn_Id.trimmed().isEmpty()) {
             Label10.setCaption(
@@ -94,20 +98,50 @@ void frmStationMgr::Snd_Stat() {
         Screen::SetBusy(false);
         Label9.setCaption(QStringLiteral("last send at: ") + CDateText(Now()));
     } catch (const std::exception& e) {
-        // The error handler: nothing is retried here.
-        const int number = dynamic_cast<const TransferError*>(&e) ? static_cast<const TransferError&>(e).number() : 0;
-        Notice("Snd_Stat", QString::fromUtf8(e.what()));
-        Label9.setCaption(QStringLiteral("There is a connection Problem"));
-        Skip("Snd_Stat: cancel", [&] {
-            if (Inet1().StillExecuting()) Inet1().Cancel();
-        });
-        if (number == TransferError::kStillExecuting)
-            Label9.setCaption(QStringLiteral("Still Executing, transfer aborted"));
-        if (number == TransferError::kHostUnreachable) {
-            Label10.setCaption(QStringLiteral("Internet connection could not be established. File Transfer aborted."));
-            if (Timer2.Enabled()) web_.stop = true;  // a web update ends at once
+        transferFailed(e, "Snd_Stat");
+    }
+}
+
+void frmStationMgr::transferFailed(const std::exception& e, const char* where) {
+    // The error handler: nothing is retried here.
+    const int number = dynamic_cast<const TransferError*>(&e) ? static_cast<const TransferError&>(e).number() : 0;
+    Notice(where, QString::fromUtf8(e.what()));
+    Label9.setCaption(QStringLiteral("There is a connection Problem"));
+    Skip("transfer: cancel", [&] {
+        if (Inet1().StillExecuting()) Inet1().Cancel();
+    });
+    if (number == TransferError::kStillExecuting)
+        Label9.setCaption(QStringLiteral("Still Executing, transfer aborted"));
+    if (number == TransferError::kHostUnreachable) {
+        Label10.setCaption(QStringLiteral("Internet connection could not be established. File Transfer aborted."));
+        if (Timer2.Enabled()) web_.stop = true;  // a web update ends at once
+    }
+    Screen::SetBusy(false);
+}
+
+void frmStationMgr::Get_Request() {
+    SnvstState& st = state();
+    // 1. Busy: nothing this time.
+    if (Inet1().StillExecuting()) return;
+    try {
+        // 3.
+        transferStarting(QStringLiteral("Getting Request Data Now"));
+        // 4, 5: a take of the server file, or the next step of a swap.
+        const std::optional<TransferRequest> request = exchange().nextRequest(accountB(st), st.Rmt_Dir);
+        if (request && !st.Stn_Id.trimmed().isEmpty()) {
+            Inet1().Execute(*request);
+            web_.makingDir = false;
+            ++web_.serial;
+            web_.reqSerial = web_.serial;
+            web_.highestState = 0;
         }
+        Label9.setCaption((st.Req_Mode == 1 ? QStringLiteral("last Request Transfer at: ")
+                                            : QStringLiteral("last Request Transfer RESET at: ")) +
+                          CDateText(Now()));
+        // 6.
         Screen::SetBusy(false);
+    } catch (const std::exception& e) {
+        transferFailed(e, "Get_Request");
     }
 }
 
@@ -145,6 +179,10 @@ void frmStationMgr::Inet1_StateChanged(int State) {
     const bool ok = State == inet_state::Completed && Inet1().ResponseCode() == 0;
     // No connection or no login: a run stops at once.
     const bool unreachable = !ok && (web_.highestState < inet_state::RequestSent || Inet1().ResponseCode() == 530);
+    if (web_.reqSerial == web_.serial) {
+        web_.reqSerial = -1;
+        exchange().ended(ok, Inet1().ResponseCode());
+    }
     if (web_.makingDir && !ok) st.Mk_Dir = web_.mkDirBefore;                        // made on a later try
     if (web_.statSerial == web_.serial && !web_.makingDir) web_.statPending = !ok;  // a folder made instead: still due
     if (Timer2.Enabled() && (web_.stepSerial == web_.serial || web_.makingDir)) {

@@ -118,6 +118,7 @@ void frmStationMgr::setupWebControls() {
     Command9.Move(1560, 2040, 1200, 375);
     Label36.Move(7200, 360, 1200, 255);
     Listeners.Move(8400, 360, 900, 255);
+    setupWebSettings();
 }
 
 void frmStationMgr::Start_WebUpdate(double step, bool byOperator) {

@@ -49,6 +49,7 @@ struct WebWork {
     double mkDirBefore = 0;     // Mk_Dir before that folder's request
     int highestState = 0;       // highest state it reported
     bool sendIfAbsent = false;  // the next send keeps an existing remote file
+    long long reqSerial = -1;   // the request exchange's transfer
 
     // The status page: built and not yet sent whole.
     bool statPending = false;

@@ -11,13 +11,7 @@ void frmStationMgr::Make_Asx() {}
 void frmStationMgr::Make_Station() {}
 void frmStationMgr::Make_Mu() {}
 void frmStationMgr::Make_Ra() {}
-void frmStationMgr::req_line_cnt() {}
-void frmStationMgr::Req_Clear() {}
-void frmStationMgr::Get_Request() {}
-void frmStationMgr::RUpdate_Hold() {}
 void frmStationMgr::PubInfPage() {}
-void frmStationMgr::Command6_Click() {}
-void frmStationMgr::Make_ASP() {}
 void frmStationMgr::Show_STMHelp() {}
 
 }  // namespace snv::station

@@ -21,13 +21,7 @@ using testing::SimWebTest;
 
 // ---- The status page ----
 
-QStringList itemsOf(const QByteArray& bytes) {
-    ItemReader r = ItemReader::fromBytes(bytes);
-    QStringList items;
-    QString item;
-    while (!r.atEnd() && r.read(item)) items << item;
-    return items;
-}
+using testing::itemsOf;
 
 TEST(StatusPage, LinesForStatusLists) {
     const QStringList full = itemsOf(SimWebTest::statusList());
@@ -190,7 +184,7 @@ TEST_F(SimWebTest, SongsCountDownThenThePageIsBuiltAndSentToAThenRequestsAreFetc
     w.Web_Check();
     EXPECT_EQ(st.Req_Mode, 0);
     EXPECT_TRUE(exists(QStringLiteral("snvsrdy.txt")));
-    EXPECT_EQ(sim->requests.size(), 1u);
+    EXPECT_EQ(requests(), QStringList({"a send FM53749/cstats.htm", "b get FM53749/newreq.txt"}));
 }
 
 TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing) {
@@ -282,7 +276,10 @@ TEST_F(SimWebTest, FirstLoginWithYesMakesTheFolderAndTheWizardLeavesItUndone) {
     {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"))
+            // "Upload Music Listing" while the folders are still being made.
+            .answerMsgBox(vbOK, QStringLiteral("Updating Orbalink"))
+            .answerMsgBox(vbOK, QStringLiteral("Updating Halvorn"));
         w.Web_Check();
     }
     EXPECT_EQ(st.Login_State, 1);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include "platform/itemfile.h"
 #include "platform/scheduler.h"
 #include "platform/text.h"
 #include "platform/transfer_sim.h"
@@ -16,6 +17,15 @@
 #include "tests/support/text_lines.h"
 
 namespace snv::testing {
+
+// The items of an item-per-line file's bytes.
+inline QStringList itemsOf(const QByteArray& bytes) {
+    ItemReader r = ItemReader::fromBytes(bytes);
+    QStringList items;
+    QString item;
+    while (!r.atEnd() && r.read(item)) items << item;
+    return items;
+}
 
 class WebTest : public StationTest {
 public:
@@ -73,6 +83,19 @@ protected:
         st.Mk_Dir = 0;
         st.Rmt_Dir = QStringLiteral("FM53749/");
     }
+};
+
+// The real transfer control with short time limits, for the tests on the
+// test FTP server; the defaults come back with the object.
+struct ShortTransferTimes {
+    ShortTransferTimes() {
+        TransferSettings s;
+        s.connectTimeoutMs = 2000;
+        s.responseTimeoutMs = 2000;
+        s.stallTimeoutMs = 3000;
+        setTransferSettings(s);
+    }
+    ~ShortTransferTimes() { setTransferSettings({}); }
 };
 
 // The web work on the simulated control and virtual time. The main tick's

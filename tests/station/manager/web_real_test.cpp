@@ -23,18 +23,7 @@ using testing::TestFtpServer;
 
 class RealWebTest : public testing::WebTest {
 protected:
-    void SetUp() override {
-        WebTest::SetUp();
-        TransferSettings s;
-        s.connectTimeoutMs = 2000;
-        s.responseTimeoutMs = 2000;
-        s.stallTimeoutMs = 3000;
-        setTransferSettings(s);
-    }
-    void TearDown() override {
-        WebTest::TearDown();
-        setTransferSettings({});
-    }
+    testing::ShortTransferTimes times;
     void use(const TestFtpServer& server) { accounts(server.accountA(), server.accountB()); }
     // Waits for the running transfer to end and its events to arrive.
     void settle(frmStationMgr& w) {

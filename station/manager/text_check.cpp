@@ -1,0 +1,19 @@
+#include "station/manager/text_check.h"
+
+#include "platform/dialogs.h"
+
+namespace snv::station {
+
+TextCheck CheckStationText(const QString& text) {
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))) return {QStringLiteral("-"), true};
+    return {text.isEmpty() ? QStringLiteral("-") : text, false};
+}
+
+bool Tex_Check(QString& chkTxt) {
+    const TextCheck c = CheckStationText(chkTxt);
+    if (c.bad) MsgBox(QStringLiteral("Commas and Quotes are not allowed -- ") + chkTxt, vbOKOnly);
+    chkTxt = c.text;
+    return c.bad;
+}
+
+}  // namespace snv::station

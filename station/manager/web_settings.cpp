@@ -1,0 +1,162 @@
+// The web settings of the station manager's window: the songs between status
+// pages, the delay after transfer steps, the listener limit, the server path,
+// the status page header, "Reload Request Page", "Upload Music Listing",
+// "Send Now", "Abort", and account B's boxes.
+
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/layout.h"
+#include "platform/text.h"
+#include "station/manager/frm_station_mgr.h"
+#include "station/manager/ftp_account.h"
+#include "station/manager/text_check.h"
+#include "station/state.h"
+
+namespace snv::station {
+
+void frmStationMgr::setupWebSettings() {
+    Place(lblCombo1, {6480, 600, 2400, 255}, QStringLiteral("Send Updates After (n) Songs"));
+    Combo1.setToolTipText(QStringLiteral("The amount of Songs played between Network Status Update"));
+    for (int i = 1; i <= 15; ++i) Combo1.AddItem(NumText(i));
+    Combo1.Move(6480, 900, 900, 315);
+    Place(lblCombo3, {1200, 1100, 600, 255}, QStringLiteral("Delay"));
+    Place(lblCombo4, {6480, 1320, 2400, 255}, QStringLiteral("Max Listeners"));
+    Combo4.setToolTipText(
+        QStringLiteral("The Max amount of Listeners Allowed (This Turns Your Link Off on The Web Directory)"));
+    for (int i = 1; i <= 15; ++i) Combo4.AddItem(NumText(i));
+    for (int i = 20; i <= 100; i += 10) Combo4.AddItem(NumText(i));
+    Combo4.Move(6480, 1620, 900, 315);
+    Place(lblText4, {240, 2520, 1200, 255}, QStringLiteral("Server Path"));
+    Text4.Move(1440, 2520, 3000, 315);
+    Place(lblText5, {240, 300, 3000, 255}, QStringLiteral("Status Page Info Header"));
+    Place(Command5, {2880, 2040, 1800, 375}, QStringLiteral("Reload Request Page"),
+          QStringLiteral("Reload ASP Data To Web Server Now (Just incase you're impatient"));
+    Place(Command6, {4800, 2040, 2800, 375}, QStringLiteral("Upload Music Listing to Orbalink"),
+          QStringLiteral("Use this function whenever you Web page wizard in the Sonvare to update the internet "
+                         "request pages."));
+    Text1.Move(240, 360, 3000, 315);
+    Text2.Move(240, 780, 3000, 315);
+    Text3.Move(240, 1200, 3000, 315);
+    Text3.setMasked(true);
+    const FtpAccount account = ReadFtpAccount();
+    Text1.setText(account.HostB);
+    Text2.setText(account.UserB);
+    Text3.setText(account.PassB);
+
+    for (auto& [combo, field] : {std::pair<ComboBox*, const char*>{&Combo1, "DOM1"}, {&Combo4, "BlockPtyCnt"}}) {
+        bindings_.push_back(std::make_unique<ComboBoxBinding>(*combo, QString::fromLatin1(field)));
+        Data2.bind(bindings_.back().get());
+    }
+    bindings_.push_back(std::make_unique<TextBoxBinding>(Text4, QStringLiteral("EndClipName")));
+    Data2.bind(bindings_.back().get());
+
+    Combo1.Change = [this] { Combo1_Change(); };
+    Combo3.Click = [this] { Combo3_Click(); };
+    Combo3.Scroll = [this] { Combo3_Click(); };
+    Combo4.Click = [this] { Combo4_Click(); };
+    Text4.Change = [this] { Text4_Change(); };
+    Text5.Change = [this] { Text5_Change(); };
+    Command5.Click = [this] { Command5_Click(); };
+    Command6.Click = [this] { Command6_Click(); };
+    Command8.Click = [this] { Command8_Click(); };
+    Command9.Click = [this] { Command9_Click(); };
+    for (TextBox* box : {&Text1, &Text2, &Text3}) box->LostFocus = [this] { Text1_LostFocus(); };
+}
+
+void frmStationMgr::Combo1_Change() {
+    Skip("Combo1_Change", [&] { state().Songs_Left = Val(Combo1.Text()); });
+}
+
+void frmStationMgr::Combo3_Click() {
+    Skip("Combo3_Click", [&] { state().Xfer_Delay = CInt(Val(Combo3.Text())); });
+}
+
+void frmStationMgr::Combo4_Click() {
+    QString warning;
+    Skip("Combo4_Click", [&] {
+        const double n = Val(Combo4.Text());
+        if (n > 1)
+            warning = QStringLiteral(
+                " WARNING! You should have a Cable Modem or better to allow more than 1 Listener. Sorry, Just "
+                "ain't enough bandwidth");
+        if (n > 15)
+            warning = QStringLiteral(
+                " WARNING! You should have an ISDN connection or better to allow more than 15 Listeners. Sorry, "
+                "Just ain't enough bandwidth");
+    });
+    if (MsgBox(warning + QStringLiteral(" - - Do You want to Update the web now?"), vbYesNo) == vbYes)
+        Skip("Combo4_Click: station record", [&] { Make_Station(); });
+}
+
+void frmStationMgr::Text4_Change() {
+    SnvstState& st = state();
+    st.Rmt_Dir = Text4.Text();
+    if (!st.Rmt_Dir.endsWith(QLatin1Char('/'))) {
+        st.Rmt_Dir += QLatin1Char('/');
+        Text4.setText(st.Rmt_Dir);
+    }
+}
+
+void frmStationMgr::Text5_Change() {
+    // The box keeps what was typed; the check only warns.
+    QString chkTxt = Text5.Text();
+    state().Chk_Bad = Tex_Check(chkTxt) ? 1 : 0;
+}
+
+void frmStationMgr::Command5_Click() {
+    state().Full_Upd = true;
+    Command5.setVisible(false);
+}
+
+void frmStationMgr::Command6_Click() {
+    SnvstState& st = state();
+    if (st.Mk_Dir > 0) {
+        MsgBox(QStringLiteral("We Are Identifying you station first - Updating Orbalink"), vbOKOnly);
+        Snd_Stat();
+        if (st.Mk_Dir > 0) {
+            MsgBox(QStringLiteral("We Are Identifying you station first - Updating Halvorn"), vbOKOnly);
+            Snd_Stat();
+        }
+        return;
+    }
+    SSTab1.setTab(kTabFtpSetup);
+    Start_WebUpdate(0, true);
+}
+
+void frmStationMgr::Command8_Click() {
+    SnvstState& st = state();
+    st.Ftp_Acct = 1;  // the status page lives on account A
+    st.Snd_File = QStringLiteral("web\\cstats.htm");
+    st.Rmt_Name = QStringLiteral("cstats.htm");
+    Snd_Stat();
+    if (st.Req_Mode != 3) st.Req_Mode = 1;
+}
+
+void frmStationMgr::Command9_Click() {
+    Command8.setVisible(true);
+    Command9.setVisible(false);
+    Timer2.setEnabled(false);
+    Label22.setVisible(false);
+    MsgBox(QStringLiteral("Transfer aborted"), vbOKOnly);
+    Timer1.setEnabled(true);
+}
+
+void frmStationMgr::Text1_LostFocus() {
+    FtpAccount account = ReadFtpAccount();
+    account.HostB = Text1.Text().trimmed();
+    account.UserB = Text2.Text();
+    account.PassB = Text3.Text();
+    // Account A takes account B's values while it has none of its own.
+    if (account.HostA.isEmpty()) {
+        account.HostA = account.HostB;
+        account.UserA = account.UserB;
+        account.PassA = account.PassB;
+    }
+    if (!WriteFtpAccount(account)) {
+        Notice("Text1_LostFocus", QStringLiteral("the account file cannot be written"));
+        return;
+    }
+    UseFtpAccount(account);
+}
+
+}  // namespace snv::station

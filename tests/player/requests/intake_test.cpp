@@ -1,0 +1,270 @@
+// The request intake: the countdown, the check's rules over newreq.snf, the
+// reset handshake, and the exactly-once commit of each processed item.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/itemfile.h"
+#include "player/requests/intake.h"
+#include "player/requests/mailfrm.h"
+#include "player/state.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/startup_fixture.h"
+
+namespace snv {
+namespace {
+
+namespace fx = selection::fixtures;
+using selection::SongRow;
+namespace fld = selection::fld;
+
+class IntakeTest : public testing::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        QString error;
+        ASSERT_TRUE(fx::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
+        db = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+        state().Dir_Interval = 10;
+        state().Dir_LastTime = clock.now();
+        for (int i = 1; i <= 5; ++i) state().Dir_Recent[i] = QStringLiteral("None");
+        for (const char* t : {"Alpha", "Beta", "Gamma", "Delta", "Eps", "Zeta", "Eta", "Theta", "Iota"}) song(t);
+    }
+    long long song(const QString& title, int sel = 0) {
+        SongRow r;
+        r[fld::Title] = Value(title);
+        r[fld::Artist] = Value(QStringLiteral("Artist ") + title + QStringLiteral("  "));
+        r[fld::Sel] = Value(sel);
+        const long long id = fx::addSong(db, r);
+        ids[title] = id;
+        return id;
+    }
+    long long field(const QString& title, const char* column) {
+        return db
+            .scalar(QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = ?1").arg(QLatin1String(column)),
+                    {Value(ids[title])})
+            .value_or(Value())
+            .toInt();
+    }
+    void requests(const QByteArray& lines) { writeFile("newreq.snf", lines); }
+    IntakeView check(const IntakeHooks& hooks = {}) {
+        IntakeCheck(state(), view, db, QStringLiteral("c:\\ktrvsnv\\"), clock.now(), hooks);
+        IntakeView out = view;
+        view.history.clear();
+        return out;
+    }
+    QStringList found(const IntakeView& v) const {
+        QStringList out;
+        for (const QString& h : v.history) out << h.section(QStringLiteral(" - "), 1, 1);
+        return out;
+    }
+    Database db;
+    IntakeView view;
+    std::map<QString, long long> ids;
+};
+
+TEST_F(IntakeTest, CountdownShowsMinutesAndSecondsAndChecksAtZero) {
+    struct Case {
+        int minLeft, tick;
+        const char* label;
+        bool due;
+        int minAfter, tickAfter;
+    };
+    const Case cases[] = {
+        {3, 7, "Min Left till next update =  3:59", false, 3, 6},
+        {3, 6, "Min Left till next update =  3:50", false, 3, 5},
+        {3, 2, "Min Left till next update =  3:10", false, 3, 1},
+        {3, 1, "Min Left till next update =  2", false, 2, 7},
+        {1, 1, "Min Left till next update =  0", true, 0, 7},
+        {0, 1, "Min Left till next update = -1", true, -1, 7},
+        {0, 0, "Min Left till next update = -1", true, -1, 7},  // "Update" pressed
+    };
+    for (const Case& c : cases) {
+        Snv1State& st = state();
+        st.Dir_MinLeft = c.minLeft;
+        st.Dir_Tick = c.tick;
+        IntakeView v;
+        EXPECT_EQ(IntakeCountdown(st, v), c.due) << c.label;
+        EXPECT_EQ(v.label4.toStdString(), c.label);
+        EXPECT_EQ(st.Dir_MinLeft, c.minAfter) << c.label;
+        EXPECT_EQ(st.Dir_Tick, c.tickAfter) << c.label;
+    }
+}
+
+TEST_F(IntakeTest, WhichItemsAreRequests) {
+    struct Case {
+        const char* item;
+        bool request;
+    };
+    for (const Case& c : {Case{"None", false}, Case{"none of it", false}, Case{"NoneX", false}, Case{"NONE", true},
+                          Case{"A", false}, Case{"", false}, Case{"Ab", true}}) {
+        EXPECT_EQ(IsRequestItem(QString::fromUtf8(c.item)), c.request) << c.item;
+    }
+}
+
+TEST_F(IntakeTest, ChecksTakeFiveRequestsThenTheRestAndCountEveryItem) {
+    requests("None\r\nAlpha\r\n  Beta  \r\nx\r\ngamma\r\nNONE\r\nDelta\r\nEps\r\nZeta\r\nEta\r\n");
+    IntakeView v = check();
+    // Alpha, Beta, gamma (not found: capitals), NONE (not found), Delta: five.
+    EXPECT_EQ(found(v), QStringList({"Alpha", "Beta", "NOT FOUND", "NOT FOUND", "Delta"}));
+    EXPECT_EQ(v.label12, "7");
+    EXPECT_EQ(v.label14, "3");
+    EXPECT_EQ(v.label4, "Complete with Upload");
+    EXPECT_TRUE(v.saveSettings);
+    EXPECT_EQ(IntakeLine(db), 7);
+    EXPECT_EQ(field("Beta", "Sel"), 1);
+    EXPECT_EQ(field("Beta", "RTW"), 1);
+    EXPECT_EQ(field("Beta", "Request AllTime"), 1);
+    EXPECT_TRUE(v.report.contains("gamma - NOT FOUND - "));
+    EXPECT_TRUE(v.results[0].startsWith("Delta - "));
+    EXPECT_TRUE(v.results[1].startsWith("NONE - NOT FOUND - "));
+    v = check();
+    EXPECT_EQ(found(v), QStringList({"Eps", "Zeta", "Eta"}));
+    EXPECT_EQ(v.label12, "10");
+    EXPECT_FALSE(QFile::exists(home.filePath("reqclear.snf")));
+}
+
+TEST_F(IntakeTest, DuplicatesWithinFifteenMinutesAreReportedAndCountOnlyAsTheFirst) {
+    requests("Alpha\r\nAlpha\r\nBeta\r\nBeta\r\nGamma\r\nDelta\r\nEps\r\n");
+    IntakeView v = check();
+    EXPECT_EQ(field("Alpha", "Sel"), 1);
+    EXPECT_EQ(field("Beta", "Sel"), 1);
+    EXPECT_TRUE(v.report.contains("Processing: Alpha-- DUPLICATE"));
+    EXPECT_TRUE(v.report.contains("Duplicate - NOT FOUND - "));
+    // Two duplicates after the first item do not count: Gamma, Delta and Eps fit.
+    EXPECT_EQ(field("Eps", "Sel"), 1);
+    requests("Alpha\r\nAlpha\r\nBeta\r\nBeta\r\nGamma\r\nDelta\r\nEps\r\nEps\r\nEps\r\n");
+    clock.advanceMs(16 * 60 * 1000);
+    v = check();  // the memory lapsed: the first Eps counts again, the second is a duplicate
+    EXPECT_EQ(field("Eps", "Sel"), 2);
+    EXPECT_EQ(v.label12, "9");
+}
+
+TEST_F(IntakeTest, AFirstRequestSetsAccessDateAndAPlaylistBeingEditedNumbersIt) {
+    song("Kappa", 3);
+    requests("Alpha\r\nKappa\r\n");
+    state().Pl_Mode = Snv1State::kPlEditing;
+    state().Pl_Seq = 4;
+    check();
+    // Alpha: Sel 1, then numbered 4; Kappa: 4 capped to 1, then numbered 5.
+    EXPECT_EQ(field("Alpha", "Sel"), 4);
+    EXPECT_EQ(field("Alpha", "RTW"), 4);
+    EXPECT_EQ(field("Kappa", "Sel"), 5);
+    EXPECT_EQ(state().Pl_Seq, 6);
+    EXPECT_GT(field("Alpha", "AccessDate"), 0);
+}
+
+TEST_F(IntakeTest, FromItem256TheLimitIsLiftedAndNeedIsWritten) {
+    QByteArray lines;
+    for (int i = 0; i < 250; ++i) lines += "None\r\n";
+    lines += "Alpha\r\nBeta\r\nGamma\r\nDelta\r\nEps\r\nZeta\r\nEta\r\nTheta\r\nIota\r\nKappa\r\n";
+    requests(lines);
+    view.label12 = QStringLiteral("250");
+    clock.advanceMs(16 * 60 * 1000);
+    IntakeView v = check();
+    EXPECT_EQ(v.label12, "255");  // 251..255: five
+    EXPECT_FALSE(QFile::exists(home.filePath("reqclear.snf")));
+    v = check();
+    EXPECT_EQ(v.label12, "260");  // 256..260 all at once
+    EXPECT_EQ(fileBytes("reqclear.snf"), "need\r\n");
+}
+
+TEST_F(IntakeTest, ClearProcessesWhatIsLeftThenStartsAfreshAndDeletesTheWordLast) {
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i) lines += "None\r\n";
+    lines += "Alpha\r\nBeta\r\nGamma\r\nDelta\r\nEps\r\nZeta\r\nEta\r\n";
+    requests(lines);
+    writeFile("reqclear.snf", "clear\r\n");
+    view.label12 = QStringLiteral("300");
+    IntakeView v = check();
+    for (const char* t : {"Alpha", "Beta", "Gamma", "Delta", "Eps", "Zeta", "Eta"}) EXPECT_EQ(field(t, "Sel"), 1) << t;
+    EXPECT_EQ(fileBytes("newreq.snf"), "None\r\n");
+    EXPECT_EQ(v.label12, "0");
+    EXPECT_EQ(IntakeLine(db), 0);
+    EXPECT_FALSE(QFile::exists(home.filePath("reqclear.snf")));
+    // A reset cut short after 0 was committed: the lone "None" and "clear" finish it.
+    writeFile("reqclear.snf", "clear\r\n");
+    v = check();
+    EXPECT_FALSE(QFile::exists(home.filePath("reqclear.snf")));
+    EXPECT_EQ(fileBytes("newreq.snf"), "None\r\n");
+    // "clear" below 256 with requests in the file is not acted on.
+    requests("None\r\nIota\r\n");
+    writeFile("reqclear.snf", "clear\r\n");
+    v = check();
+    EXPECT_EQ(field("Iota", "Sel"), 1);
+    EXPECT_EQ(v.label12, "2");
+    EXPECT_TRUE(QFile::exists(home.filePath("reqclear.snf")));
+}
+
+TEST_F(IntakeTest, AnItemWhoseSongCannotBeWrittenIsNeitherCountedNorLost) {
+    requests("Alpha\r\nBeta\r\n");
+    int calls = 0;
+    IntakeHooks failing{[&](Database& d, long long id, Snv1State& st, double now) {
+        if (++calls == 2) return false;
+        return raiseIntakeRequest(d, id, st, now);
+    }};
+    IntakeView v = check(failing);
+    EXPECT_EQ(v.label4, "ERROR: Problem with data file - Correcting next load");
+    EXPECT_EQ(v.label12, "1");
+    EXPECT_EQ(IntakeLine(db), 1);
+    EXPECT_EQ(field("Beta", "Sel"), 0);
+    check();
+    EXPECT_EQ(field("Alpha", "Sel"), 1);
+    EXPECT_EQ(field("Beta", "Sel"), 1);
+    // No request file: the error text and a full interval.
+    QFile::remove(home.filePath("newreq.snf"));
+    state().Dir_MinLeft = 0;
+    v = check();
+    EXPECT_EQ(v.label4, "ERROR: Problem with data file - Correcting next load");
+    EXPECT_EQ(state().Dir_MinLeft, 10);
+}
+
+TEST_F(IntakeTest, TheWindowTakesTheCommittedNumberAndItsButtonsWork) {
+    ScriptedDialogs boxes;
+    writeFile("snviis.ini",
+              testing::crlf({"True", "False", "5", "SNVMS Direct", "x", "a", "b", "c", "d", "e", "7", "42", "3"}));
+    ASSERT_TRUE(EnsureIntakeTable(db));
+    ASSERT_TRUE(db.executeNative("INSERT INTO DirIntake (ID, Line) VALUES (1, 1)"));
+    Mailfrm& w = Mailfrm::instance();
+    EXPECT_EQ(w.Label12.Caption(), " 1");  // the table wins over item 12
+    requests("None\r\n<b>Alpha</b>\r\nBeta\r\n");
+    w.Command1_Click();  // "Update": the next tick checks
+    w.TimerMail_Timer();
+    EXPECT_EQ(w.Label4.Caption(), "Complete with Upload");
+    EXPECT_EQ(w.Label12.Caption(), "3");
+    EXPECT_TRUE(w.Label5.Caption().startsWith("Beta - "));
+    EXPECT_TRUE(w.Label6.Caption().startsWith("<b>Alpha</b> - NOT FOUND - "));  // shown as typed
+    EXPECT_EQ(w.Label14.Caption(), "4");
+    EXPECT_EQ(w.List1.ListCount(), 2);
+    EXPECT_TRUE(w.Report.Text().startsWith("Request Errors\r\n\r\n<b>Alpha</b> - NOT FOUND"));
+    EXPECT_EQ(state().Dir_MinLeft, 5);
+    // The settings file has the number without a blank.
+    ItemReader r(home.filePath("snviis.ini"));
+    QString item;
+    for (int i = 0; i < 11; ++i) r.read(item);
+    EXPECT_EQ(item, "3");
+
+    w.Command2_Click();
+    EXPECT_FALSE(w.Frame2.Visible());
+    EXPECT_TRUE(w.Frame3.Visible());
+    w.Command4_Click();
+    EXPECT_TRUE(w.Frame2.Visible());
+    EXPECT_FALSE(w.Frame3.Visible());
+    const bool shown = w.List1.Visible();
+    w.Command5_Click();
+    EXPECT_NE(w.List1.Visible(), shown);
+    boxes.answerMsgBox(vbNo, QStringLiteral("reset the current request counts"));
+    w.Command6_Click();
+    EXPECT_EQ(w.Label14.Caption(), "4");
+    boxes.answerMsgBox(vbYes, QStringLiteral("reset the current request counts"));
+    w.Command6_Click();
+    EXPECT_EQ(w.Label14.Caption(), "0");
+    boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+    EXPECT_TRUE(w.Unload());
+}
+
+}  // namespace
+}  // namespace snv

@@ -1,0 +1,161 @@
+// The request page script's bytes and the station text check.
+
+#include <gtest/gtest.h>
+
+#include "station/manager/ftp_account.h"
+#include "station/manager/request_page.h"
+#include "station/manager/text_check.h"
+#include "tests/station/manager/web_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace snv {
+namespace {
+
+using testing::SimWebTest;
+
+const QByteArray kLines =
+    "Set reqf = fs.OpenTextFile( \"d:\\inetpub\\wwwroot\\X1\\newreq.txt\", 8, FALSE, FALSE )\r\n"
+    "tbl1=Request.Form (\"T1\")\r\n"
+    "reqf.WriteLine  tbl1\r\n"
+    "reqf.Close\r\n"
+    "%>\r\n"
+    "-->\r\n"
+    "</SCRIPT>\r\n"
+    "</body>\r\n"
+    "</html>\r\n";
+
+TEST_F(SimWebTest, TheRequestPageIsTheTemplateAndNineLinesReplacedWhole) {
+    settingsRow();
+    station::frmStationMgr& w = load();
+    station::state().Stn_Id = QStringLiteral("X1");
+    for (const QByteArray& tmpl : {QByteArray("<html>\r\n<% set fs = x\r\n"), QByteArray("<html><% set fs = x")}) {
+        writeFile(QStringLiteral("web/req3a.txt"), tmpl);
+        writeFile(QStringLiteral("web/req3.asp"), "old page that is longer than anything");
+        w.Make_ASP();
+        // Without a final line end the first line continues the template's last.
+        EXPECT_EQ(fileBytes(QStringLiteral("web/req3.asp")), tmpl + kLines);
+    }
+}
+
+TEST_F(SimWebTest, AnUnusableStationIdOrAMissingTemplateMakesNoPage) {
+    settingsRow();
+    station::frmStationMgr& w = load();
+    writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+    for (const char* id : {"", "X1\" ) : Evil", "a b", "a\\b", "Stätion"}) {
+        EXPECT_FALSE(station::RequestPageLines(QString::fromUtf8(id))) << id;
+        station::state().Stn_Id = QString::fromUtf8(id);
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Cannot make ASP file - your request page will not operate"));
+        w.Make_ASP();
+        EXPECT_FALSE(exists(QStringLiteral("web/req3.asp"))) << id;
+    }
+    for (const char* id : {"FM-53_749", "X1"}) EXPECT_TRUE(station::RequestPageLines(QString::fromUtf8(id))) << id;
+    station::state().Stn_Id = QStringLiteral("X1");
+    QFile::remove(home.filePath(QStringLiteral("web/req3a.txt")));
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, QStringLiteral("Cannot make ASP file"));
+    w.Make_ASP();
+    EXPECT_FALSE(exists(QStringLiteral("web/req3.asp")));
+}
+
+TEST(TextCheck, CommasAndQuotesAreRefusedOnceAndEmptyBecomesADash) {
+    struct Case {
+        const char* text;
+        const char* after;
+        bool bad;
+    };
+    for (const Case& c : {Case{"Good text", "Good text", false}, Case{"", "-", false}, Case{"a, b", "-", true},
+                          Case{"say \"x\"", "-", true}}) {
+        ScriptedDialogs boxes;
+        if (c.bad) boxes.answerMsgBox(vbOK, QStringLiteral("Commas and Quotes are not allowed -- ") + c.text);
+        QString t = QString::fromUtf8(c.text);
+        EXPECT_EQ(station::Tex_Check(t), c.bad) << c.text;
+        EXPECT_EQ(t, QString::fromUtf8(c.after)) << c.text;
+    }
+}
+
+// ---- The web settings ----
+
+TEST_F(SimWebTest, ListenerLimitAsksWithItsWarning) {
+    settingsRow();
+    station::frmStationMgr& w = load();
+    struct Case {
+        const char* choice;
+        const char* question;
+    };
+    for (const Case& c : {Case{"1", " - - Do You want to Update the web now?"},
+                          Case{"15",
+                               " WARNING! You should have a Cable Modem or better to allow more than 1 "
+                               "Listener. Sorry, Just ain't enough bandwidth - - Do You want"},
+                          Case{"20",
+                               " WARNING! You should have an ISDN connection or better to allow more than 15 "
+                               "Listeners. Sorry, Just ain't enough bandwidth - - Do You"}}) {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, QString::fromUtf8(c.question));
+        w.Combo4.setText(QString::fromUtf8(c.choice));
+        w.Combo4_Click();
+    }
+}
+
+TEST_F(SimWebTest, ServerPathDelayHeaderAndButtons) {
+    settingsRow();
+    station::frmStationMgr& w = load();
+    station::SnvstState& st = station::state();
+    w.Text4.setText(QStringLiteral("FM1"));
+    EXPECT_EQ(st.Rmt_Dir, "FM1/");
+    EXPECT_EQ(w.Text4.Text(), "FM1/");
+    w.Text4.setText(QString());
+    EXPECT_EQ(st.Rmt_Dir, "/");
+    w.Combo3.setText(QStringLiteral("360"));
+    w.Combo3_Click();
+    EXPECT_EQ(st.Xfer_Delay, 360);
+    w.Combo1.setText(QStringLiteral("7"));
+    EXPECT_EQ(st.Songs_Left, 7);
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Commas and Quotes are not allowed -- A, B"));
+        w.Text5.setText(QStringLiteral("A, B"));
+    }
+    EXPECT_EQ(w.Text5.Text(), "A, B");  // the box keeps what was typed
+    w.Command5_Click();
+    EXPECT_TRUE(st.Full_Upd);
+    EXPECT_FALSE(w.Command5.Visible());
+    // "Send Now" while busy only sets the request mode; never over a reset.
+    loggedIn();
+    writeFile(QStringLiteral("web/cstats.htm"), "page");
+    w.Command8_Click();
+    EXPECT_EQ(st.Req_Mode, 1);
+    st.Req_Mode = 3;
+    w.Command8_Click();
+    EXPECT_EQ(st.Req_Mode, 3);
+    EXPECT_EQ(requests(), QStringList({"a send FM53749/cstats.htm"}));
+    // "Upload Music Listing" starts a complete run; "Abort" ends it.
+    w.Command6_Click();
+    EXPECT_TRUE(w.Timer2.Enabled());
+    EXPECT_FALSE(w.Timer1.Enabled());
+    EXPECT_EQ(st.Web_Step, 0);
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, QStringLiteral("Transfer aborted"));
+    w.Command9_Click();
+    EXPECT_FALSE(w.Timer2.Enabled());
+    EXPECT_TRUE(w.Timer1.Enabled());
+    EXPECT_TRUE(w.Command8.Visible());
+}
+
+TEST_F(SimWebTest, AccountBoxesWriteAccountBAndFillAnEmptyAccountA) {
+    settingsRow();
+    station::frmStationMgr& w = load();
+    w.Text1.setText(QStringLiteral("ftp.b.example"));
+    w.Text2.setText(QStringLiteral("userb"));
+    w.Text3.setText(QStringLiteral("secret"));
+    w.Text1_LostFocus();
+    const station::FtpAccount acct = station::ReadFtpAccount();
+    EXPECT_EQ(acct.HostB, "ftp.b.example");
+    EXPECT_EQ(acct.PassB, "secret");
+    EXPECT_EQ(acct.HostA, "ftp.b.example");
+    EXPECT_EQ(station::state().Ftp_UserB, "userb");
+    EXPECT_FALSE(fileBytes(QStringLiteral("snvmgr.mdb")).contains("secret"));
+}
+
+}  // namespace
+}  // namespace snv
