@@ -136,12 +136,6 @@ void CurlTransfer::startJob(Phase phase) {
             }
             curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
             break;
-        case TransferVerb::Get:
-            url = TransferUrl(request_.account.host, request_.remotePath);
-            localTemp_ = tempBeside(request_.localPath, "get");
-            job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
-            curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
-            break;
         }
         break;
     case Phase::Rename:

@@ -210,8 +210,6 @@ struct Snv1State {
 
     // Requests and jukebox page
     int Req_Cnt = 0, Req_Pend = 0, Req_Hold = 0, Pl_Mode = 0, Pl_Rand = 0, Pl_Found = 0;
-    static constexpr int kPlEditing = 10;  // Pl_Mode: a playlist is edited, requests number its songs
-    int Pl_Seq = 1;                        // the next order number of the playlist being edited
     int List_Busy = 0, Pg_Hit = 0;
     int Daily_Job = 1, First_Run = 1;
     int Pg_Idle = 10;

@@ -88,7 +88,7 @@ bool raiseIntakeRequest(Database& db, long long recId, Snv1State& st, double now
         setAccess = sel < 2;
     }
     long long extra = 1;
-    if (st.Pl_Mode == Snv1State::kPlEditing) {
+    if (st.Pl_Mode == kPlEditing) {
         if (sel > 1) sel = 1;
         sel += st.Pl_Seq - 1;
         extra += st.Pl_Seq - 1;

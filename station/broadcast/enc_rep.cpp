@@ -11,7 +11,7 @@
 #include "shared/network_pages.h"
 #include "station/broadcast/enc_rep_link.h"
 #include "station/manager/frm_station_mgr.h"
-#include "station/manager/tex_check.h"
+#include "station/manager/text_check.h"
 #include "station/state.h"
 
 namespace snv::station {

@@ -1,5 +1,7 @@
 #include "station/manager/text_check.h"
 
+#include "station/state.h"
+
 #include "platform/dialogs.h"
 
 namespace snv::station {
@@ -11,6 +13,7 @@ TextCheck CheckStationText(const QString& text) {
 
 bool Tex_Check(QString& chkTxt) {
     const TextCheck c = CheckStationText(chkTxt);
+    state().Chk_Bad = c.bad ? 1 : 0;
     if (c.bad) MsgBox(QStringLiteral("Commas and Quotes are not allowed -- ") + chkTxt, vbOKOnly);
     chkTxt = c.text;
     return c.bad;

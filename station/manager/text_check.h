@@ -16,7 +16,7 @@ struct TextCheck {
 TextCheck CheckStationText(const QString& text);
 
 // Checks chkTxt in place and shows "Commas and Quotes are not allowed -- "
-// and the text once when it is refused; returns Chk_Bad.
+// and the text once when it is refused; sets and returns Chk_Bad.
 bool Tex_Check(QString& chkTxt);
 
 }  // namespace snv::station

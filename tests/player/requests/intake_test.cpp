@@ -146,7 +146,7 @@ TEST_F(IntakeTest, DuplicatesWithinFifteenMinutesAreReportedAndCountOnlyAsTheFir
 TEST_F(IntakeTest, AFirstRequestSetsAccessDateAndAPlaylistBeingEditedNumbersIt) {
     song("Kappa", 3);
     requests("Alpha\r\nKappa\r\n");
-    state().Pl_Mode = Snv1State::kPlEditing;
+    state().Pl_Mode = kPlEditing;
     state().Pl_Seq = 4;
     check();
     // Alpha: Sel 1, then numbered 4; Kappa: 4 capped to 1, then numbered 5.

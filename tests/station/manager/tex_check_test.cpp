@@ -1,5 +1,5 @@
 // The station manager's text check.
-#include "station/manager/tex_check.h"
+#include "station/manager/text_check.h"
 
 #include <gtest/gtest.h>
 
