@@ -152,9 +152,9 @@ Request::Request() {
     for (int i = 0; i <= 26; ++i) {
         CommandButton& b = BLtr(i);
         if (i < 26) {
-            Place(b, {120 + i * 360, 6180, 360, kButtonHeight}, QString(QChar(u'A' + i)));
+            Place(b, {120.0 + i * 360, 6180, 360, kButtonHeight}, QString(QChar(u'A' + i)));
         } else {
-            Place(b, {120 + i * 360, 6180, 600, kButtonHeight}, QStringLiteral("Sort"),
+            Place(b, {120.0 + i * 360, 6180, 600, kButtonHeight}, QStringLiteral("Sort"),
                   QStringLiteral("Sort Jukebox By Title, Artist Etc..."));
         }
         b.Click = [this, i] { BLtr_Click(i); };
@@ -170,7 +170,7 @@ Request::Request() {
         if (i == 11) {
             Place(b, {8880, row1, 1440, kButtonHeight}, text(s.caption));
         } else {
-            Place(b, {120 + (at % 3) * 2400, 300 + (at / 3) * 420, 2340, 375}, text(s.caption), text(s.tip));
+            Place(b, {120.0 + (at % 3) * 2400, 300.0 + (at / 3) * 420, 2340, 375}, text(s.caption), text(s.tip));
         }
         b.Click = [this, i] { BtnSrt_Click(i); };
     }

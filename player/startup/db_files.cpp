@@ -12,6 +12,7 @@
 #include "player/library/schema.h"
 #include "player/startup/net_path.h"
 #include "player/startup/setup_schema.h"
+#include "player/startup/make_qrys.h"
 #include "shared/station_files.h"
 
 namespace snv {
@@ -53,8 +54,16 @@ bool EnsureInstallDatabases(bool* settingsReset) {
         return made;
     }
     const bool station = EnsureNewInstallStationFiles();
-    return CreateMusicDatabase(MapPath(defaultActiveDatabase())) &&
-           CreateSetupDatabase(MapPath(SettingsDatabasePath())) && station;
+    const QString music = MapPath(defaultActiveDatabase());
+    if (!CreateMusicDatabase(music)) return false;
+    // A new library comes with its stored queries, so the windows loaded
+    // before the start-up's catalogue step (the jukebox page) find them.
+    {
+        Database db = Database::open(music, nullptr, Database::Sharing::Separate);
+        if (!db.isOpen() || !WriteQueryCatalogue(db)) return false;
+    }
+    CloseConnections(music);
+    return CreateSetupDatabase(MapPath(SettingsDatabasePath())) && station;
 }
 
 QString SettingsResetText() {

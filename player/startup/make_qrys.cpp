@@ -10,6 +10,23 @@
 
 namespace snv {
 
+bool WriteQueryCatalogue(Database& db) {
+    bool ok = true;
+    const QList<StoredQuery> catalogue = queryCatalogue(Day(Now()));
+    for (const StoredQuery& q : catalogue) {
+        // Creating fails harmlessly when the query exists; setting the text makes it current.
+        db.createQueryDef(q.name);
+        ok = Skip("Make_Qrys",
+                  [&] {
+                      QueryDef def = db.queryDef(q.name);
+                      if (!def.isValid()) Fail(q.name + QStringLiteral(": ") + db.lastError());
+                      if (!def.setSQL(q.text)) Fail(q.name + QStringLiteral(": ") + def.lastError());
+                  }) &&
+             ok;
+    }
+    return ok;
+}
+
 void Make_Qrys() {
     Snv1State& st = state();
     // No disc is known yet: a key that no track row carries (disc keys have
@@ -26,16 +43,7 @@ void Make_Qrys() {
     });
     if (!db.isOpen()) return;
 
-    const QList<StoredQuery> catalogue = queryCatalogue(Day(Now()));
-    for (const StoredQuery& q : catalogue) {
-        // Creating fails harmlessly when the query exists; setting the text makes it current.
-        db.createQueryDef(q.name);
-        Skip("Make_Qrys", [&] {
-            QueryDef def = db.queryDef(q.name);
-            if (!def.isValid()) Fail(q.name + QStringLiteral(": ") + db.lastError());
-            if (!def.setSQL(q.text)) Fail(q.name + QStringLiteral(": ") + def.lastError());
-        });
-    }
+    WriteQueryCatalogue(db);
     // Databases made by earlier versions get the standard defaults and the selection indexes here.
     Skip("Make_Qrys: song table defaults", [&] {
         if (!EnsureStandardDefaults(db)) Fail(db.lastError());

@@ -15,4 +15,9 @@ namespace snv {
 // Skip naming what failed; no message is shown.
 void Make_Qrys();
 
+class Database;
+// Writes every stored query of the catalogue into an open music database;
+// false when one could not be written (each failure is logged).
+bool WriteQueryCatalogue(Database& db);
+
 }  // namespace snv

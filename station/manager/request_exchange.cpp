@@ -158,12 +158,13 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
     const QString got = host_ + QStringLiteral("reqget.snf");
     switch (s_.phase) {
     case req_phase::Idle:
-        return TransferRequest{account, TransferVerb::Get, MapPath(got), live,
-                               QStringLiteral("get ") + live + QLatin1Char(' ') + got};
+        return TransferRequest{
+            account, TransferVerb::Get, MapPath(got), live, QStringLiteral("get ") + live + QLatin1Char(' ') + got, {}};
     case req_phase::Put: {
         const QString blank = host_ + QStringLiteral("blankreq.snf");
-        return TransferRequest{account, TransferVerb::Send, MapPath(blank), swp,
-                               QStringLiteral("send ") + blank + QLatin1Char(' ') + swp};
+        return TransferRequest{
+            account, TransferVerb::Send, MapPath(blank), swp, QStringLiteral("send ") + blank + QLatin1Char(' ') + swp,
+            {}};
     }
     case req_phase::Hold:
         return TransferRequest{account,
@@ -180,10 +181,10 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
                                QStringLiteral("rename ") + swp + QLatin1Char(' ') + live,
                                QStringLiteral("newreq.txt")};
     case req_phase::Drain:
-        return TransferRequest{account, TransferVerb::Get, MapPath(got), hld,
-                               QStringLiteral("get ") + hld + QLatin1Char(' ') + got};
+        return TransferRequest{
+            account, TransferVerb::Get, MapPath(got), hld, QStringLiteral("get ") + hld + QLatin1Char(' ') + got, {}};
     case req_phase::Drop:
-        return TransferRequest{account, TransferVerb::Delete, {}, hld, QStringLiteral("delete ") + hld};
+        return TransferRequest{account, TransferVerb::Delete, {}, hld, QStringLiteral("delete ") + hld, {}};
     default: return std::nullopt;
     }
 }

@@ -78,7 +78,7 @@ void frmStationMgr::Snd_Stat() {
             st.Web_Step = 29;
             const bool onA = st.Mk_Dir == 1;
             const QString command = QStringLiteral("mkdir ") + st.Stn_Id;
-            Inet1().Execute({onA ? accountA(st) : accountB(st), TransferVerb::MakeDir, {}, st.Stn_Id, command});
+            Inet1().Execute({onA ? accountA(st) : accountB(st), TransferVerb::MakeDir, {}, st.Stn_Id, command, {}});
             web_.makingDir = true;
             web_.mkDirBefore = st.Mk_Dir;
             st.Mk_Dir = onA ? 0 : 1;
@@ -88,8 +88,11 @@ void frmStationMgr::Snd_Stat() {
             const QString local = st.Host_Path + st.Snd_File;
             const QString remote = st.Rmt_Dir + st.Rmt_Name;
             Inet1().Execute({st.Ftp_Acct == st.kAccountB ? accountB(st) : accountA(st),
-                             web_.sendIfAbsent ? TransferVerb::SendIfAbsent : TransferVerb::Send, MapPath(local),
-                             remote, QStringLiteral("send ") + local + QLatin1Char(' ') + remote});
+                             web_.sendIfAbsent ? TransferVerb::SendIfAbsent : TransferVerb::Send,
+                             MapPath(local),
+                             remote,
+                             QStringLiteral("send ") + local + QLatin1Char(' ') + remote,
+                             {}});
             web_.makingDir = false;
         }
         ++web_.serial;

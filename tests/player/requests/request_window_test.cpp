@@ -157,7 +157,9 @@ TEST_F(RequestWindowTest, EverySortShowsItsListAndLabel) {
         EXPECT_TRUE(page().Frame3.Visible());
         press(page().BtnSrt(c.index));
         boxes.verifyDone();
-        if (c.answer != vbOK) EXPECT_EQ(boxes.shown()[0].title, "Select Sort Type");
+        if (c.answer != vbOK) {
+            EXPECT_EQ(boxes.shown()[0].title, "Select Sort Type");
+        }
         EXPECT_EQ(page().datPrimaryRS.RecordSource(), c.source);
         EXPECT_EQ(page().Label16.Caption(), c.label);
         EXPECT_EQ(shown().value(0), c.first);
