@@ -24,10 +24,6 @@ Value CheckBoxBinding::enteredValue() const {
 }
 QString CheckBoxBinding::content() const { return QString::number(box_.Value()); }
 
-void ComboBoxBinding::showFieldValue(const Value& v) { combo_.setText(v.toText()); }
-Value ComboBoxBinding::enteredValue() const { return Value(combo_.Text()); }
-QString ComboBoxBinding::content() const { return combo_.Text(); }
-
 void TimeComboBinding::showFieldValue(const Value& v) {
     shown_ = v;
     combo_.setText(v.isNull() ? QString() : CDateText(TimePart(v.toDouble())));

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "platform/controls.h"
 #include "platform/value.h"
 
 namespace snv {
@@ -81,18 +82,26 @@ private:
     CheckBox& box_;
 };
 
-// A combo box: shows the value as its text (a list-only box chooses the item
-// of that text); stores its text.
-class ComboBoxBinding : public TextContentBinding {
+// A control with a text (Text/setText): shows the value as its text; stores
+// its text.
+template <class C>
+class TextOfBinding : public TextContentBinding {
 public:
-    ComboBoxBinding(ComboBox& combo, QString field) : TextContentBinding(std::move(field)), combo_(combo) {}
-    void showFieldValue(const Value& v) override;
-    Value enteredValue() const override;
+    TextOfBinding(C& control, QString field) : TextContentBinding(std::move(field)), combo_(control) {}
+    void showFieldValue(const Value& v) override { combo_.setText(v.toText()); }
+    Value enteredValue() const override { return Value(combo_.Text()); }
 
 protected:
-    QString content() const override;
+    QString content() const override { return combo_.Text(); }
 
-    ComboBox& combo_;
+    C& combo_;
+};
+
+// A combo box: shows the value as its text (a list-only box chooses the item
+// of that text); stores its text.
+class ComboBoxBinding : public TextOfBinding<ComboBox> {
+public:
+    using TextOfBinding<ComboBox>::TextOfBinding;
 };
 
 // A combo box over a time-of-day field: shows the time in the fixed time text

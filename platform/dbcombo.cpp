@@ -101,8 +101,4 @@ void DBCombo::pick(long long index) {
     if (Click) Click();
 }
 
-void DBComboBinding::showFieldValue(const Value& v) { combo_.setText(v.toText()); }
-Value DBComboBinding::enteredValue() const { return Value(combo_.Text()); }
-QString DBComboBinding::content() const { return combo_.Text(); }
-
 }  // namespace snv

@@ -65,17 +65,6 @@ private:
 
 // Binds a DBCombo to a field of its own data control: shows the field's value
 // as the text, stores the text.
-class DBComboBinding : public TextContentBinding {
-public:
-    DBComboBinding(DBCombo& combo, QString field) : TextContentBinding(std::move(field)), combo_(combo) {}
-    void showFieldValue(const Value& v) override;
-    Value enteredValue() const override;
-
-protected:
-    QString content() const override;
-
-private:
-    DBCombo& combo_;
-};
+using DBComboBinding = TextOfBinding<DBCombo>;
 
 }  // namespace snv
