@@ -64,6 +64,18 @@ void ItemWriter::writeText(const QString& item) {
 
 void ItemWriter::writeQuoted(const QString& item) { writeText(QLatin1Char('"') + item + QLatin1Char('"')); }
 
+void ItemWriter::writeItem(const QString& item) { writeText(ItemText(item)); }
+
+QString ItemText(QString item) {
+    item.replace(QLatin1Char('"'), QLatin1Char('\''));
+    item.remove(QLatin1Char('\r'));
+    item.remove(QLatin1Char('\n'));
+    if (item.contains(QLatin1Char(',')) || item.startsWith(QLatin1Char(' ')) || item.startsWith(QLatin1Char('\t'))) {
+        return QLatin1Char('"') + item + QLatin1Char('"');
+    }
+    return item;
+}
+
 void ItemWriter::writeNumber(double v) { writeText(Str(v)); }
 
 void ItemWriter::writeBool(bool b) { writeText(BoolText(b)); }

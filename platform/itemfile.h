@@ -44,6 +44,8 @@ public:
     // written in number form (" 7", "-3", " 2.5"); booleans as True / False.
     void writeText(const QString& item);
     void writeQuoted(const QString& item);
+    // Writes ItemText(item): the item reads back as this one item.
+    void writeItem(const QString& item);
     void writeNumber(double v);
     void writeBool(bool b);
 
@@ -56,6 +58,12 @@ private:
     bool ok_ = false;
     bool closed_ = false;
 };
+
+// The form in which any text reads back as exactly one item: line breaks are
+// dropped, a double quote (which the reader cannot carry) becomes an
+// apostrophe, and a text holding a comma or starting with a blank is put in
+// double quotes.
+QString ItemText(QString item);
 
 class ItemReader {
 public:

@@ -55,16 +55,6 @@ QString dateText(double v) {
     return QStringLiteral("%1/%2/%3").arg(p.month).arg(p.day).arg(p.year);
 }
 
-QString pairText(QString s) {
-    s.remove(QLatin1Char('"'));
-    s.remove(QLatin1Char('\r'));
-    s.remove(QLatin1Char('\n'));
-    if (s.contains(QLatin1Char(',')) || s.startsWith(QLatin1Char(' ')) || s.startsWith(QLatin1Char('\t'))) {
-        return QLatin1Char('"') + s + QLatin1Char('"');
-    }
-    return s;
-}
-
 bool parseSwitch(const QString& item, bool* value) {
     const QString t = item.trimmed();
     if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
@@ -112,8 +102,8 @@ QStringList BreakOrderLines(const BreakOrder& o) {
         QStringLiteral("[Pgm Restart]"),
         sw(o.Sm_Restart),
         QStringLiteral("[Load NewDB]"),
-        pairText(o.Sm_NewDb),
-        pairText(o.NewDB2),
+        ItemText(o.Sm_NewDb),
+        ItemText(o.NewDB2),
         QStringLiteral("[Break Start]"),
         br(timeText(o.Sm_BrkStart)),
         QStringLiteral("[Break End]"),

@@ -54,9 +54,8 @@ struct BreakOrder {
 
 // The 26 lines of the file, without line ends. Times are cut to their time
 // of day and rounded to the second, the date line to its day. A text of the
-// new-database pair loses double quotes and line breaks (the file cannot
-// carry them) and is put in double quotes when it holds a comma or starts
-// with a blank, so that it reads back as one item.
+// new-database pair is written as ItemText (itemfile.h) makes it, so that it
+// reads back as one item.
 QStringList BreakOrderLines(const BreakOrder& order);
 
 // Writes the order, replacing the file: the lines go to a temporary file

@@ -23,10 +23,7 @@ int readStationFields(const QString& path, StationFields& fields) {
 bool writeStationFields(const QString& path, const StationFields& fields) {
     ItemWriter writer(path, ItemWriter::Mode::Replace, true);
     if (!writer.isOpen()) return false;
-    for (const QString& item : fields.items) {
-        if (item.contains(QLatin1Char(','))) writer.writeQuoted(item);
-        else writer.writeText(item);
-    }
+    for (const QString& item : fields.items) writer.writeItem(item);
     return writer.close();
 }
 

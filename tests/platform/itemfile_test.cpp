@@ -93,6 +93,27 @@ TEST(ItemFileTest, WriterWritesCrLfUtf8Lines) {
     EXPECT_EQ(fileBytes(path), QByteArray("new\r\n"));
 }
 
+TEST(ItemFileTest, AnyTextWrittenAsAnItemReadsBackAsOneItem) {
+    struct Case {
+        QString text;
+        QString readBack;
+    };
+    const Case cases[] = {
+        {"plain", "plain"}, {"a, b", "a, b"},           {"say \"hi\", then", "say 'hi', then"},
+        {"\"", "'"},        {"  leading", "  leading"}, {"two\r\nlines", "twolines"},
+        {"", ""},
+    };
+    QByteArray bytes;
+    for (const Case& c : cases) bytes += ItemText(c.text).toUtf8() + "\r\n";
+    ItemReader r = ItemReader::fromBytes(bytes);
+    for (const Case& c : cases) {
+        QString item;
+        ASSERT_TRUE(r.read(item)) << c.text.toStdString();
+        EXPECT_EQ(item, c.readBack) << c.text.toStdString();
+    }
+    EXPECT_TRUE(r.atEnd());
+}
+
 TEST(ItemFileTest, AtomicWriterReplacesOnlyAtClose) {
     QTemporaryDir dir;
     const QString path = dir.filePath("s.txt");

@@ -155,7 +155,7 @@ TEST(BreakOrderTest, PairTextsTheFileCannotCarryAreCleaned) {
     o.Sm_NewDb = "say \"hi\"\r\nthere";
     const std::optional<BreakOrder> back = ParseBreakOrder((BreakOrderLines(o).join("\r\n") + "\r\n").toUtf8());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->Sm_NewDb, "say hithere");
+    EXPECT_EQ(back->Sm_NewDb, "say 'hi'there");
 }
 
 TEST(BreakOrderTest, ReaderAcceptsTheFormsAReaderOfItemsAccepts) {
