@@ -9,7 +9,7 @@
 namespace snv::selection {
 
 void SelectionEngine::judge(const SongRow& row) {
-    const long long recId = row[fld::RecID].toInt();
+    const long long recId = row[song::RecID].toInt();
     const FilterOutcome out = Filter_It(row, s_, Now());
     // Restarted counters and the used-up request go to the row at once.
     if (!out.edits.empty() && svc_.songs) svc_.songs->writeFields(recId, out.edits);
@@ -52,7 +52,7 @@ void SelectionEngine::countCategories(const SongRow& row) {
         const Value& v = row[ordinal];
         return v.isNull() ? std::optional<QString>() : std::optional<QString>(v.toText());
     };
-    const std::optional<QString> names[] = {fieldText(fld::Category), fieldText(fld::Type), fieldText(fld::Speed)};
+    const std::optional<QString> names[] = {fieldText(song::Category), fieldText(song::Type), fieldText(song::Speed)};
     // The first weights row takes no part in the count.
     const int rows = w->rowCount();
     for (int i = 1; i < rows; ++i) {
@@ -76,12 +76,12 @@ void SelectionEngine::BP_Artist(const SongRow& row) {
         if (s_.Blk_Idx < 4) s_.Blk_Prev[s_.Blk_Idx] = s_.Blk_Prev[s_.Blk_Idx + 1];
         else s_.Blk_Prev[4] = s_.Blk_Artist;
     }
-    const Value& artist = row[fld::Artist];
+    const Value& artist = row[song::Artist];
     if (!artist.isNull()) s_.Blk_Artist = Left(artist.toText(), s_.Blk_Chars);
 }
 
 void SelectionEngine::BP_Title(const SongRow& row) {
-    const Value& title = row[fld::Title];
+    const Value& title = row[song::Title];
     for (s_.Blk_Idx = 0; s_.Blk_Idx <= 4; ++s_.Blk_Idx) {
         if (s_.Blk_Idx < 4) s_.Blk_Titles[s_.Blk_Idx] = s_.Blk_Titles[s_.Blk_Idx + 1];
         else if (!title.isNull()) s_.Blk_Titles[4] = Left(title.toText(), s_.Blk_Chars);

@@ -47,13 +47,13 @@ bool windowOpen(const Value& start, const Value& end, long long t) {
 }
 
 // Field of the weekday: 1 Sunday (29), 2 Monday (23) .. 7 Saturday (28).
-int weekdayField(int weekday) { return weekday == 1 ? fld::ValidSunday : fld::ValidMonday + weekday - 2; }
+int weekdayField(int weekday) { return weekday == 1 ? song::ValidSunday : song::ValidMonday + weekday - 2; }
 
 // The normal rules (timed-promo, rotation and CD stages). On entry Qry_Mode is
 // 0 or 3. Returns false when the row is refused outright (the call ends).
 bool normalRules(const SongRow& row, Snv1State& s, double now, FilterOutcome& out, bool& judgedAsPromo) {
     // Schedule flag: a song whose categories are not active now.
-    if (s.Qry_Mode == kQryRotation && met(equal(numOf(row[fld::ScheduleSelect]), 0.0))) {
+    if (s.Qry_Mode == kQryRotation && met(equal(numOf(row[song::ScheduleSelect]), 0.0))) {
         if (s.CD_Qry == 1) s.Qry_Mode = kQryCd;
         return false;
     }
@@ -64,12 +64,12 @@ bool normalRules(const SongRow& row, Snv1State& s, double now, FilterOutcome& ou
     } else {
         s.TP_Now = 0;
     }
-    const auto minGap = secondsOf(row[fld::MinTimeBetween]);
+    const auto minGap = secondsOf(row[song::MinTimeBetweenPlays]);
     // A timed promo must also keep its gap at the end of the queue.
-    if (s.TP_Now == 1 && met(lessThan(elapsed(s.Q_End, row[fld::LastPlayed]), minGap))) s.Qry_Mode = kQryPromo;
+    if (s.TP_Now == 1 && met(lessThan(elapsed(s.Q_End, row[song::LastPlayed]), minGap))) s.Qry_Mode = kQryPromo;
 
     // Minimum gap now (strictly greater); otherwise the row is not taken.
-    if (!met(greaterThan(elapsed(now, row[fld::LastPlayed]), minGap))) return true;
+    if (!met(greaterThan(elapsed(now, row[song::LastPlayed]), minGap))) return true;
 
     const auto weekdayOk = flagOf(row[weekdayField(Weekday(s.Sched_Time))]);
     if (weekdayOk && !*weekdayOk) s.Qry_Mode = kQryFilterWrongDay;
@@ -80,8 +80,8 @@ bool normalRules(const SongRow& row, Snv1State& s, double now, FilterOutcome& ou
         const long long nowOfDay = toSeconds(TimePart(now));
         long long t = (nowOfDay + toSeconds(s.Q_Len)) % kDaySeconds;
         if (t < 0) t += kDaySeconds;
-        if (windowOpen(row[fld::ValidStart1], row[fld::ValidEnd1], t) ||
-            windowOpen(row[fld::ValidStart2], row[fld::ValidEnd2], t))
+        if (windowOpen(row[song::ValidStartTime], row[song::ValidEndTime], t) ||
+            windowOpen(row[song::ValidStartTime2], row[song::ValidEndTime2], t))
             s.Qry_Mode = kQryRotation;
     }
 
@@ -94,20 +94,20 @@ bool normalRules(const SongRow& row, Snv1State& s, double now, FilterOutcome& ou
 
 // The request rule (stage 1). Returns false when the request is refused.
 bool requestRule(const SongRow& row, Snv1State& s, double now, FilterOutcome& out) {
-    const auto minGap = secondsOf(row[fld::MinTimeBetween]);
-    if (met(lessThan(elapsed(now, row[fld::LastPlayed]), minGap))) return false;
+    const auto minGap = secondsOf(row[song::MinTimeBetweenPlays]);
+    if (met(lessThan(elapsed(now, row[song::LastPlayed]), minGap))) return false;
 
-    const auto sel = numOf(row[fld::Sel]);
+    const auto sel = numOf(row[song::Sel]);
     // An ordinary request waits until its first web request is half an hour old.
-    const auto waiting = lessThan(elapsed(now, row[fld::AccessDate]), std::optional<long long>(1800));
+    const auto waiting = lessThan(elapsed(now, row[song::AccessDate]), std::optional<long long>(1800));
     if (met(triAnd(less(sel, 50.0), waiting))) return false;
     if (!sel) return false;
 
     if (*sel > 0 && s.Pl_Mode == 0) {
         if (*sel > 49) s.Req_Cnt = 1;
-        const bool clearAll = met(triOr(greater(numOf(row[fld::HowManyToday]), 5.0), *sel > 49));
+        const bool clearAll = met(triOr(greater(numOf(row[song::HowManyToday]), 5.0), *sel > 49));
         const double newSel = clearAll ? 0.0 : *sel - 1.0;
-        out.edits.push_back({fld::Sel, Value(static_cast<long long>(std::llround(newSel)))});
+        out.edits.push_back({song::Sel, Value(static_cast<long long>(std::llround(newSel)))});
         s.Sel_Found = 1;
         // The request's own chart mark, never the one a previous candidate left.
         s.Hot_Dbl = 0;
@@ -122,7 +122,7 @@ FilterOutcome Filter_It(const SongRow& row, Snv1State& s, double now) {
     FilterOutcome out;
     s.CD_Qry = 0;
 
-    const Value& longTitleValue = row[fld::LongTitle];
+    const Value& longTitleValue = row[song::LongTitle];
     const bool hasPath = !longTitleValue.isNull();
     const QString longTitle = textOf(longTitleValue);
     const bool cdRow = hasPath && longTitle.startsWith(QStringLiteral("CD"));

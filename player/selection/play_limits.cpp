@@ -17,9 +17,9 @@ struct Period {
 
 // Tested in this order; a refusal ends the tests.
 constexpr Period kPeriods[] = {
-    {fld::MaxMonth, fld::HowManyMonth, fld::MonthlyReset, Interval::Month},
-    {fld::MaxPlayWeek, fld::HowManyWeek, fld::WeeklyReset, Interval::Week},
-    {fld::MaxPlayDay, fld::HowManyToday, fld::DailyReset, Interval::Day},
+    {song::MaxMonth, song::HowManyThisMonth, song::MonthlyReset, Interval::Month},
+    {song::MaxPlayWeek, song::HowManyThisWeek, song::WeeklyReset, Interval::Week},
+    {song::MaxPlayDay, song::HowManyToday, song::DailyReset, Interval::Day},
 };
 
 double restartAfter(double now, Interval interval) {
@@ -35,7 +35,7 @@ double restartAfter(double now, Interval interval) {
 
 void Filter_HotCheck(const SongRow& row, Snv1State& s) {
     if (s.TwoX_On == 0) return;
-    for (int ord : {fld::T40, fld::C40, fld::D40, fld::AM40}) {
+    for (int ord : {song::T40, song::C40, song::D40, song::AM40}) {
         if (met(greater(numOf(row[ord]), 0.0))) s.Hot_Dbl = 1;
     }
 }

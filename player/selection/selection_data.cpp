@@ -20,7 +20,7 @@ public:
         const std::vector<Value> values = rs_->rowAt(pos);
         if (values.empty()) return std::nullopt;
         SongRow row;
-        const size_t n = std::min(values.size(), static_cast<size_t>(fld::kCount));
+        const size_t n = std::min(values.size(), static_cast<size_t>(song::Count));
         for (size_t i = 0; i < n; ++i) row.f[i] = values[i];
         return row;
     }
@@ -96,7 +96,7 @@ bool RecordsetSongStore::openRow(long long recId) {
 std::optional<SongRow> RecordsetSongStore::readRow(long long recId) {
     if (!openRow(recId)) return std::nullopt;
     SongRow row;
-    const int n = std::min(row_.fieldCount(), fld::kCount);
+    const int n = std::min(row_.fieldCount(), static_cast<int>(song::Count));
     for (int i = 0; i < n; ++i) row[i] = row_.value(i);
     return row;
 }

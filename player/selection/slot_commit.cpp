@@ -18,10 +18,10 @@ struct ChartLead {
 
 // Tested in this order; a tie keeps the earlier chart.
 constexpr ChartLead kCharts[] = {
-    {fld::C40, "TopAC"},
-    {fld::D40, "TopDance"},
-    {fld::T40, "Top40"},
-    {fld::AM40, "TopRequest"},
+    {song::C40, "TopAC"},
+    {song::D40, "TopDance"},
+    {song::T40, "Top40"},
+    {song::AM40, "TopRequest"},
 };
 
 double numberOr(const Value& v, double empty) {
@@ -46,15 +46,15 @@ void SelectionEngine::Load_AmTemps(long long recId) {
     const double now = Now();
 
     // Record the play.
-    std::vector<FieldEdit> play{{fld::LastPlayed, Value::date(now)}};
-    for (int o : {fld::HowManyToday, fld::HowManyWeek, fld::HowManyMonth, fld::TotalRequest})
+    std::vector<FieldEdit> play{{song::LastPlayed, Value::date(now)}};
+    for (int o : {song::HowManyToday, song::HowManyThisWeek, song::HowManyThisMonth, song::TotalRequest})
         if (auto e = raised(row, o)) play.push_back(*e);
     if (svc_.songs->writeFields(recId, play))
         for (const auto& e : play) row[e.ordinal] = e.value;
 
     // A CD track: the disc is told to seek the track.
     if (s_.CD_Mix == kCdMixReady && slot == 15) {
-        const auto track = numOf(row[fld::Drive]);
+        const auto track = numOf(row[song::Drive]);
         if (track) s_.CD_Track = CInt(*track);
         if (svc_.seekTrack) svc_.seekTrack();
     }
@@ -64,7 +64,7 @@ void SelectionEngine::Load_AmTemps(long long recId) {
     s_.Snip_Cnt = special ? s_.Snip_Cnt + 1 : 0;
 
     // A playlist header queues its songs as requests and fills no slot.
-    const Value& pathValue = row[fld::LongTitle];
+    const Value& pathValue = row[song::LongTitle];
     const QString path = textOf(pathValue);
     if (!pathValue.isNull() && path.startsWith(QStringLiteral("DJPL"))) {
         s_.Pl_Rand = Mid(path, 5, 4) == QStringLiteral("Rand") ? 1 : 0;
@@ -76,7 +76,7 @@ void SelectionEngine::Load_AmTemps(long long recId) {
     if (slot < 1 || slot > SlotTable::kSlots) return;
     s_.Sel_File = path;
     fillSlot(slot, row);
-    if (!row[fld::Length].isNull()) s_.Q_Ahead += s_.Sl_Table.Sl_Len[slot];
+    if (!row[song::Length].isNull()) s_.Q_Ahead += s_.Sl_Table.Sl_Len[slot];
 
     if (special) return;
     // Chart lead-in: the song's best chart position.
@@ -97,20 +97,20 @@ void SelectionEngine::Load_AmTemps(long long recId) {
 
 void SelectionEngine::fillSlot(int slot, const SongRow& row) {
     SlotTable& t = s_.Sl_Table;
-    t.Sl_File[slot] = textOf(row[fld::LongTitle]);
+    t.Sl_File[slot] = textOf(row[song::LongTitle]);
     // Empty fields give the values of an empty slot, never the previous item's.
-    t.Sl_Title[slot] = textOf(row[fld::Title]) + QStringLiteral(" - ") + textOf(row[fld::Artist]);
-    t.Sl_MixIn[slot] = numberOr(row[fld::Size], 0);
-    t.Sl_MixOut[slot] = numberOr(row[fld::MixOut], 0);
-    t.Sl_RecId[slot] = row[fld::RecID].toInt();
-    t.Sl_Len[slot] = numberOr(row[fld::Length], 0);
+    t.Sl_Title[slot] = textOf(row[song::Title]) + QStringLiteral(" - ") + textOf(row[song::Artist]);
+    t.Sl_MixIn[slot] = numberOr(row[song::Size], 0);
+    t.Sl_MixOut[slot] = numberOr(row[song::MixOut], 0);
+    t.Sl_RecId[slot] = row[song::RecID].toInt();
+    t.Sl_Len[slot] = numberOr(row[song::Length], 0);
     t.Sl_Done[slot] = 0;
     t.Sl_State[slot] = kSlChosen;
-    t.Sl_Start[slot] = numberOr(row[fld::StartPos], 0);
-    t.Sl_End[slot] = numberOr(row[fld::EndPos], -1);
-    t.Sl_Vol[slot] = CInt(numberOr(row[fld::StartVol], 0));
-    t.Sl_FadeIn[slot] = flagOf(row[fld::FadeIn]).value_or(false);
-    t.Sl_FadeOut[slot] = flagOf(row[fld::FadeOut]).value_or(false);
+    t.Sl_Start[slot] = numberOr(row[song::StartPos], 0);
+    t.Sl_End[slot] = numberOr(row[song::EndPos], -1);
+    t.Sl_Vol[slot] = CInt(numberOr(row[song::StartVol], 0));
+    t.Sl_FadeIn[slot] = flagOf(row[song::FadeIn]).value_or(false);
+    t.Sl_FadeOut[slot] = flagOf(row[song::FadeOut]).value_or(false);
 }
 
 void SelectionEngine::Check_Lead() {
@@ -126,11 +126,11 @@ void SelectionEngine::Check_Lead() {
     for (int i = 0; i < n; ++i) {
         const auto intro = intros->readAt(i);
         if (!intro) continue;
-        const long long key = (*intro)[fld::RecID].toInt();
-        const Value& source = (*intro)[fld::Source];
+        const long long key = (*intro)[song::RecID].toInt();
+        const Value& source = (*intro)[song::Source];
         if (source.isNull() || source.toText() != s_.Lead_Chart) continue;
         if (!met(equal(numOf((*intro)[s_.Lead_Fld]), static_cast<double>(s_.Lead_Pos)))) continue;
-        const QString path = textOf((*intro)[fld::LongTitle]);
+        const QString path = textOf((*intro)[song::LongTitle]);
         if (s_.MFilter_On == 1 && Right(path, 3) != s_.Last_Ext) continue;
 
         // Park the song in slot 13 and put the intro in its place.
@@ -146,15 +146,15 @@ void SelectionEngine::Check_Lead() {
         t.Sl_Special[slot] = 1;
 
         // The intro's play: its previous start is kept in AccessDate.
-        svc_.songs->writeFields(key,
-                                {{fld::AccessDate, (*intro)[fld::LastPlayed]}, {fld::LastPlayed, Value::date(Now())}});
+        svc_.songs->writeFields(
+            key, {{song::AccessDate, (*intro)[song::LastPlayed]}, {song::LastPlayed, Value::date(Now())}});
         return;
     }
 }
 
 void SelectionEngine::Load_PL(const SongRow& header) {
     if (!svc_.playlists || !svc_.songs) return;
-    const auto p = numOf(header[fld::RecID]);
+    const auto p = numOf(header[song::RecID]);
     if (!p) return;
     const std::vector<PlaylistEntry> entries = svc_.playlists->entries();
 
@@ -181,7 +181,7 @@ void SelectionEngine::Load_PL(const SongRow& header) {
             const double value = *order < 1000 ? 1000 + (lastHandOrder + 1 - *order) : 1000 + *order;
             sel = Value(static_cast<long long>(std::llround(value)));
         }
-        svc_.songs->writeFields(songId, {{fld::Sel, sel}});
+        svc_.songs->writeFields(songId, {{song::Sel, sel}});
     }
 }
 

@@ -31,7 +31,7 @@ std::optional<bool> flagOf(const Value& v) {
 QString textOf(const Value& v) { return v.isNull() ? QString() : v.toText(); }
 
 bool isSpecial(const SongRow& row) {
-    const Value& src = row[fld::Source];
+    const Value& src = row[song::Source];
     return !src.isNull() && !src.toText().isEmpty();
 }
 

@@ -4,6 +4,7 @@
 // meaning the engine's rules need (null stays "unknown").
 
 #include "platform/value.h"
+#include "player/library/song_table.h"
 
 #include <QString>
 #include <optional>
@@ -11,63 +12,8 @@
 
 namespace snv::selection {
 
-// Ordinals of the song table's fields that the engine reads or writes.
-namespace fld {
-enum : int {
-    RecID = 0,
-    Title = 1,
-    Artist = 2,
-    Category = 4,
-    Type = 5,
-    Speed = 6,
-    LongTitle = 7,
-    Sel = 8,
-    TotalRequest = 9,
-    MinTimeBetween = 11,
-    LastPlayed = 12,
-    MaxPlayDay = 13,
-    HowManyToday = 14,
-    MaxPlayWeek = 15,
-    HowManyWeek = 16,
-    MaxMonth = 17,
-    HowManyMonth = 18,
-    ValidStart1 = 19,
-    ValidEnd1 = 20,
-    ValidStart2 = 21,
-    ValidEnd2 = 22,
-    ValidMonday = 23,
-    ValidTuesday = 24,
-    ValidWednesday = 25,
-    ValidThursday = 26,
-    ValidFriday = 27,
-    ValidSaturday = 28,
-    ValidSunday = 29,
-    Drive = 30,
-    AccessDate = 33,
-    Size = 37,
-    Format = 38,
-    Source = 39,
-    MixOut = 40,
-    T40 = 41,
-    C40 = 42,
-    D40 = 43,
-    AM40 = 44,
-    StartVol = 48,
-    StartPos = 49,
-    EndPos = 50,
-    FadeIn = 51,
-    FadeOut = 52,
-    ScheduleSelect = 54,
-    DailyReset = 55,
-    WeeklyReset = 56,
-    MonthlyReset = 57,
-    Length = 58,
-};
-constexpr int kCount = 63;
-}  // namespace fld
-
 struct SongRow {
-    std::vector<Value> f = std::vector<Value>(fld::kCount);
+    std::vector<Value> f = std::vector<Value>(song::Count);
 
     const Value& operator[](int ordinal) const { return f.at(static_cast<size_t>(ordinal)); }
     Value& operator[](int ordinal) { return f.at(static_cast<size_t>(ordinal)); }

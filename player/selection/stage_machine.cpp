@@ -205,7 +205,7 @@ void SelectionEngine::Chk_Slot(const SongRow& row) {
     const int slot = s_.Ply_Ld;
     if (slot == 15 && s_.CD_Mix == kCdMixReady) {
         // Only tracks of the disc that waits to join the mix.
-        const Value& format = row[fld::Format];
+        const Value& format = row[song::Format];
         if (!format.isNull() && format.toText() == s_.CD_Key) {
             s_.CD_Pos = s_.Qry_Pos;
             judge(row);
@@ -219,9 +219,9 @@ void SelectionEngine::Chk_Slot(const SongRow& row) {
     if (slot == 12) return;  // the last slot of a set takes only normal songs
     if (slot == 14) {
         // The seventh player: songs longer than 30 s without fades.
-        const auto length = numOf(row[fld::Length]);
-        const auto fadeIn = flagOf(row[fld::FadeIn]);
-        const auto fadeOut = flagOf(row[fld::FadeOut]);
+        const auto length = numOf(row[song::Length]);
+        const auto fadeIn = flagOf(row[song::FadeIn]);
+        const auto fadeOut = flagOf(row[song::FadeOut]);
         if (length && toSeconds(*length) > 30 && fadeIn && !*fadeIn && fadeOut && !*fadeOut) judge(row);
         return;
     }
@@ -239,14 +239,14 @@ void SelectionEngine::BP_Search() {
     // The query is in Artist order: the walk starts where the block artist's
     // rows would begin and ends where they would be over, rather than reading
     // the whole library for them.
-    const RowRange block = rowsWithLeft(*data3Rows_, fld::Artist, s_.Blk_Artist, s_.Blk_Chars);
+    const RowRange block = rowsWithLeft(*data3Rows_, song::Artist, s_.Blk_Artist, s_.Blk_Chars);
     s_.Qry_Pos = block.first;
     s_.Blk_State = 0;
     while (s_.Sel_Found == 0 && s_.Qry_Pos < block.end) {
         const auto row = rowAt(s_.Qry_Pos);
         if (row) {
             // Rows without an artist or title match nothing.
-            const Value& artist = (*row)[fld::Artist];
+            const Value& artist = (*row)[song::Artist];
             const bool hasArtist = !artist.isNull();
             const QString a = hasArtist ? Left(artist.toText(), s_.Blk_Chars) : QString();
             if (s_.Blk_State == 1 && hasArtist && a != s_.Blk_Artist) {
@@ -255,7 +255,7 @@ void SelectionEngine::BP_Search() {
             }
             if (hasArtist && a == s_.Blk_Artist) {
                 if (s_.Blk_State == 0) s_.Blk_State = 1;
-                const Value& title = (*row)[fld::Title];
+                const Value& title = (*row)[song::Title];
                 const bool hasTitle = !title.isNull();
                 const QString t = hasTitle ? Left(title.toText(), s_.Blk_Chars) : QString();
                 for (s_.Blk_Idx = 0; s_.Blk_Idx <= 4; ++s_.Blk_Idx) {
@@ -287,10 +287,10 @@ void SelectionEngine::randomPick() {
     auto commit = [this](int pos) {
         const auto row = rowAt(pos);
         if (!row) return false;
-        const Value& path = (*row)[fld::LongTitle];
+        const Value& path = (*row)[song::LongTitle];
         // A CD track row is never a random pick; a row without a path neither.
         if (path.isNull() || path.toText().startsWith(QStringLiteral("CD"))) return false;
-        Load_AmTemps((*row)[fld::RecID].toInt());
+        Load_AmTemps((*row)[song::RecID].toInt());
         s_.Wt_Reset = true;
         bumpPanel(7);
         s_.Sel_Found = 1;
@@ -315,7 +315,7 @@ void SelectionEngine::cdFallback() {
     // that the scan met, without the filter.
     const auto row = rowAt(s_.CD_Pos);
     if (!row) return;
-    Load_AmTemps((*row)[fld::RecID].toInt());
+    Load_AmTemps((*row)[song::RecID].toInt());
     s_.Wt_Reset = true;
     bumpPanel(7);
     s_.Sel_Found = 1;

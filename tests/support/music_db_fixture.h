@@ -37,7 +37,7 @@ inline Database newMusicDatabase(const QString& path, QString* error) {
 inline long long addSong(const Database& db, const SongRow& row) {
     Recordset rs;
     if (!rs.open(db, QStringLiteral("Recordings1")) || !rs.AddNew()) return -1;
-    for (int i = 1; i < fld::kCount; ++i) {
+    for (int i = 1; i < song::Count; ++i) {
         if (i == 10 || i == 32 || i == 35 || i == 36 || i == 53) continue;
         if (!row[i].isNull() && !rs.setValue(i, row[i])) return -1;
     }

@@ -15,30 +15,31 @@ inline double baseNow() { return DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
 inline SongRow playableSong(double now, const QString& title = QStringLiteral("Song"),
                             const QString& artist = QStringLiteral("Band")) {
     SongRow r;
-    r[fld::Title] = Value(title);
-    r[fld::Artist] = Value(artist);
-    r[fld::Category] = Value(QStringLiteral("Always"));
-    r[fld::LongTitle] = Value(QStringLiteral("C:\\music\\") + title + QStringLiteral(".mp3"));
-    r[fld::Sel] = Value(0);
-    r[fld::TotalRequest] = Value(0);
-    r[fld::MinTimeBetween] = Value::date(TimeSerial(1, 0, 0));
-    r[fld::LastPlayed] = Value::date(now - 1);
-    for (int o :
-         {fld::MaxPlayDay, fld::HowManyToday, fld::MaxPlayWeek, fld::HowManyWeek, fld::MaxMonth, fld::HowManyMonth})
+    r[song::Title] = Value(title);
+    r[song::Artist] = Value(artist);
+    r[song::Category] = Value(QStringLiteral("Always"));
+    r[song::LongTitle] = Value(QStringLiteral("C:\\music\\") + title + QStringLiteral(".mp3"));
+    r[song::Sel] = Value(0);
+    r[song::TotalRequest] = Value(0);
+    r[song::MinTimeBetweenPlays] = Value::date(TimeSerial(1, 0, 0));
+    r[song::LastPlayed] = Value::date(now - 1);
+    for (int o : {song::MaxPlayDay, song::HowManyToday, song::MaxPlayWeek, song::HowManyThisWeek, song::MaxMonth,
+                  song::HowManyThisMonth})
         r[o] = Value(0);
-    for (int o : {fld::ValidStart1, fld::ValidEnd1, fld::ValidStart2, fld::ValidEnd2}) r[o] = Value::date(0);
-    for (int o = fld::ValidMonday; o <= fld::ValidSunday; ++o) r[o] = Value(true);
-    r[fld::ScheduleSelect] = Value(1);
-    for (int o : {fld::DailyReset, fld::WeeklyReset, fld::MonthlyReset}) r[o] = Value::date(now + 1);
-    for (int o : {fld::T40, fld::C40, fld::D40, fld::AM40}) r[o] = Value(0);
-    r[fld::Size] = Value(5);
-    r[fld::MixOut] = Value(3);
-    r[fld::StartVol] = Value(0);
-    r[fld::StartPos] = Value(0);
-    r[fld::EndPos] = Value(-1);
-    r[fld::FadeIn] = Value(false);
-    r[fld::FadeOut] = Value(false);
-    r[fld::Length] = Value::date(TimeSerial(0, 3, 30));
+    for (int o : {song::ValidStartTime, song::ValidEndTime, song::ValidStartTime2, song::ValidEndTime2})
+        r[o] = Value::date(0);
+    for (int o = song::ValidMonday; o <= song::ValidSunday; ++o) r[o] = Value(true);
+    r[song::ScheduleSelect] = Value(1);
+    for (int o : {song::DailyReset, song::WeeklyReset, song::MonthlyReset}) r[o] = Value::date(now + 1);
+    for (int o : {song::T40, song::C40, song::D40, song::AM40}) r[o] = Value(0);
+    r[song::Size] = Value(5);
+    r[song::MixOut] = Value(3);
+    r[song::StartVol] = Value(0);
+    r[song::StartPos] = Value(0);
+    r[song::EndPos] = Value(-1);
+    r[song::FadeIn] = Value(false);
+    r[song::FadeOut] = Value(false);
+    r[song::Length] = Value::date(TimeSerial(0, 3, 30));
     return r;
 }
 

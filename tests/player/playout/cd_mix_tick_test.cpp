@@ -73,19 +73,19 @@ protected:
             SimMediaItem item;
             item.duration = 90;
             SimMediaPlayer::catalogue().add(file, item);
-            row[selection::fld::LongTitle] = Value(file);
+            row[song::LongTitle] = Value(file);
             ASSERT_GT(selection::fixtures::addSong(db, row), 0);
         }
         for (int t = 1; t <= 3; ++t) {
             selection::SongRow row = selection::fixtures::playableSong(clock.now(), QStringLiteral("Side %1").arg(t),
                                                                        QStringLiteral("Disc Band"));
-            row[selection::fld::LongTitle] = Value(QStringLiteral("CD Media - Disc ") + kKey);
+            row[song::LongTitle] = Value(QStringLiteral("CD Media - Disc ") + kKey);
             row[song::Field1] = Value(QStringLiteral("Disc ") + kKey);
-            row[selection::fld::Drive] = Value(QStringLiteral(" %1").arg(t));
+            row[song::Drive] = Value(QStringLiteral(" %1").arg(t));
             row[song::AliasDrive] = Value(QStringLiteral("On"));
-            row[selection::fld::Format] = Value(QString::fromLatin1(kKey));
-            row[selection::fld::MixOut] = Value(kCdMixOut);
-            row[selection::fld::ScheduleSelect] = Value(0);  // never in the normal rotation
+            row[song::Format] = Value(QString::fromLatin1(kKey));
+            row[song::MixOut] = Value(kCdMixOut);
+            row[song::ScheduleSelect] = Value(0);  // never in the normal rotation
             ASSERT_GT(selection::fixtures::addSong(db, row), 0);
         }
         setAutoRun({});  // the program's engine

@@ -395,7 +395,7 @@ protected:
             SimMediaItem item;
             item.duration = seconds;
             SimMediaPlayer::catalogue().add(file, item);
-            row[selection::fld::LongTitle] = Value(file);
+            row[song::LongTitle] = Value(file);
             ASSERT_GT(selection::fixtures::addSong(db, row), 0);
         }
         setAutoRun({});  // the program's engine

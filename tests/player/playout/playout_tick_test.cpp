@@ -216,10 +216,10 @@ protected:
             SimMediaItem item;
             item.duration = list[i].seconds;
             SimMediaPlayer::catalogue().add(file, item);
-            row[selection::fld::LongTitle] = Value(file);
-            row[selection::fld::Size] = Value(list[i].mixIn);
-            row[selection::fld::MixOut] = Value(list[i].mixOut);
-            row[selection::fld::StartPos] = Value(list[i].start);
+            row[song::LongTitle] = Value(file);
+            row[song::Size] = Value(list[i].mixIn);
+            row[song::MixOut] = Value(list[i].mixOut);
+            row[song::StartPos] = Value(list[i].start);
             ASSERT_GT(selection::fixtures::addSong(db, row), 0);
         }
         setAutoRun({});  // the program's engine

@@ -352,7 +352,7 @@ TEST_F(RunJukeBoxTest, SelectionEngineFillsTheFirstSetFromTheLibrary) {
         SimMediaItem item;
         item.duration = 120;
         SimMediaPlayer::catalogue().add(file, item);
-        row[selection::fld::LongTitle] = Value(file);
+        row[song::LongTitle] = Value(file);
         ASSERT_GT(selection::fixtures::addSong(db, row), 0);
     }
     setAutoRun({});  // the program's engine

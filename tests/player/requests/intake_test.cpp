@@ -18,7 +18,6 @@ namespace {
 
 namespace fx = selection::fixtures;
 using selection::SongRow;
-namespace fld = selection::fld;
 
 class IntakeTest : public testing::StartupTest {
 protected:
@@ -35,9 +34,9 @@ protected:
     }
     long long song(const QString& title, int sel = 0) {
         SongRow r;
-        r[fld::Title] = Value(title);
-        r[fld::Artist] = Value(QStringLiteral("Artist ") + title + QStringLiteral("  "));
-        r[fld::Sel] = Value(sel);
+        r[song::Title] = Value(title);
+        r[song::Artist] = Value(QStringLiteral("Artist ") + title + QStringLiteral("  "));
+        r[song::Sel] = Value(sel);
         const long long id = fx::addSong(db, r);
         ids[title] = id;
         return id;

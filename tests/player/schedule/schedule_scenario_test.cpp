@@ -48,8 +48,8 @@ protected:
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             SimMediaPlayer::catalogue().add(file, SimMediaItem{120.0, 50, 0, false, {}, {}});
-            row[selection::fld::LongTitle] = Value(file);
-            row[selection::fld::Category] = Value(category);
+            row[song::LongTitle] = Value(file);
+            row[song::Category] = Value(category);
             ASSERT_GT(selection::fixtures::addSong(db, row), 0);
         }
     }

@@ -55,15 +55,15 @@ class RequestRule : public ::testing::TestWithParam<RequestCase> {};
 TEST_P(RequestRule, Case) {
     const RequestCase& c = GetParam();
     SongRow r = playableSong();
-    r[fld::Sel] = Value(1);
-    r[fld::AccessDate] = Value::date(kNow - hm(2, 0));
+    r[song::Sel] = Value(1);
+    r[song::AccessDate] = Value::date(kNow - hm(2, 0));
     Snv1State s = stateFor(1);
     s.Req_Cnt = 7;
     c.setup(r, s);
     const FilterOutcome out = Filter_It(r, s, kNow);
     EXPECT_EQ(s.Sel_Found, c.taken ? 1 : 0);
     EXPECT_EQ(out.countRequest, c.counted);
-    const Value* sel = editOf(out, fld::Sel);
+    const Value* sel = editOf(out, song::Sel);
     if (c.newSel < 0) {
         EXPECT_EQ(sel, nullptr);
     } else {
@@ -78,58 +78,58 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RequestRule,
     ::testing::Values(
         RequestCase{"PlayedTenMinutesAgoWithOneHourGap",
-                    [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(0, 10)); }, false, false,
+                    [](SongRow& r, Snv1State&) { r[song::LastPlayed] = Value::date(kNow - hm(0, 10)); }, false, false,
                     -1, 7},
         RequestCase{"GapExactlyElapsedIsTaken",
-                    [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(1, 0)); }, true, true, 0,
+                    [](SongRow& r, Snv1State&) { r[song::LastPlayed] = Value::date(kNow - hm(1, 0)); }, true, true, 0,
                     7},
         RequestCase{"AccessDate29MinutesOldWaits",
-                    [](SongRow& r, Snv1State&) { r[fld::AccessDate] = Value::date(kNow - hm(0, 29)); }, false, false,
+                    [](SongRow& r, Snv1State&) { r[song::AccessDate] = Value::date(kNow - hm(0, 29)); }, false, false,
                     -1, 7},
         RequestCase{"AccessDate31MinutesOldIsTaken",
-                    [](SongRow& r, Snv1State&) { r[fld::AccessDate] = Value::date(kNow - hm(0, 31)); }, true, true, 0,
+                    [](SongRow& r, Snv1State&) { r[song::AccessDate] = Value::date(kNow - hm(0, 31)); }, true, true, 0,
                     7},
-        RequestCase{"ThreeRequestsLoseOne", [](SongRow& r, Snv1State&) { r[fld::Sel] = Value(3); }, true, true, 2, 7},
+        RequestCase{"ThreeRequestsLoseOne", [](SongRow& r, Snv1State&) { r[song::Sel] = Value(3); }, true, true, 2, 7},
         RequestCase{"HotRequestDoesNotWait",
                     [](SongRow& r, Snv1State&) {
-                        r[fld::Sel] = Value(50);
-                        r[fld::AccessDate] = Value::date(kNow - hm(0, 1));
+                        r[song::Sel] = Value(50);
+                        r[song::AccessDate] = Value::date(kNow - hm(0, 1));
                     },
                     true, true, 0, 1},
-        RequestCase{"QueuedPlaylistSong", [](SongRow& r, Snv1State&) { r[fld::Sel] = Value(1003); }, true, true, 0, 1},
+        RequestCase{"QueuedPlaylistSong", [](SongRow& r, Snv1State&) { r[song::Sel] = Value(1003); }, true, true, 0, 1},
         RequestCase{"PlayedSixTimesTodayLosesAll",
                     [](SongRow& r, Snv1State&) {
-                        r[fld::Sel] = Value(4);
-                        r[fld::HowManyToday] = Value(6);
+                        r[song::Sel] = Value(4);
+                        r[song::HowManyToday] = Value(6);
                     },
                     true, true, 0, 7},
         RequestCase{"EmptyHowManyTodayLosesOne",
                     [](SongRow& r, Snv1State&) {
-                        r[fld::Sel] = Value(4);
-                        r[fld::HowManyToday] = Value();
+                        r[song::Sel] = Value(4);
+                        r[song::HowManyToday] = Value();
                     },
                     true, true, 3, 7},
-        RequestCase{"EmptySelIsRefused", [](SongRow& r, Snv1State&) { r[fld::Sel] = Value(); }, false, false, -1, 7},
+        RequestCase{"EmptySelIsRefused", [](SongRow& r, Snv1State&) { r[song::Sel] = Value(); }, false, false, -1, 7},
         RequestCase{"EmptyAccessDateDoesNotHold",
                     [](SongRow& r, Snv1State&) {
-                        r[fld::Sel] = Value(2);
-                        r[fld::AccessDate] = Value();
+                        r[song::Sel] = Value(2);
+                        r[song::AccessDate] = Value();
                     },
                     true, true, 1, 7},
-        RequestCase{"EmptyLastPlayedDoesNotRefuse", [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value(); }, true,
+        RequestCase{"EmptyLastPlayedDoesNotRefuse", [](SongRow& r, Snv1State&) { r[song::LastPlayed] = Value(); }, true,
                     true, 0, 7},
         RequestCase{"PlaylistEditorActiveCountsButKeeps", [](SongRow&, Snv1State& s) { s.Pl_Mode = 1; }, false, true,
                     -1, 7},
         RequestCase{"NormalRulesDoNotApply",
                     [](SongRow& r, Snv1State& s) {
-                        r[fld::ScheduleSelect] = Value(0);
-                        r[fld::ValidWednesday] = Value(false);
-                        r[fld::ValidStart1] = Value::date(hm(1, 0));
-                        r[fld::ValidEnd1] = Value::date(hm(2, 0));
-                        r[fld::ValidStart2] = Value::date(hm(1, 0));
-                        r[fld::ValidEnd2] = Value::date(hm(2, 0));
-                        r[fld::MaxPlayDay] = Value(1);
-                        r[fld::HowManyToday] = Value(3);
+                        r[song::ScheduleSelect] = Value(0);
+                        r[song::ValidWednesday] = Value(false);
+                        r[song::ValidStartTime] = Value::date(hm(1, 0));
+                        r[song::ValidEndTime] = Value::date(hm(2, 0));
+                        r[song::ValidStartTime2] = Value::date(hm(1, 0));
+                        r[song::ValidEndTime2] = Value::date(hm(2, 0));
+                        r[song::MaxPlayDay] = Value(1);
+                        r[song::HowManyToday] = Value(3);
                         s.Sched_Time = kNow;
                     },
                     true, true, 0, 7}),
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RequestRuleMark, TakenRequestCarriesItsOwnChartMark) {
     // The mark a previous candidate left must not make a request charted.
     SongRow r = playableSong();
-    r[fld::Sel] = Value(1);
+    r[song::Sel] = Value(1);
     Snv1State s = stateFor(1);
     s.TwoX_On = 1;
     s.Hot_Dbl = 1;
@@ -146,7 +146,7 @@ TEST(RequestRuleMark, TakenRequestCarriesItsOwnChartMark) {
     EXPECT_EQ(s.Sel_Found, 1);
     EXPECT_EQ(s.Hot_Dbl, 0);
 
-    r[fld::C40] = Value(4);
+    r[song::C40] = Value(4);
     s = stateFor(1);
     s.TwoX_On = 1;
     Filter_It(r, s, kNow);
@@ -157,7 +157,7 @@ TEST(RequestRuleStage, LeftOverPromoMarkDoesNotTurnRequestsIntoPromos) {
     // A timed promo judged earlier left TP_Now at 1; a request that is not
     // taken keeps the request stage.
     SongRow r = playableSong();
-    r[fld::Sel] = Value(2);
+    r[song::Sel] = Value(2);
     Snv1State s = stateFor(1);
     s.TP_Now = 1;
     s.Pl_Mode = 10;
@@ -188,10 +188,10 @@ TEST_P(NormalRules, Case) {
 }
 
 void windows(SongRow& r, double s1, double e1, double s2, double e2) {
-    r[fld::ValidStart1] = Value::date(s1);
-    r[fld::ValidEnd1] = Value::date(e1);
-    r[fld::ValidStart2] = Value::date(s2);
-    r[fld::ValidEnd2] = Value::date(e2);
+    r[song::ValidStartTime] = Value::date(s1);
+    r[song::ValidEndTime] = Value::date(e1);
+    r[song::ValidStartTime2] = Value::date(s2);
+    r[song::ValidEndTime2] = Value::date(e2);
 }
 
 // Both windows closed at 10:00 except where a case opens one.
@@ -201,28 +201,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NormalRules,
     ::testing::Values(
         NormalCase{"PlayableSong", [](SongRow&, Snv1State&) {}, true},
-        NormalCase{"ScheduleSelectZero", [](SongRow& r, Snv1State&) { r[fld::ScheduleSelect] = Value(0); }, false},
-        NormalCase{"ScheduleSelectEmpty", [](SongRow& r, Snv1State&) { r[fld::ScheduleSelect] = Value(); }, true},
-        NormalCase{"GapExactlyElapsed", [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(1, 0)); }, false},
+        NormalCase{"ScheduleSelectZero", [](SongRow& r, Snv1State&) { r[song::ScheduleSelect] = Value(0); }, false},
+        NormalCase{"ScheduleSelectEmpty", [](SongRow& r, Snv1State&) { r[song::ScheduleSelect] = Value(); }, true},
+        NormalCase{"GapExactlyElapsed", [](SongRow& r, Snv1State&) { r[song::LastPlayed] = Value::date(kNow - hm(1, 0)); }, false},
         NormalCase{"GapOneSecondMore",
-                   [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value::date(kNow - hm(1, 0) - TimeSerial(0, 0, 1)); }, true},
-        NormalCase{"EmptyLastPlayed", [](SongRow& r, Snv1State&) { r[fld::LastPlayed] = Value(); }, false},
-        NormalCase{"EmptyMinimumGap", [](SongRow& r, Snv1State&) { r[fld::MinTimeBetween] = Value(); }, false},
-        NormalCase{"WednesdayUnticked", [](SongRow& r, Snv1State&) { r[fld::ValidWednesday] = Value(false); }, false},
-        NormalCase{"WednesdayEmpty", [](SongRow& r, Snv1State&) { r[fld::ValidWednesday] = Value(); }, true},
+                   [](SongRow& r, Snv1State&) { r[song::LastPlayed] = Value::date(kNow - hm(1, 0) - TimeSerial(0, 0, 1)); }, true},
+        NormalCase{"EmptyLastPlayed", [](SongRow& r, Snv1State&) { r[song::LastPlayed] = Value(); }, false},
+        NormalCase{"EmptyMinimumGap", [](SongRow& r, Snv1State&) { r[song::MinTimeBetweenPlays] = Value(); }, false},
+        NormalCase{"WednesdayUnticked", [](SongRow& r, Snv1State&) { r[song::ValidWednesday] = Value(false); }, false},
+        NormalCase{"WednesdayEmpty", [](SongRow& r, Snv1State&) { r[song::ValidWednesday] = Value(); }, true},
         NormalCase{"SundayAtSchedTime",
                    [](SongRow& r, Snv1State& s) {
                        s.Sched_Time = DateSerial(2024, 6, 16) + hm(9, 0);
-                       r[fld::ValidSunday] = Value(false);
+                       r[song::ValidSunday] = Value(false);
                    },
                    false},
         NormalCase{"SchedTimeAlreadyThursday",
                    [](SongRow& r, Snv1State& s) {
                        s.Sched_Time = DateSerial(2024, 6, 13) + hm(0, 5);
-                       r[fld::ValidThursday] = Value(false);
+                       r[song::ValidThursday] = Value(false);
                    },
                    false},
-        NormalCase{"SaturdayUntickedOnWednesday", [](SongRow& r, Snv1State&) { r[fld::ValidSaturday] = Value(false); }, true},
+        NormalCase{"SaturdayUntickedOnWednesday", [](SongRow& r, Snv1State&) { r[song::ValidSaturday] = Value(false); }, true},
         NormalCase{"SecondWindowAlwaysOpen", [](SongRow& r, Snv1State&) { windows(r, hm(6, 0), hm(9, 0), 0, 0); }, true},
         NormalCase{"InsideFirstWindow", [](SongRow& r, Snv1State&) { windows(r, hm(6, 0), hm(11, 0), kClosedS, kClosedE); }, true},
         NormalCase{"AtWindowEnd", [](SongRow& r, Snv1State&) { windows(r, hm(6, 0), hm(10, 0), kClosedS, kClosedE); }, false},
@@ -256,44 +256,44 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         NormalCase{"EmptyWindowBoundsNeverOpen",
                    [](SongRow& r, Snv1State&) {
-                       for (int o : {fld::ValidStart1, fld::ValidEnd1, fld::ValidStart2, fld::ValidEnd2}) r[o] = Value();
+                       for (int o : {song::ValidStartTime, song::ValidEndTime, song::ValidStartTime2, song::ValidEndTime2}) r[o] = Value();
                    },
                    false},
         NormalCase{"OneEmptyBoundOtherWindowOpen",
                    [](SongRow& r, Snv1State&) {
                        windows(r, 0, 0, hm(9, 0), hm(11, 0));
-                       r[fld::ValidEnd1] = Value();
+                       r[song::ValidEndTime] = Value();
                    },
                    true},
         NormalCase{"SpecialLimitReached",
                    [](SongRow& r, Snv1State& s) {
-                       r[fld::Source] = Value("Snipit");
+                       r[song::Source] = Value("Snipit");
                        s.Snip_Max = 3;
                        s.Snip_Cnt = 3;
                    },
                    false},
         NormalCase{"EmptySourceIsNormal",
                    [](SongRow& r, Snv1State& s) {
-                       r[fld::Source] = Value("");
+                       r[song::Source] = Value("");
                        s.Snip_Max = 3;
                        s.Snip_Cnt = 3;
                    },
                    true},
         NormalCase{"SpecialBelowLimit",
                    [](SongRow& r, Snv1State& s) {
-                       r[fld::Source] = Value("Snipit");
+                       r[song::Source] = Value("Snipit");
                        s.Snip_Max = 3;
                        s.Snip_Cnt = 2;
                    },
                    true},
-        NormalCase{"CdRowOutsideCdStage", [](SongRow& r, Snv1State&) { r[fld::LongTitle] = Value("CD Media - Disc"); }, false}),
+        NormalCase{"CdRowOutsideCdStage", [](SongRow& r, Snv1State&) { r[song::LongTitle] = Value("CD Media - Disc"); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NormalRulesAtMidnight, QueueTimeIsAddedToTheTimeOfDay) {
     // At 23:50 with 20 minutes queued the windows are judged at 00:10.
     const double lateNow = DateSerial(2024, 6, 12) + hm(23, 50);
     SongRow r = playableSong();
-    r[fld::LastPlayed] = Value::date(lateNow - 1);
+    r[song::LastPlayed] = Value::date(lateNow - 1);
     windows(r, hm(0, 5), hm(0, 15), kClosedS, kClosedE);
     Snv1State s = stateFor(3);
     s.Q_Len = hm(0, 20);
@@ -311,10 +311,10 @@ TEST(NormalRulesAtMidnight, QueueTimeIsAddedToTheTimeOfDay) {
 
 TEST(TimedPromo, GapAtQueueEndAndStageRestored) {
     SongRow r = playableSong();
-    r[fld::Source] = Value("Timed Promo");
-    r[fld::MinTimeBetween] = Value::date(hm(2, 0));
-    r[fld::LastPlayed] = Value::date(kNow - hm(3, 0));
-    r[fld::ScheduleSelect] = Value(0);  // not a reason to refuse a promo
+    r[song::Source] = Value("Timed Promo");
+    r[song::MinTimeBetweenPlays] = Value::date(hm(2, 0));
+    r[song::LastPlayed] = Value::date(kNow - hm(3, 0));
+    r[song::ScheduleSelect] = Value(0);  // not a reason to refuse a promo
 
     Snv1State s = stateFor(0);
     s.Q_End = kNow + hm(0, 30);
@@ -331,7 +331,7 @@ TEST(TimedPromo, GapAtQueueEndAndStageRestored) {
     EXPECT_EQ(s.Qry_Mode, 0);
 
     // An empty last play never refuses at the queue end, but fails the gap now.
-    r[fld::LastPlayed] = Value();
+    r[song::LastPlayed] = Value();
     s = stateFor(0);
     Filter_It(r, s, kNow);
     EXPECT_EQ(s.Sel_Found, 0);
@@ -365,7 +365,7 @@ class FileType : public ::testing::TestWithParam<FileTypeCase> {};
 TEST_P(FileType, Case) {
     const FileTypeCase& c = GetParam();
     SongRow r = playableSong();
-    r[fld::LongTitle] = Value(c.path);
+    r[song::LongTitle] = Value(c.path);
     Snv1State s = stateFor(c.stage, c.slot);
     s.MFilter_On = c.mfilter;
     s.Last_Ext = QStringLiteral("mp3");
@@ -391,8 +391,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileType,
 
 TEST(CdStage, CdTrackJudgedByNormalRulesAndStageRestored) {
     SongRow r = playableSong();
-    r[fld::LongTitle] = Value("CD Media - Disc");
-    r[fld::C40] = Value(3);
+    r[song::LongTitle] = Value("CD Media - Disc");
+    r[song::C40] = Value(3);
     Snv1State s = stateFor(10, 15);
     s.TwoX_On = 1;
     Filter_It(r, s, kNow);
@@ -401,14 +401,14 @@ TEST(CdStage, CdTrackJudgedByNormalRulesAndStageRestored) {
     EXPECT_EQ(s.CD_Qry, 1);
     EXPECT_EQ(s.Hot_Dbl, 0);  // CD tracks are never charted
 
-    r[fld::ScheduleSelect] = Value(0);
+    r[song::ScheduleSelect] = Value(0);
     s = stateFor(10, 15);
     Filter_It(r, s, kNow);
     EXPECT_EQ(s.Sel_Found, 0);
     EXPECT_EQ(s.Qry_Mode, 10);
 
-    r[fld::ScheduleSelect] = Value(1);
-    r[fld::ValidWednesday] = Value(false);
+    r[song::ScheduleSelect] = Value(1);
+    r[song::ValidWednesday] = Value(false);
     s = stateFor(10, 15);
     Filter_It(r, s, kNow);
     EXPECT_EQ(s.Sel_Found, 0);
@@ -417,8 +417,8 @@ TEST(CdStage, CdTrackJudgedByNormalRulesAndStageRestored) {
 
 TEST(CdStage, CdRowRefusedInRequestStage) {
     SongRow r = playableSong();
-    r[fld::LongTitle] = Value("CD Media - Disc");
-    r[fld::Sel] = Value(5);
+    r[song::LongTitle] = Value("CD Media - Disc");
+    r[song::Sel] = Value(5);
     Snv1State s = stateFor(1);
     const FilterOutcome out = Filter_It(r, s, kNow);
     EXPECT_EQ(s.Sel_Found, 0);

@@ -16,7 +16,7 @@ public:
     // Adds a row and returns its RecID (1, 2, 3 ... in the order added).
     long long add(SongRow row) {
         const long long id = nextId_++;
-        row[fld::RecID] = Value(id);
+        row[song::RecID] = Value(id);
         rows_[id] = std::move(row);
         return id;
     }
@@ -38,7 +38,7 @@ public:
             return false;
         });
         auto result = std::make_unique<Rows>(rows_);
-        for (const SongRow* r : out) result->keys.push_back((*r)[fld::RecID].toInt());
+        for (const SongRow* r : out) result->keys.push_back((*r)[song::RecID].toInt());
         return result;
     }
     std::optional<SongRow> readRow(long long id) override {
@@ -107,27 +107,28 @@ private:
 
     static bool selects(const QString& source, const SongRow& r) {
         const QString s = source.toLower();
-        if (s == "timed promo") return textIs(r[fld::Source], "Timed Promo");
-        if (s == "srequest") return positive(r[fld::Sel]);
+        if (s == "timed promo") return textIs(r[song::Source], "Timed Promo");
+        if (s == "srequest") return positive(r[song::Sel]);
         if (s == "hotlist")
-            return positive(r[fld::T40]) || positive(r[fld::C40]) || positive(r[fld::D40]) || positive(r[fld::AM40]);
+            return positive(r[song::T40]) || positive(r[song::C40]) || positive(r[song::D40]) ||
+                   positive(r[song::AM40]);
         if (s == "bpsort" || s == "leastplayed" || s == "lastplay" || s == "normsel")
-            return positive(r[fld::ScheduleSelect]);
+            return positive(r[song::ScheduleSelect]);
         if (s == "cdnow")
-            return !r[fld::Format].isNull() && r[fld::Format].toText().startsWith("CD", Qt::CaseInsensitive);
-        if (s == "special sort") return !r[fld::Source].isNull() && !r[fld::Source].toText().isEmpty();
+            return !r[song::Format].isNull() && r[song::Format].toText().startsWith("CD", Qt::CaseInsensitive);
+        if (s == "special sort") return !r[song::Source].isNull() && !r[song::Source].toText().isEmpty();
         return true;  // "Title Sort", "recordings1"
     }
 
     static std::vector<std::pair<int, bool>> orderOf(const QString& source) {
         const QString s = source.toLower();
-        if (s == "srequest") return {{fld::Sel, true}, {fld::LastPlayed, false}};
-        if (s == "bpsort") return {{fld::Artist, false}, {fld::LastPlayed, false}};
-        if (s == "leastplayed") return {{fld::TotalRequest, false}};
-        if (s == "lastplay") return {{fld::LastPlayed, false}};
-        if (s == "cdnow") return {{fld::Format, false}, {fld::RecID, false}};
-        if (s == "special sort") return {{fld::Source, false}, {fld::Title, false}};
-        if (s == "title sort") return {{fld::Title, false}};
+        if (s == "srequest") return {{song::Sel, true}, {song::LastPlayed, false}};
+        if (s == "bpsort") return {{song::Artist, false}, {song::LastPlayed, false}};
+        if (s == "leastplayed") return {{song::TotalRequest, false}};
+        if (s == "lastplay") return {{song::LastPlayed, false}};
+        if (s == "cdnow") return {{song::Format, false}, {song::RecID, false}};
+        if (s == "special sort") return {{song::Source, false}, {song::Title, false}};
+        if (s == "title sort") return {{song::Title, false}};
         return {};
     }
 

@@ -14,12 +14,12 @@ const double kNow = DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
 
 SongRow limitedSong() {
     SongRow r;
-    for (int o :
-         {fld::MaxPlayDay, fld::HowManyToday, fld::MaxPlayWeek, fld::HowManyWeek, fld::MaxMonth, fld::HowManyMonth})
+    for (int o : {song::MaxPlayDay, song::HowManyToday, song::MaxPlayWeek, song::HowManyThisWeek, song::MaxMonth,
+                  song::HowManyThisMonth})
         r[o] = Value(0);
-    for (int o : {fld::DailyReset, fld::WeeklyReset, fld::MonthlyReset}) r[o] = Value::date(kNow + 0.5);
-    for (int o : {fld::T40, fld::C40, fld::D40, fld::AM40}) r[o] = Value(0);
-    r[fld::MaxPlayDay] = Value(2);
+    for (int o : {song::DailyReset, song::WeeklyReset, song::MonthlyReset}) r[o] = Value::date(kNow + 0.5);
+    for (int o : {song::T40, song::C40, song::D40, song::AM40}) r[o] = Value(0);
+    r[song::MaxPlayDay] = Value(2);
     return r;
 }
 
@@ -51,17 +51,17 @@ TEST_P(PlayLimits, Case) {
     EXPECT_EQ(s.Hot_Dbl, c.hotAfter);
     if (c.dayRestart) {
         ASSERT_EQ(edits.size(), 2u);
-        EXPECT_EQ(edits[0].ordinal, fld::DailyReset);
+        EXPECT_EQ(edits[0].ordinal, song::DailyReset);
         EXPECT_DOUBLE_EQ(edits[0].value.toDouble(), kNow + 1);
-        EXPECT_EQ(edits[1].ordinal, fld::HowManyToday);
+        EXPECT_EQ(edits[1].ordinal, song::HowManyToday);
         EXPECT_EQ(edits[1].value.toInt(), 0);
     } else {
         EXPECT_TRUE(edits.empty());
     }
 }
 
-void today(SongRow& r, int n) { r[fld::HowManyToday] = Value(n); }
-void resetPassed(SongRow& r) { r[fld::DailyReset] = Value::date(kNow - 0.01); }
+void today(SongRow& r, int n) { r[song::HowManyToday] = Value(n); }
+void resetPassed(SongRow& r) { r[song::DailyReset] = Value::date(kNow - 0.01); }
 void powerPlay(SongRow& r, Snv1State& s, int ordinal, int pos) {
     s.TwoX_On = 1;
     r[ordinal] = Value(pos);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"RestartExactlyNowIsNotPassed",
                                 [](SongRow& r, Snv1State&) {
                                     today(r, 2);
-                                    r[fld::DailyReset] = Value::date(kNow);
+                                    r[song::DailyReset] = Value::date(kNow);
                                 },
                                 false, 0, false},
                       LimitCase{"CounterBelowLimitNeverRestarted",
@@ -91,80 +91,80 @@ INSTANTIATE_TEST_SUITE_P(
                                 true, 0, false},
                       LimitCase{"LimitZeroMeansNoLimit",
                                 [](SongRow& r, Snv1State&) {
-                                    r[fld::MaxPlayDay] = Value(0);
+                                    r[song::MaxPlayDay] = Value(0);
                                     today(r, 40);
                                     resetPassed(r);
                                 },
                                 true, 0, false},
                       LimitCase{"EmptyLimit",
                                 [](SongRow& r, Snv1State&) {
-                                    r[fld::MaxPlayDay] = Value();
+                                    r[song::MaxPlayDay] = Value();
                                     today(r, 40);
                                 },
                                 true, 0, false},
-                      LimitCase{"EmptyCounter", [](SongRow& r, Snv1State&) { r[fld::HowManyToday] = Value(); }, true, 0,
-                                false},
+                      LimitCase{"EmptyCounter", [](SongRow& r, Snv1State&) { r[song::HowManyToday] = Value(); }, true,
+                                0, false},
                       LimitCase{"EmptyRestartDateStaysRefused",
                                 [](SongRow& r, Snv1State&) {
                                     today(r, 2);
-                                    r[fld::DailyReset] = Value();
+                                    r[song::DailyReset] = Value();
                                 },
                                 false, 0, false},
                       LimitCase{"PowerPlayWithinDoubleLimit",
                                 [](SongRow& r, Snv1State& s) {
-                                    powerPlay(r, s, fld::T40, 12);
+                                    powerPlay(r, s, song::T40, 12);
                                     today(r, 3);
                                 },
                                 true, 1, false},
                       LimitCase{"PowerPlayAtDoubleLimit",
                                 [](SongRow& r, Snv1State& s) {
-                                    powerPlay(r, s, fld::T40, 12);
+                                    powerPlay(r, s, song::T40, 12);
                                     today(r, 4);
                                 },
                                 false, 0, false},
                       LimitCase{"PowerPlayAtDoubleLimitRestartPassed",
                                 [](SongRow& r, Snv1State& s) {
-                                    powerPlay(r, s, fld::T40, 12);
+                                    powerPlay(r, s, song::T40, 12);
                                     today(r, 4);
                                     resetPassed(r);
                                 },
                                 true, 0, true},
                       LimitCase{"PowerPlayBetweenLimitsNotRestarted",
                                 [](SongRow& r, Snv1State& s) {
-                                    powerPlay(r, s, fld::AM40, 7);
+                                    powerPlay(r, s, song::AM40, 7);
                                     today(r, 3);
                                     resetPassed(r);
                                 },
                                 true, 1, false},
                       LimitCase{"PowerPlayOff",
                                 [](SongRow& r, Snv1State&) {
-                                    r[fld::T40] = Value(12);
+                                    r[song::T40] = Value(12);
                                     today(r, 2);
                                 },
                                 false, 0, false},
                       LimitCase{"ChartEditorMarkCounts",
                                 [](SongRow& r, Snv1State& s) {
-                                    powerPlay(r, s, fld::D40, 200);
+                                    powerPlay(r, s, song::D40, 200);
                                     today(r, 3);
                                 },
                                 true, 1, false},
                       LimitCase{"EmptyChartPositionDoesNotMark",
                                 [](SongRow& r, Snv1State& s) {
                                     s.TwoX_On = 1;
-                                    r[fld::C40] = Value();
+                                    r[song::C40] = Value();
                                     today(r, 3);
                                 },
                                 false, 0, false},
                       LimitCase{"SeventhPlayerNeverCharted",
                                 [](SongRow& r, Snv1State& s) {
-                                    powerPlay(r, s, fld::T40, 12);
+                                    powerPlay(r, s, song::T40, 12);
                                     s.Ply_Ld = 14;
                                     today(r, 3);
                                 },
                                 false, 0, false},
                       LimitCase{"CdTrackNeverCharted",
                                 [](SongRow& r, Snv1State& s) {
-                                    powerPlay(r, s, fld::T40, 12);
+                                    powerPlay(r, s, song::T40, 12);
                                     s.CD_Qry = 1;
                                     today(r, 3);
                                 },
@@ -173,14 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlayLimitsOrder, MonthRestartWrittenThoughWeekRefuses) {
     SongRow r = limitedSong();
-    r[fld::MaxMonth] = Value(10);
-    r[fld::HowManyMonth] = Value(10);
-    r[fld::MonthlyReset] = Value::date(kNow - 1);
-    r[fld::MaxPlayWeek] = Value(3);
-    r[fld::HowManyWeek] = Value(3);
-    r[fld::WeeklyReset] = Value::date(kNow + 2);
-    r[fld::HowManyToday] = Value(5);  // would refuse too, but is never tested
-    r[fld::DailyReset] = Value::date(kNow - 1);
+    r[song::MaxMonth] = Value(10);
+    r[song::HowManyThisMonth] = Value(10);
+    r[song::MonthlyReset] = Value::date(kNow - 1);
+    r[song::MaxPlayWeek] = Value(3);
+    r[song::HowManyThisWeek] = Value(3);
+    r[song::WeeklyReset] = Value::date(kNow + 2);
+    r[song::HowManyToday] = Value(5);  // would refuse too, but is never tested
+    r[song::DailyReset] = Value::date(kNow - 1);
     Snv1State s;
     s.Qry_Mode = 3;
     s.Ply_Ld = 8;
@@ -188,21 +188,21 @@ TEST(PlayLimitsOrder, MonthRestartWrittenThoughWeekRefuses) {
     checkPlayLimits(r, s, kNow, edits);
     EXPECT_EQ(s.Qry_Mode, 8);
     ASSERT_EQ(edits.size(), 2u);
-    EXPECT_EQ(edits[0].ordinal, fld::MonthlyReset);
+    EXPECT_EQ(edits[0].ordinal, song::MonthlyReset);
     EXPECT_DOUBLE_EQ(edits[0].value.toDouble(), DateSerial(2024, 7, 12) + TimeSerial(10, 0, 0));
-    EXPECT_EQ(edits[1].ordinal, fld::HowManyMonth);
+    EXPECT_EQ(edits[1].ordinal, song::HowManyThisMonth);
 }
 
 TEST(PlayLimitsOrder, DoubledMarkClearedForLaterPeriods) {
     // The month count passes the doubled limit: the mark is cleared and the
     // week is then judged by its single limit.
     SongRow r = limitedSong();
-    r[fld::T40] = Value(5);
-    r[fld::MaxMonth] = Value(2);
-    r[fld::HowManyMonth] = Value(4);
-    r[fld::MonthlyReset] = Value::date(kNow - 1);
-    r[fld::MaxPlayWeek] = Value(2);
-    r[fld::HowManyWeek] = Value(3);
+    r[song::T40] = Value(5);
+    r[song::MaxMonth] = Value(2);
+    r[song::HowManyThisMonth] = Value(4);
+    r[song::MonthlyReset] = Value::date(kNow - 1);
+    r[song::MaxPlayWeek] = Value(2);
+    r[song::HowManyThisWeek] = Value(3);
     Snv1State s;
     s.Qry_Mode = 3;
     s.Ply_Ld = 8;
@@ -216,9 +216,9 @@ TEST(PlayLimitsOrder, DoubledMarkClearedForLaterPeriods) {
 
 TEST(PlayLimitsOrder, MonthlyRestartClampsToMonthEnd) {
     SongRow r = limitedSong();
-    r[fld::MaxMonth] = Value(1);
-    r[fld::HowManyMonth] = Value(1);
-    r[fld::MonthlyReset] = Value::date(DateSerial(2024, 1, 31) + TimeSerial(10, 0, 0));
+    r[song::MaxMonth] = Value(1);
+    r[song::HowManyThisMonth] = Value(1);
+    r[song::MonthlyReset] = Value::date(DateSerial(2024, 1, 31) + TimeSerial(10, 0, 0));
     const double restartAt = DateSerial(2024, 1, 31) + TimeSerial(11, 0, 0);
     Snv1State s;
     s.Qry_Mode = 3;

@@ -77,14 +77,14 @@ protected:
 
 TEST_F(EngineOnDatabase, RotationCommitsActiveSongsAndRecordsTheirPlays) {
     std::set<long long> active{add("A"), add("B"), add("C")};
-    add("Off", [](SongRow& r) { r[fld::ScheduleSelect] = Value(0); });
+    add("Off", [](SongRow& r) { r[song::ScheduleSelect] = Value(0); });
     std::set<long long> taken;
     for (int slot = 7; slot <= 9; ++slot) taken.insert(fill(slot));
     EXPECT_EQ(taken, active);
     for (long long id : active) {
-        EXPECT_DOUBLE_EQ(field(id, fld::LastPlayed).toDouble(), clock.now());
-        EXPECT_EQ(field(id, fld::HowManyToday).toInt(), 1);
-        EXPECT_EQ(field(id, fld::TotalRequest).toInt(), 1);
+        EXPECT_DOUBLE_EQ(field(id, song::LastPlayed).toDouble(), clock.now());
+        EXPECT_EQ(field(id, song::HowManyToday).toInt(), 1);
+        EXPECT_EQ(field(id, song::TotalRequest).toInt(), 1);
     }
     EXPECT_EQ(display.panels[5], " 3");
     EXPECT_EQ(engine.data3Source(), "NormSel");
@@ -94,34 +94,34 @@ TEST_F(EngineOnDatabase, MostRequestedSongIsTakenAndItsRequestUsedUp) {
     add("Normal");
     auto request = [&](const char* t, int sel) {
         return add(t, [&](SongRow& r) {
-            r[fld::Sel] = Value(sel);
-            r[fld::ScheduleSelect] = Value(0);
-            r[fld::AccessDate] = Value::date(clock.now() - 1);
+            r[song::Sel] = Value(sel);
+            r[song::ScheduleSelect] = Value(0);
+            r[song::AccessDate] = Value::date(clock.now() - 1);
         });
     };
     request("Once", 1);
     const long long twice = request("Twice", 2);
     EXPECT_EQ(fill(8), twice);
-    EXPECT_EQ(field(twice, fld::Sel).toInt(), 1);
+    EXPECT_EQ(field(twice, song::Sel).toInt(), 1);
     EXPECT_EQ(st.Req_Cnt, 2);
 }
 
 TEST_F(EngineOnDatabase, PlayLimitRestartIsWrittenToTheRow) {
     const long long id = add("Limited", [&](SongRow& r) {
-        r[fld::MaxPlayDay] = Value(1);
-        r[fld::HowManyToday] = Value(1);
-        r[fld::DailyReset] = Value::date(clock.now() - 0.5);
+        r[song::MaxPlayDay] = Value(1);
+        r[song::HowManyToday] = Value(1);
+        r[song::DailyReset] = Value::date(clock.now() - 0.5);
     });
     EXPECT_EQ(fill(8), id);
-    EXPECT_EQ(field(id, fld::HowManyToday).toInt(), 1);  // restarted, then this play
-    EXPECT_DOUBLE_EQ(field(id, fld::DailyReset).toDouble(), clock.now() + 1);
+    EXPECT_EQ(field(id, song::HowManyToday).toInt(), 1);  // restarted, then this play
+    EXPECT_DOUBLE_EQ(field(id, song::DailyReset).toDouble(), clock.now() + 1);
 }
 
 TEST_F(EngineOnDatabase, CategoryCountsGoToTheWeights) {
     const QString category = builtInCategories().at(0);
     ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE \"Category Weights\" SET ExcludeFiles = ' 3' WHERE Type = ?1"),
                                  {Value(category)}));
-    add("Song", [&](SongRow& r) { r[fld::Category] = Value(category); });
+    add("Song", [&](SongRow& r) { r[song::Category] = Value(category); });
     fill(8);
     EXPECT_EQ(
         db.scalar(QStringLiteral("SELECT ExcludeFiles FROM \"Category Weights\" WHERE Type = ?1"), {Value(category)})
@@ -134,10 +134,10 @@ TEST_F(EngineOnDatabase, CategoryCountsGoToTheWeights) {
 }
 
 TEST_F(EngineOnDatabase, PlaylistHeaderQueuesItsSongsAndTheSlotIsAskedAgain) {
-    auto inactive = [](SongRow& r) { r[fld::ScheduleSelect] = Value(0); };
+    auto inactive = [](SongRow& r) { r[song::ScheduleSelect] = Value(0); };
     const long long first = add("First", inactive);
     const long long second = add("Second", inactive);
-    const long long header = add("List", [](SongRow& r) { r[fld::LongTitle] = Value("DJPL"); });
+    const long long header = add("List", [](SongRow& r) { r[song::LongTitle] = Value("DJPL"); });
     for (auto [song, order] : {std::pair{first, 1}, std::pair{second, 2}})
         ASSERT_TRUE(db.executeNative(
             QStringLiteral(
@@ -147,22 +147,22 @@ TEST_F(EngineOnDatabase, PlaylistHeaderQueuesItsSongsAndTheSlotIsAskedAgain) {
     FillSlot(st, engine);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], first);
-    EXPECT_EQ(field(first, fld::Sel).toInt(), 0);
-    EXPECT_GT(field(second, fld::Sel).toInt(), 1000);
+    EXPECT_EQ(field(first, song::Sel).toInt(), 0);
+    EXPECT_GT(field(second, song::Sel).toInt(), 1000);
     EXPECT_EQ(fill(9), second);
 }
 
 TEST_F(EngineOnDatabase, ChartIntroFromTheSpecialRecords) {
-    const long long hit = add("Hit", [](SongRow& r) { r[fld::T40] = Value(7); });
+    const long long hit = add("Hit", [](SongRow& r) { r[song::T40] = Value(7); });
     const long long intro = add("Top 40 at 7", [](SongRow& r) {
-        r[fld::Source] = Value("Top40");
-        r[fld::T40] = Value(7);
-        r[fld::ScheduleSelect] = Value(0);
+        r[song::Source] = Value("Top40");
+        r[song::T40] = Value(7);
+        r[song::ScheduleSelect] = Value(0);
     });
     fill(8);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], intro);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[13], hit);
-    EXPECT_DOUBLE_EQ(field(intro, fld::LastPlayed).toDouble(), clock.now());
+    EXPECT_DOUBLE_EQ(field(intro, song::LastPlayed).toDouble(), clock.now());
 }
 
 // Counts the rows the engine reads of its stage queries.
@@ -202,11 +202,12 @@ TEST_F(EngineOnDatabase, BlockSearchReadsTheBlockArtistsRowsNotTheLibrary) {
     std::set<long long> block;
     for (int i = 0; i < 300; ++i) {
         const QString artist = QStringLiteral("%1 Band").arg(i, 3, 10, QLatin1Char('0'));
-        const long long id = add(QStringLiteral("Song %1").arg(i), [&](SongRow& r) { r[fld::Artist] = Value(artist); });
+        const long long id = add(QStringLiteral("Song %1").arg(i),
+                                 [&](SongRow& r) { r[song::Artist] = Value(artist); });
         if (i == 250) block.insert(id);
     }
     for (const char* title : {"Second", "Third"})
-        block.insert(add(QLatin1String(title), [](SongRow& r) { r[fld::Artist] = Value("250 Band"); }));
+        block.insert(add(QLatin1String(title), [](SongRow& r) { r[song::Artist] = Value("250 Band"); }));
     CountingStore counting(songs);
     engine.setServices(SelectionServices{&counting, &weights, &playlists, &display, &random, {}});
     st.TwoFor_On = true;
@@ -230,16 +231,16 @@ TEST_F(EngineOnDatabase, BlockSearchKeepsItsExactArtistsInTheCaselessOrder) {
         SCOPED_TRACE(c.otherSpellingBetween);
         db.executeNative(QStringLiteral("DELETE FROM Recordings1"));
         for (const char* a : {"AC/DC", "Queen", "Abbey Road"})
-            add(QLatin1String(a), [&](SongRow& r) { r[fld::Artist] = Value(a); });
+            add(QLatin1String(a), [&](SongRow& r) { r[song::Artist] = Value(a); });
         // In Last Played order: another spelling, a block row the limits
         // refuse, maybe another spelling, a playable block row.
         auto byAbba = [&](const char* artist, double daysAgo, bool refused = false) {
             return add(QStringLiteral("%1 %2").arg(QLatin1String(artist)).arg(daysAgo), [&](SongRow& r) {
-                r[fld::Artist] = Value(artist);
-                r[fld::LastPlayed] = Value::date(clock.now() - daysAgo);
+                r[song::Artist] = Value(artist);
+                r[song::LastPlayed] = Value::date(clock.now() - daysAgo);
                 if (refused) {
-                    r[fld::MaxPlayDay] = Value(1);
-                    r[fld::HowManyToday] = Value(1);
+                    r[song::MaxPlayDay] = Value(1);
+                    r[song::HowManyToday] = Value(1);
                 }
             });
         };
@@ -278,7 +279,7 @@ TEST_F(EngineOnDatabase, QueryRunAgainSeesEveryWrite) {
     const Case cases[] = {
         {"through the store",
          [&] {
-             songs.writeFields(first, {{fld::ScheduleSelect, Value(0)}});
+             songs.writeFields(first, {{song::ScheduleSelect, Value(0)}});
          },
          1},
         {"through the program's connection", [&] { add("Third"); }, 2},

@@ -52,7 +52,7 @@ protected:
     // A row that no stage takes: not active, not requested.
     long long inactive(const QString& title, const std::function<void(SongRow&)>& edit = {}) {
         return song(title, QStringLiteral("Band"), [&](SongRow& r) {
-            r[fld::ScheduleSelect] = Value(0);
+            r[song::ScheduleSelect] = Value(0);
             if (edit) edit(r);
         });
     }
@@ -87,7 +87,7 @@ protected:
 TEST_F(EngineScenario, StagesOfAnOrdinarySlotEndInTheRandomPick) {
     inactive("Only");
     lib.add(playableSong(now(), "Table song"));  // taken by the random pick only
-    lib.row(2)[fld::ScheduleSelect] = Value(0);
+    lib.row(2)[song::ScheduleSelect] = Value(0);
     fill(8);
     EXPECT_EQ(trail(), "Timed Promo|SRequest|NormSel|recordings1");
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], 2);  // the first table row is never drawn
@@ -128,7 +128,7 @@ TEST_F(EngineScenario, FailingDatabaseLeavesTheSlotEmpty) {
 
 TEST_F(EngineScenario, TableOfCdTracksOnlyGivesNoPickAndNoHang) {
     for (const char* t : {"T1", "T2", "T3"})
-        inactive(t, [](SongRow& r) { r[fld::LongTitle] = Value("CD Media - Disc"); });
+        inactive(t, [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
     fill(9);
     EXPECT_EQ(st.Sl_Table.Sl_State[9], 0);
     EXPECT_EQ(panel(7), " 1");
@@ -137,7 +137,7 @@ TEST_F(EngineScenario, TableOfCdTracksOnlyGivesNoPickAndNoHang) {
 
 TEST_F(EngineScenario, RandomPickSkipsCdTracksAndTheFirstRow) {
     inactive("First");
-    for (int i = 0; i < 6; ++i) inactive("Cd", [](SongRow& r) { r[fld::LongTitle] = Value("CD Media - Disc"); });
+    for (int i = 0; i < 6; ++i) inactive("Cd", [](SongRow& r) { r[song::LongTitle] = Value("CD Media - Disc"); });
     const long long wanted = inactive("Plain");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(fill(8), wanted);
 }
@@ -146,7 +146,7 @@ TEST_F(EngineScenario, RandomPickSkipsCdTracksAndTheFirstRow) {
 
 TEST_F(EngineScenario, TimedPromoComesFirstAndCountsAsSpecial) {
     song("Normal");
-    const long long promo = song("Promo", "Station", [](SongRow& r) { r[fld::Source] = Value("Timed Promo"); });
+    const long long promo = song("Promo", "Station", [](SongRow& r) { r[song::Source] = Value("Timed Promo"); });
     EXPECT_EQ(fill(8), promo);
     EXPECT_EQ(st.Sl_Table.Sl_Special[8], 1);
     EXPECT_EQ(st.Snip_Cnt, 1);
@@ -161,14 +161,14 @@ TEST_F(EngineScenario, MostRequestedSongFirst) {
     song("Normal");
     auto requested = [&](const char* t, int sel) {
         return inactive(t, [&](SongRow& r) {
-            r[fld::Sel] = Value(sel);
-            r[fld::AccessDate] = Value::date(now() - 1);
+            r[song::Sel] = Value(sel);
+            r[song::AccessDate] = Value::date(now() - 1);
         });
     };
     requested("Once", 1);
     const long long twice = requested("Twice", 2);
     EXPECT_EQ(fill(8), twice);
-    EXPECT_EQ(lib.row(twice)[fld::Sel].toInt(), 1);
+    EXPECT_EQ(lib.row(twice)[song::Sel].toInt(), 1);
     EXPECT_EQ(st.Req_Cnt, 2);
     EXPECT_EQ(st.Req_Pend, 1);
     EXPECT_EQ(panel(8), " 1");
@@ -178,13 +178,13 @@ TEST_F(EngineScenario, MostRequestedSongFirst) {
 TEST_F(EngineScenario, HeldRequestsArePassedOver) {
     const long long normal = song("Normal");
     const long long req = inactive("Req", [&](SongRow& r) {
-        r[fld::Sel] = Value(1);
-        r[fld::AccessDate] = Value::date(now() - 1);
+        r[song::Sel] = Value(1);
+        r[song::AccessDate] = Value::date(now() - 1);
     });
     st.Req_Hold = 1;
     st.Req_Cnt = 20;
     EXPECT_EQ(fill(8), normal);
-    EXPECT_EQ(lib.row(req)[fld::Sel].toInt(), 1);
+    EXPECT_EQ(lib.row(req)[song::Sel].toInt(), 1);
     EXPECT_EQ(st.Req_Skip, 0);
     EXPECT_EQ(trail(), "Timed Promo|NormSel");
 }
@@ -192,8 +192,8 @@ TEST_F(EngineScenario, HeldRequestsArePassedOver) {
 TEST_F(EngineScenario, ManyRequestsLeaveTheRequestStageOutOnceInThree) {
     for (int i = 0; i < 20; ++i) {
         inactive(QStringLiteral("Req%1").arg(i), [&](SongRow& r) {
-            r[fld::Sel] = Value(1);
-            r[fld::AccessDate] = Value::date(now() - 1);
+            r[song::Sel] = Value(1);
+            r[song::AccessDate] = Value::date(now() - 1);
         });
     }
     const long long normal = song("Normal");
@@ -208,7 +208,7 @@ TEST_F(EngineScenario, ManyRequestsLeaveTheRequestStageOutOnceInThree) {
 // ---- chart pass and countdown ----
 
 TEST_F(EngineScenario, ChartPassAndCountdown) {
-    const long long hot = song("Hot", "Band", [](SongRow& r) { r[fld::T40] = Value(5); });
+    const long long hot = song("Hot", "Band", [](SongRow& r) { r[song::T40] = Value(5); });
     for (const char* t : {"N1", "N2", "N3", "N4"}) song(t);
     st.TwoX_On = 1;
     st.Chart_Every = 3;
@@ -229,7 +229,7 @@ TEST_F(EngineScenario, ChartPassAndCountdown) {
 }
 
 TEST_F(EngineScenario, PowerPlayOffNeverSearchesTheChartList) {
-    inactive("Hot", [](SongRow& r) { r[fld::T40] = Value(5); });
+    inactive("Hot", [](SongRow& r) { r[song::T40] = Value(5); });
     song("N1");
     st.TwoX_On = 0;
     st.Chart_Cnt = 0;
@@ -246,15 +246,15 @@ TEST_F(EngineScenario, BlockContinuesWithTheSameArtistUntilFull) {
 
     const long long first = fill(7);
     EXPECT_EQ(st.Blk_Cnt, 1);
-    EXPECT_EQ(st.Blk_Artist, Left(lib.row(first)[fld::Artist].toText(), 5));
+    EXPECT_EQ(st.Blk_Artist, Left(lib.row(first)[song::Artist].toText(), 5));
     EXPECT_EQ(st.Blk_Prev[4], "a");
 
     const long long second = fill(8);
-    EXPECT_EQ(lib.row(second)[fld::Artist].toText(), lib.row(first)[fld::Artist].toText());
+    EXPECT_EQ(lib.row(second)[song::Artist].toText(), lib.row(first)[song::Artist].toText());
     EXPECT_EQ(st.Blk_Cnt, 2);
     EXPECT_EQ(engine.data3Source(), "BPSort");
-    EXPECT_EQ(st.Blk_Titles[3], Left(lib.row(first)[fld::Title].toText(), 5));
-    EXPECT_EQ(st.Blk_Titles[4], Left(lib.row(second)[fld::Title].toText(), 5));
+    EXPECT_EQ(st.Blk_Titles[3], Left(lib.row(first)[song::Title].toText(), 5));
+    EXPECT_EQ(st.Blk_Titles[4], Left(lib.row(second)[song::Title].toText(), 5));
 
     fill(9);  // the block is full: rotation starts a new one
     EXPECT_EQ(st.Blk_Cnt, 1);
@@ -278,7 +278,7 @@ TEST_F(EngineScenario, TuesdayBlockIsFullFromTwoSongs) {
 TEST_F(EngineScenario, BlockSearchPassesOverRecentTitlesAndPreviousArtists) {
     // BPSort offers Dancing Queen first (longest unplayed); its title is one
     // of the last five, so Waterloo is taken.
-    song("Dancing Queen", "Abba Band", [&](SongRow& r) { r[fld::LastPlayed] = Value::date(now() - 3); });
+    song("Dancing Queen", "Abba Band", [&](SongRow& r) { r[song::LastPlayed] = Value::date(now() - 3); });
     const long long waterloo = song("Waterloo", "Abba Band");
     inactive("Other");
     st.TwoFor_On = true;
@@ -301,16 +301,16 @@ TEST_F(EngineScenario, BlockSearchPassesOverRecentTitlesAndPreviousArtists) {
 
 TEST_F(EngineScenario, LeastPlayedAndLastPlayedTakeTurns) {
     song("Fresh", "A", [&](SongRow& r) {
-        r[fld::TotalRequest] = Value(1);
-        r[fld::LastPlayed] = Value::date(now() - 1);
+        r[song::TotalRequest] = Value(1);
+        r[song::LastPlayed] = Value::date(now() - 1);
     });
     const long long oldest = song("Oldest", "B", [&](SongRow& r) {
-        r[fld::TotalRequest] = Value(50);
-        r[fld::LastPlayed] = Value::date(now() - 30);
+        r[song::TotalRequest] = Value(50);
+        r[song::LastPlayed] = Value::date(now() - 30);
     });
     const long long rarest = song("Rarest", "C", [&](SongRow& r) {
-        r[fld::TotalRequest] = Value(0);
-        r[fld::LastPlayed] = Value::date(now() - 2);
+        r[song::TotalRequest] = Value(0);
+        r[song::LastPlayed] = Value::date(now() - 2);
     });
     st.LP_Every = 2;
     st.LP_Cnt = 3;
@@ -339,9 +339,9 @@ TEST_F(EngineScenario, RotationTakesOnlyActiveSongsAndRecordsThePlay) {
         EXPECT_TRUE(active.count(id)) << id;
         taken.insert(id);
         const SongRow& r = lib.row(id);
-        EXPECT_DOUBLE_EQ(r[fld::LastPlayed].toDouble(), now());
-        EXPECT_EQ(r[fld::HowManyToday].toInt(), 1);
-        EXPECT_EQ(r[fld::TotalRequest].toInt(), 1);
+        EXPECT_DOUBLE_EQ(r[song::LastPlayed].toDouble(), now());
+        EXPECT_EQ(r[song::HowManyToday].toInt(), 1);
+        EXPECT_EQ(r[song::TotalRequest].toInt(), 1);
     }
     EXPECT_EQ(taken.size(), 6u);  // each was played and then kept its gap
     EXPECT_EQ(panel(5), " 6");
@@ -350,13 +350,13 @@ TEST_F(EngineScenario, RotationTakesOnlyActiveSongsAndRecordsThePlay) {
 
 TEST_F(EngineScenario, SlotGetsTheRowsCueValues) {
     const long long id = song("Cue", "Artist", [](SongRow& r) {
-        r[fld::Size] = Value(12);
-        r[fld::MixOut] = Value(2.5);
-        r[fld::StartVol] = Value(-300);
-        r[fld::StartPos] = Value(4);
-        r[fld::EndPos] = Value(200);
-        r[fld::FadeIn] = Value(true);
-        r[fld::FadeOut] = Value(true);
+        r[song::Size] = Value(12);
+        r[song::MixOut] = Value(2.5);
+        r[song::StartVol] = Value(-300);
+        r[song::StartPos] = Value(4);
+        r[song::EndPos] = Value(200);
+        r[song::FadeIn] = Value(true);
+        r[song::FadeOut] = Value(true);
     });
     st.Q_Ahead = 0;
     EXPECT_EQ(fill(8), id);
@@ -379,14 +379,14 @@ TEST_F(EngineScenario, SlotGetsTheRowsCueValues) {
 
 TEST_F(EngineScenario, EmptyFieldsNeverKeepThePreviousItemsValues) {
     song("", "", [](SongRow& r) {
-        r[fld::Title] = Value();
-        r[fld::Artist] = Value();
-        r[fld::FadeOut] = Value();
-        r[fld::FadeIn] = Value();
-        r[fld::EndPos] = Value();
-        r[fld::Size] = Value();
-        r[fld::Length] = Value();
-        r[fld::LongTitle] = Value("C:\\music\\x.mp3");
+        r[song::Title] = Value();
+        r[song::Artist] = Value();
+        r[song::FadeOut] = Value();
+        r[song::FadeIn] = Value();
+        r[song::EndPos] = Value();
+        r[song::Size] = Value();
+        r[song::Length] = Value();
+        r[song::LongTitle] = Value("C:\\music\\x.mp3");
     });
     SlotTable& t = st.Sl_Table;
     t.Sl_Title[8] = "Previous - Item";
@@ -410,22 +410,22 @@ TEST_F(EngineScenario, EmptyFieldsNeverKeepThePreviousItemsValues) {
 
 TEST_F(EngineScenario, LastSlotOfASetTakesOnlyNormalSongs) {
     st.Snip_Max = 5;
-    song("Snip", "Station", [](SongRow& r) { r[fld::Source] = Value("Snipit"); });
+    song("Snip", "Station", [](SongRow& r) { r[song::Source] = Value("Snipit"); });
     const long long normal = song("Normal");
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fill(12), normal);
-        lib.row(normal)[fld::LastPlayed] = Value::date(now() - 1);
+        lib.row(normal)[song::LastPlayed] = Value::date(now() - 1);
     }
 }
 
 TEST_F(EngineScenario, SeventhPlayerTakesLongSongsWithoutFades) {
     st.Ply7_On = 1;
     auto lengthOf = [](int seconds) { return Value::date(TimeSerial(0, 0, seconds)); };
-    song("Short", "A", [&](SongRow& r) { r[fld::Length] = lengthOf(30); });
-    song("Faded", "B", [&](SongRow& r) { r[fld::FadeOut] = Value(true); });
-    song("NoFadeValue", "C", [&](SongRow& r) { r[fld::FadeIn] = Value(); });
-    song("NoLength", "D", [&](SongRow& r) { r[fld::Length] = Value(); });
-    const long long fits = song("Long", "E", [&](SongRow& r) { r[fld::Length] = lengthOf(31); });
+    song("Short", "A", [&](SongRow& r) { r[song::Length] = lengthOf(30); });
+    song("Faded", "B", [&](SongRow& r) { r[song::FadeOut] = Value(true); });
+    song("NoFadeValue", "C", [&](SongRow& r) { r[song::FadeIn] = Value(); });
+    song("NoLength", "D", [&](SongRow& r) { r[song::Length] = Value(); });
+    const long long fits = song("Long", "E", [&](SongRow& r) { r[song::Length] = lengthOf(31); });
     EXPECT_EQ(fill(14), fits);
     EXPECT_EQ(st.Hot_Dbl, 0);
 }
@@ -435,9 +435,9 @@ TEST_F(EngineScenario, SeventhPlayerTakesLongSongsWithoutFades) {
 TEST_F(EngineScenario, CdSlotTakesATrackOfTheWaitingDiscAndSeeksIt) {
     auto track = [&](const char* key, const char* drive) {
         return song("Track", "Disc artist", [&](SongRow& r) {
-            r[fld::LongTitle] = Value("CD Media - Disc");
-            r[fld::Format] = Value(key);
-            r[fld::Drive] = Value(drive);
+            r[song::LongTitle] = Value("CD Media - Disc");
+            r[song::Format] = Value(key);
+            r[song::Drive] = Value(drive);
         });
     };
     track("CD12", " 1");
@@ -457,9 +457,9 @@ TEST_F(EngineScenario, CdSlotTakesATrackOfTheWaitingDiscAndSeeksIt) {
 TEST_F(EngineScenario, CdFallbackTakesTheLastTrackTheScanMet) {
     auto track = [&](const char* key, const char* drive) {
         return inactive("Track", [&](SongRow& r) {
-            r[fld::LongTitle] = Value("CD Media - Disc");
-            r[fld::Format] = Value(key);
-            r[fld::Drive] = Value(drive);
+            r[song::LongTitle] = Value("CD Media - Disc");
+            r[song::Format] = Value(key);
+            r[song::Drive] = Value(drive);
         });
     };
     track("CD12", " 1");
@@ -495,9 +495,9 @@ TEST_F(EngineScenario, CategoryCountsInTheWeights) {
         {Value("Blues"), Value()},                                  // empty count stays empty
     };
     song("S", "A", [](SongRow& r) {
-        r[fld::Category] = Value("Rock");
-        r[fld::Type] = Value("Rock");
-        r[fld::Speed] = Value("Jazz");
+        r[song::Category] = Value("Rock");
+        r[song::Type] = Value("Rock");
+        r[song::Speed] = Value("Jazz");
     });
     fill(8);
     EXPECT_EQ(lib.weights[0].count.toText(), "5");
@@ -514,25 +514,25 @@ class ChartIntro : public EngineScenario {
 protected:
     ChartIntro() {
         charted = song("Hit", "Star", [](SongRow& r) {
-            r[fld::D40] = Value(3);
-            r[fld::StartVol] = Value(150);
+            r[song::D40] = Value(3);
+            r[song::StartVol] = Value(150);
         });
         intro = inactive("Intro 3", [](SongRow& r) {
-            r[fld::Source] = Value("TopDance");
-            r[fld::D40] = Value(3);
-            r[fld::LongTitle] = Value("C:\\intros\\dance3.mp3");
-            r[fld::LastPlayed] = Value::date(fixtures::baseNow() - 5);
+            r[song::Source] = Value("TopDance");
+            r[song::D40] = Value(3);
+            r[song::LongTitle] = Value("C:\\intros\\dance3.mp3");
+            r[song::LastPlayed] = Value::date(fixtures::baseNow() - 5);
         });
         inactive("Wrong position", [](SongRow& r) {
-            r[fld::Source] = Value("TopDance");
-            r[fld::D40] = Value(4);
+            r[song::Source] = Value("TopDance");
+            r[song::D40] = Value(4);
         });
     }
     long long charted = 0, intro = 0;
 };
 
 TEST_F(ChartIntro, IntroTakesTheSlotAndTheSongWaitsInSlot13) {
-    const double introLastPlayed = lib.row(intro)[fld::LastPlayed].toDouble();
+    const double introLastPlayed = lib.row(intro)[song::LastPlayed].toDouble();
     fill(8);
     const SlotTable& t = st.Sl_Table;
     EXPECT_EQ(t.Sl_RecId[8], intro);
@@ -544,11 +544,11 @@ TEST_F(ChartIntro, IntroTakesTheSlotAndTheSongWaitsInSlot13) {
     EXPECT_EQ(t.Sl_Vol[13], 0);
     EXPECT_EQ(t.Sl_Title[13], "Hit - Star");
     EXPECT_EQ(st.Lead_Chart, "TopDance");
-    EXPECT_EQ(st.Lead_Fld, fld::D40);
+    EXPECT_EQ(st.Lead_Fld, song::D40);
     EXPECT_EQ(st.Lead_Pos, 3);
-    EXPECT_DOUBLE_EQ(lib.row(intro)[fld::AccessDate].toDouble(), introLastPlayed);
-    EXPECT_DOUBLE_EQ(lib.row(intro)[fld::LastPlayed].toDouble(), now());
-    EXPECT_EQ(lib.row(intro)[fld::HowManyToday].toInt(), 0);
+    EXPECT_DOUBLE_EQ(lib.row(intro)[song::AccessDate].toDouble(), introLastPlayed);
+    EXPECT_DOUBLE_EQ(lib.row(intro)[song::LastPlayed].toDouble(), now());
+    EXPECT_EQ(lib.row(intro)[song::HowManyToday].toInt(), 0);
 }
 
 TEST_F(ChartIntro, NoIntroForTheLastSlotOfASet) {
@@ -567,7 +567,7 @@ TEST_F(ChartIntro, ParkedSongIsNeverOverwritten) {
 }
 
 TEST_F(ChartIntro, IntroOfAnotherFileTypeIsNotUsed) {
-    lib.row(intro)[fld::LongTitle] = Value("C:\\intros\\dance3.wav");
+    lib.row(intro)[song::LongTitle] = Value("C:\\intros\\dance3.wav");
     st.MFilter_On = 1;
     EXPECT_EQ(fill(7), charted);  // slot 7 sets the set's type to mp3
     EXPECT_EQ(st.Sl_Table.Sl_State[13], 0);
@@ -575,13 +575,13 @@ TEST_F(ChartIntro, IntroOfAnotherFileTypeIsNotUsed) {
 
 TEST_F(EngineScenario, BestChartPositionChoosesTheIntro) {
     song("Hit", "Star", [](SongRow& r) {
-        r[fld::C40] = Value(5);
-        r[fld::D40] = Value(3);
-        r[fld::T40] = Value(3);
+        r[song::C40] = Value(5);
+        r[song::D40] = Value(3);
+        r[song::T40] = Value(3);
     });
     fill(8);
     EXPECT_EQ(st.Lead_Chart, "TopDance");
-    EXPECT_EQ(st.Lead_Fld, fld::D40);
+    EXPECT_EQ(st.Lead_Fld, song::D40);
     EXPECT_EQ(st.Lead_Pos, 3);
 }
 
@@ -590,7 +590,7 @@ TEST_F(EngineScenario, BestChartPositionChoosesTheIntro) {
 class Playlists : public EngineScenario {
 protected:
     long long header(const char* path) {
-        return song("My list", "SNVMS PlayList", [&](SongRow& r) { r[fld::LongTitle] = Value(path); });
+        return song("My list", "SNVMS PlayList", [&](SongRow& r) { r[song::LongTitle] = Value(path); });
     }
     void entry(long long list, long long songId, int order) {
         lib.playlist.push_back({Value(songId), Value(list), Value(order)});
@@ -615,16 +615,16 @@ TEST_F(Playlists, HandMadePlaylistPlaysInTheOperatorsOrder) {
     EXPECT_EQ(st.Sl_Table.Sl_State[8], 0);
     EXPECT_EQ(st.Sel_File, "previous.mp3");
     EXPECT_EQ(st.Pl_Rand, 0);
-    EXPECT_GT(lib.row(p1)[fld::Sel].toInt(), lib.row(p2)[fld::Sel].toInt());
-    EXPECT_GT(lib.row(p2)[fld::Sel].toInt(), lib.row(p3)[fld::Sel].toInt());
-    EXPECT_GT(lib.row(p3)[fld::Sel].toInt(), 1000);
-    EXPECT_EQ(lib.row(list)[fld::HowManyToday].toInt(), 1);  // the header's play is recorded
+    EXPECT_GT(lib.row(p1)[song::Sel].toInt(), lib.row(p2)[song::Sel].toInt());
+    EXPECT_GT(lib.row(p2)[song::Sel].toInt(), lib.row(p3)[song::Sel].toInt());
+    EXPECT_GT(lib.row(p3)[song::Sel].toInt(), 1000);
+    EXPECT_EQ(lib.row(list)[song::HowManyToday].toInt(), 1);  // the header's play is recorded
 
     st.Sel_Retry = 0;
     EXPECT_EQ(fill(8), p1);
     EXPECT_EQ(fill(9), p2);
     EXPECT_EQ(fill(10), p3);
-    EXPECT_EQ(lib.row(p1)[fld::Sel].toInt(), 0);
+    EXPECT_EQ(lib.row(p1)[song::Sel].toInt(), 0);
 }
 
 TEST_F(Playlists, ChartPlaylistKeepsItsCountdown) {
@@ -639,7 +639,7 @@ TEST_F(Playlists, ChartPlaylistKeepsItsCountdown) {
     FillSlot(st, engine);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Sl_Table.Sl_RecId[8], n10);
-    EXPECT_EQ(lib.row(n5)[fld::Sel].toInt(), 2005);
+    EXPECT_EQ(lib.row(n5)[song::Sel].toInt(), 2005);
     EXPECT_EQ(fill(9), n5);
     EXPECT_EQ(fill(10), n1);
 }
@@ -664,12 +664,12 @@ TEST_F(Playlists, RetriesAreBounded) {
     // by the random pick, but the caller asks only a bounded number of times.
     inactive("First row");
     const long long list = header("DJPL");
-    lib.row(list)[fld::ScheduleSelect] = Value(0);
+    lib.row(list)[song::ScheduleSelect] = Value(0);
     st.Ply_Ld = 8;
     FillSlot(st, engine);
     EXPECT_EQ(st.Sel_Retry, 0);
     EXPECT_EQ(st.Sl_Table.Sl_State[8], 0);
-    EXPECT_EQ(lib.row(list)[fld::TotalRequest].toInt(), kSelRetries + 1);
+    EXPECT_EQ(lib.row(list)[song::TotalRequest].toInt(), kSelRetries + 1);
 }
 
 }  // namespace

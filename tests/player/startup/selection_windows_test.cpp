@@ -25,7 +25,6 @@ namespace snv {
 namespace {
 
 using selection::SongRow;
-namespace fld = selection::fld;
 
 class SelectionInWindowsTest : public testing::StartupTest {
 protected:
@@ -74,7 +73,7 @@ TEST_F(SelectionInWindowsTest, EngineChoosesThroughTheWindowsControlsAndDisplays
     const QString category = QStringLiteral("Rock");
     ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE \"Category Weights\" SET ExcludeFiles = ' 3' WHERE Type = ?1"),
                                  {Value(category)}));
-    const long long id = add("Song", [&](SongRow& r) { r[fld::Category] = Value(category); });
+    const long long id = add("Song", [&](SongRow& r) { r[song::Category] = Value(category); });
     ASSERT_FALSE(frmTypeLookup::isLoaded());
 
     EXPECT_EQ(fill(9), id);
@@ -96,10 +95,10 @@ TEST_F(SelectionInWindowsTest, EngineChoosesThroughTheWindowsControlsAndDisplays
 }
 
 TEST_F(SelectionInWindowsTest, WindowsUnloadedSinceAreLoadedAfreshAndPlaylistsComeFromTheRequestPage) {
-    auto inactive = [](SongRow& r) { r[fld::ScheduleSelect] = Value(0); };
+    auto inactive = [](SongRow& r) { r[song::ScheduleSelect] = Value(0); };
     const long long first = add("First", inactive);
     const long long second = add("Second", inactive);
-    const long long header = add("List", [](SongRow& r) { r[fld::LongTitle] = Value("DJPL"); });
+    const long long header = add("List", [](SongRow& r) { r[song::LongTitle] = Value("DJPL"); });
     for (auto [song, order] : {std::pair{first, 1}, std::pair{second, 2}})
         ASSERT_TRUE(db.executeNative(
             QStringLiteral(

@@ -36,7 +36,7 @@ protected:
         db = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
         for (const char* t : kSongs) {
             selection::SongRow r;
-            r[selection::fld::Title] = Value(QString::fromLatin1(t));
+            r[song::Title] = Value(QString::fromLatin1(t));
             ASSERT_GT(fx::addSong(db, r), 0);
         }
         Snv1State& p = snv::state();
