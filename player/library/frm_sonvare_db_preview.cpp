@@ -41,6 +41,14 @@ bool rowYes(const Recordset& rs, int ordinal) {
 
 bool holdsFile(MediaPlayer& p) { return p.OpenState() == media::kOpenOpen; }
 
+// The start and mix-in trials of a row that fades in start quieter; the
+// fade timer raises the volume while they play.
+void quietForFadeIn(MediaPlayer& p, const Recordset& rs) {
+    Skip(kWhere, [&] {
+        if (rowYes(rs, song::FadeIn)) p.setVolume(preview::kFadeInStartVolume);
+    });
+}
+
 }  // namespace
 
 void frmSonvareDb::wirePreview() {
@@ -181,9 +189,7 @@ void frmSonvareDb::TestStart_Click() {
     Stop_Prev();
     MediaPlayer& p = ActiveMoviePreview();
     const Recordset& rs = Data1.Recordset();
-    Skip(kWhere, [&] {
-        if (rowYes(rs, song::FadeIn)) p.setVolume(preview::kFadeInStartVolume);
-    });
+    quietForFadeIn(p, rs);
     Skip(kWhere, [&] { p.setSelectionStart(rowNumber(rs, song::StartPos)); });
     Skip(kWhere, [&] { p.setCurrentPosition(p.SelectionStart()); });
     Skip(kWhere, [&] { p.play(); });
@@ -193,9 +199,7 @@ void frmSonvareDb::TestMixIn_Click() {
     Stop_Prev();
     MediaPlayer& p = ActiveMoviePreview();
     const Recordset& rs = Data1.Recordset();
-    Skip(kWhere, [&] {
-        if (rowYes(rs, song::FadeIn)) p.setVolume(preview::kFadeInStartVolume);
-    });
+    quietForFadeIn(p, rs);
     Skip(kWhere, [&] { p.setSelectionEnd(rowNumber(rs, song::Size)); });
     Skip(kWhere, [&] { p.setCurrentPosition(rowNumber(rs, song::StartPos)); });
     Skip(kWhere, [&] { p.setSelectionStart(p.CurrentPosition()); });
