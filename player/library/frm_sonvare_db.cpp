@@ -441,13 +441,10 @@ frmSonvareDb::frmSonvareDb() {
     labelled(t4, 32, "Volume", 6240, 920, 900);
     VolUpDn.Move(8450, 920, 255, 315);
     VolUpDn.setBuddy(&txtFields(32));
-    VolUpDn.setRange(-10000, 0);
-    VolUpDn.setIncrement(100);
     labelled(t4, 33, nullptr, 8800, 920, 900);
     Frame15.setCaption(QStringLiteral("Change Playback Rate"));
     Frame15.Move(6240, 1400, 4000, 1000);
     Slider1.Move(120, 270, 3700, 400);
-    Slider1.setRange(0, 10);
     const char* marks[] = {"0.5", "1.0", "1.5"};
     for (int i = 0; i < 3; ++i) {
         SliderMarks(i).setCaption(QString::fromLatin1(marks[i]));
@@ -456,6 +453,7 @@ frmSonvareDb::frmSonvareDb() {
     LblStatus.add(46).Move(120, 4000, 10000, 255);
 
     APTimer.setInterval(300);
+    wirePreview();
 
     // --- data controls and bindings ---
     Data1.setRecordSource(browse::songTable());
@@ -568,7 +566,11 @@ void frmSonvareDb::cmdClose_Click() { Unload(); }
 void frmSonvareDb::Asf_Add() { cmdAdd_Click(); }
 
 MediaPlayer& frmSonvareDb::ActiveMoviePreview() {
-    if (!preview_) preview_ = CreateMediaPlayer(PreviewHost.widget());
+    if (!preview_) {
+        preview_ = CreateMediaPlayer(PreviewHost.widget());
+        preview_->setOpenStateChangeHandler(
+            [this](int oldState, int newState) { ActiveMoviePreview_OpenStateChange(oldState, newState); });
+    }
     return *preview_;
 }
 
@@ -708,7 +710,7 @@ void frmSonvareDb::Data1_Reposition() {
     // path opens nothing.
     if (SSTab1.Tab() == 4 && !longTitle.isNull() && ActiveMoviePreview().PlayState() != media::kPlaying) {
         const QString path = longTitle.toText();
-        if (previewFile_.mid(2).left(240) != path.mid(2).left(240)) {
+        if (!previewShows(path)) {
             Skip("Library editor: preview", [&] {
                 const QString here = netFile(path, 1);
                 if (!isAddress(here) && !QFileInfo(MapPath(here)).isFile()) Fail(QStringLiteral("no such file"));

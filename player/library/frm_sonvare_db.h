@@ -97,6 +97,22 @@ public:
     void Command1_Click();
     void Command1_LostFocus();
 
+    // The preview tab (frm_sonvare_db_preview.cpp): the cue points stored
+    // from the player's position, their trials, the playback rate, the
+    // playing volume, the preview's open-state event and the fade tick.
+    void SetStart_Click();
+    void SetEnd_Click();
+    void SetMixIn_Click();
+    void SetMixOut_Click();
+    void TestStart_Click();
+    void TestEnd_Click();
+    void TestMixIn_Click();
+    void TestMixOut_Click();
+    void Slider1_Change();
+    void VolUpDn_Change();
+    void ActiveMoviePreview_OpenStateChange(int OldState, int NewState);
+    void APTimer_Timer();
+
     // The preview player (made on first use).
     MediaPlayer& ActiveMoviePreview();
     // The file last handed to the preview, in the program's form.
@@ -247,6 +263,12 @@ public:
     DataControl DataSearch{this};
 
 private:
+    // The preview tab's handlers and ranges, set once by the constructor.
+    void wirePreview();
+    // Stops a playing preview and resets its selection and volume.
+    void Stop_Prev();
+    // The preview holds this path's file (the drive letter not compared).
+    bool previewShows(const QString& path) const;
     // Checks the file chosen in the file box when it is an internet
     // shortcut (File_Chk, Url_Text in the program state), with its messages.
     void Chk_UrlFile(const QString& fileName);
