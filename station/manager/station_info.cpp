@@ -43,14 +43,7 @@ InfoPageLinks StationPageLinks(const InfoPageSettings& settings, const QString& 
         settings.Site_UrlB + stationId + QStringLiteral("/index.htm")};
 }
 
-int ReadStationInfo(const QString& path, StationInfo& info) {
-    ItemReader in(path);
-    if (!in.isOpen()) return 0;
-    int read = 0;
-    QString item;
-    while (read < StationInfo::kFields && in.read(item)) info.TxStInf[static_cast<std::size_t>(read++)] = item;
-    return read;
-}
+int ReadStationInfo(const QString& path, StationInfo& info) { return ReadItems(path, info.TxStInf); }
 
 bool WriteStationInfo(const QString& path, const StationInfo& info) {
     ItemWriter out(path, ItemWriter::Mode::Replace, true);
