@@ -154,6 +154,14 @@ bool ItemReader::read(QString& item) {
     return true;
 }
 
+int ReadItems(const QString& path, std::span<QString> items) {
+    ItemReader reader(path);
+    int read = 0;
+    QString item;
+    while (read < static_cast<int>(items.size()) && reader.read(item)) items[static_cast<std::size_t>(read++)] = item;
+    return read;
+}
+
 QStringList ReadLines(const QString& path, bool* ok) {
     QFile f(MapPath(path));
     if (!f.open(QIODevice::ReadOnly)) {

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <span>
 
 class QFileDevice;
 
@@ -92,6 +93,11 @@ private:
 // The text of a file's bytes: UTF-8 (a byte order mark dropped); bytes that
 // are not valid UTF-8 are taken as Latin-1, as older files may be.
 QString DecodeText(const QByteArray& bytes);
+
+// Reads the file's items in order into `items`, stopping at the first that
+// is missing (or when all are filled); the items not read keep their texts.
+// The number read (0 when the file cannot be read).
+int ReadItems(const QString& path, std::span<QString> items);
 
 // The lines of a file, split at CR LF, LF or CR, without commas splitting
 // anything; a last line without a line end counts, a line end at the very

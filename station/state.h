@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "station/manager/station_info.h"
+
 namespace snv::station {
 
 struct SnvstState {
@@ -65,6 +67,9 @@ struct SnvstState {
     QString Snd_File;  // file to send, relative to Host_Path
     QString Rmt_Dir;   // remote folder prefix, ending in "/"
     QString Rmt_Name;  // remote file name of the last send
+
+    // The station information page's texts as last read or written (station\wbinfo.txt).
+    StationInfo Stn_Info;
 };
 
 SnvstState& state();

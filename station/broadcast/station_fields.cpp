@@ -11,14 +11,7 @@ QString defaultListenLink() {
     return set.isEmpty() ? QStringLiteral("http://127.0.0.1:") + QString::number(linkPortSetting()) : set;
 }
 
-int readStationFields(const QString& path, StationFields& fields) {
-    ItemReader reader(path);
-    if (!reader.isOpen()) return 0;
-    int read = 0;
-    QString item;
-    while (read < StationFields::kCount && reader.read(item)) fields.items[read++] = item;
-    return read;
-}
+int readStationFields(const QString& path, StationFields& fields) { return ReadItems(path, fields.items); }
 
 bool writeStationFields(const QString& path, const StationFields& fields) {
     ItemWriter writer(path, ItemWriter::Mode::Replace, true);

@@ -37,6 +37,7 @@ frmStationMgr::frmStationMgr() {
     txtFields.add(2, &picButtons);
     placeControls();
     placeEditor();
+    setupStationInfo();
 
     Label13.setCaption(QStringLiteral("This tab is for Automated Sonvare status updates. Use with Caution!"));
     Label13.setVisible(false);
@@ -124,10 +125,10 @@ frmStationMgr::frmStationMgr() {
 }
 
 void frmStationMgr::placeControls() {
-    Move(210, 525, 9600, 6840);
-    SSTab1.Move(120, 480, 9360, 5160);
-    lblStationId.Move(240, 600, 1200, 255);
-    Label20.Move(1440, 600, 2400, 255);
+    Move(210, 525, 9900, 6840);
+    SSTab1.Move(120, 480, 9660, 5160);
+    lblStationId.Move(240, 4380, 1200, 255);
+    Label20.Move(1440, 4380, 2400, 255);
     lblHostPath.Move(240, 600, 2640, 255);
     Label6.Move(3000, 600, 3000, 255);
     lblStationId2.Move(240, 960, 2640, 255);
@@ -139,7 +140,7 @@ void frmStationMgr::placeControls() {
     Label19.Move(120, 120, 5400, 255);
     Label21.Move(7200, 120, 2280, 255);
     Listeners.Move(6120, 120, 960, 255);
-    picButtons.Move(0, 5760, 9600, 540);
+    picButtons.Move(0, 5760, 9900, 540);
     Label13.Move(120, 120, 7200, 315);
     cmdAdd.Move(120, 60, 975, 375);
     cmdDelete.Move(1155, 60, 975, 375);
@@ -147,7 +148,7 @@ void frmStationMgr::placeControls() {
     cmdUpdate.Move(3225, 60, 975, 375);
     txtFields(2).Move(4320, 90, 1800, 315);
     datPrimaryRS.Move(6240, 5820, 2040, 375);
-    cmdClose.Move(8400, 60, 975, 375);
+    cmdClose.Move(8700, 60, 975, 375);
 }
 
 void frmStationMgr::Form_Load() {
@@ -221,7 +222,18 @@ void frmStationMgr::showBar() {
     datPrimaryRS.setVisible(bar);
 }
 
-void frmStationMgr::SSTab1_Click(int PreviousTab) { showBar(); }
+void frmStationMgr::SSTab1_Click(int PreviousTab) {
+    // 1. The wizard has sent the operator here: the tab stays until it is left by its button.
+    if (SSTab1.Tab() != kTabStationInfo && Command19.Visible()) {
+        SSTab1.setTab(kTabStationInfo);
+        MsgBox(QStringLiteral("You must press the RETURN TO WIZARD button to continue"), vbOKOnly);
+        return;
+    }
+    // 2.
+    showBar();
+    // 3.
+    if (SSTab1.Tab() == kTabStationInfo) Ld_Inf_Wb();
+}
 
 void frmStationMgr::cmdAdd_Click() {
     Recordset& rs = datPrimaryRS.Recordset();

@@ -25,7 +25,15 @@
 // break is pending, the editor's refresh, and every 40th tick the schedule
 // scan. The counters hold while Timer1 is off.
 //
-// Called by other windows: Web_Check (the web cycle), cmdAdd_Click.
+// Tab 2 "Station Info" edits the station information page: 24 fields in
+// four frames (one shown at a time, chosen by the buttons of Frame15) kept in
+// station\wbinfo.txt (station_info.h), and a summary frame with the
+// broadcaster's station fields and the four page addresses. Leaving a field
+// rewrites the whole file; choosing the tab reloads it. While the wizard's
+// "Return To Wizard" button shows, the tab control stays on this tab.
+//
+// Called by other windows: Web_Check (the web cycle), cmdAdd_Click,
+// WebInfo_in, WebInfo_out, Ld_Inf_Wb.
 
 #include <memory>
 #include <vector>
@@ -38,6 +46,7 @@
 #include "platform/timer.h"
 #include "platform/transfer.h"
 #include "station/manager/request_exchange.h"
+#include "station/manager/station_info.h"
 #include "station/manager/upload_sequence.h"
 #include "platform/updown.h"
 
@@ -109,6 +118,37 @@ public:
     void RUpdate_Hold();
     void PubInfPage();
     void Make_ASP();
+
+    // The station information editor of tab 2 (station_info_tab.cpp).
+    // Fills the fields from station\wbinfo.txt.
+    void WebInfo_in();
+    // Cleans the fields, writes station\wbinfo.txt whole and reads it back.
+    void WebInfo_out();
+    // Shows the summary frame and refreshes everything on it.
+    void Ld_Inf_Wb();
+    void TxStInf_LostFocus(int Index);
+    void Command11_Click();
+    void Command12_Click();
+    void Command13_Click();
+    void Command14_Click();
+    void Command17_Click();
+    // The help labels of Frame17.
+    void Label4_Click();
+    void Label5_Click();
+    void Label29_Click();
+    void Label30_Click();
+    void Label31_Click();
+    void Label33_Click();
+    // The page labels of Frame17: the page's address may become the home page link.
+    void Label28_Click();
+    void Label32_Click();
+    void Label34_Click();
+    // Preview, Publish and Edit of tab 2 (web_later.cpp).
+    void Command15_Click();
+    void Command16_Click();
+    void Command18_Click();
+    // The page settings the editor's addresses and link defaults come from.
+    InfoPageSettings infoPageSettings() const;
 
     // The web settings of tabs 3 and 4 (web_settings.cpp).
     void Combo1_Change();
@@ -206,6 +246,43 @@ public:
     TextBox Text2{SSTab1.page(kTabFtpSetup)};
     TextBox Text3{SSTab1.page(kTabFtpSetup)};
 
+    // Tab 2: the section buttons, the four field frames and the summary frame.
+    Frame Frame15{SSTab1.page(kTabStationInfo)};
+    CommandButton Command11{&Frame15};
+    CommandButton Command12{&Frame15};
+    CommandButton Command13{&Frame15};
+    CommandButton Command14{&Frame15};
+    CommandButton Command15{&Frame15};
+    CommandButton Command16{&Frame15};
+    CommandButton Command17{SSTab1.page(kTabStationInfo)};
+    // The setup wizard's way back (shown while it has sent the operator here).
+    CommandButton Command19{SSTab1.page(kTabStationInfo)};
+    Frame Frame14{SSTab1.page(kTabStationInfo)};
+    Frame Frame12{SSTab1.page(kTabStationInfo)};
+    Frame Frame13{SSTab1.page(kTabStationInfo)};
+    Frame Frame16{SSTab1.page(kTabStationInfo)};
+    ControlArray<TextBox> TxStInf{this};
+    Frame Frame17{SSTab1.page(kTabStationInfo)};
+    Label Label4{&Frame17};
+    Label Label3{&Frame17};
+    Label Label5{&Frame17};
+    Label Label24{&Frame17};
+    Label Label29{&Frame17};
+    Label Label25{&Frame17};
+    Label Label30{&Frame17};
+    Label Label26{&Frame17};
+    Label Label31{&Frame17};
+    Label Label27{&Frame17};
+    Label Label33{&Frame17};
+    TextBox Text6{&Frame17};
+    Label Label28{&Frame17};
+    TextBox Text7{&Frame17};
+    Label Label32{&Frame17};
+    TextBox Text8{&Frame17};
+    Label Label34{&Frame17};
+    TextBox Text9{&Frame17};
+    CommandButton Command18{&Frame17};
+
     Label Label19{this};
     Label Label21{this};
     Label Label36{this};
@@ -239,6 +316,12 @@ private:
     // The controls of the web work on tabs 3 and 4 (upload_sequence.cpp).
     void setupWebControls();
     void setupWebSettings();
+    // The controls of tab 2 (station_info_tab.cpp).
+    void setupStationInfo();
+    // Shows one of the five frames of tab 2 and hides the others.
+    void showInfoFrame(Frame& shown);
+    // Asks whether a page's address becomes the home page link.
+    void offerHomePage(const QString& description, const TextBox& address);
     // Ends a web update run: the buttons, Timer2 off, Timer1 on.
     void endWebRun();
     // Builds web\cstats.htm; false (and the creation error label) when it could not.
@@ -272,6 +355,9 @@ private:
     bool closeRefusalLogged_ = false;
     // A spinner's value being set back by code (no change of its date).
     bool spinnerReset_ = false;
+    // The station information file is being read or written (a box opened
+    // by the writer moves the focus, which would start it again).
+    bool infoBusy_ = false;
 };
 
 }  // namespace snv::station

@@ -11,10 +11,14 @@ TextCheck CheckStationText(const QString& text) {
     return {text.isEmpty() ? QStringLiteral("-") : text, false};
 }
 
+void RefuseStationText(const QString& text) {
+    MsgBox(QStringLiteral("Commas and Quotes are not allowed -- ") + text, vbOKOnly);
+}
+
 bool Tex_Check(QString& chkTxt) {
     const TextCheck c = CheckStationText(chkTxt);
     state().Chk_Bad = c.bad ? 1 : 0;
-    if (c.bad) MsgBox(QStringLiteral("Commas and Quotes are not allowed -- ") + chkTxt, vbOKOnly);
+    if (c.bad) RefuseStationText(chkTxt);
     chkTxt = c.text;
     return c.bad;
 }

@@ -15,6 +15,9 @@ struct TextCheck {
 // The check alone.
 TextCheck CheckStationText(const QString& text);
 
+// Shows "Commas and Quotes are not allowed -- " and the text (OK button).
+void RefuseStationText(const QString& text);
+
 // Checks chkTxt in place and shows "Commas and Quotes are not allowed -- "
 // and the text once when it is refused; sets and returns Chk_Bad.
 bool Tex_Check(QString& chkTxt);

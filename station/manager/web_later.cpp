@@ -13,5 +13,17 @@ void frmStationMgr::Make_Mu() {}
 void frmStationMgr::Make_Ra() {}
 void frmStationMgr::PubInfPage() {}
 void frmStationMgr::Show_STMHelp() {}
+// Preview and Edit come with the setup windows, Publish with the request exchange.
+void frmStationMgr::Command15_Click() {}
+void frmStationMgr::Command16_Click() {}
+void frmStationMgr::Command18_Click() {}
+
+// The page settings come with the station pages; until then the hosts are
+// empty and only the fixed paths stand.
+InfoPageSettings frmStationMgr::infoPageSettings() const {
+    InfoPageSettings s;
+    s.Txt_Maker = QStringLiteral("Sonvare Music System");
+    return s;
+}
 
 }  // namespace snv::station
