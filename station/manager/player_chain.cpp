@@ -43,6 +43,13 @@ QString waitingMessage(int step) {
     }
 }
 
+// The transfer control still busy: the step's waiting message, the step stays.
+bool waiting(frmStationMgr& w, int step) {
+    if (!w.Inet1().StillExecuting()) return false;
+    w.Label10.setCaption(waitingMessage(step));
+    return true;
+}
+
 QString fileName(const QString& localFile) { return localFile.mid(localFile.lastIndexOf(QLatin1Char('\\')) + 1); }
 
 PageSettings settings() { return ReadPageSettings(state().Host_Path + PageSettingsPath()); }
@@ -94,10 +101,7 @@ bool frmStationMgr::chainSend(int step, const QString& file) {
 
 void frmStationMgr::Make_Asx() {
     SnvstState& st = state();
-    if (Inet1().StillExecuting()) {
-        Label10.setCaption(waitingMessage(kStepAsx));
-        return;
-    }
+    if (waiting(*this, kStepAsx)) return;
     const PageSettings s = settings();
     const std::optional<PlayerStation> station = ReadPlayerStation(st.Host_Path + StationFieldsFile(), 4);
     bool built = false;
@@ -124,10 +128,7 @@ void frmStationMgr::Make_Asx() {
 
 void frmStationMgr::Make_Station() {
     SnvstState& st = state();
-    if (Inet1().StillExecuting()) {
-        Label10.setCaption(waitingMessage(kStepStation));
-        return;
-    }
+    if (waiting(*this, kStepStation)) return;
     const PageSettings s = settings();
     const QString record = st.Stn_Id + QStringLiteral(".snv");
     QString error;
@@ -169,18 +170,12 @@ void frmStationMgr::Make_Station() {
 }
 
 void frmStationMgr::Make_Mu() {
-    if (Inet1().StillExecuting()) {
-        Label10.setCaption(waitingMessage(kStepM3u));
-        return;
-    }
+    if (waiting(*this, kStepM3u)) return;
     chainSend(kStepM3u, QStringLiteral("snvmain.m3u"));
 }
 
 void frmStationMgr::Make_Ra() {
-    if (Inet1().StillExecuting()) {
-        Label10.setCaption(waitingMessage(kStepRam));
-        return;
-    }
+    if (waiting(*this, kStepRam)) return;
     chainSend(kStepRam, QStringLiteral("snvmain.ram"));
 }
 
