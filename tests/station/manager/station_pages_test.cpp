@@ -131,6 +131,21 @@ TEST_F(StationPagesTest, ANewInstallMakesPagesFromItsOwnTemplatesAndDefaults) {
     EXPECT_TRUE(info.endsWith("</body>\r\n</html>\r\n"));
 }
 
+TEST_F(StationPagesTest, TheSettingsFileOverridesOnlyWhatItNames) {
+    writeFile(QStringLiteral("station/webpages.txt"),
+              crlf({"Net_Url,http://net.example/", "Txt_Slogan", "Unknown,x", "Net_Featured2,mms://f2.example/",
+                    "Net_FeaturedTitle3,\"Third, Best\"", "Flag_Stream,mms://flag.example/"}));
+    const station::PageSettings s = station::ReadPageSettings(QStringLiteral("c:\\ktrvsnv\\station\\webpages.txt"));
+    EXPECT_EQ(s.Net_Url, "http://net.example/");
+    EXPECT_EQ(s.Txt_Slogan, "");
+    EXPECT_EQ(s.Net_Featured[1].second, "mms://f2.example/");
+    EXPECT_EQ(s.Net_Featured[1].first, "Orbalink Flagship");
+    EXPECT_EQ(s.Net_Featured[2].first, "Third, Best");
+    EXPECT_EQ(s.Flag_Stream, "mms://flag.example/");
+    EXPECT_EQ(s.Dir_Live365, "/cgi-bin/directory.cgi?searchdesc=orbalink");
+    EXPECT_EQ(s.Site_UrlA, "");
+}
+
 TEST(StationPages, HtmlEscapeAndDefaultsOfTheLinkFields) {
     EXPECT_EQ(station::HtmlEscape(QStringLiteral("a&b<c>d\"e'f")), "a&amp;b&lt;c&gt;d&quot;e&#39;f");
     station::PageSettings s;
