@@ -105,17 +105,18 @@ public:
     // Starts a web update run: step 29 or 0 a complete one, 31 a partial one;
     // byOperator when a button started it (only then may it ask about a missing file).
     void Start_WebUpdate(double step, bool byOperator);
-    // Called by the web cycle and the sequence; their work comes with the
-    // station pages, the player files, the request exchange, the web settings
-    // and the setup wizard (web_later.cpp).
+    // The player files and station record chain, one step each (player_chain.cpp).
     void Make_Asx();
     void Make_Station();
     void Make_Mu();
     void Make_Ra();
+    // Called by the web cycle and the sequence; their work comes with the
+    // request exchange, the web settings and the setup wizard.
     void req_line_cnt();
     void Req_Clear();
     void Get_Request();
     void RUpdate_Hold();
+    // Rebuilds station\sinfo.htm, web\snvshdr.htm and web\left.htm (station_publish.cpp).
     void PubInfPage();
     void Make_ASP();
 
@@ -221,6 +222,9 @@ public:
     Label Label9{SSTab1.page(kTabFtpSetup)};
     Label Label10{SSTab1.page(kTabFtpSetup)};
     Label Label15{SSTab1.page(kTabFtpSetup)};
+    // The last station record and the last player file uploads.
+    Label Label18{SSTab1.page(kTabFtpSetup)};
+    Label WPlyrLabel{SSTab1.page(kTabFtpSetup)};
     ControlArray<CommandButton> Datcom{SSTab1.page(kTabFtpSetup), 0, 3};
     CommandButton Command4{SSTab1.page(kTabFtpSetup)};
     // Tab 4: the status page header, the delay, the web status and the run's buttons.
@@ -347,7 +351,15 @@ private:
     void transferStarting(const QString& caption);
     // The error handler of the transfer engine's callers.
     void transferFailed(const std::exception& e, const char* where);
+    // The chain: a step that could not be sent goes back to be sent again
+    // (a close waiting ends the chain instead); the success text of an ended send.
+    void chainFailed(int step);
+    void chainSucceeded(int step);
+    // Common end of the four steps: false (and Pl_Step as it was) while the web update runs.
+    bool chainSend(int step, const QString& file);
     WebWork web_;
+    // Make_Station's failure message was shown; later failures are logged.
+    bool stationErrorShown_ = false;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;
     // The unload runs from the main tick's deferred close (no box may open).

@@ -186,6 +186,11 @@ void frmStationMgr::Inet1_StateChanged(int State) {
         web_.reqSerial = -1;
         exchange().ended(ok, Inet1().ResponseCode());
     }
+    if (web_.chainSerial == web_.serial) {
+        web_.chainSerial = -1;
+        if (ok) chainSucceeded(web_.chainStep);
+        else chainFailed(web_.chainStep);
+    }
     if (web_.makingDir && !ok) st.Mk_Dir = web_.mkDirBefore;                        // made on a later try
     if (web_.statSerial == web_.serial && !web_.makingDir) web_.statPending = !ok;  // a folder made instead: still due
     if (Timer2.Enabled() && (web_.stepSerial == web_.serial || web_.makingDir)) {

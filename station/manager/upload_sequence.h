@@ -51,6 +51,10 @@ struct WebWork {
     bool sendIfAbsent = false;  // the next send keeps an existing remote file
     long long reqSerial = -1;   // the request exchange's transfer
 
+    // The player files and station record chain: its transfer and step.
+    long long chainSerial = -1;
+    int chainStep = 0;
+
     // The status page: built and not yet sent whole.
     bool statPending = false;
     long long statSerial = -1;

@@ -199,7 +199,8 @@ TEST_F(SimWebTest, APageNotSentGoesAgainAtTheNextCycleAndAShortListSendsNothing)
     scheduler.runFor(1000);
     EXPECT_EQ(st.Inet_State, 11);
     st.Req_Mode = 0;
-    w.Web_Check();  // no new song: the page goes again
+    st.Stn_Upd = 0;  // the station record is not this test's
+    w.Web_Check();   // no new song: the page goes again
     scheduler.runFor(1000);
     EXPECT_EQ(requests(), QStringList({"a send FM53749/cstats.htm", "a send FM53749/cstats.htm"}));
     EXPECT_EQ(st.Inet_State, 12);

@@ -1,0 +1,130 @@
+// The player files and station record chain against the test FTP server on
+// a loopback port, with the real transfer control: the playlists in the
+// station folder and the record in the listing folder; no server, no success
+// text and the step sent again; the record on a new listener maximum and on
+// a refresh request.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "tests/station/manager/web_fixture.h"
+#include "tests/support/ftp_server_fixture.h"
+#include "tests/support/real_time.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace snv {
+namespace {
+
+using station::frmStationMgr;
+using station::state;
+using testing::TestFtpServer;
+
+class RealChainTest : public testing::WebTest {
+protected:
+    testing::ShortTransferTimes times;
+    void SetUp() override {
+        WebTest::SetUp();
+        settingsRow();
+        writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
+                                                       "http://home.example/", "No", "http://outside.example/"}));
+        writeFile(QStringLiteral("snvstat.txt"), statusList());
+    }
+    void use(const TestFtpServer& server) {
+        accounts(server.accountA(), server.accountB());
+        QDir().mkpath(server.folderB() + QStringLiteral("/FM53749"));
+    }
+    void settle(frmStationMgr& w) {
+        testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
+        testing::runFor(30);
+    }
+    // Web cycles without new songs until the chain is done (at most 10).
+    void runChain(frmStationMgr& w) {
+        for (int i = 0; i < 10 && state().Pl_Step != 0; ++i) {
+            state().Req_Mode = 0;
+            w.Web_Check();
+            settle(w);
+        }
+    }
+};
+
+TEST_F(RealChainTest, ThePlaylistsLandInTheStationFolderAndTheRecordInTheListingFolder) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    use(server);
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Pl_Step = 1;
+    runChain(w);
+    EXPECT_EQ(st.Pl_Step, 0);
+    const QString folder = server.folderB() + QStringLiteral("/FM53749/");
+    for (const char* name : {"snvmain.asx", "snvmain.m3u", "snvmain.ram"})
+        EXPECT_EQ(FileBytes(folder + QLatin1String(name)), fileBytes(QLatin1String(name))) << name;
+    EXPECT_EQ(FileBytes(server.sgraph() + QStringLiteral("/FM53749.snv")), fileBytes(QStringLiteral("FM53749.snv")));
+    EXPECT_EQ(fileBytes(QStringLiteral("FM53749.snv")).count("\r\n"), 13);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("FM53749.snv")));
+    EXPECT_TRUE(w.Label18.Caption().startsWith("Last Update: "));
+    EXPECT_TRUE(w.WPlyrLabel.Caption().startsWith("Last RAM File Update: "));
+    EXPECT_EQ(st.Rmt_Dir, "FM53749/");
+
+    // A new listener maximum, answered Yes, sends the record with it.
+    QFile::remove(server.sgraph() + QStringLiteral("/FM53749.snv"));
+    st.Enc_On = 1;
+    st.Enc_Name = QStringLiteral("56K");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, QStringLiteral("Do You want to Update the web now?"));
+        w.Combo4.setText(QStringLiteral("3"));
+        w.Combo4_Click();
+        boxes.verifyDone();
+    }
+    settle(w);
+    EXPECT_TRUE(testing::itemsOf(FileBytes(server.sgraph() + QStringLiteral("/FM53749.snv")))[1].startsWith("On  "));
+    EXPECT_EQ(st.Pl_Step, 3);
+    runChain(w);
+    // A refresh request of the web cycle sends it again, then the two playlists.
+    QFile::remove(server.sgraph() + QStringLiteral("/FM53749.snv"));
+    QFile::remove(folder + QStringLiteral("snvmain.ram"));
+    st.Stn_Upd = 1;
+    st.Req_Mode = 0;
+    st.Web_On = 1;
+    w.Web_Check();
+    settle(w);
+    EXPECT_EQ(st.Stn_Upd, 0);
+    EXPECT_TRUE(QFile::exists(server.sgraph() + QStringLiteral("/FM53749.snv")));
+    runChain(w);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("snvmain.ram")));
+}
+
+TEST_F(RealChainTest, WithTheServerStoppedNoSuccessTextAndTheStepIsSentAgain) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    {
+        TestFtpServer gone;
+        ASSERT_TRUE(gone.start());
+        use(gone);
+    }
+    writeFile(QStringLiteral("snvmain.m3u"), "#EXTM3U\r\n");
+    st.Pl_Step = 3;
+    st.Req_Mode = 0;
+    w.Web_Check();
+    settle(w);
+    EXPECT_EQ(st.Pl_Step, 3);
+    EXPECT_EQ(w.WPlyrLabel.Caption(), "");
+    EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: ")) << w.Label10.Caption().toStdString();
+
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    use(server);
+    st.Req_Mode = 0;
+    w.Web_Check();
+    settle(w);
+    EXPECT_EQ(st.Pl_Step, 4);
+    EXPECT_TRUE(w.WPlyrLabel.Caption().startsWith("Last M3U Update: "));
+    EXPECT_EQ(FileBytes(server.folderB() + QStringLiteral("/FM53749/snvmain.m3u")), "#EXTM3U\r\n");
+}
+
+}  // namespace
+}  // namespace snv

@@ -1,0 +1,192 @@
+// The player files and station record chain on the simulated transfer
+// control: the four steps and their success texts, a failed send sent
+// again, the waiting and busy texts, and the failures of the builders.
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "station/broadcast/enc_rep.h"
+#include "tests/station/manager/web_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace snv {
+namespace {
+
+using station::frmStationMgr;
+using station::state;
+
+const char* const kStationError =
+    "Station Status Error! press the broadcast button - change your WEB PLAYER info - press the (U) button";
+
+class PlayerChainTest : public testing::SimWebTest {
+protected:
+    void SetUp() override {
+        SimWebTest::SetUp();
+        settingsRow();
+        writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
+                                                       "http://home.example/", "No", "http://outside.example/"}));
+        writeFile(QStringLiteral("snvstat.txt"), statusList());
+        loggedIn();
+    }
+    // The chain's step as the web cycle runs it, then the transfer to its end.
+    void step(frmStationMgr& w) {
+        station::SnvstState& st = state();
+        if (st.Pl_Step == 1) w.Make_Asx();
+        if (st.Pl_Step == 2) w.Make_Station();
+        if (st.Pl_Step == 3) w.Make_Mu();
+        if (st.Pl_Step == 4) w.Make_Ra();
+        scheduler.runFor(1000);
+    }
+};
+
+TEST_F(PlayerChainTest, TheFourStepsSendOverAccountBAndShowTheirTextsWhenSent) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Pl_Step = 1;
+    w.Make_Asx();
+    // Sent, not yet complete: the step moved on, no success text yet.
+    EXPECT_EQ(st.Pl_Step, 2);
+    EXPECT_EQ(w.WPlyrLabel.Caption(), "");
+    EXPECT_EQ(st.Ftp_Acct, 1);
+    // The next step waits for the control.
+    w.Make_Station();
+    EXPECT_EQ(w.Label10.Caption(), "Cannot Make Station file, Inet Still Executing");
+    EXPECT_EQ(st.Pl_Step, 2);
+    scheduler.runFor(1000);
+    EXPECT_EQ(w.WPlyrLabel.Caption(), "Last Update: 6/15/2024 12:00:00 PM");
+    for (int i = 0; i < 3; ++i) step(w);
+    EXPECT_EQ(st.Pl_Step, 0);
+    EXPECT_EQ(requests(), QStringList({"b send FM53749/snvmain.asx", "b send ../sgraph/FM53749.snv",
+                                       "b send FM53749/snvmain.m3u", "b send FM53749/snvmain.ram"}));
+    EXPECT_EQ(sim->requests[1].localPath, home.filePath("FM53749.snv"));
+    EXPECT_EQ(st.Rmt_Dir, "FM53749/");
+    EXPECT_EQ(st.Ftp_Acct, 1);
+    EXPECT_EQ(st.Req_Mode, 1);
+    EXPECT_TRUE(w.Label18.Caption().startsWith("Last Update: 6/15/2024"));
+    EXPECT_TRUE(w.WPlyrLabel.Caption().startsWith("Last RAM File Update: 6/15/2024"));
+    EXPECT_TRUE(w.Timer1.Enabled());
+    // The files as the builders make them (plain record lines).
+    EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("FM53749.snv"))).mid(0, 5),
+              QStringList({"FM53749/snvmain.asx", "Off 12:00:01 PM", "n0", "Off", "Rock FM"}));
+    EXPECT_TRUE(fileBytes(QStringLiteral("snvmain.asx")).startsWith("<ASX version = \"3.0\">\r\n"));
+}
+
+TEST_F(PlayerChainTest, AFailedSendIsSentAgainAndANewerRequestWins) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Pl_Step = 3;
+    sim->script.push_back({550, QStringLiteral("No such folder")});
+    step(w);
+    EXPECT_EQ(st.Pl_Step, 3);
+    EXPECT_EQ(w.WPlyrLabel.Caption(), "");
+    step(w);
+    EXPECT_EQ(st.Pl_Step, 4);
+    EXPECT_TRUE(w.WPlyrLabel.Caption().startsWith("Last M3U Update: "));
+    EXPECT_EQ(requests(), QStringList({"b send FM53749/snvmain.m3u", "b send FM53749/snvmain.m3u"}));
+
+    // The broadcaster asks for the whole chain while the .ram goes out: its 1 stays.
+    sim->script.push_back({550, QStringLiteral("No such folder")});
+    w.Make_Ra();
+    EXPECT_EQ(st.Pl_Step, 0);
+    st.Pl_Step = 1;
+    scheduler.runFor(1000);
+    EXPECT_EQ(st.Pl_Step, 1);
+
+    // While a close waits, a failed step ends the chain.
+    st.Close_Req = true;
+    st.Pl_Step = 3;
+    sim->script.push_back({550, QStringLiteral("No such folder")});
+    step(w);
+    EXPECT_EQ(st.Pl_Step, 0);
+}
+
+TEST_F(PlayerChainTest, TheWebUpdateRunningKeepsTheStepAndTheBuiltFiles) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Pl_Step = 1;
+    w.Timer2.setEnabled(true);
+    w.Make_Asx();
+    EXPECT_EQ(st.Pl_Step, 1);
+    EXPECT_EQ(w.Label18.Caption(), "Busy, No Update: 6/15/2024 12:00:00 PM");
+    EXPECT_TRUE(exists(QStringLiteral("snvmain.asx")));
+    EXPECT_TRUE(exists(QStringLiteral("snvmain.ram")));
+    // The station record outside the chain: step 2 is due afterwards.
+    st.Pl_Step = 0;
+    st.Stn_Upd = 1;
+    w.Make_Station();
+    EXPECT_EQ(st.Pl_Step, 2);
+    EXPECT_EQ(st.Stn_Upd, 0);
+    EXPECT_TRUE(exists(QStringLiteral("FM53749.snv")));
+    EXPECT_TRUE(sim->requests.empty());
+}
+
+TEST_F(PlayerChainTest, BuildersThatFail) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    // No station fields: the chain stays at step 1.
+    QFile::remove(home.filePath(QStringLiteral("snvmain.txt")));
+    st.Pl_Step = 1;
+    w.Make_Asx();
+    EXPECT_EQ(st.Pl_Step, 1);
+    EXPECT_EQ(w.Label10.Caption(), "Cannot Make ASX file");
+    EXPECT_TRUE(sim->requests.empty());
+
+    // A short status list: the message once, later failures logged.
+    writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example", "http://h/"}));
+    writeFile(QStringLiteral("snvstat.txt"), crlf({"Playing", "Song 1 - A"}));
+    st.Pl_Step = 2;
+    st.Stn_Upd = 1;
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QLatin1String(kStationError));
+        w.Make_Station();
+        boxes.verifyDone();
+        EXPECT_EQ(st.Stn_Upd, 0);
+        EXPECT_EQ(st.Pl_Step, 2);
+        SkipLog log;
+        w.Make_Station();
+        EXPECT_TRUE(log.entries().join('\n').contains("snvstat.txt is missing or short"));
+    }
+    // A record that succeeds shows the message again at the next failure.
+    writeFile(QStringLiteral("snvstat.txt"), statusList());
+    w.Make_Station();
+    EXPECT_EQ(st.Pl_Step, 3);
+    scheduler.runFor(1000);
+    writeFile(QStringLiteral("snvstat.txt"), "");
+    st.Close_Req = true;
+    st.Pl_Step = 2;
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, QLatin1String(kStationError));
+    w.Make_Station();
+    boxes.verifyDone();
+    // A waiting close ends the chain.
+    EXPECT_EQ(st.Pl_Step, 0);
+}
+
+TEST_F(PlayerChainTest, OnTheAirTheRecordCountsListenersAgainstTheMaximum) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    station::EncRep& enc = station::EncRep::instance();
+    st.Enc_On = 1;
+    st.Enc_Name = QStringLiteral("56K");
+    w.Combo4.setText(QStringLiteral("3"));
+    struct Case {
+        const char* listeners;
+        const char* line3;
+    };
+    for (const Case& c : {Case{"3", "n3"}, Case{"4", "M4"}}) {
+        enc.Listeners.setCaption(QLatin1String(c.listeners));
+        w.Make_Station();
+        scheduler.runFor(1000);
+        const QStringList record = testing::itemsOf(fileBytes(QStringLiteral("FM53749.snv")));
+        EXPECT_TRUE(record[1].startsWith("On  12:00:0")) << record[1].toStdString();
+        EXPECT_EQ(record.mid(2, 2), QStringList({c.line3, "n56K"})) << c.listeners;
+    }
+    // The outside streaming mode: the record's link is the .m3u one.
+    st.Enc_Speed = station::SnvstState::kSpeed3rdParty;
+    w.Make_Station();
+    EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("FM53749.snv")))[0], "FM53749/snvmain.m3u");
+}
+
+}  // namespace
+}  // namespace snv
