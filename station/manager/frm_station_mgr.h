@@ -149,7 +149,7 @@ public:
     void Command16_Click();
     void Command18_Click();
     // The page settings the editor's addresses and link defaults come from.
-    InfoPageSettings infoPageSettings() const;
+    PageSettings infoPageSettings() const;
 
     // The web settings of tabs 3 and 4 (web_settings.cpp).
     void Combo1_Change();

@@ -1,10 +1,12 @@
 #include "station/manager/station_info.h"
 
 #include "platform/itemfile.h"
+#include "station/manager/station_pages.h"
 
 namespace snv::station {
 
-StationInfo DefaultStationInfo(const InfoPageSettings& settings) {
+StationInfo DefaultStationInfo(const PageSettings& settings) {
+    const std::array<QString, 4> links = InfoLinkDefaults(settings);
     StationInfo info;
     info.TxStInf = {
         QStringLiteral("Welcome to Orbalink LIVE!"),
@@ -24,23 +26,22 @@ StationInfo DefaultStationInfo(const InfoPageSettings& settings) {
         QStringLiteral("New Music Wednesdays"),
         QStringLiteral("New Music and artists all day"),
         QStringLiteral("Orbalink Network"),
-        settings.Net_Url,
-        settings.Txt_Maker,
-        settings.Url_Product,
+        links[0],
+        links[1],
+        links[2],
         QStringLiteral("See My Station Listing At Orbalink"),
         settings.Site_UrlB + QStringLiteral("sgraph/index.htm"),
         QStringLiteral("Tune In To Orbalink World Radio Here"),
-        settings.Host_Live365 + QStringLiteral("/cgi-bin/directory.cgi?autostart=orbalink"),
+        links[3],
     };
     return info;
 }
 
-InfoPageLinks StationPageLinks(const InfoPageSettings& settings, const QString& stationId, bool thirdParty) {
-    return {
-        settings.Site_UrlB + stationId + (thirdParty ? QStringLiteral("/snvmain.m3u") : QStringLiteral("/snvmain.asx")),
-        settings.Site_UrlA + stationId + QStringLiteral("/sinfo.htm"),
-        settings.Site_UrlA + stationId + QStringLiteral("/cstats.htm"),
-        settings.Site_UrlB + stationId + QStringLiteral("/index.htm")};
+InfoPageLinks StationPageLinks(const PageSettings& settings, const QString& stationId, bool thirdParty) {
+    return {PageListenLink(settings, stationId, thirdParty),
+            settings.Site_UrlA + stationId + QStringLiteral("/sinfo.htm"),
+            settings.Site_UrlA + stationId + QStringLiteral("/cstats.htm"),
+            settings.Site_UrlB + stationId + QStringLiteral("/index.htm")};
 }
 
 int ReadStationInfo(const QString& path, StationInfo& info) { return ReadItems(path, info.TxStInf); }

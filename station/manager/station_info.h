@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 
+#include "station/manager/page_settings.h"
 #include "station/manager/text_check.h"
 
 namespace snv::station {
@@ -28,19 +29,8 @@ struct StationInfo {
 
 inline QString StationInfoFile() { return QStringLiteral("station\\wbinfo.txt"); }
 
-// The page settings the editor takes its addresses and the default texts of
-// the link fields from. Empty hosts by default: the fixed paths still stand.
-struct InfoPageSettings {
-    QString Site_UrlA;     // public address of the web site on server A, ending in "/"
-    QString Site_UrlB;     // the same for server B
-    QString Net_Url;       // the network's home page (field 17)
-    QString Txt_Maker;     // the maker's name (field 18)
-    QString Url_Product;   // the system's product page (field 19)
-    QString Host_Live365;  // the Live365 directory's address, without a path (field 23)
-};
-
 // The texts the fields start with when the window loads.
-StationInfo DefaultStationInfo(const InfoPageSettings& settings);
+StationInfo DefaultStationInfo(const PageSettings& settings);
 
 // The four page addresses of the summary frame: the listen link (Text6),
 // the information page (Text7), the status page (Text8), the request page (Text9).
@@ -49,7 +39,7 @@ struct InfoPageLinks {
 };
 // thirdParty: "4" is the automatic broadcast choice or the last preset
 // pressed is the outside streaming program's (the listen link is the .m3u).
-InfoPageLinks StationPageLinks(const InfoPageSettings& settings, const QString& stationId, bool thirdParty);
+InfoPageLinks StationPageLinks(const PageSettings& settings, const QString& stationId, bool thirdParty);
 
 // Reads the items in order into `info`, stopping at the first that is
 // missing; the fields not read keep their texts. The number read.

@@ -12,9 +12,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-#include "platform/itemfile.h"
 #include "platform/paths.h"
-#include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/page_settings.h"
 #include "station/manager/station_pages.h"
@@ -24,16 +22,6 @@ namespace snv::station {
 
 namespace {
 
-// The 24 information fields in station\wbinfo.txt, item by item; items the
-// file does not hold are empty.
-std::array<QString, PageValues::kFields> readInfoFields(const QString& path) {
-    std::array<QString, PageValues::kFields> fields;
-    ItemReader r(path);
-    for (QString& field : fields)
-        if (!r.isOpen() || !r.read(field)) break;
-    return fields;
-}
-
 void append(QFile& file, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
@@ -41,6 +29,10 @@ void append(QFile& file, const QStringList& lines) {
 }
 
 }  // namespace
+
+PageSettings frmStationMgr::infoPageSettings() const {
+    return ReadPageSettings(state().Host_Path + PageSettingsPath());
+}
 
 void frmStationMgr::PubInfPage() {
     const SnvstState& st = state();
@@ -53,16 +45,17 @@ void frmStationMgr::PubInfPage() {
     // Files 4, 5 and 6, closed on every path by their destructors.
     std::array<QFile, 3> files;
     try {
-        // The broadcaster's station fields (its load reads snvmain.txt).
-        EncRep& enc = EncRep::instance();
-        const PageSettings s = ReadPageSettings(st.Host_Path + PageSettingsPath());
+        // The information fields reloaded from station\\wbinfo.txt and the
+        // broadcaster's station fields copied into the tab's labels.
+        Ld_Inf_Wb();
+        const PageSettings s = infoPageSettings();
         PageValues v;
         v.stationId = st.Stn_Id;
         v.outsideStream = Combo7.Text() == QLatin1String("4") || st.Enc_Speed == st.kSpeed3rdParty;
-        v.contact = enc.orblcpyrt.Text();
-        v.stationName = enc.orblstname.Text();
+        v.contact = Label26.Caption();
+        v.stationName = Label3.Caption();
         v.date = CDateText(Date());
-        v.fields = readInfoFields(st.Host_Path + QStringLiteral("station\\wbinfo.txt"));
+        for (int i = 0; i < PageValues::kFields; ++i) v.fields[static_cast<size_t>(i)] = TxStInf(i).Text();
 
         for (size_t i = 0; i < pages.size(); ++i) {
             const QString page = MapPath(st.Host_Path + pages[i].page);

@@ -12,12 +12,4 @@ void frmStationMgr::Command15_Click() {}
 void frmStationMgr::Command16_Click() {}
 void frmStationMgr::Command18_Click() {}
 
-// The page settings come with the station pages; until then the hosts are
-// empty and only the fixed paths stand.
-InfoPageSettings frmStationMgr::infoPageSettings() const {
-    InfoPageSettings s;
-    s.Txt_Maker = QStringLiteral("Sonvare Music System");
-    return s;
-}
-
 }  // namespace snv::station
