@@ -12,6 +12,5 @@ void frmStationMgr::Make_Station() {}
 void frmStationMgr::Make_Mu() {}
 void frmStationMgr::Make_Ra() {}
 void frmStationMgr::PubInfPage() {}
-void frmStationMgr::Show_STMHelp() {}
 
 }  // namespace snv::station
