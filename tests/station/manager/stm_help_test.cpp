@@ -282,6 +282,22 @@ TEST_F(WizardTest, DoneWhileTheBroadcasterIsOpenKeepsTheStoredSettingsAndTheRefu
     EXPECT_TRUE(frmStationMgr::instance().Timer1.Enabled());
 }
 
+TEST_F(WizardTest, TheWizardButtonStopsABroadcastAndClearsAPendingAutomaticStart) {
+    settingsRow("2");
+    frmStationMgr& main = frmStationMgr::instance();
+    EXPECT_EQ(state().Auto_Bc, 1);
+    state().Enc_On = 1;
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Encoding has been stopped");
+    main.Command4.Click();
+    boxes.verifyDone();
+    EXPECT_EQ(state().Enc_On, 0);
+    EXPECT_EQ(state().Auto_Bc, 0);
+    EXPECT_EQ(state().Wiz_On, 1);
+    ASSERT_TRUE(STMHelp::isLoaded());
+    EXPECT_TRUE(STMHelp::instance().Visible());
+}
+
 TEST_F(WizardTest, TheWizardsOwnReturnButtonOnlySaysWhereYouAre) {
     settingsRow("0");
     STMHelp& w = open();
