@@ -4,7 +4,8 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 
-#include "platform/errors.h"
+#include "station/manager/frm_main.h"
+#include "station/manager/stm_help.h"
 
 namespace snv::station {
 
@@ -17,10 +18,13 @@ QString firstLocalAddress() {
 }
 
 EncRepLinkHooks programHooks() {
-    return {[](const QString& url) {
-                Notice("EncRep", QStringLiteral("help page (no help window in this build): ") + url);
+    return {[](const QString& url) { frmMain::ShowPage(url); }, [] { return STMHelp::isLoaded(); },
+            [] {
+                STMHelp& w = STMHelp::instance();
+                w.setWindowState(vbNormal);
+                w.SetFocus();
             },
-            [] { return false; }, [] {}, [] { return QHostInfo::localHostName(); }, [] { return firstLocalAddress(); }};
+            [] { return QHostInfo::localHostName(); }, [] { return firstLocalAddress(); }};
 }
 
 HookSlot<EncRepLinkHooks>& slot() {

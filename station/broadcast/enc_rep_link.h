@@ -1,8 +1,7 @@
 #pragma once
 // What the broadcaster window reaches outside the station manager's own
-// windows: the help browser frmMain and the setup wizard STMHelp (the setup
-// windows fill these in; until then a help page is only logged and the
-// wizard counts as closed), and the machine's host name and local address
+// windows: the help browser frmMain and the setup wizard STMHelp, and the
+// machine's host name and local address
 // (the Winsock control's LocalHostName and LocalIP). Tests set stand-ins
 // (platform/hooks.h); {} restores the program's own.
 

@@ -20,6 +20,7 @@
 #include "station/manager/break_scheduler.h"
 #include "station/manager/frm_reboot.h"
 #include "station/manager/main_tick.h"
+#include "station/manager/web_req.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -121,6 +122,7 @@ frmStationMgr::frmStationMgr() {
     Timer2.setInterval(1000);
     Timer2.setHandler([this] { Timer2_Timer(); });
     setupWebControls();
+    setupHelpWindows();
     Timer3.setInterval(1000);
 }
 
@@ -233,6 +235,9 @@ void frmStationMgr::SSTab1_Click(int PreviousTab) {
     showBar();
     // 3.
     if (SSTab1.Tab() == kTabStationInfo) Ld_Inf_Wb();
+    // The media sync settings are read and checked on the Web Schedule tab; the window stays hidden.
+    if (SSTab1.Tab() == kTabWebSchedule && (!WebReq::isLoaded() || !WebReq::instance().Visible()))
+        Skip("SSTab1_Click: WebReq", [] { WebReq::instance(); });
 }
 
 void frmStationMgr::cmdAdd_Click() {

@@ -144,10 +144,8 @@ public:
     void Label28_Click();
     void Label32_Click();
     void Label34_Click();
-    // Preview, Publish and Edit of tab 2 (web_later.cpp).
-    void Command15_Click();
+    // Publish of tab 2 (web_later.cpp).
     void Command16_Click();
-    void Command18_Click();
     // The page settings the editor's addresses and link defaults come from.
     PageSettings infoPageSettings() const;
 
@@ -163,6 +161,24 @@ public:
     void Command9_Click();
     // Account B's boxes: the account file is written when a box is left.
     void Text1_LostFocus();
+
+    // The help, about and preview windows (help_menus.cpp).
+    void B_Cast_Click();
+    void About_Click();
+    void BC_help_Click();
+    void ST_help_Click();
+    // Preview: rebuilds the station pages and shows station\sinfo.htm in the help window.
+    void Command15_Click();
+    // Edit: the FTP Setup tab and the broadcaster window.
+    void Command18_Click();
+    // The media sync settings (web_req.cpp): the View menu entry and the box
+    // "Enable Syndicate file Download".
+    void wb_hdr_Click();
+    void Check2_Click();
+    // The setup wizard (stm_help.cpp): the "Wizard" button, the "Return To
+    // Wizard" button, and the wizard's opening by the web cycle.
+    void Command4_Click();
+    void Command19_Click();
     void Show_STMHelp();
 
     // The request exchange of the install folder in use (request_pass.cpp).
@@ -249,6 +265,8 @@ public:
     TextBox Text1{SSTab1.page(kTabFtpSetup)};
     TextBox Text2{SSTab1.page(kTabFtpSetup)};
     TextBox Text3{SSTab1.page(kTabFtpSetup)};
+    // Tab 4: the media sync switch.
+    CheckBox Check2{SSTab1.page(kTabWebSchedule)};
 
     // Tab 2: the section buttons, the four field frames and the summary frame.
     Frame Frame15{SSTab1.page(kTabStationInfo)};
@@ -313,7 +331,15 @@ public:
     Timer Timer3;
 
     Menu mnuFile{this, QStringLiteral("&File")};
+    Menu B_Cast{&mnuFile, QStringLiteral("&Broadcast Encoder")};
+    Menu mnuFileSep{&mnuFile, QStringLiteral("-")};
     Menu Exit{&mnuFile, QStringLiteral("E&xit")};
+    Menu mnuView{this, QStringLiteral("&View")};
+    Menu wb_hdr{&mnuView, QStringLiteral("&Syndicate File Setup")};
+    Menu mnuHelp{this, QStringLiteral("&Help")};
+    Menu About{&mnuHelp, QStringLiteral("&About")};
+    Menu BC_help{&mnuHelp, QStringLiteral("&Broadcasting Help")};
+    Menu ST_help{&mnuHelp, QStringLiteral("&Station Manager Help")};
 
 private:
     void placeControls();
@@ -326,6 +352,8 @@ private:
     void showInfoFrame(Frame& shown);
     // Asks whether a page's address becomes the home page link.
     void offerHomePage(const QString& description, const TextBox& address);
+    // The menus and buttons that lead to the help, media sync and wizard windows (help_menus.cpp).
+    void setupHelpWindows();
     // Ends a web update run: the buttons, Timer2 off, Timer1 on.
     void endWebRun();
     // Builds web\cstats.htm; false (and the creation error label) when it could not.

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shared/broadcast_profiles.h"
+#include "shared/help_pages.h"
 #include "shared/station_files.h"
 #include "station/manager/frm_about.h"
 #include "station/manager/frm_station_mgr.h"
@@ -79,6 +80,9 @@ void Main() {
     });
     Skip("Main: broadcast profiles", [] {
         if (!EnsureBroadcastProfiles()) Fail(QStringLiteral("the broadcaster's profiles cannot be written"));
+    });
+    Skip("Main: help pages", [] {
+        if (!EnsureHelpPages()) Fail(QStringLiteral("the help pages cannot be written"));
     });
 
     // 6. The copy left in the earlier install folder.

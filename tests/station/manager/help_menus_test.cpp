@@ -1,0 +1,85 @@
+// The station manager window's menus and the Edit button of its Station Info
+// tab (the help window itself is tested with the web engine), and the help
+// pages written into the install folder.
+#include <gtest/gtest.h>
+
+#include "shared/help_pages.h"
+#include "station/broadcast/enc_rep.h"
+#include "station/manager/frm_about.h"
+#include "station/manager/frm_station_mgr.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/station_fixture.h"
+
+namespace snv {
+namespace {
+
+using station::EncRep;
+using station::frmStationMgr;
+
+class HelpMenusTest : public testing::StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        install();
+    }
+};
+
+TEST_F(HelpMenusTest, TheMenusCarryTheirEntries) {
+    frmStationMgr& w = frmStationMgr::instance();
+    EXPECT_EQ(w.B_Cast.Caption(), "&Broadcast Encoder");
+    EXPECT_EQ(w.wb_hdr.Caption(), "&Syndicate File Setup");
+    EXPECT_EQ(w.About.Caption(), "&About");
+    EXPECT_EQ(w.BC_help.Caption(), "&Broadcasting Help");
+    EXPECT_EQ(w.ST_help.Caption(), "&Station Manager Help");
+}
+
+TEST_F(HelpMenusTest, BroadcastEncoderPointsToTheFtpTab) {
+    frmStationMgr& w = frmStationMgr::instance();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Press Broadcast on the FTP Tab.");
+    w.B_Cast.Click();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown().at(0).text, "Press Broadcast on the FTP Tab.");
+    EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabFtpSetup);
+}
+
+TEST_F(HelpMenusTest, AboutShowsTheAboutWindow) {
+    frmStationMgr& w = frmStationMgr::instance();
+    w.About.Click();
+    ASSERT_TRUE(station::frmAbout::isLoaded());
+    EXPECT_TRUE(station::frmAbout::instance().Visible());
+}
+
+TEST_F(HelpMenusTest, EditOpensTheBroadcasterAtItsSizeOrRestoresIt) {
+    frmStationMgr& w = frmStationMgr::instance();
+    w.Command18_Click();
+    EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabFtpSetup);
+    ASSERT_TRUE(EncRep::isLoaded());
+    EncRep& enc = EncRep::instance();
+    EXPECT_TRUE(enc.Visible());
+    EXPECT_EQ(enc.Width(), 6950);
+    EXPECT_EQ(enc.Height(), 6200);
+
+    enc.setWidth(5000);
+    enc.setWindowState(vbMinimized);
+    w.SSTab1.setTab(frmStationMgr::kTabBreakSched);
+    w.Command18_Click();
+    EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabFtpSetup);
+    EXPECT_EQ(enc.WindowState(), vbNormal);
+    EXPECT_EQ(enc.Width(), 5000);  // restored, not sized again
+}
+
+TEST_F(HelpMenusTest, MissingHelpPagesAreWrittenAndPresentOnesKept) {
+    ASSERT_FALSE(exists("whlp/bchelp.htm"));
+    ASSERT_TRUE(EnsureHelpPages());
+    const QByteArray broadcast = fileBytes("whlp/bchelp.htm");
+    EXPECT_TRUE(broadcast.startsWith("<html>\r\n"));
+    EXPECT_TRUE(broadcast.contains("Broadcasting Help"));
+    EXPECT_TRUE(fileBytes("whlp/smhelp.htm").contains("Station Manager Help"));
+    writeFile("whlp/smhelp.htm", "<html>our own</html>");
+    ASSERT_TRUE(EnsureHelpPages());
+    EXPECT_EQ(fileBytes("whlp/smhelp.htm"), "<html>our own</html>");
+}
+
+}  // namespace
+}  // namespace snv

@@ -1,0 +1,313 @@
+// The broadcast setup wizard STMHelp and the main window's ways into it.
+#include "station/manager/stm_help.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/database.h"
+#include "platform/end.h"
+#include "station/broadcast/enc_rep.h"
+#include "station/manager/frm_station_mgr.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/station_fixture.h"
+
+namespace snv {
+namespace {
+
+using station::EncRep;
+using station::frmStationMgr;
+using station::state;
+using station::STMHelp;
+
+const char* const kSpeedNotice = "Please select a connection speed";
+const char* const kAutoNotice = "You have Unchecked the Auto broadcast feature in step 2.";
+const char* const kCommas = "Commas and Quotes are not allowed -- ";
+const char* const kThankYou = "Thank You! We will now close the station manager.";
+
+class WizardTest : public testing::StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        install();
+        state().Stn_Id = "FM53749";
+    }
+    // The stored settings row, as a plain SQLite client would put it in.
+    void settingsRow(const char* preset, const char* phrase = "Best hits", int listeners = 5) {
+        Database db = stationDb();
+        ASSERT_TRUE(db.executeNative(
+            "INSERT INTO \"Transfer\" (\"Name\", \"Power\", \"StartProgName\", \"HostPath\", \"Type1\", "
+            "\"BlockPtyCnt\") VALUES ('ftp.example', 0, ?1, 'c:\\ktrvsnv\\', ?2, ?3)",
+            {Value(preset), Value(phrase), Value(listeners)}));
+    }
+    // The main window and the wizard opened by its "Wizard" button.
+    STMHelp& open() {
+        frmStationMgr& main = frmStationMgr::instance();
+        main.Command4_Click();
+        return STMHelp::instance();
+    }
+    static std::vector<int> checked(STMHelp& w) {
+        std::vector<int> out;
+        for (int i = 0; i < STMHelp::kPresets; ++i)
+            if (w.Check1(i).Value() == 1) out.push_back(i);
+        return out;
+    }
+    Value stored(const char* column) {
+        Database db = stationDb();
+        return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Transfer\"").arg(column)).value_or(Value::null());
+    }
+};
+
+TEST_F(WizardTest, OpeningTakesTheStoredSettingsAndStopsTheMainTick) {
+    struct Case {
+        const char* preset;
+        std::vector<int> boxes;
+        bool thirdPartyFrame;
+    };
+    for (const Case& c : {Case{"3", {STMHelp::kPresetIsdn}, false}, Case{"0", {}, false},
+                          Case{"4", {STMHelp::kPreset3rdParty}, true}, Case{"1", {STMHelp::kPreset28}, false}}) {
+        SCOPED_TRACE(c.preset);
+        ASSERT_TRUE(stationDb().executeNative("DELETE FROM \"Transfer\""));
+        settingsRow(c.preset, "Best hits", 20);
+        STMHelp& w = open();
+        EXPECT_EQ(w.Caption(), "Orbalink Broadcasting WIZARD");
+        EXPECT_EQ(checked(w), c.boxes);
+        EXPECT_EQ(w.Frame4.Visible(), c.thirdPartyFrame);
+        EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStartUp);
+        EXPECT_EQ(w.Text5.Text(), "Best hits");
+        EXPECT_EQ(w.Combo4.Text(), "20");
+        EXPECT_EQ(w.Combo1.Text(), "Cable Modem");
+        EXPECT_EQ(w.Check2.Value(), 1);
+        EXPECT_EQ(w.Combo4.ListCount(), 24);
+        frmStationMgr& main = frmStationMgr::instance();
+        EXPECT_FALSE(main.Timer1.Enabled());
+        EXPECT_EQ(main.WindowState(), vbMinimized);
+        EXPECT_EQ(state().Wiz_On, 1);
+        resetAllForms();
+    }
+}
+
+TEST_F(WizardTest, PresetBoxesAreOneChoiceOfAtMostOneAndTheThirdPartyBoxShowsItsFrame) {
+    settingsRow("0");
+    STMHelp& w = open();
+    w.Check1(STMHelp::kPreset28).setValue(1);
+    w.Check1(STMHelp::kPreset56).setValue(1);
+    EXPECT_EQ(checked(w), std::vector<int>{STMHelp::kPreset56});
+    w.Check1(STMHelp::kPreset3rdParty).setValue(1);
+    EXPECT_EQ(checked(w), std::vector<int>{STMHelp::kPreset3rdParty});
+    EXPECT_TRUE(w.Frame4.Visible());
+    w.Check1(STMHelp::kPreset28).setValue(1);
+    EXPECT_FALSE(w.Frame4.Visible());
+    w.Check1(STMHelp::kPreset28).setValue(0);
+    EXPECT_TRUE(checked(w).empty());
+}
+
+TEST_F(WizardTest, ASlowConnectionHidesThe64kBoxForTheRestOfTheRun) {
+    settingsRow("0");
+    STMHelp& w = open();
+    w.Combo1.setText("T1 Line");
+    w.Combo1_LostFocus();
+    EXPECT_TRUE(w.Check1(STMHelp::kPresetIsdn).Visible());
+    w.Combo1.setText("56K Modem");
+    w.Combo1_LostFocus();
+    EXPECT_FALSE(w.Check1(STMHelp::kPresetIsdn).Visible());
+    EXPECT_FALSE(w.Label2(STMHelp::kPresetIsdn).Visible());
+    w.Combo1.setText("T1 Line");
+    w.Combo1_LostFocus();
+    EXPECT_FALSE(w.Check1(STMHelp::kPresetIsdn).Visible());
+}
+
+TEST_F(WizardTest, PageChangesGiveTheirNoticesOnceAndNeverHoldTheOperatorBack) {
+    settingsRow("0");
+    STMHelp& w = open();
+    ScriptedDialogs boxes;
+    w.Command2_Click();  // Previous on page 0: nothing
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStartUp);
+    w.Command1_Click(1);
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStreaming);
+    boxes.answerMsgBox(vbOK, kSpeedNotice);
+    w.Command1_Click(STMHelp::kNextBelow);
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageWebPages);
+    w.Command1_Click(3);
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStationInfo);
+    w.Command1_Click(STMHelp::kNextBelow);  // Next on page 3: nothing
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStationInfo);
+    w.Command2_Click();
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageWebPages);
+
+    // Auto Start unchecked: entering "Streaming" by its tab says so; "SHOUTcast Help" acts as Next.
+    w.Check2.setValue(0);
+    w.HelpTab.setTab(STMHelp::kPageStartUp);
+    boxes.answerMsgBox(vbOK, kAutoNotice);
+    w.HelpTab.setTab(STMHelp::kPageStreaming);
+    boxes.verifyDone();
+    w.Check1(STMHelp::kPreset56).setValue(1);
+    w.Command5.Click();  // "LIVE365 Help": nothing
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStreaming);
+    w.Command1_Click(STMHelp::kNextShoutcast);
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageWebPages);
+    EXPECT_EQ(w.Command1(STMHelp::kNextShoutcast).Caption(), "SHOUTcast Help");
+    EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+TEST_F(WizardTest, ACommaInTheCatchPhraseWarnsAtEachChangeAndTheTextStaysAsTyped) {
+    settingsRow("0");
+    STMHelp& w = open();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, QString(kCommas) + "Hits, all day")
+        .answerMsgBox(vbOK, QString(kCommas) + "Hits, all days");
+    w.Text5.setText("Hits, all day");
+    w.Text5.setText("Hits, all days");
+    w.Text5.setText("Hits all days");
+    boxes.verifyDone();
+    EXPECT_EQ(w.Text5.Text(), "Hits all days");
+}
+
+TEST_F(WizardTest, Step10SendsTheOperatorToStationInfoAndItsReturnButtonBringsTheWizardBack) {
+    settingsRow("0");
+    STMHelp& w = open();
+    frmStationMgr& main = frmStationMgr::instance();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Enter all of your station information into the WELCOME, FEATURES, FORMATS and LINKS");
+    w.Command4_Click(STMHelp::kStep10);
+    boxes.verifyDone();
+    EXPECT_EQ(state().Wiz_On, 2);
+    EXPECT_EQ(w.WindowState(), vbMinimized);
+    EXPECT_EQ(main.SSTab1.Tab(), frmStationMgr::kTabStationInfo);
+    EXPECT_EQ(main.WindowState(), vbNormal);
+    EXPECT_TRUE(main.Command19.Visible());
+    EXPECT_EQ(main.Command19.Caption(), "Return To Wizard");
+
+    // The wizard comes back on page 3, leaving page 1 with no preset box checked.
+    boxes.answerMsgBox(vbOK, kSpeedNotice);
+    main.Command19_Click();
+    boxes.verifyDone();
+    EXPECT_FALSE(main.Command19.Visible());
+    EXPECT_EQ(main.WindowState(), vbMinimized);
+    EXPECT_EQ(w.WindowState(), vbNormal);
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStationInfo);
+}
+
+TEST_F(WizardTest, ClosingAnOpenRunAsksAndNoKeepsTheWizard) {
+    settingsRow("0");
+    open();
+    frmStationMgr& main = frmStationMgr::instance();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK);
+    STMHelp::instance().Command4_Click(STMHelp::kStep10);
+    boxes.answerMsgBox(vbNo, "This will cancel your WIZARD operation, Are you sure you want to continue?");
+    EXPECT_FALSE(STMHelp::instance().Unload(vbFormControlMenu));
+    EXPECT_TRUE(STMHelp::isLoaded());
+    EXPECT_FALSE(main.Timer1.Enabled());
+    boxes.answerMsgBox(vbYes, "This will cancel your WIZARD operation");
+    EXPECT_TRUE(STMHelp::instance().Unload(vbFormControlMenu));
+    boxes.verifyDone();
+    EXPECT_FALSE(STMHelp::isLoaded());
+    EXPECT_TRUE(main.Timer1.Enabled());
+    // Nothing the wizard showed was stored.
+    EXPECT_EQ(stored("StartProgName").toText(), "0");
+}
+
+TEST_F(WizardTest, Step11ShowsOnlyTheBroadcastersWebPlayerFieldsAndItsWayBack) {
+    settingsRow("0");
+    STMHelp& w = open();
+    w.Command4_Click(STMHelp::kStep11);
+    EncRep& enc = EncRep::instance();
+    EXPECT_TRUE(enc.Visible());
+    EXPECT_TRUE(enc.Frame4.Visible());
+    EXPECT_TRUE(enc.Command19.Visible());
+    for (Control* c : std::initializer_list<Control*>{&enc.Frame1, &enc.Frame2, &enc.Frame3, &enc.Frame5, &enc.Report,
+                                                      &enc.CHist, &enc.DoReport, &enc.Command4})
+        EXPECT_FALSE(c->Visible());
+    w.setWindowState(vbMinimized);
+    enc.Command19_Click();
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_EQ(STMHelp::instance().WindowState(), vbNormal);
+}
+
+TEST_F(WizardTest, DoneStoresTheSettingsRowAndEndsTheStationManagerThroughItsCloseRules) {
+    struct Case {
+        const char* storedPreset;
+        bool autoStart;
+        int box;  // -1: none
+        const char* preset;
+    };
+    const Case cases[] = {
+        {"2", false, STMHelp::kPresetIsdn, "0"},
+        {"2", true, -1, "2"},
+        {"0", true, STMHelp::kPreset3rdParty, "4"},
+        {"1", true, STMHelp::kPreset56, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.storedPreset) + " " + std::to_string(c.autoStart) + " " + std::to_string(c.box));
+        ASSERT_TRUE(stationDb().executeNative("DELETE FROM \"Transfer\""));
+        settingsRow(c.storedPreset, "Old phrase", 3);
+        TestProgramEnd programEnd;
+        STMHelp& w = open();
+        for (int i = 0; i < STMHelp::kPresets; ++i) w.Check1(i).setValue(0);
+        if (c.box >= 0) w.Check1(c.box).setValue(1);
+        w.Check2.setValue(c.autoStart ? 1 : 0);
+        w.Text5.setText("New phrase");
+        w.Combo4.setText("30");
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kThankYou);
+        w.Command3_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(stored("StartProgName").toText(), c.preset);
+        EXPECT_EQ(stored("Power").toBool(), true);
+        EXPECT_EQ(stored("Type1").toText(), "New phrase");
+        EXPECT_EQ(stored("BlockPtyCnt").toInt(), 30);
+        EXPECT_EQ(state().Wiz_On, 0);
+        EXPECT_EQ(programEnd.calls, 1);
+        EXPECT_FALSE(STMHelp::isLoaded());
+        resetAllForms();
+    }
+}
+
+TEST_F(WizardTest, DoneWhileTheBroadcasterIsOpenKeepsTheStoredSettingsAndTheRefusalIsTheCloseRules) {
+    settingsRow("0");
+    TestProgramEnd programEnd;
+    STMHelp& w = open();
+    EncRep::instance().Show();
+    w.Check1(STMHelp::kPreset28).setValue(1);
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, kThankYou)
+        .answerMsgBox(vbOK, "You must close the Stop Broadcasting and close the encoder");
+    w.Command3_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(stored("StartProgName").toText(), "1");
+    EXPECT_EQ(programEnd.calls, 0);
+    EXPECT_TRUE(frmStationMgr::isLoaded());
+    EXPECT_FALSE(STMHelp::isLoaded());
+    EXPECT_TRUE(frmStationMgr::instance().Timer1.Enabled());
+}
+
+TEST_F(WizardTest, TheWizardButtonStopsABroadcastAndClearsAPendingAutomaticStart) {
+    settingsRow("2");
+    frmStationMgr& main = frmStationMgr::instance();
+    EXPECT_EQ(state().Auto_Bc, 1);
+    state().Enc_On = 1;
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Encoding has been stopped");
+    main.Command4.Click();
+    boxes.verifyDone();
+    EXPECT_EQ(state().Enc_On, 0);
+    EXPECT_EQ(state().Auto_Bc, 0);
+    EXPECT_EQ(state().Wiz_On, 1);
+    ASSERT_TRUE(STMHelp::isLoaded());
+    EXPECT_TRUE(STMHelp::instance().Visible());
+}
+
+TEST_F(WizardTest, TheWizardsOwnReturnButtonOnlySaysWhereYouAre) {
+    settingsRow("0");
+    STMHelp& w = open();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK,
+                       "YOU'RE ALREADY HERE! This is the wizard. I meant, Click this button when the wizard takes "
+                       "you to another screen.");
+    w.Command19_Click();
+    boxes.verifyDone();
+}
+
+}  // namespace
+}  // namespace snv
