@@ -33,6 +33,7 @@
 namespace snv {
 
 class MediaPlayer;
+enum class SongRole;
 
 class frmSonvareDb : public FormOf<frmSonvareDb> {
 public:
@@ -96,6 +97,26 @@ public:
     void Command7_Click();
     void Command1_Click();
     void Command1_LostFocus();
+
+    // Record tools (frm_sonvare_db_tools.cpp): roles and chart intros, the
+    // Chart Helper, presets and counters, chart and request clearing, the
+    // playlist kind, delete, drive repair and file validation.
+    void CmdNormal_Click();
+    void CmdSnipit_Click();
+    void CmdTop40_Click();
+    void CmdTopCountry_Click();
+    void CmdTopDance_Click();
+    void CmdTopRequest_Click();
+    void CmdDaily_Click();
+    void CmdCht_Click(int Index);
+    void BtnRand_Click();
+    void ClrAll_Click(int Index);
+    void ClrReq_Click();
+    void CmpPst_Click(int Index);
+    void Command8_Click(int Index);
+    void cmdDelete_Click();
+    void CmdRepAll_Click();
+    void ValidFilesBtn_Click();
 
     // The preview player (made on first use).
     MediaPlayer& ActiveMoviePreview();
@@ -247,6 +268,13 @@ public:
     DataControl DataSearch{this};
 
 private:
+    // Record tools: captions, tool tips and handlers of their buttons.
+    void connectRecordTools();
+    // Prepares the row being edited as a chart intro (chart positions 0,
+    // weekdays off).
+    void Clr_Intro();
+    void setChartIntro(SongRole role, CommandButton& button);
+
     // Checks the file chosen in the file box when it is an internet
     // shortcut (File_Chk, Url_Text in the program state), with its messages.
     void Chk_UrlFile(const QString& fileName);
