@@ -706,6 +706,21 @@ TEST_F(FileValidationTest, NoKeepsTheFileNameOrderAndWritesNothing) {
     EXPECT_TRUE(viewer.starts.empty());
 }
 
+TEST_F(FileValidationTest, AReportThatCannotBeWrittenIsReportedAndNoViewerStarts) {
+    add("Gone", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\music\\gone.mp3"); });
+    // A folder in the report's place can be neither removed nor replaced.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("badlinks.txt/kept")));
+    frmSonvareDb& w = open();
+    boxes.answerMsgBox(vbYes, QStringLiteral("We will now check"))
+        .answerInputBox(QString(), QStringLiteral("Enter The Drive letter"))
+        .answerMsgBox(vbOK, QStringLiteral("Data Error during search... Try Again"));
+    w.ValidFilesBtn.setValue(true);
+    boxes.verifyDone();
+    EXPECT_TRUE(viewer.starts.empty());
+    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("badlinks.txt/kept"))).exists());
+    EXPECT_FALSE(Screen::Busy());
+}
+
 TEST_F(FileValidationTest, AViewerThatCannotStartIsReported) {
     add("Gone", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\music\\gone.mp3"); });
     frmSonvareDb& w = open();
