@@ -273,7 +273,8 @@ private:
     // Prepares the row being edited as a chart intro (chart positions 0,
     // weekdays off).
     void Clr_Intro();
-    void setChartIntro(SongRole role, CommandButton& button);
+    // A role button that asks first: lights the button, writes the role.
+    void setRole(SongRole role, CommandButton& button);
 
     // Checks the file chosen in the file box when it is an internet
     // shortcut (File_Chk, Url_Text in the program state), with its messages.

@@ -87,49 +87,33 @@ void frmSonvareDb::CmdNormal_Click() {
         b->setBackColor(kNotLit);
 }
 
-void frmSonvareDb::CmdSnipit_Click() {
-    if (MsgBox(QStringLiteral("This will set this file as a SNIPIT.  The Selection will follow Snipit rules.  It will "
-                              "NOT appear on the request list. Do you want to continue ?"),
-               kRoleQuestion, QStringLiteral("Set Selection To SNIPIT")) != vbYes)
-        return;
-    CmdSnipit.setBackColor(kLit);
-    editRow([](Recordset& r) { r.setValue(song::Source, Value(songRoleText(SongRole::Snipit))); });
-    LabelSpecial.setCaption(QStringLiteral("Snipit"));
-}
+void frmSonvareDb::CmdSnipit_Click() { setRole(SongRole::Snipit, CmdSnipit); }
 
 void frmSonvareDb::Clr_Intro() { recordtools::clearIntro(Data1.Recordset()); }
 
-void frmSonvareDb::setChartIntro(SongRole role, CommandButton& button) {
-    const recordtools::IntroButton* intro = recordtools::introButton(role);
-    if (MsgBox(QString::fromLatin1(intro->question), kRoleQuestion, QString::fromLatin1(intro->title)) != vbYes) return;
+void frmSonvareDb::setRole(SongRole role, CommandButton& button) {
+    const recordtools::RoleButton* b = recordtools::roleButton(role);
+    if (MsgBox(QString::fromLatin1(b->question), kRoleQuestion, QString::fromLatin1(b->title)) != vbYes) return;
     button.setBackColor(kLit);
     editRow([&](Recordset& r) {
         r.setValue(song::Source, Value(songRoleText(role)));
-        Clr_Intro();
+        if (introChartColumn(role) >= 0) Clr_Intro();
     });
-    LabelSpecial.setCaption(QString::fromLatin1(intro->label));
+    LabelSpecial.setCaption(QString::fromLatin1(b->label));
 }
 
-void frmSonvareDb::CmdTop40_Click() { setChartIntro(SongRole::Top40, CmdTop40); }
-void frmSonvareDb::CmdTopCountry_Click() { setChartIntro(SongRole::TopAC, CmdTopCountry); }
+void frmSonvareDb::CmdTop40_Click() { setRole(SongRole::Top40, CmdTop40); }
+void frmSonvareDb::CmdTopCountry_Click() { setRole(SongRole::TopAC, CmdTopCountry); }
 void frmSonvareDb::CmdTopDance_Click() {
     BusyPointer busy;
-    setChartIntro(SongRole::TopDance, CmdTopDance);
+    setRole(SongRole::TopDance, CmdTopDance);
 }
 void frmSonvareDb::CmdTopRequest_Click() {
     BusyPointer busy;
-    setChartIntro(SongRole::TopRequest, CmdTopRequest);
+    setRole(SongRole::TopRequest, CmdTopRequest);
 }
 
-void frmSonvareDb::CmdDaily_Click() {
-    if (MsgBox(QStringLiteral("This will set this file as a timed promo.  Make sure you set timing for a 15 min "
-                              "interval. Do you want to continue ?"),
-               kRoleQuestion, QStringLiteral("Set Selection To Timed Promo")) != vbYes)
-        return;
-    CmdDaily.setBackColor(kLit);
-    editRow([](Recordset& r) { r.setValue(song::Source, Value(songRoleText(SongRole::TimedPromo))); });
-    LabelSpecial.setCaption(QStringLiteral("Timed Promo"));
-}
+void frmSonvareDb::CmdDaily_Click() { setRole(SongRole::TimedPromo, CmdDaily); }
 
 // ---------------------------------------------------------------------------
 // Chart Helper

@@ -12,7 +12,15 @@ namespace snv::recordtools {
 
 namespace {
 
-constexpr IntroButton kIntros[] = {
+constexpr RoleButton kRoleButtons[] = {
+    {SongRole::Snipit,
+     "This will set this file as a SNIPIT.  The Selection will follow Snipit rules.  It will NOT appear on the "
+     "request list. Do you want to continue ?",
+     "Set Selection To SNIPIT", "Snipit"},
+    {SongRole::TimedPromo,
+     "This will set this file as a timed promo.  Make sure you set timing for a 15 min interval. Do you want to "
+     "continue ?",
+     "Set Selection To Timed Promo", "Timed Promo"},
     {SongRole::Top40,
      "This will set this file as a TOP40 Intro Snipit.  Select which Top40 song to associate this file with above in "
      "the Top 40 selector. Do you want to continue ?",
@@ -71,8 +79,8 @@ PassResult walkSongTable(const Database& db, bool stopOnFailure, const std::func
 
 }  // namespace
 
-const IntroButton* introButton(SongRole role) {
-    for (const IntroButton& b : kIntros)
+const RoleButton* roleButton(SongRole role) {
+    for (const RoleButton& b : kRoleButtons)
         if (b.role == role) return &b;
     return nullptr;
 }

@@ -25,15 +25,17 @@ namespace recordtools {
 
 // --- roles ---
 
-// One chart intro button: its question, the box's title, the label shown.
-struct IntroButton {
+// One role button that asks first: its question, the box's title, the label
+// shown. A chart intro role (introChartColumn >= 0) also clears the row's
+// chart positions and weekdays.
+struct RoleButton {
     SongRole role;
     const char* question;
     const char* title;
     const char* label;
 };
-// Top40, TopAC, TopDance, TopRequest; nullptr for every other role.
-const IntroButton* introButton(SongRole role);
+// Snipit, Timed Promo and the four chart intros; nullptr for the others.
+const RoleButton* roleButton(SongRole role);
 
 // Prepares the row being edited as a chart intro: the four chart positions 0,
 // then the seven weekdays False, in that order. A column that cannot be

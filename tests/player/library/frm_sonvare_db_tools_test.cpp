@@ -119,6 +119,19 @@ TEST_F(RecordToolsWindowTest, RoleButtonsAskWriteTheRoleAndLightThemselves) {
         w.Data1.Refresh();
     }
     boxes.verifyDone();
+    // The questions as the operator reads them (two blanks after a sentence).
+    for (const ScriptedDialogs::Box& box : boxes.shown()) {
+        if (box.title == "Set Selection To Timed Promo") {
+            EXPECT_EQ(box.text,
+                      "This will set this file as a timed promo.  Make sure you set timing for a 15 min interval. Do "
+                      "you want to continue ?");
+        }
+        if (box.title == "Set Selection To TOP DANCE") {
+            EXPECT_EQ(box.text,
+                      "This will set this file as a TOP DANCE Intro Snipit.  Select which Top Dance song to associate "
+                      "this file with above in the Top Dance selector. Do you want to continue ?");
+        }
+    }
 }
 
 TEST_F(RecordToolsWindowTest, RoleButtonsWithoutARowWriteNothingButShowTheRole) {
