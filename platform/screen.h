@@ -72,4 +72,12 @@ void SetBusy(bool on);
 bool Busy();
 }  // namespace Screen
 
+// The hourglass for the length of a scope (a handler), restored on every path.
+struct BusyPointer {
+    BusyPointer() { Screen::SetBusy(true); }
+    ~BusyPointer() { Screen::SetBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 }  // namespace snv

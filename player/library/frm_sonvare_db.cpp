@@ -36,14 +36,6 @@ constexpr Color kGreen = 0x00FF00;             // a playlist in random order
 constexpr Color kNormal = vbMenuBar;           // role, clone and sort buttons
 constexpr Color kWindow = vbWindowBackground;  // chart position boxes
 
-// The hourglass for the length of a handler, restored on every path.
-struct BusyPointer {
-    BusyPointer() { Screen::SetBusy(true); }
-    ~BusyPointer() { Screen::SetBusy(false); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 const char* const kNetworkTraffic = "Network Traffic... Please try again...";
 const char* const kUrlWarning =
     "WARNING: URL links may cause the Sonvare System to lock up when a URL is not found or if your system is "
@@ -525,6 +517,8 @@ frmSonvareDb::frmSonvareDb() {
     for (int i = 0; i < 7; ++i) bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
     bindField(new CheckBoxBinding(chkFields(7), songColumnName(song::FadeIn)));
     bindField(new CheckBoxBinding(chkFields(8), songColumnName(song::FadeOut)));
+
+    connectRecordTools();
 
     QObject::connect(&Data1, &DataControl::Reposition, this, [this] { Data1_Reposition(); });
     SSTab1.Click = [this](int previous) { SSTab1_Click(previous); };

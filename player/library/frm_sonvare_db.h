@@ -7,8 +7,10 @@
 // Data1 holds three things: its list of rows (a sort installs a list opened
 // separately), its record source (what a re-read opens; the searches set it)
 // and its tag (the sort last chosen). DataSearch is a second cursor over the
-// song table for the search lists and the bulk passes. The clone master is
-// held by its RecID in the program state and read on a cursor of its own.
+// song table for the search lists; the passes over the whole table (chart
+// and counter clearing, drive repair) walk cursors of their own, so the
+// search lists keep their place. The clone master is held by its RecID in the
+// program state and read on a cursor of its own.
 //
 // The record display (Data1_Reposition) runs after every change of the
 // current row. Display formats it applies (Length "hh:mm:ss", Min Time
@@ -33,6 +35,7 @@
 namespace snv {
 
 class MediaPlayer;
+enum class SongRole;
 
 class frmSonvareDb : public FormOf<frmSonvareDb> {
 public:
@@ -55,6 +58,26 @@ public:
 
     // Installs in Data1 the list its tag names; the record source stays.
     void GetQryScrn();
+
+    // Record tools (frm_sonvare_db_tools.cpp): roles and chart intros, the
+    // Chart Helper, presets and counters, chart and request clearing, the
+    // playlist kind, delete, drive repair and file validation.
+    void CmdNormal_Click();
+    void CmdSnipit_Click();
+    void CmdTop40_Click();
+    void CmdTopCountry_Click();
+    void CmdTopDance_Click();
+    void CmdTopRequest_Click();
+    void CmdDaily_Click();
+    void CmdCht_Click(int Index);
+    void BtnRand_Click();
+    void ClrAll_Click(int Index);
+    void ClrReq_Click();
+    void CmpPst_Click(int Index);
+    void Command8_Click(int Index);
+    void cmdDelete_Click();
+    void CmdRepAll_Click();
+    void ValidFilesBtn_Click();
 
     // Handlers.
     // Adds one file as a new song row: chosen in the open dialog with
@@ -259,7 +282,7 @@ public:
     DataControl Data2{this};
     // The selection engine's own cursor; its source is set by the engine.
     DataControl Data3{this};
-    // A second cursor over the song table: the search lists, the bulk passes.
+    // A second cursor over the song table: the search lists.
     DataControl DataSearch{this};
 
 private:
@@ -298,6 +321,14 @@ private:
     bool landOn(long long recId);
     QString netFile(const QString& path, int flag);
     CommandButton* sortButton(const char* name);
+
+    // Record tools: captions, tool tips and handlers of their buttons.
+    void connectRecordTools();
+    // Prepares the row being edited as a chart intro (chart positions 0,
+    // weekdays off).
+    void Clr_Intro();
+    // A role button that asks first: lights the button, writes the role.
+    void setRole(SongRole role, CommandButton& button);
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     TextBoxBinding* text2Binding_ = nullptr;
