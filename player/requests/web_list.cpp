@@ -47,24 +47,28 @@ QString WebChartPosition(const std::vector<Value>& row) {
 }
 
 QString WebCategories(const std::vector<Value>& row, double now) {
-    const Value category = at(row, song::Category);
-    const Value type = at(row, song::Type);
-    const Value speed = at(row, song::Speed);
+    // A category column holding no text (the song table's default is an
+    // empty text) counts as absent, as a null one does.
+    const auto given = [&](int column) {
+        const Value v = at(row, column);
+        return !v.isNull() && !RTrim(v.toText()).isEmpty();
+    };
+    const QString type = at(row, song::Type).toText();
     const Value created = at(row, song::CreationDate);
     const bool isNew = !created.isNull() && now - created.toDouble() < kNewSongDays;
 
     QString first = QStringLiteral("Misc");
     QString out;
-    if (category.isNull()) {
+    if (!given(song::Category)) {
         out = isNew ? QStringLiteral("NEW") : first;
     } else {
-        first = RTrim(category.toText());
+        first = RTrim(at(row, song::Category).toText());
         out = isNew ? QStringLiteral("NEW-") + first : first;
     }
-    if (!type.isNull() && type.toText() != first) out += QLatin1Char('-') + RTrim(type.toText());
-    if (!speed.isNull()) {
-        const QString third = RTrim(speed.toText());
-        if (third != first && (type.isNull() || third != type.toText())) out += QLatin1Char('-') + third;
+    if (given(song::Type) && type != first) out += QLatin1Char('-') + RTrim(type);
+    if (given(song::Speed)) {
+        const QString third = RTrim(at(row, song::Speed).toText());
+        if (third != first && (!given(song::Type) || third != type)) out += QLatin1Char('-') + third;
     }
     return out;
 }
