@@ -6,15 +6,11 @@
 #include <QFile>
 
 #include "tests/support/temp_home.h"
+#include "tests/support/text_lines.h"
 
 namespace snv {
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 StatusList sample() {
     StatusList list;
@@ -42,12 +38,12 @@ TEST(StatusFiles, TitlesWithCommasAndQuotesReadBackAsFourteenItems) {
     EXPECT_EQ((*items)[12], "Orbalink Plays All The Hits! Current Time: 2:30:00 PM");
     EXPECT_EQ((*items)[13], "Web requests are delayed 1hr due to RIAA rules");
 
-    const QByteArray bytes = fileBytes(home.filePath("snvstat.txt"));
+    const QByteArray bytes = FileBytes(home.filePath("snvstat.txt"));
     EXPECT_TRUE(bytes.startsWith("Wait For Next Request Is: 00:03:00 ** We have  3 Requests in our cue.\r\nNone\r\n"));
     EXPECT_TRUE(
         bytes.endsWith("\"Now, Then - Artist\"\r\nOrbalink Plays All The Hits! Current Time: 2:30:00 PM\r\n"
                        "Web requests are delayed 1hr due to RIAA rules\r\n"));
-    EXPECT_EQ(fileBytes(home.filePath("snvsrdy.txt")), "6/15/2024 2:30:00 PM\r\n");
+    EXPECT_EQ(FileBytes(home.filePath("snvsrdy.txt")), "6/15/2024 2:30:00 PM\r\n");
     // Nothing but the two files is left in the folder.
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"snvsrdy.txt", "snvstat.txt"}));
 }
@@ -61,7 +57,7 @@ TEST(StatusFiles, AnEmptyStatusLineIsAnEmptyFirstItem) {
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), kStatusLines);
     EXPECT_EQ((*items)[0], "");
-    EXPECT_TRUE(fileBytes(home.filePath("snvstat.txt")).startsWith("\r\nNone\r\n"));
+    EXPECT_TRUE(FileBytes(home.filePath("snvstat.txt")).startsWith("\r\nNone\r\n"));
 }
 
 TEST(StatusFiles, AListThatCannotBeWrittenLeavesBothFilesAsTheyWere) {

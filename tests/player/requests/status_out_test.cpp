@@ -243,6 +243,18 @@ TEST_F(StatusOutTest, AnIdlePageTurnsWithEachSongAndHoldShowsOnTheStatusLine) {
     EXPECT_EQ(starts, (std::vector<long long>{14, 28, 42, 56, 0}));
     EXPECT_EQ(page().RB(1).Caption(), "Song 1");
 
+    // Each write colours "C/O" by the category override and shows a hidden marquee again.
+    st.Ovr_On = 1;
+    st.Ovr_Until = clock.now() + 1;  // the schedule evaluation ends it only when past
+    page().ReqBrowser1.setTag(QStringLiteral("1"));
+    page().ReqBrowser1.setVisible(false);
+    ASSERT_TRUE(nextWrite());
+    EXPECT_EQ(page().Command9.BackColor(), kSwitchOnGreen);
+    EXPECT_TRUE(page().ReqBrowser1.Visible());
+    st.Ovr_On = 0;
+    ASSERT_TRUE(nextWrite());
+    EXPECT_EQ(page().Command9.BackColor(), vbButtonFace);
+
     page().Command8_Click();
     watch(10'000);
     EXPECT_EQ(page().Label15.Caption(), "A L L  R E Q U E S T S  A R E  O N  H O L D");
