@@ -57,13 +57,23 @@ StatusCaption TickStatusCaption(double qLen, double qAhead, int reqHold) {
 
 }  // namespace requests
 
+namespace {
+
+// The play state of the player on air; stopped while no player 1 to 7 is.
+int onAirPlayState(const Snv1State& st) {
+    if (st.Ply_Now < 1 || st.Ply_Now > 7) return media::kStopped;
+    return Ply_Objs(st.Ply_Now).PlayState();
+}
+
+}  // namespace
+
 void Request::Stat_Out() {
     Snv1State& st = state();
     Command9.setBackColor(st.Ovr_On != 0 ? requests::kSwitchOnGreen : vbButtonFace);
     Screen::SetBusy(true);
     st.Stat_Player = 0;
     if (ReqBrowser1.Tag() == QLatin1String("1")) ReqBrowser1.setVisible(true);
-    if (Ply_Objs(st.Ply_Now).PlayState() == media::kPlaying) st.Stat_Player = st.Ply_Now;
+    if (onAirPlayState(st) == media::kPlaying) st.Stat_Player = st.Ply_Now;
     // Nothing plays (at start-up, for one): no files.
     if (st.Stat_Player != 0) {
         const double now = Now();
@@ -82,7 +92,7 @@ void Request::Stat_Out() {
 void Request::songChange() {
     Snv1State& st = state();
     if (!requests::SongChangeWatched(st)) return;
-    if (requests::NewSongStarted(st, Ply_Objs(st.Ply_Now).PlayState())) Stat_Out();
+    if (requests::NewSongStarted(st, onAirPlayState(st))) Stat_Out();
     const requests::StatusCaption line = requests::TickStatusCaption(st.Q_Len, st.Q_Ahead, st.Req_Hold);
     Label15.setCaption(line.text);
     Label15.setForeColor(line.color);
