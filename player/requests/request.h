@@ -12,13 +12,14 @@
 #include "platform/datacontrol.h"
 #include "platform/dbcombo.h"
 #include "platform/form.h"
-#include "platform/itemfile.h"
 #include "platform/timer.h"
 #include "player/requests/request_page.h"
 
 #include <memory>
 
 namespace snv {
+
+class ItemWriter;
 
 class Request : public FormOf<Request> {
 public:
