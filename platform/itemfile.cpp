@@ -85,7 +85,9 @@ bool ItemWriter::close() {
     closed_ = true;
     if (atomic_) {
         auto* f = static_cast<QSaveFile*>(file_.get());
-        if (!ok_) {
+        // A buffered line that cannot reach the disk (disk full) fails the
+        // flush; the commit alone would still put the cut file in place.
+        if (!ok_ || !f->flush() || f->error() != QFileDevice::NoError) {
             f->cancelWriting();
             return false;
         }

@@ -267,9 +267,6 @@ void Request::Form_Resize() {}
 // The marquee page comes with the marquee.
 void Request::reqbr() {}
 
-// The status files come with the page automation.
-void Request::Stat_Out() {}
-
 requests::PageFilters Request::filters() const {
     return {Command1.Caption() != QLatin1String("S Off"), Command10.Caption() != QLatin1String("H Off")};
 }
@@ -393,8 +390,12 @@ void Request::BtnSrt_Click(int Index) {
         if (rows() <= 0) {
             Skip("Request: sort", [&] { setList(QStringLiteral("Title Sort")); });
             showLetters(true);
-            MsgBox(QStringLiteral("Sorry, No Records Found For:  ") + Label16.Caption(), vbInformation,
-                   QStringLiteral("Sort Changed to Title"));
+            const QString empty = QStringLiteral("Sorry, No Records Found For:  ") + Label16.Caption();
+            if (quietSorts_) {
+                Notice("Request: sort", empty);
+            } else {
+                MsgBox(empty, vbInformation, QStringLiteral("Sort Changed to Title"));
+            }
             Label16.setCaption(QStringLiteral("Sorted By TITLE Only"));
             if (as10) Skip("Request: new playlist", [&] { New_PlyLst(); });
         }
@@ -774,9 +775,6 @@ void Request::CheckTime() {
     AddRequestedLength(requests, &st.Q_Ahead);
 }
 
-// The web list comes with the request list; until then nothing is built.
-void Request::wiz_it() {}
-
 void Request::TimerMar_Timer() {
     Snv1State& st = state();
     // Automatic start, once: Run_Mode goes to 0 before the press, so "Run
@@ -800,6 +798,7 @@ void Request::TimerMar_Timer() {
         Label2.setVisible(false);
         Refresh();
     }
+    songChange();
 }
 
 void Request::Command7_Click() {

@@ -19,6 +19,8 @@
 
 namespace snv {
 
+class ItemWriter;
+
 class Request : public FormOf<Request> {
 public:
     Request();
@@ -35,7 +37,9 @@ public:
     // Throws snv::Failure when the open requests cannot be read; the queue
     // times then hold the slots' play time.
     void CheckTime();
-    // Builds the web list files for the station manager.
+    // Builds the web list web\djstat.txt for the station manager and resets
+    // its status page web\cstats.htm to the header web\snvshdr.htm
+    // (web_list.cpp). Boxes only when started by hand (Daily_Job 1).
     void wiz_it();
 
     void TimerMar_Timer();
@@ -129,8 +133,14 @@ public:
 private:
     void Show_Page();
     void Hide_Rest();
-    // Writes the status files (comes with the page automation).
+    // Writes the status files for the song now playing (status_out.cpp):
+    // once a player plays, never at start-up; turns the idle page and shows it.
     void Stat_Out();
+    // The tick's song change: Stat_Out once per newly started song while no
+    // fill of the next set is due or running, then the status line.
+    void songChange();
+    // Appends the title list to the web list being built (web_list.cpp).
+    void Web_List();
     void Req_Add();
     void Req_Undo();
     // The playlist editor.
@@ -149,6 +159,11 @@ private:
     bool listFresh() const;
     requests::PageFilters filters() const;
 
+    // The web list being built by wiz_it; whether its title list is in.
+    ItemWriter* webList_ = nullptr;
+    bool webTitlesDone_ = false;
+    // The nightly web list presses the sort buttons: an empty list is logged, not told.
+    bool quietSorts_ = false;
     // Entering playlist mode switched the playout tick off.
     bool tickStopped_ = false;
     bool listFresh_ = false;

@@ -1,10 +1,6 @@
 #include "station/manager/status_page.h"
 
-#include <QFileInfo>
-
 #include "platform/datetime.h"
-#include "platform/itemfile.h"
-#include "platform/paths.h"
 
 namespace snv::station {
 
@@ -60,16 +56,6 @@ std::optional<QStringList> StatusPageLines(const QString& headerText, const QStr
                QStringLiteral("</font></p>")
         << QStringLiteral("</body>") << QStringLiteral("</html>");
     return out;
-}
-
-std::optional<QStringList> ReadStatusItems(const QString& path) {
-    if (!QFileInfo(MapPath(path)).isFile()) return std::nullopt;
-    ItemReader reader(path);
-    if (!reader.isOpen()) return std::nullopt;
-    QStringList items;
-    QString item;
-    while (!reader.atEnd() && reader.read(item)) items << item;
-    return items;
 }
 
 }  // namespace snv::station

@@ -7,8 +7,9 @@
 // line when it is not empty, the date of the revision and the footer notice.
 //
 // Song texts are HTML-escaped (&, <, >); the header text and the footer go as
-// set. Items are read with the item reader, so a title holding a comma moves
-// the later items down one place (the main program writes them raw).
+// set. The status list is read with the shared reader of shared/status_files.h;
+// the main program writes every line in its item form, so a title holding a
+// comma or a quote reads back as one item and the list as 14 items.
 
 #include <QByteArray>
 #include <QString>
@@ -23,8 +24,5 @@ QString StatusPageFooter();
 // The lines after the header; nullopt when the list holds fewer than 12 items.
 std::optional<QStringList> StatusPageLines(const QString& headerText, const QStringList& items, double today,
                                            const QString& footer = StatusPageFooter());
-
-// Every item of the status list; nullopt when it cannot be read.
-std::optional<QStringList> ReadStatusItems(const QString& path);
 
 }  // namespace snv::station

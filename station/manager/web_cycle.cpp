@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shared/station_files.h"
+#include "shared/status_files.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/status_page.h"

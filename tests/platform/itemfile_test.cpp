@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/tmpfs_mount.h"
+
 namespace snv {
 
 namespace {
@@ -131,6 +133,24 @@ TEST(ItemFileTest, AtomicWriterReplacesOnlyAtClose) {
     }
     EXPECT_EQ(fileBytes(path), QByteArray("whole\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.txt"});  // no temporary left behind
+}
+
+TEST(ItemFileTest, AnAtomicWriterOnAFullDiskKeepsTheOldFile) {
+    testing::TmpfsMount disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().constData();
+    const QString path = disk.filePath(QStringLiteral("list.txt"));
+    ASSERT_TRUE(WriteLines(path, {QStringLiteral("old")}));
+    ItemWriter w(path, ItemWriter::Mode::Replace, true);
+    w.writeText(QStringLiteral("new"));
+    // The disk fills up while the lines still wait in the writer's buffer.
+    QFile filler(disk.filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(1 << 20, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    w.writeText(QStringLiteral("more"));
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(fileBytes(path), "old\r\n");
 }
 
 TEST(ItemFileTest, UnreadableAndUnwritableFilesFailCleanly) {

@@ -1,0 +1,268 @@
+// The status files through the real playout tick and the page tick: the
+// simulated players play a library on virtual time, the page's 10 s tick
+// writes snvstat.txt and snvsrdy.txt once per newly started song, and the
+// test reads them back as the station manager does.
+#include "player/requests/status_out.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <optional>
+
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "player/requests/request.h"
+#include "player/requests/request_page.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/make_qrys.h"
+#include "tests/player/playout/jukebox_fixture.h"
+
+namespace snv {
+namespace {
+
+using namespace requests;
+
+// ---- The rules ----
+
+TEST(StatusRules, LineOneTexts) {
+    struct Case {
+        int reqPend, reqCnt;
+        bool blockParty;
+        int blkSongs;
+        const char* caption;
+        const char* line;
+    } cases[] = {
+        {0, 0, false, 2, "", ""},
+        {0, 0, false, 2, "Wait For Next Request Is: 00:03:00", "Wait For Next Request Is: 00:03:00"},
+        {1, 3, true, 2, "Q", "Q ** We have  3 Requests in our cue. We Are Playing Back your request right now!"},
+        {0, 3, true, 4, "Q",
+         "Q ** We are in the middle of a SNVMS Exclusive Block Party playing  4 in a row by your favorite artist!"},
+    };
+    for (const Case& c : cases) {
+        Snv1State st;
+        st.Req_Pend = c.reqPend;
+        st.Req_Cnt = c.reqCnt;
+        st.TwoFor_On = c.blockParty;
+        st.Blk_Songs = c.blkSongs;
+        EXPECT_EQ(StatusLineText(QString::fromLatin1(c.caption), st), QString::fromLatin1(c.line));
+    }
+}
+
+TEST(StatusRules, HistoryMovesOnAndTheSeventhPlayerTakesItsPlaceWhenPlayerOneStarts) {
+    Snv1State st;
+    for (int i = 1; i <= 11; ++i) st.Hist_Lines[static_cast<size_t>(i)] = QStringLiteral("None");
+    st.Ply7_On = 1;
+    SlotTable& t = st.Sl_Table;
+    for (int n = 1; n <= 14; ++n) t.Sl_Title[static_cast<size_t>(n)] = QStringLiteral("slot %1").arg(n);
+    t.Sl_Title[14] = QStringLiteral("Seventh - Band");
+
+    st.Stat_Player = 6;
+    StatusList first = TakeStartedSong(st, {}, QStringLiteral("1:00:00 PM"));
+    EXPECT_EQ(first.played[9], "None");
+    EXPECT_EQ(first.nowPlaying, "slot 6");
+    // The seventh player on air: its entry comes from slot 7.
+    st.Stat_Player = 7;
+    StatusList seventh = TakeStartedSong(st, {}, QStringLiteral("1:03:00 PM"));
+    EXPECT_EQ(seventh.played[9], "slot 6");
+    EXPECT_EQ(seventh.nowPlaying, "slot 7");
+    // Player 1 starts: the file shows the old entry, the history the seventh player's song.
+    st.Stat_Player = 1;
+    StatusList one = TakeStartedSong(st, {}, QStringLiteral("1:04:00 PM"));
+    EXPECT_EQ(one.played[9], "slot 7");
+    EXPECT_EQ(one.nowPlaying, "slot 1");
+    EXPECT_EQ(st.Hist_Lines[10], "Seventh - Band - 1:04:00 PM");
+    st.Stat_Player = 2;
+    StatusList two = TakeStartedSong(st, {}, QStringLiteral("1:07:00 PM"));
+    EXPECT_EQ(two.played[8], "Seventh - Band - 1:04:00 PM");
+    EXPECT_EQ(two.played[9], "slot 1");
+    EXPECT_EQ(two.played[7], "slot 6");
+    EXPECT_EQ(two.played[0], "None");
+
+    // Without the seventh player nothing is replaced.
+    st.Ply7_On = 0;
+    st.Stat_Player = 1;
+    TakeStartedSong(st, {}, QStringLiteral("1:10:00 PM"));
+    EXPECT_EQ(st.Hist_Lines[10], "slot 2");
+}
+
+TEST(StatusRules, TickCaption) {
+    const double m3 = TimeSerial(0, 3, 0), m7 = TimeSerial(0, 7, 5);
+    EXPECT_EQ(TickStatusCaption(m3, m3, 0).text, "Wait For Next Request Is: 00:03:00");
+    EXPECT_EQ(TickStatusCaption(m3, m7, 0).text, "Wait For Next Request Is: 00:03:00 to: 00:07:05");
+    EXPECT_EQ(TickStatusCaption(m3, m7, 0).color, kQueueGreen);
+    EXPECT_EQ(TickStatusCaption(m3, m7, 1).text, "A L L  R E Q U E S T S  A R E  O N  H O L D");
+    EXPECT_EQ(TickStatusCaption(m3, m7, 1).color, kHoldYellow);
+}
+
+// ---- Through the ticks ----
+
+class StatusOutTest : public testing::JukeboxTest {
+protected:
+    static Request& page() { return Request::instance(); }
+    QString statPath() const { return MapPath(StatusListPath()); }
+    QString readyPath() const { return MapPath(StatusReadyPath()); }
+
+    // One status write seen: the song now playing and the moment.
+    struct Write {
+        QStringList items;
+        int player = 0;           // Ply_Now
+        bool afterFill = false;   // a fill was due or ran while this song played
+        long long sinceFill = 0;  // ms since that fill ended
+    };
+    // Runs for `ms`, taking each write as the station manager does: it
+    // reads the list once snvsrdy.txt is there and deletes snvsrdy.txt.
+    std::vector<Write> watch(long long ms) {
+        std::vector<Write> seen;
+        const Snv1State& st = state();
+        sched.runUntil(
+            [&] {
+                const bool filling = st.Ld_Pend > 0 || st.Ld_End > 0;
+                if (st.Ply_Now != onAir_) onAir_ = st.Ply_Now, fillInSong_ = false;
+                if (filling) fillInSong_ = true;
+                if (filling) {
+                    EXPECT_FALSE(QFile::exists(readyPath())) << "no write while a fill is due or runs";
+                }
+                if (wasFilling_ && !filling) fillEndMs_ = sched.nowMs();
+                wasFilling_ = filling;
+                if (QFile::exists(readyPath())) {
+                    const auto items = ReadStatusItems();
+                    seen.push_back(
+                        {items ? *items : QStringList{}, st.Ply_Now, fillInSong_, sched.nowMs() - fillEndMs_});
+                    QFile::remove(readyPath());
+                }
+                return false;
+            },
+            ms);
+        return seen;
+    }
+    // The next write within `ms`.
+    std::optional<Write> nextWrite(long long ms = 70'000) {
+        for (long long spent = 0; spent < ms; spent += 1000) {
+            std::vector<Write> seen = watch(1000);
+            if (!seen.empty()) return seen.front();
+        }
+        return std::nullopt;
+    }
+    // 60 songs of a minute each.
+    void minuteSongs() {
+        auto list = plainSongs(60);
+        for (testing::FixtureSong& s : list) s.duration = 60;
+        library(list);
+    }
+    // The library with the stored queries the page lists it by.
+    void library(std::vector<testing::FixtureSong> list) {
+        makeLibrary(std::move(list));
+        Make_Qrys();
+    }
+    // The title as the status list carries it.
+    QString listed(size_t k) const { return slotTitle(songs[k]).replace(QLatin1Char('"'), QLatin1Char('\'')); }
+    static std::string str(const QString& s) { return s.toStdString(); }
+
+    bool wasFilling_ = false, fillInSong_ = false;
+    int onAir_ = 0;
+    long long fillEndMs_ = 0;
+};
+
+TEST_F(StatusOutTest, NothingAtStartUpThenOneWritePerNewlyStartedSongCaughtAfterTheFill) {
+    auto list = plainSongs(60);
+    for (testing::FixtureSong& s : list) s.duration = 60;
+    list[1].title = QStringLiteral("Love, \"Peace\"");
+    library(list);
+    page();
+    // Loaded while nothing plays, and ticking before the jukebox runs: no files.
+    EXPECT_TRUE(watch(30'000).empty());
+    EXPECT_FALSE(QFile::exists(statPath()));
+
+    DJMain::instance().mnu_File_Run_Click();
+    const std::vector<Write> seen = watch(8 * 60'000);
+    ASSERT_GE(seen.size(), 7u);
+    int afterFill = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        ASSERT_EQ(seen[k].items.size(), kStatusLines) << k;
+        EXPECT_EQ(str(seen[k].items[11]), str(listed(k))) << "one write per song, in order: " << k;
+        EXPECT_EQ(str(seen[k].items[13]), "Web requests are delayed 1hr due to RIAA rules");
+        // A song that starts with a fill due is written on the first page tick after the fill.
+        if (seen[k].afterFill) {
+            ++afterFill;
+            EXPECT_GE(seen[k].sinceFill, 0) << k;
+            EXPECT_LE(seen[k].sinceFill, 10'000) << k;
+        }
+    }
+    EXPECT_GE(afterFill, 3);
+    // The title with a comma and a quote came back as one item.
+    EXPECT_EQ(str(seen[1].items[11]), "Love, 'Peace' - Band");
+    EXPECT_EQ(str(seen[2].items[10]), "Love, 'Peace' - Band");
+    // History: the first file shows "None" before the song, later ones the songs before, oldest first.
+    EXPECT_EQ(seen[0].items.mid(1, 10), QStringList(10, QStringLiteral("None")));
+    EXPECT_EQ(str(seen[6].items.mid(1, 10).join('|')),
+              str(QStringList({"None", "None", "None", "None", listed(0), listed(1), listed(2), listed(3), listed(4),
+                               listed(5)})
+                      .join('|')));
+    // Line 1 is the status line the previous tick showed.
+    EXPECT_TRUE(seen[1].items[0].startsWith(QLatin1String("Wait For Next Request Is: ")))
+        << seen[1].items[0].toStdString();
+    EXPECT_EQ(page().Label15.ForeColor(), kQueueGreen);
+}
+
+TEST_F(StatusOutTest, AFailedWriteLeavesTheStationPlayingAndTheNextSongWritesAgain) {
+    minuteSongs();
+    page();
+    // The list is held: here a folder stands in its place.
+    ASSERT_TRUE(QDir().mkpath(statPath()));
+    SkipLog log;
+    DJMain::instance().mnu_File_Run_Click();
+    const int idle = state().Pg_Idle;
+    EXPECT_TRUE(watch(3 * 60'000).empty());
+    EXPECT_FALSE(QFile::exists(readyPath()));
+    EXPECT_GE(log.entries().filter(QStringLiteral("Request: status files")).size(), 2);
+    // The station played on, and each song still counted towards turning the page.
+    EXPECT_GE(state().Ply_Now, 3);
+    EXPECT_LE(state().Pg_Idle, idle - 2);
+
+    ASSERT_TRUE(QDir(statPath()).removeRecursively());
+    const std::optional<Write> next = nextWrite();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(str(next->items[11]), str(state().Sl_Table.Sl_Title[static_cast<size_t>(state().Ply_Now)]));
+    EXPECT_NE(next->items[10], "None") << "the songs missed while the file was held are in the history";
+}
+
+TEST_F(StatusOutTest, AnIdlePageTurnsWithEachSongAndHoldShowsOnTheStatusLine) {
+    minuteSongs();
+    page();
+    Snv1State& st = state();
+    st.Pg_Idle = 1;
+    DJMain::instance().mnu_File_Run_Click();
+    std::vector<long long> starts;
+    for (int song = 0; song < 5; ++song) {
+        ASSERT_TRUE(nextWrite()) << song;
+        starts.push_back(st.Pg_Start);
+    }
+    // 60 rows: 14 on each time, back to the top past the last row.
+    EXPECT_EQ(starts, (std::vector<long long>{14, 28, 42, 56, 0}));
+    EXPECT_EQ(page().RB(1).Caption(), "Song 1");
+
+    // Each write colours "C/O" by the category override and shows a hidden marquee again.
+    st.Ovr_On = 1;
+    st.Ovr_Until = clock.now() + 1;  // the schedule evaluation ends it only when past
+    page().ReqBrowser1.setTag(QStringLiteral("1"));
+    page().ReqBrowser1.setVisible(false);
+    ASSERT_TRUE(nextWrite());
+    EXPECT_EQ(page().Command9.BackColor(), kSwitchOnGreen);
+    EXPECT_TRUE(page().ReqBrowser1.Visible());
+    st.Ovr_On = 0;
+    ASSERT_TRUE(nextWrite());
+    EXPECT_EQ(page().Command9.BackColor(), vbButtonFace);
+
+    page().Command8_Click();
+    watch(10'000);
+    EXPECT_EQ(page().Label15.Caption(), "A L L  R E Q U E S T S  A R E  O N  H O L D");
+    EXPECT_EQ(page().Label15.ForeColor(), kHoldYellow);
+    const std::optional<Write> next = nextWrite();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(str(next->items[0]), "A L L  R E Q U E S T S  A R E  O N  H O L D");
+}
+
+}  // namespace
+}  // namespace snv
