@@ -20,12 +20,12 @@
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/status_files.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/page_settings.h"
 #include "station/manager/player_files.h"
 #include "station/manager/station_pages.h"
-#include "station/manager/status_page.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -51,8 +51,6 @@ bool waiting(frmStationMgr& w, int step) {
 }
 
 QString fileName(const QString& localFile) { return localFile.mid(localFile.lastIndexOf(QLatin1Char('\\')) + 1); }
-
-PageSettings settings() { return ReadPageSettings(state().Host_Path + PageSettingsPath()); }
 
 }  // namespace
 
@@ -102,7 +100,7 @@ bool frmStationMgr::chainSend(int step, const QString& file) {
 void frmStationMgr::Make_Asx() {
     SnvstState& st = state();
     if (waiting(*this, kStepAsx)) return;
-    const PageSettings s = settings();
+    const PageSettings s = infoPageSettings();
     const std::optional<PlayerStation> station = ReadPlayerStation(st.Host_Path + StationFieldsFile(), 4);
     bool built = false;
     if (station) {
@@ -129,7 +127,7 @@ void frmStationMgr::Make_Asx() {
 void frmStationMgr::Make_Station() {
     SnvstState& st = state();
     if (waiting(*this, kStepStation)) return;
-    const PageSettings s = settings();
+    const PageSettings s = infoPageSettings();
     const QString record = st.Stn_Id + QStringLiteral(".snv");
     QString error;
     const std::optional<PlayerStation> station = ReadPlayerStation(st.Host_Path + StationFieldsFile(), 5);

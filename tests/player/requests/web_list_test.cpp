@@ -28,7 +28,7 @@ const double kNow = 45458.5;  // 15 June 2024, 12:00
 // ---- The line rules ----
 
 std::vector<Value> row(std::initializer_list<std::pair<int, Value>> fields) {
-    std::vector<Value> r(selection::fld::kCount);
+    std::vector<Value> r(song::Count);
     for (const auto& [column, value] : fields) r[static_cast<size_t>(column)] = value;
     return r;
 }
