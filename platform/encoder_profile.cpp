@@ -105,7 +105,12 @@ std::optional<EncoderProfile> readProfile(const QString& path, QString* why) {
 bool writeProfile(const QString& path, const EncoderProfile& profile) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(formatProfile(profile).toUtf8());
+    const QByteArray bytes = formatProfile(profile).toUtf8();
+    // A write or flush that cannot reach the disk leaves the old profile.
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.cancelWriting();
+        return false;
+    }
     return f.commit();
 }
 
