@@ -13,6 +13,7 @@
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
+#include "platform/sqlitestmt.h"
 #include "platform/text.h"
 #include "player/requests/request_page.h"
 #include "player/state.h"
@@ -105,7 +106,7 @@ struct IntakeRun::Work {
     std::optional<Pending> pending;
     // "Title Sort", read at most once: the rows and, by trimmed title, the
     // first row in title order that the match rule gives.
-    std::unique_ptr<Recordset> titleRs;
+    detail::Stmt titleRows;  // streamed in title order, so a slice never waits for the whole list
     std::vector<TitleRow> titles;
     QHash<QString, qsizetype> byTitle;
     bool titlesRead = false;
@@ -169,24 +170,32 @@ struct IntakeRun::Work {
 
     // Reads rows of "Title Sort" until the list is read or the slice is over.
     void readTitles(const std::function<bool()>& timeUp) {
-        if (!titleRs) {
-            titleRs = std::make_unique<Recordset>();
-            if (!titleRs->open(db, QStringLiteral("Title Sort"))) Fail(db.lastError());
-        }
-        for (; !titleRs->Eof(); titleRs->MoveNext()) {
-            TitleRow t{titleRs->value(0).toInt(), titleRs->value(1).toText(), titleRs->value(2).toText()};
+        if (!titleRows &&
+            !titleRows.prepare(db.handle(),
+                               QStringLiteral("SELECT \"RecID\", \"Title\", \"Artist\" FROM \"Title Sort\"")))
+            Fail(detail::errorText(db.handle()));
+        const auto text = [this](int col) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(titleRows.get(), col));
+            return p ? QString::fromUtf8(p, sqlite3_column_bytes(titleRows.get(), col)) : QString();
+        };
+        for (;;) {
+            const int rc = sqlite3_step(titleRows.get());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                const QString error = detail::errorText(db.handle());
+                titleRows = detail::Stmt();
+                Fail(error);
+            }
+            TitleRow t{sqlite3_column_int64(titleRows.get(), 0), text(1), text(2)};
             // A title with a leading blank never matches: its first character is no request's.
             if (!t.title.isEmpty() && !t.title.at(0).isSpace()) {
                 const QString key = t.title.trimmed();
                 if (!byTitle.contains(key)) byTitle.insert(key, static_cast<qsizetype>(titles.size()));
             }
             titles.push_back(std::move(t));
-            if (timeUp()) {
-                titleRs->MoveNext();
-                return;
-            }
+            if (timeUp()) return;
         }
-        titleRs.reset();
+        titleRows = detail::Stmt();
         titlesRead = true;
     }
 

@@ -2,7 +2,9 @@
 // request file on the test FTP server (as the request page does: one line a
 // post, only while the file exists), the station manager's web cycle takes
 // and resets it through the real transfer control, and the main program's
-// intake check raises the songs' requests. Every post is taken exactly once.
+// intake window raises the songs' requests, over several reset rounds and a
+// complete web update whose request file goes through the same swap. Every
+// post is taken exactly once.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,16 @@
 
 #include "platform/itemfile.h"
 #include "platform/transfer_curl.h"
+#include "platform/event_queue.h"
 #include "player/requests/intake.h"
+#include "player/requests/mailfrm.h"
 #include "player/state.h"
 #include "station/manager/request_exchange.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/real_time.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace snv {
 namespace {
@@ -54,9 +59,24 @@ protected:
         w.Web_Check();
         settle(w);
     }
-    void mainCheck() {
-        IntakeCheck(snv::state(), view, db, QStringLiteral("c:\\ktrvsnv\\"), clock.now());
+    // The main program's intake window checks at its next tick; its slices run to the end.
+    void mainCheck(Mailfrm& m) {
+        m.Command1_Click();
+        m.TimerMail_Timer();
+        EventQueue::deliverAll();
+        EXPECT_FALSE(m.checking());
         clock.advanceMs(60 * 1000);
+    }
+    // A complete web update run to its end, one Timer2 tick per ended transfer.
+    bool webUpdate(frmStationMgr& w) {
+        station::state().Full_Upd = true;
+        w.Start_WebUpdate(29, false);
+        for (int i = 0; i < 40 && w.Timer2.Enabled(); ++i) {
+            settle(w);
+            w.Timer2.fire();
+        }
+        settle(w);
+        return !w.Timer2.Enabled() && w.Label12.Caption() == QLatin1String("Web update Complete!");
     }
     // Appends a listener's post as the request page does; false when the page fails (no file).
     bool post(const TestFtpServer& server, const QByteArray& text) {
@@ -72,31 +92,38 @@ protected:
     }
     static constexpr const char* kSongs[] = {"Alpha", "Beta", "Gamma", "Delta", "Eps", "Zeta", "Eta", "Theta"};
     Database db;
-    IntakeView view;
 };
 
-TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverAResetRoundAndHostilePostsStayOneItem) {
+TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHostilePostsStayOneItem) {
     TestFtpServer server;
     ASSERT_TRUE(server.start());
     accounts(server.accountA(), server.accountB());
     settingsRow();
+    updateFiles(false);
     frmStationMgr& w = load();
     loggedIn();
     ASSERT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
+    ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+    writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
     {
         QFile f(server.folderB() + QStringLiteral("/FM53749/newreq.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("None\r\n");
     }
+    snv::state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+    Mailfrm& m = Mailfrm::instance();
     std::map<QString, int> posted;
-    int refused = 0, next = 0;
+    int refused = 0, next = 0, unmatched = 0, resets = 0, updates = 0;
     const QByteArray hostile[] = {"\"",           "Alpha, Beta",  "None of these", QByteArray(10000, 'x'),
                                   "<b>Gamma</b>", "Say \"Delta\""};
-    for (int round = 0; round < 90; ++round) {
-        if (round < 70) {
+    // The hostile posts that are requests of no song: each once in the error report.
+    const bool reported[] = {false, true, false, true, true, true};
+    for (int round = 0; round < 150; ++round) {
+        // Three bursts of listeners, each followed by a quiet spell in which a reset round completes.
+        if (round % 50 < 32) {
             // A refused listener tries the same title later (the titles keep their
             // order, so the intake's duplicate rule never applies).
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 10; ++i) {
                 const char* title = kSongs[next % 8];
                 if (post(server, title)) {
                     ++posted[QString::fromLatin1(title)];
@@ -105,26 +132,40 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverAResetRoundAndHostilePostsStayOn
                     ++refused;
                 }
             }
-            if (round % 10 == 0) post(server, hostile[(round / 10) % 6]);
+            if (round % 10 == 0 && post(server, hostile[(round / 10) % 6])) unmatched += reported[(round / 10) % 6];
         }
+        // A complete web update in the middle of the second burst swaps the request file in.
+        if (round == 60) {
+            ASSERT_TRUE(webUpdate(w)) << w.Label10.Caption().toStdString();
+            ++updates;
+        }
+        const int before = Val(m.Label12.Caption());
         stationPass(w);
-        mainCheck();
+        mainCheck(m);
         stationPass(w);
-        mainCheck();
+        mainCheck(m);
+        if (Val(m.Label12.Caption()) < before) ++resets;
     }
     for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t;
     int total = 0;
     for (auto& [t, n] : posted) total += n;
-    EXPECT_GT(total, 300);
-    // A reset round ran: the main program counts from its fresh start.
-    EXPECT_LT(Val(view.label12), 200);
+    EXPECT_GT(total, 900);
+    EXPECT_GE(resets, 3);
+    EXPECT_EQ(updates, 1);
     EXPECT_EQ(w.exchange().state().phase, station::req_phase::Idle);
     EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
-    // Hostile posts were single items: nothing matched a song through them.
-    EXPECT_TRUE(view.report.contains(QStringLiteral("Alpha, Beta - NOT FOUND")));
-    EXPECT_TRUE(view.report.contains(QStringLiteral("<b>Gamma</b> - NOT FOUND")));
-    EXPECT_TRUE(view.report.contains(QStringLiteral("Say 'Delta' - NOT FOUND")));
+    EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.swp")));
+    // Found requests are counted; the error report holds exactly the hostile posts, each one item.
+    EXPECT_EQ(Val(m.Label14.Caption()), total);
+    const QString report = m.Report.Text();
+    EXPECT_EQ(report.count(QStringLiteral(" - NOT FOUND - ")), unmatched) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Alpha, Beta - NOT FOUND")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<b>Gamma</b> - NOT FOUND")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Say 'Delta' - NOT FOUND")));
     EXPECT_GT(refused, 0);  // posts met the moment between the swap's renames
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+    EXPECT_TRUE(m.Unload());
 }
 
 }  // namespace
