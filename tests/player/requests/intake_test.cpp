@@ -12,6 +12,7 @@
 #include "player/requests/mailfrm.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
+#include "tests/support/ticking_clock.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/startup_fixture.h"
 
@@ -224,18 +225,7 @@ TEST_F(IntakeTest, AnItemWhoseSongCannotBeWrittenIsNeitherCountedNorLost) {
     EXPECT_EQ(state().Dir_MinLeft, 10);
 }
 
-// A clock on which every look at the monotonic scale takes a millisecond, so
-// a check's slices end after about 50 looks.
-class TickingClock : public Clock {
-public:
-    explicit TickingClock(const Clock& base) : now_(base.now()) {}
-    double now() const override { return now_; }
-    long long monotonicMs() const override { return ++ms_; }
-
-private:
-    double now_;
-    mutable long long ms_ = 0;
-};
+using testing::TickingClock;
 
 TEST_F(IntakeTest, AThousandItemsAreWorkedInSlicesAndTheSongListIsReadOnce) {
     QByteArray lines;

@@ -23,6 +23,7 @@
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/ticking_clock.h"
 
 namespace snv {
 namespace {
@@ -44,7 +45,13 @@ protected:
             r[selection::fld::Title] = Value(QString::fromLatin1(t));
             ASSERT_GT(fx::addSong(db, r), 0);
         }
+        mainProgramStarts();
+    }
+    // The main program's state as at its start.
+    void mainProgramStarts() {
+        snv::resetState();
         Snv1State& p = snv::state();
+        p.DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
         p.Dir_Interval = 10;
         for (int i = 1; i <= 5; ++i) p.Dir_Recent[i] = QStringLiteral("None");
     }
@@ -52,20 +59,55 @@ protected:
         testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
         testing::runFor(30);
     }
+    // How the two programs are stopped and restarted from their files.
+    enum class Stop { Never, StationEachThirdPass, StationEndUnseen, MainMidCheck };
     // A request pass of the station manager's web cycle, its transfer run to its end.
-    void stationPass(frmStationMgr& w) {
+    void stationPass(frmStationMgr& w, Stop stop = Stop::Never) {
         station::SnvstState& st = station::state();
         if (st.Req_Mode == 0) st.Req_Mode = 1;
         w.Web_Check();
+        const bool restart = (stop == Stop::StationEachThirdPass || stop == Stop::StationEndUnseen) &&
+                             ++passes % 3 == 0;
+        if (restart && stop == Stop::StationEndUnseen) {
+            // The transfer did its work on the server; its end never reaches the program.
+            testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
+            w.Inet1().Cancel();
+        }
         settle(w);
+        if (restart) {
+            // A new run: the exchange's memory and the counters start from nothing.
+            w.restartExchange();
+            st.Req_Mode = 0;
+            st.Req_Seen = 0;
+            st.Req_Lines = 0;
+        }
     }
-    // The main program's intake window checks at its next tick; its slices run to the end.
-    void mainCheck(Mailfrm& m) {
+    // The main program's intake window checks at its next tick; its slices run
+    // to the end, or (MainMidCheck, every second check) the program stops
+    // after the first slice and its window is loaded again from the files.
+    Mailfrm& mainCheck(Mailfrm& m, Stop stop = Stop::Never) {
         m.Command1_Click();
-        m.TimerMail_Timer();
-        EventQueue::deliverAll();
-        EXPECT_FALSE(m.checking());
+        Mailfrm* w = &m;
+        if (stop == Stop::MainMidCheck && ++checks % 2 == 0) {
+            testing::TickingClock ticking(clock);
+            setClock(&ticking);
+            m.TimerMail_Timer();
+            setClock(&clock);
+            if (m.checking()) {
+                ++stopped;
+                ScriptedDialogs boxes;
+                boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+                EXPECT_TRUE(m.Unload());
+                EventQueue::deliverAll();
+                w = &Mailfrm::instance();
+            }
+        } else {
+            m.TimerMail_Timer();
+            EventQueue::deliverAll();
+        }
+        EXPECT_FALSE(w->checking());
         clock.advanceMs(60 * 1000);
+        return *w;
     }
     // A complete web update run to its end, one Timer2 tick per ended transfer.
     bool webUpdate(frmStationMgr& w) {
@@ -90,8 +132,17 @@ protected:
             .value_or(Value())
             .toInt();
     }
+    long long takenTotal() {
+        return db.scalar(QStringLiteral("SELECT SUM(RTW) FROM Recordings1")).value_or(Value()).toInt();
+    }
+    static int total(const std::map<QString, int>& posted) {
+        int n = 0;
+        for (const auto& [t, k] : posted) n += k;
+        return n;
+    }
     static constexpr const char* kSongs[] = {"Alpha", "Beta", "Gamma", "Delta", "Eps", "Zeta", "Eta", "Theta"};
     Database db;
+    int passes = 0, checks = 0, stopped = 0;
 };
 
 TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHostilePostsStayOneItem) {
@@ -110,8 +161,7 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHosti
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("None\r\n");
     }
-    snv::state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
-    Mailfrm& m = Mailfrm::instance();
+    Mailfrm* m = &Mailfrm::instance();
     std::map<QString, int> posted;
     int refused = 0, next = 0, unmatched = 0, resets = 0, updates = 0;
     const QByteArray hostile[] = {"\"",           "Alpha, Beta",  "None of these", QByteArray(10000, 'x'),
@@ -139,16 +189,20 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHosti
             ASSERT_TRUE(webUpdate(w)) << w.Label10.Caption().toStdString();
             ++updates;
         }
-        const int before = Val(m.Label12.Caption());
+        const int before = Val(m->Label12.Caption());
         stationPass(w);
-        mainCheck(m);
+        m = &mainCheck(*m);
         stationPass(w);
-        mainCheck(m);
-        if (Val(m.Label12.Caption()) < before) ++resets;
+        m = &mainCheck(*m);
+        if (Val(m->Label12.Caption()) < before) ++resets;
+    }
+    // A loaded machine may slow transfers down: quiet passes until every post is in (never more).
+    for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
+        stationPass(w);
+        m = &mainCheck(*m);
     }
     for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t;
-    int total = 0;
-    for (auto& [t, n] : posted) total += n;
+    const int total = RequestFlowTest::total(posted);
     EXPECT_GT(total, 900);
     EXPECT_GE(resets, 3);
     EXPECT_EQ(updates, 1);
@@ -156,8 +210,8 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHosti
     EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
     EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.swp")));
     // Found requests are counted; the error report holds exactly the hostile posts, each one item.
-    EXPECT_EQ(Val(m.Label14.Caption()), total);
-    const QString report = m.Report.Text();
+    EXPECT_EQ(Val(m->Label14.Caption()), total);
+    const QString report = m->Report.Text();
     EXPECT_EQ(report.count(QStringLiteral(" - NOT FOUND - ")), unmatched) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Alpha, Beta - NOT FOUND")));
     EXPECT_TRUE(report.contains(QStringLiteral("<b>Gamma</b> - NOT FOUND")));
@@ -165,7 +219,86 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHosti
     EXPECT_GT(refused, 0);  // posts met the moment between the swap's renames
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
-    EXPECT_TRUE(m.Unload());
+    EXPECT_TRUE(m->Unload());
+}
+
+// Stops of either program at its recorded steps (restarted from its files
+// with its memory dropped, a transfer's end unseen) and a server that drops
+// downloads or stops between a rename's two commands: every post is still
+// taken exactly once.
+TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
+    struct Case {
+        const char* name;
+        const char* serverMode;
+        Stop stop;
+    };
+    for (const Case& c : {Case{"station restarts", "normal", Stop::StationEachThirdPass},
+                          Case{"station restarts, transfer end unseen", "normal", Stop::StationEndUnseen},
+                          Case{"main program stops mid-check", "normal", Stop::MainMidCheck},
+                          Case{"downloads dropped", "dropget", Stop::Never},
+                          Case{"renames cut between their commands", "droprename", Stop::Never}}) {
+        SCOPED_TRACE(c.name);
+        TestFtpServer server;
+        ASSERT_TRUE(server.start(QString::fromLatin1(c.serverMode)));
+        accounts(server.accountA(), server.accountB());
+        settingsRow();
+        updateFiles(false);
+        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf", "snviis.ini"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 0, RTW = 0")));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TABLE IF EXISTS DirIntake")));
+        frmStationMgr& w = load();
+        loggedIn();
+        ASSERT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
+        ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+        ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), "None\r\n"));
+        Mailfrm* m = &Mailfrm::instance();
+        std::map<QString, int> posted;
+        int next = 0, resets = 0;
+        passes = checks = stopped = 0;
+        for (int round = 0; round < 80; ++round) {
+            if (round < 36) {
+                for (int i = 0; i < 8; ++i) {
+                    const char* title = kSongs[next % 8];
+                    if (post(server, title)) {
+                        ++posted[QString::fromLatin1(title)];
+                        ++next;
+                    }
+                }
+            }
+            // A complete web update (a server that cuts renames fails some of its files).
+            if (round == 20) webUpdate(w);
+            const int before = Val(m->Label12.Caption());
+            stationPass(w, c.stop);
+            m = &mainCheck(*m, c.stop);
+            stationPass(w, c.stop);
+            m = &mainCheck(*m, c.stop);
+            if (Val(m->Label12.Caption()) < before) ++resets;
+        }
+        for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
+            stationPass(w, c.stop);
+            m = &mainCheck(*m, c.stop);
+        }
+        const std::string where = "phase " + std::to_string(w.exchange().state().phase) + " word " +
+                                  w.exchange().word().toStdString() + " line " + m->Label12.Caption().toStdString();
+        for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
+        EXPECT_GE(resets, 1) << where;
+        if (c.stop == Stop::MainMidCheck) {
+            EXPECT_GT(stopped, 0);
+        }
+        if (QByteArray(c.serverMode) != "normal") {
+            EXPECT_TRUE(server.log().contains(QStringLiteral("DROPPED")));
+        }
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+        EXPECT_TRUE(m->Unload());
+        resetAllForms();
+        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
+        station::resetState();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+        mainProgramStarts();
+    }
 }
 
 }  // namespace
