@@ -76,8 +76,7 @@ QByteArray ReqItemsOf(const QByteArray& completeLines) {
     for (QByteArray line : lines) {
         if (line.endsWith('\r')) line.chop(1);
         // One line, one request: commas and double quotes stay inside one item.
-        if (line.contains(',') || line.contains('"')) line = '"' + line.replace('"', '\'') + '"';
-        out += line + "\r\n";
+        out += ItemText(DecodeText(line)).toUtf8() + "\r\n";
     }
     return out;
 }

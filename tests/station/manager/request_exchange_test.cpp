@@ -65,7 +65,7 @@ protected:
 TEST(RequestExchangeFiles, ItemsAreOneALineAndTheStateFileRefusesAShortCopy) {
     EXPECT_EQ(station::CompleteLines("a\r\nb\r\nhalf"), QByteArray("a\r\nb\r\n"));
     EXPECT_EQ(station::ReqItemsOf("Plain\r\nA, B\r\n\"\r\nSay \"hi\", now\r\n\r\n"),
-              QByteArray("Plain\r\n\"A, B\"\r\n\"'\"\r\n\"Say 'hi', now\"\r\n\r\n"));
+              QByteArray("Plain\r\n\"A, B\"\r\n'\r\n\"Say 'hi', now\"\r\n\r\n"));
     EXPECT_EQ(itemsOf(station::ReqItemsOf("A, B\r\n\"\r\nNone, x\r\n")), QStringList({"A, B", "'", "None, x"}));
     ReqExchangeState s;
     s.phase = req_phase::Drain;
