@@ -2,16 +2,20 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <optional>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/file_replace.h"
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
+#include "platform/sqlitestmt.h"
 #include "platform/text.h"
+#include "player/requests/request_page.h"
 #include "player/state.h"
 
 namespace snv {
@@ -74,147 +78,229 @@ bool commitLine(Database& db, int line) {
 
 }  // namespace
 
-bool raiseIntakeRequest(Database& db, long long recId, Snv1State& st, double now) {
-    const std::optional<Value> selV = db.scalar(
-        QStringLiteral("SELECT \"Sel\" FROM \"Recordings1\" WHERE \"RecID\" = ?1"), {Value(recId)});
-    if (!selV) return false;
-    long long sel = selV->toInt();
-    bool setAccess = false;
-    if (st.Dir_Hot > 0) {
-        sel = 50;
-        st.Dir_Hot -= 1;
-    } else {
-        sel += 1;
-        setAccess = sel < 2;
-    }
-    long long extra = 1;
-    if (st.Pl_Mode == kPlEditing) {
-        if (sel > 1) sel = 1;
-        sel += st.Pl_Seq - 1;
-        extra += st.Pl_Seq - 1;
-        st.Pl_Seq += 1;
-    }
-    QString sql = QStringLiteral(
-        "UPDATE \"Recordings1\" SET \"Sel\" = ?1, \"RTW\" = COALESCE(\"RTW\", 0) + ?2, "
-        "\"Request This Month\" = COALESCE(\"Request This Month\", 0) + ?2, "
-        "\"Request AllTime\" = COALESCE(\"Request AllTime\", 0) + ?2");
-    QList<Value> params{Value(sel), Value(extra), Value(recId)};
-    if (setAccess) {
-        sql += QStringLiteral(", \"AccessDate\" = ?4");
-        params << Value::date(now);
-    }
-    sql += QStringLiteral(" WHERE \"RecID\" = ?3");
-    return db.executeNative(sql, params);
-}
+struct IntakeRun::Work {
+    enum class Phase { Start, ClearItems, Reset, Items, Finish, Done };
+    // An item taken for processing, waiting for its match.
+    struct Pending {
+        int n = 0;
+        QString req;
+        bool duplicate = false;
+    };
 
-void IntakeCheck(Snv1State& st, IntakeView& view, Database& db, const QString& folder, double now,
-                 const IntakeHooks& hooks) {
-    const auto raise = hooks.raise ? hooks.raise : raiseIntakeRequest;
-    const QString snf = folder + QStringLiteral("newreq.snf");
-    const QString clr = folder + QStringLiteral("reqclear.snf");
-    const QString crlf = QStringLiteral("\r\n");
-    std::optional<std::vector<TitleRow>> titles;  // "Title Sort", read at most once
-    try {
+    Work(Snv1State& s, IntakeView& v, Database& d, const QString& folder, double t)
+        : st(s),
+          view(v),
+          db(d),
+          snf(folder + QStringLiteral("newreq.snf")),
+          clr(folder + QStringLiteral("reqclear.snf")),
+          now(t) {}
+
+    Snv1State& st;
+    IntakeView& view;
+    Database& db;
+    const QString snf, clr;
+    const double now;
+    Phase phase = Phase::Start;
+    std::optional<ItemReader> reader;
+    int n = 0, k = 0;
+    std::optional<Pending> pending;
+    // "Title Sort", read at most once: the rows and, by trimmed title, the
+    // first row in title order that the match rule gives.
+    detail::Stmt titleRows;  // streamed in title order, so a slice never waits for the whole list
+    std::vector<TitleRow> titles;
+    QHash<QString, qsizetype> byTitle;
+    bool titlesRead = false;
+
+    // The items of newreq.snf from the start (numbered from 1 again).
+    void openItems(Phase p) {
+        reader.emplace(snf);
+        if (!reader->isOpen()) Fail(QStringLiteral("the request file cannot be read"));
+        view.label4 = QStringLiteral("CHECKING DIRECT Request NOW, Standby");
+        n = 0;
+        k = 0;
+        phase = p;
+    }
+
+    void begin() {
         if (!EnsureIntakeTable(db)) Fail(db.lastError());
         st.Dir_Line = static_cast<int>(Val(view.label12));
         st.Dir_File = QStringLiteral("c:\\ktrvsnv\\newreq.snf");
-
-        const auto shift = [&] {
-            for (int i = 4; i > 0; --i) view.results[i] = view.results[i - 1];
-        };
-        // The items after the processed number; limited: at most five below item 256.
-        const auto processItems = [&](bool limited) {
-            ItemReader r(snf);
-            if (!r.isOpen()) Fail(QStringLiteral("the request file cannot be read"));
-            view.label4 = QStringLiteral("CHECKING DIRECT Request NOW, Standby");
-            int n = 0, k = 0;
-            QString item;
-            while (r.read(item)) {
-                ++n;
-                if (!IsRequestItem(item) || (limited && k >= kPerCheck) || n <= st.Dir_Line) continue;
-                if (n < kLimitedItems) ++k;
-                QString req = item.trimmed();
-                view.label4 = QStringLiteral("Processing: ") + req;
-                if (now - st.Dir_LastTime > kDuplicateDays)
-                    for (int i = 1; i <= 5; ++i) st.Dir_Recent[i] = QStringLiteral("None");
-                bool duplicate = false;
-                for (int i = 1; i <= 5; ++i)
-                    if (st.Dir_Recent[i] == req) duplicate = true;
-                if (duplicate) {
-                    req = QStringLiteral("Duplicate");
-                    view.label4 += QStringLiteral("-- DUPLICATE");
-                    view.report += crlf + view.label4;
-                    view.history << view.label4;
-                    if (k > 1) --k;
-                }
-                const TitleRow* match = nullptr;
-                if (!duplicate) {
-                    if (!titles) {
-                        titles.emplace();
-                        Recordset rs;
-                        if (!rs.open(db, QStringLiteral("Title Sort"))) Fail(db.lastError());
-                        for (; !rs.Eof(); rs.MoveNext())
-                            titles->push_back({rs.value(0).toInt(), rs.value(1).toText(), rs.value(2).toText()});
-                    }
-                    for (const TitleRow& t : *titles)
-                        if (!t.title.isEmpty() && t.title.at(0) == req.at(0) && t.title.trimmed() == req) {
-                            match = &t;
-                            break;
-                        }
-                }
-                const bool hot = match && st.Dir_Hot > 0;
-                Transaction tx(db);
-                if (match && !raise(db, match->recId, st, now)) Fail(db.lastError());
-                if (!commitLine(db, n) || !tx.commit()) Fail(db.lastError());
-                st.Dir_Line = n;
-                st.Dir_LineSaved = n;
-                view.label12 = NumText(n);
-                shift();
-                if (match) {
-                    view.label14 = NumText(static_cast<long long>(Val(view.label14)) + 1);
-                    for (int i = 5; i > 1; --i) st.Dir_Recent[i] = st.Dir_Recent[i - 1];
-                    st.Dir_Recent[1] = match->title;
-                    view.results[0] = match->title + QStringLiteral(" - ") + CDateText(now);
-                    if (hot) view.results[0] += QStringLiteral("HOT REQUEST");
-                    st.Dir_LastTime = now;
-                    view.history << match->artist.trimmed() + QStringLiteral(" - ") + view.results[0];
-                } else {
-                    view.results[0] = req + QStringLiteral(" - NOT FOUND - ") + CDateText(now);
-                    view.report += crlf + view.results[0];
-                    view.history << view.results[0];
-                }
-            }
-        };
-
-        // The reset handshake.
+        // The reset handshake: on "clear" every item after the number is
+        // processed (without the limit) before the file starts afresh.
         ItemReader w(clr);
         QString word;
         if (w.isOpen()) w.read(word);
+        bool clearing = false;
         if (word == QLatin1String("clear")) {
             ItemReader r(snf);
             QString first, second;
             const bool loneNone = r.isOpen() && r.read(first) && first == QLatin1String("None") && !r.read(second);
-            if (st.Dir_Line > 255 || loneNone) {
-                processItems(false);
-                if (!replaceWithLine(snf, QStringLiteral("None"))) Fail(QStringLiteral("newreq.snf cannot be written"));
-                if (!commitLine(db, 0)) Fail(db.lastError());
-                st.Dir_Line = 0;
-                view.label12 = QStringLiteral("0");
-                if (!QFile::remove(MapPath(clr)) && QFileInfo::exists(MapPath(clr)))
-                    Fail(QStringLiteral("reqclear.snf cannot be deleted"));
-            }
+            clearing = st.Dir_Line > 255 || loneNone;
         }
-        processItems(true);
+        openItems(clearing ? Phase::ClearItems : Phase::Items);
+    }
+
+    // Reads one item; sets pending when it is to be processed.
+    void nextItem() {
+        const bool limited = phase == Phase::Items;
+        QString item;
+        if (!reader->read(item)) {
+            reader.reset();
+            phase = phase == Phase::ClearItems ? Phase::Reset : Phase::Finish;
+            return;
+        }
+        ++n;
+        if (!IsRequestItem(item) || (limited && k >= kPerCheck) || n <= st.Dir_Line) return;
+        if (n < kLimitedItems) ++k;
+        Pending p{n, item.trimmed(), false};
+        view.label4 = QStringLiteral("Processing: ") + p.req;
+        if (now - st.Dir_LastTime > kDuplicateDays)
+            for (int i = 1; i <= 5; ++i) st.Dir_Recent[i] = QStringLiteral("None");
+        for (int i = 1; i <= 5; ++i)
+            if (st.Dir_Recent[i] == p.req) p.duplicate = true;
+        if (p.duplicate) {
+            p.req = QStringLiteral("Duplicate");
+            view.label4 += QStringLiteral("-- DUPLICATE");
+            view.report += QStringLiteral("\r\n") + view.label4;
+            view.history << view.label4;
+            if (k > 1) --k;
+        }
+        pending = p;
+    }
+
+    // Reads rows of "Title Sort" until the list is read or the slice is over.
+    void readTitles(const std::function<bool()>& timeUp) {
+        if (!titleRows &&
+            !titleRows.prepare(db.handle(),
+                               QStringLiteral("SELECT \"RecID\", \"Title\", \"Artist\" FROM \"Title Sort\"")))
+            Fail(detail::errorText(db.handle()));
+        const auto text = [this](int col) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(titleRows.get(), col));
+            return p ? QString::fromUtf8(p, sqlite3_column_bytes(titleRows.get(), col)) : QString();
+        };
+        for (;;) {
+            const int rc = sqlite3_step(titleRows.get());
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                const QString error = detail::errorText(db.handle());
+                titleRows = detail::Stmt();
+                Fail(error);
+            }
+            TitleRow t{sqlite3_column_int64(titleRows.get(), 0), text(1), text(2)};
+            // A title with a leading blank never matches: its first character is no request's.
+            if (!t.title.isEmpty() && !t.title.at(0).isSpace()) {
+                const QString key = t.title.trimmed();
+                if (!byTitle.contains(key)) byTitle.insert(key, static_cast<qsizetype>(titles.size()));
+            }
+            titles.push_back(std::move(t));
+            if (timeUp()) return;
+        }
+        titleRows = detail::Stmt();
+        titlesRead = true;
+    }
+
+    // Processes the pending item: its song's request and its number commit together.
+    void processPending() {
+        const Pending p = *pending;
+        pending.reset();
+        const TitleRow* match = nullptr;
+        if (!p.duplicate) {
+            const auto it = byTitle.constFind(p.req);
+            if (it != byTitle.constEnd()) match = &titles[static_cast<std::size_t>(*it)];
+        }
+        const bool hot = match && st.Dir_Hot > 0;
+        Transaction tx(db);
+        if (match) {
+            // The jukebox page's request step, with what a listener's request adds.
+            Recordset rs;
+            if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"), {Value(match->recId)}) ||
+                rs.Eof())
+                Fail(db.lastError());
+            if (!requests::addRequest(rs, st, requests::ListenerRequest{hot, now})) Fail(rs.lastError());
+            if (hot) st.Dir_Hot -= 1;
+        }
+        if (!commitLine(db, p.n) || !tx.commit()) Fail(db.lastError());
+        st.Dir_Line = p.n;
+        st.Dir_LineSaved = p.n;
+        view.label12 = NumText(p.n);
+        for (int i = 4; i > 0; --i) view.results[i] = view.results[i - 1];
+        if (match) {
+            view.label14 = NumText(static_cast<long long>(Val(view.label14)) + 1);
+            for (int i = 5; i > 1; --i) st.Dir_Recent[i] = st.Dir_Recent[i - 1];
+            st.Dir_Recent[1] = match->title;
+            view.results[0] = match->title + QStringLiteral(" - ") + CDateText(now);
+            if (hot) view.results[0] += QStringLiteral("HOT REQUEST");
+            st.Dir_LastTime = now;
+            view.history << match->artist.trimmed() + QStringLiteral(" - ") + view.results[0];
+        } else {
+            view.results[0] = p.req + QStringLiteral(" - NOT FOUND - ") + CDateText(now);
+            view.report += QStringLiteral("\r\n") + view.results[0];
+            view.history << view.results[0];
+        }
+    }
+
+    // newreq.snf starts afresh: "None", 0 committed, reqclear.snf deleted last.
+    void reset() {
+        if (!replaceWithLine(snf, QStringLiteral("None"))) Fail(QStringLiteral("newreq.snf cannot be written"));
+        if (!commitLine(db, 0)) Fail(db.lastError());
+        st.Dir_Line = 0;
+        view.label12 = QStringLiteral("0");
+        if (!QFile::remove(MapPath(clr)) && QFileInfo::exists(MapPath(clr)))
+            Fail(QStringLiteral("reqclear.snf cannot be deleted"));
+        openItems(Phase::Items);
+    }
+
+    void finish() {
         view.label4 = QStringLiteral("Complete with Upload");
         st.Dir_MinLeft = st.Dir_Interval;
         if (Val(view.label12) > 255 && !replaceWithLine(clr, QStringLiteral("need")))
             Fail(QStringLiteral("reqclear.snf cannot be written"));
         st.Dir_LineSaved = static_cast<int>(Val(view.label12));
         view.saveSettings = true;
+        phase = Phase::Done;
+    }
+};
+
+IntakeRun::IntakeRun(Snv1State& st, IntakeView& view, Database& db, QString folder, double now)
+    : w_(std::make_unique<Work>(st, view, db, folder, now)) {}
+
+IntakeRun::~IntakeRun() = default;
+
+bool IntakeRun::done() const { return w_->phase == Work::Phase::Done; }
+
+bool IntakeRun::step() {
+    Work& w = *w_;
+    using Phase = Work::Phase;
+    const long long start = clock().monotonicMs();
+    const std::function<bool()> timeUp = [start] { return clock().monotonicMs() - start >= kIntakeSliceMs; };
+    try {
+        while (w.phase != Phase::Done) {
+            switch (w.phase) {
+            case Phase::Start: w.begin(); break;
+            case Phase::ClearItems:
+            case Phase::Items:
+                if (!w.pending) w.nextItem();
+                else if (!w.pending->duplicate && !w.titlesRead) w.readTitles(timeUp);
+                else w.processPending();
+                break;
+            case Phase::Reset: w.reset(); break;
+            case Phase::Finish: w.finish(); break;
+            case Phase::Done: break;
+            }
+            if (w.phase != Phase::Done && timeUp()) return false;
+        }
     } catch (const std::exception& e) {
         Notice("Request intake", QString::fromUtf8(e.what()));
-        view.label4 = QStringLiteral("ERROR: Problem with data file - Correcting next load");
-        st.Dir_MinLeft = st.Dir_Interval;
+        w.view.label4 = QStringLiteral("ERROR: Problem with data file - Correcting next load");
+        w.st.Dir_MinLeft = w.st.Dir_Interval;
+        w.phase = Phase::Done;
+    }
+    return true;
+}
+
+void IntakeCheck(Snv1State& st, IntakeView& view, Database& db, const QString& folder, double now) {
+    IntakeRun run(st, view, db, folder, now);
+    while (!run.step()) {
     }
 }
 

@@ -11,11 +11,16 @@
 // cut short) every item after the number is processed first, then newreq.snf
 // becomes "None" (temporary name, rename), 0 is committed, and reqclear.snf
 // is deleted last; a repeat of any of it is harmless.
+//
+// A found song's request is the jukebox page's request step
+// (requests::addRequest) with what a listener's request adds (a hot request,
+// AccessDate at the first open request).
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "platform/database.h"
 
@@ -45,22 +50,33 @@ bool EnsureIntakeTable(Database& db);
 // Its number, or -1 when the table has no row.
 int IntakeLine(Database& db);
 
-struct IntakeHooks {
-    // Raises the request of the song with this RecID inside the caller's
-    // transaction; true when the row was written. The intake's own writer by
-    // default (raiseIntakeRequest).
-    std::function<bool(Database& db, long long recId, Snv1State& st, double now)> raise;
-};
-
-// The found song's request as the intake raises it: Sel + 1 (AccessDate now
-// when it was below 2, Sel 50 while hot requests are due), RTW, "Request This
-// Month" and "Request AllTime" + 1, and while a playlist is edited the
-// playlist's order number.
-bool raiseIntakeRequest(Database& db, long long recId, Snv1State& st, double now);
+// A check holds the user-interface thread this long at most before it lets
+// the event loop run (it goes on at the next turn).
+constexpr long long kIntakeSliceMs = 50;
 
 // One check of newreq.snf in folder (a program path ending in "\"), with the
-// music database db.
-void IntakeCheck(Snv1State& st, IntakeView& view, Database& db, const QString& folder, double now,
-                 const IntakeHooks& hooks = {});
+// music database db, worked in slices: each step() runs until the check is
+// over (true) or kIntakeSliceMs of the clock in use have passed (false; the
+// caller calls step() again at the next turn of the event loop). The song
+// list in title order ("Title Sort") is read at most once a check, and only
+// when an item needs a match; it is read in slices too. The state and view
+// must outlive the run; between steps they show how far it got.
+class IntakeRun {
+public:
+    IntakeRun(Snv1State& st, IntakeView& view, Database& db, QString folder, double now);
+    ~IntakeRun();
+    IntakeRun(const IntakeRun&) = delete;
+    IntakeRun& operator=(const IntakeRun&) = delete;
+
+    bool step();
+    bool done() const;
+
+private:
+    struct Work;
+    std::unique_ptr<Work> w_;
+};
+
+// A whole check at once (all its slices in a row).
+void IntakeCheck(Snv1State& st, IntakeView& view, Database& db, const QString& folder, double now);
 
 }  // namespace snv

@@ -3,6 +3,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/event_queue.h"
 #include "platform/itemfile.h"
 #include "platform/layout.h"
 #include "platform/text.h"
@@ -92,7 +93,28 @@ void Mailfrm::Form_Load() {
     Label12.setCaption(Str(st.Dir_LineSaved));
 }
 
+// A running check: its database, the view it works on and its slices.
+struct Mailfrm::Check {
+    Check(Snv1State& st, IntakeView v)
+        : db(Database::open(st.DB_Path)),
+          view(std::move(v)),
+          run(st, view, db, QStringLiteral("c:\\ktrvsnv\\"), Now()) {}
+    Database db;
+    IntakeView view;
+    IntakeRun run;
+};
+
+Mailfrm::~Mailfrm() { dropCheck(); }
+
+void Mailfrm::dropCheck() {
+    if (!check_) return;
+    EventQueue::discard(check_.get());
+    check_.reset();
+}
+
 void Mailfrm::Form_Unload(int& /*Cancel*/) {
+    // What was processed so far is committed item by item; the rest waits for the next check.
+    dropCheck();
     SNVi_Sav();
     MsgBox(QStringLiteral("Auto updating will be disabled until you load this form again."), vbOKOnly);
 }
@@ -196,7 +218,7 @@ IntakeView Mailfrm::view() const {
     return v;
 }
 
-void Mailfrm::show(const IntakeView& v) {
+void Mailfrm::show(IntakeView& v) {
     Label4.setCaption(v.label4);
     Label* results[] = {&Label5, &Label6, &Label7, &Label8, &Label9};
     for (int i = 0; i < 5; ++i) results[i]->setCaption(v.results[i]);
@@ -204,9 +226,12 @@ void Mailfrm::show(const IntakeView& v) {
     Label14.setCaption(v.label14);
     Report.setText(v.report);
     for (const QString& line : v.history) List1.AddItem(line);
+    v.history.clear();
 }
 
 void Mailfrm::TimerMail_Timer() {
+    // A check under way: the countdown waits for it.
+    if (check_) return;
     Snv1State& st = state();
     IntakeView v = view();
     const bool due = IntakeCountdown(st, v);
@@ -214,10 +239,22 @@ void Mailfrm::TimerMail_Timer() {
     if (!due) return;
     Label4.setCaption(QStringLiteral("CHECKING DIRECT Request NOW, Standby"));
     Refresh();
-    Database db = Database::open(st.DB_Path);
-    IntakeCheck(st, v, db, QStringLiteral("c:\\ktrvsnv\\"), Now());
-    show(v);
-    if (v.saveSettings) SNVi_Sav();
+    check_ = std::make_unique<Check>(st, view());
+    continueCheck();
+}
+
+void Mailfrm::continueCheck() {
+    if (!check_) return;
+    const bool done = check_->run.step();
+    show(check_->view);
+    Refresh();
+    if (!done) {
+        EventQueue::post(check_.get(), [this] { continueCheck(); });
+        return;
+    }
+    const bool save = check_->view.saveSettings;
+    check_.reset();
+    if (save) SNVi_Sav();
 }
 
 }  // namespace snv

@@ -15,6 +15,7 @@ namespace snv {
 class Mailfrm : public FormOf<Mailfrm> {
 public:
     Mailfrm();
+    ~Mailfrm() override;
     void Form_Load() override;
 
     // Public members.
@@ -65,10 +66,20 @@ public:
     DataControl DataReq{this};
     Timer TimerMail;
 
+    // True while a check is under way (it goes on at the next turns of the
+    // event loop; the tick's countdown waits for it).
+    bool checking() const { return check_ != nullptr; }
+
 private:
     // The intake's view of the labels, list and report, and back.
     IntakeView view() const;
-    void show(const IntakeView& v);
+    void show(IntakeView& v);
+    // One slice of the running check; the next is posted until it is over.
+    void continueCheck();
+    void dropCheck();
+
+    struct Check;
+    std::unique_ptr<Check> check_;
 };
 
 }  // namespace snv

@@ -194,9 +194,14 @@ bool store(Recordset& rs, long long sel, const long long (&counters)[3]) {
 
 }  // namespace
 
-bool addRequest(Recordset& rs, Snv1State& st) {
+bool addRequest(Recordset& rs, Snv1State& st, const std::optional<ListenerRequest>& listener) {
     if (!rs.Edit()) return false;
-    long long sel = rs.value(song::Sel).toInt() + 1;
+    long long sel = listener && listener->hot ? kHotRequestSel : rs.value(song::Sel).toInt() + 1;
+    if (listener && !listener->hot && sel < 2 &&
+        !rs.setValue(song::AccessDate, Value::date(listener->firstRequestAt))) {
+        rs.CancelUpdate();
+        return false;
+    }
     long long counters[3];
     for (int i = 0; i < 3; ++i) counters[i] = rs.value(kCounters[i]).toInt() + 1;
     if (st.Pl_Mode == kPlEditing) {

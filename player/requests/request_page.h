@@ -92,11 +92,20 @@ std::optional<long long> firstEqual(const std::vector<Value>& column, const QStr
 long long prevLetter(const std::vector<Value>& column, long long start, long long& cur);
 long long nextLetter(const std::vector<Value>& column, long long start, long long& cur);
 
+// What a listener's request from the request intake adds to the step: a hot
+// request puts Sel at 50 in place of one more, and a song whose Sel is then
+// below 2 (its first open request) gets AccessDate `firstRequestAt`.
+struct ListenerRequest {
+    bool hot = false;
+    double firstRequestAt = 0;
+};
+constexpr long long kHotRequestSel = 50;
+
 // The request step on the row at rs's cursor: Sel and the three request
 // counters up by one; while a playlist is edited, the song takes the next
 // order number (counters raised by Pl_Seq in all) and Pl_Seq goes on. The
 // row is stored. False (with rs.lastError()) when it cannot be written.
-bool addRequest(Recordset& rs, Snv1State& st);
+bool addRequest(Recordset& rs, Snv1State& st, const std::optional<ListenerRequest>& listener = std::nullopt);
 // A take-back on the row at rs's cursor: one request off (never below 0;
 // songs queued from a playlist stay); while editing, the song's number is
 // cleared and `askNext` (given the proposed next number as text) answers

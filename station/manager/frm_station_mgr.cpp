@@ -265,7 +265,12 @@ void frmStationMgr::cmdClose_Click() {
     Unload();
 }
 
-void frmStationMgr::Check1_Click() { state().Web_On = Check1.Value() == 1 ? 1 : 0; }
+void frmStationMgr::Check1_Click() {
+    const bool on = Check1.Value() == 1;
+    state().Web_On = on ? 1 : 0;
+    // Field 3 keeps the switch's second copy.
+    storeSetting(transfer_col::Web_Flag, Value(on));
+}
 
 void frmStationMgr::Exit_Click() { EndProgram(); }
 

@@ -41,6 +41,7 @@
 #include "platform/controls.h"
 #include "platform/databinding.h"
 #include "platform/datacontrol.h"
+#include "platform/folders.h"
 #include "platform/form.h"
 #include "platform/tabcontrol.h"
 #include "platform/timer.h"
@@ -159,6 +160,11 @@ public:
     void Command6_Click();
     void Command8_Click();
     void Command9_Click();
+    // "Select Host Drive" shows the drive list; a drive chosen there becomes the install folder's drive.
+    void Command10_Click();
+    void Drive1_Change();
+    // "Publish" (placed on the station information tab): a partial web update run.
+    void Command16_Click();
     // Account B's boxes: the account file is written when a box is left.
     void Text1_LostFocus();
 
@@ -243,6 +249,8 @@ public:
     Label WPlyrLabel{SSTab1.page(kTabFtpSetup)};
     ControlArray<CommandButton> Datcom{SSTab1.page(kTabFtpSetup), 0, 3};
     CommandButton Command4{SSTab1.page(kTabFtpSetup)};
+    CommandButton Command10{SSTab1.page(kTabFtpSetup)};
+    DriveListBox Drive1{SSTab1.page(kTabFtpSetup)};
     // Tab 4: the status page header, the delay, the web status and the run's buttons.
     TextBox Text5{SSTab1.page(kTabWebSchedule)};
     ComboBox Combo3{SSTab1.page(kTabWebSchedule)};
@@ -342,6 +350,8 @@ public:
     Menu ST_help{&mnuHelp, QStringLiteral("&Station Manager Help")};
 
 private:
+    // Writes one field of the settings row (the row shown by Data2) when it differs; false when it cannot.
+    bool storeSetting(int column, const Value& value);
     void placeControls();
     // The controls of the web work on tabs 3 and 4 (upload_sequence.cpp).
     void setupWebControls();

@@ -41,15 +41,17 @@ QByteArray FormatReqState(const ReqExchangeState& s) {
     line(s.takenHash.isEmpty() ? QByteArray("-") : s.takenHash);
     line(s.fresh ? "True" : "False");
     line(QByteArray::number(s.applyBase));
+    line(s.updateDue ? "True" : "False");
+    line(s.updating ? "Update" : "Reset");
     return out;
 }
 
 std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    // Five lines, each ended: a file cut short is refused.
-    if (lines.size() < 6) return std::nullopt;
+    // Seven lines, each ended: a file cut short is refused.
+    if (lines.size() < 8) return std::nullopt;
     QList<QByteArray> v;
-    for (int i = 0; i < 5; ++i) v.push_back(lines[i].trimmed());
+    for (int i = 0; i < 7; ++i) v.push_back(lines[i].trimmed());
     ReqExchangeState s;
     bool ok1 = false, ok2 = false, ok3 = false;
     s.phase = v[0].toInt(&ok1);
@@ -57,7 +59,10 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.takenHash = v[2] == "-" ? QByteArray() : v[2];
     s.fresh = v[3] == "True";
     s.applyBase = v[4].toLongLong(&ok3);
-    if (!ok1 || !ok2 || !ok3 || s.phase < req_phase::Idle || s.phase > req_phase::Cleared || s.taken < -1)
+    s.updateDue = v[5] == "True";
+    s.updating = v[6] == "Update";
+    if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || s.phase < req_phase::Idle ||
+        s.phase > req_phase::Cleared || s.taken < -1)
         return std::nullopt;
     return s;
 }
@@ -71,8 +76,7 @@ QByteArray ReqItemsOf(const QByteArray& completeLines) {
     for (QByteArray line : lines) {
         if (line.endsWith('\r')) line.chop(1);
         // One line, one request: commas and double quotes stay inside one item.
-        if (line.contains(',') || line.contains('"')) line = '"' + line.replace('"', '\'') + '"';
-        out += line + "\r\n";
+        out += ItemText(DecodeText(line)).toUtf8() + "\r\n";
     }
     return out;
 }
@@ -94,9 +98,9 @@ void RequestExchange::load() {
         return;
     }
     if (s_.phase == req_phase::Idle) {
-        take(false);
+        take();
     } else if (s_.phase == req_phase::Drain) {
-        if (take(true)) setPhase(req_phase::Drop);
+        if (take()) drained();
     } else {
         QFile::remove(got);
     }
@@ -104,6 +108,13 @@ void RequestExchange::load() {
 
 bool RequestExchange::save() {
     return replaceWith(MapPath(host_ + QStringLiteral("reqstate.snf")), FormatReqState(s_));
+}
+
+void RequestExchange::drained() {
+    // The live file is the new one: nothing of it is taken yet.
+    s_.taken = 0;
+    s_.takenHash.clear();
+    setPhase(req_phase::Drop);
 }
 
 void RequestExchange::setPhase(int phase) {
@@ -147,7 +158,30 @@ void RequestExchange::checkCleared() {
 }
 
 void RequestExchange::startSwap() {
-    if (s_.phase == req_phase::Idle) setPhase(req_phase::Put);
+    if (s_.phase != req_phase::Idle) return;
+    s_.updating = false;
+    setPhase(req_phase::Put);
+}
+
+bool RequestExchange::queueUpdate(const QString& source) {
+    const std::optional<QByteArray> bytes = readAll(MapPath(source));
+    if (!bytes) {
+        Notice(QStringLiteral("Request exchange: ") + source + QStringLiteral(" cannot be read"));
+        return false;
+    }
+    // A swap under way keeps the copy it is sending.
+    if (s_.updating && swapping()) return true;
+    if (!replaceWith(MapPath(host_ + QStringLiteral("requpd.snf")), *bytes)) return false;
+    s_.updateDue = true;
+    return save();
+}
+
+bool RequestExchange::startUpdate() {
+    if (!s_.updateDue || s_.phase != req_phase::Idle) return false;
+    s_.updateDue = false;
+    s_.updating = true;
+    setPhase(req_phase::Put);
+    return true;
 }
 
 std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccount& account,
@@ -161,7 +195,7 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         return TransferRequest{
             account, TransferVerb::Get, MapPath(got), live, QStringLiteral("get ") + live + QLatin1Char(' ') + got, {}};
     case req_phase::Put: {
-        const QString blank = host_ + QStringLiteral("blankreq.snf");
+        const QString blank = host_ + (s_.updating ? QStringLiteral("requpd.snf") : QStringLiteral("blankreq.snf"));
         return TransferRequest{
             account, TransferVerb::Send, MapPath(blank), swp, QStringLiteral("send ") + blank + QLatin1Char(' ') + swp,
             {}};
@@ -193,7 +227,7 @@ void RequestExchange::ended(bool ok, long code) {
     const bool gone = !ok && code == kNotThere;
     switch (s_.phase) {
     case req_phase::Idle:
-        if (ok) take(false);
+        if (ok) take();
         break;
     case req_phase::Put:
         if (ok) setPhase(req_phase::Hold);
@@ -205,24 +239,26 @@ void RequestExchange::ended(bool ok, long code) {
         if (ok || gone) setPhase(req_phase::Drain);
         break;
     case req_phase::Drain:
-        if (ok ? take(true) : gone) {
-            // The live file is the new one: nothing of it is taken yet.
-            s_.taken = 0;
-            s_.takenHash.clear();
-            setPhase(req_phase::Drop);
-        }
+        if (ok ? take() : gone) drained();
         break;
     case req_phase::Drop:
         if (ok || gone) {
-            s_.fresh = true;
-            setPhase(req_phase::Drained);
+            // A reset waits for the main program's fresh start; a web
+            // update's new file is taken at once.
+            if (s_.updating) {
+                s_.updating = false;
+                setPhase(req_phase::Idle);
+            } else {
+                s_.fresh = true;
+                setPhase(req_phase::Drained);
+            }
         }
         break;
     default: break;
     }
 }
 
-bool RequestExchange::take(bool drain) {
+bool RequestExchange::take() {
     const QString gotPath = MapPath(host_ + QStringLiteral("reqget.snf"));
     const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
     const std::optional<QByteArray> got = readAll(gotPath);
@@ -246,8 +282,9 @@ bool RequestExchange::take(bool drain) {
         Notice(QStringLiteral("Request exchange: ") + notice_);
         fresh = complete;
     }
-    // A take starting afresh replaces newreq.snf; a drain never does.
-    const bool replace = s_.fresh && !drain;
+    // The first take after the main program's fresh start replaces its lone
+    // "None" (a web update's drain may be that take).
+    const bool replace = s_.fresh;
     if (s_.applyBase < 0) {
         s_.applyBase = replace ? 0 : local.size();
         if (!save()) return false;

@@ -10,6 +10,8 @@
 //                 Only ever replaced whole (temporary name, rename).
 //   reqclear.snf  one word: "need" (the main program), "wait", "clear" (here).
 //   blankreq.snf  the line "None": the server file of a reset.
+//   requpd.snf    the installed request file a complete web update puts on
+//                 the server (a copy of web\newreq.txt), waiting for its swap.
 //   reqget.snf    a finished download not yet taken.
 //   reqstate.snf  this side's own state, one item a line:
 //                   1 phase (req_phase below)
@@ -19,6 +21,9 @@
 //                   4 "True" when the next take replaces newreq.snf whole
 //                   5 the size newreq.snf is cut back to while a take is
 //                     being written, -1 when none is
+//                   6 "True" while a web update's swap waits for its turn
+//                   7 "Update" when the swap under way puts requpd.snf,
+//                     "Reset" when it puts blankreq.snf
 //                 written by temporary name and rename before each step.
 //
 // Server files in Rmt_Dir on account B: newreq.txt (the live file the
@@ -38,6 +43,12 @@
 // the round waits: "clear" is written when the word is "need" and nothing was
 // taken since the last "wait"; while it stands nothing is taken; once the
 // main program has deleted reqclear.snf the next take replaces newreq.snf.
+//
+// A complete web update replaces the server file the same way (the swap
+// putting requpd.snf); it starts only when no reset round is under way and
+// ends back in the steady state: the drained lines are taken, the new file is
+// taken from its start. A server without the file gets it all the same (the
+// renames of a file that is not there count as done).
 
 #include <QByteArray>
 #include <QString>
@@ -57,6 +68,8 @@ struct ReqExchangeState {
     QByteArray takenHash;  // hex SHA-1 of the taken bytes
     bool fresh = false;
     qint64 applyBase = -1;
+    bool updateDue = false;  // a web update's swap waits
+    bool updating = false;   // the swap under way puts requpd.snf
 };
 
 // The state file's lines and back; nullopt for a short or unreadable file.
@@ -102,6 +115,11 @@ public:
 
     // Starts a swap that puts blankreq.snf as the server file.
     void startSwap();
+    // A complete web update: source (a program path) is copied to requpd.snf
+    // and its swap is due; false when the copy cannot be made.
+    bool queueUpdate(const QString& source);
+    // Starts the web update's swap when one is due and no round is under way.
+    bool startUpdate();
     // The transfer the current step needs (a take when idle), or nullopt.
     std::optional<TransferRequest> nextRequest(const TransferAccount& account, const QString& rmtDir) const;
     // The end of the transfer nextRequest gave: ok, or the failing reply code.
@@ -112,9 +130,11 @@ public:
 
 private:
     bool save();
-    // Takes a finished download; drain: the held file.
-    bool take(bool drain);
+    // Takes a finished download (the live file or the held one).
+    bool take();
     void setPhase(int phase);
+    // The held file is taken: its delete is next.
+    void drained();
 
     QString host_;
     ReqExchangeState s_;

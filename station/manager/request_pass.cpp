@@ -29,6 +29,10 @@ void frmStationMgr::req_line_cnt() {
     RequestExchange& x = exchange();
     Skip("req_line_cnt", [&] {
         st.Req_Lines = x.countItems(static_cast<int>(SnvstState::kReqLinesMax));
+        // A web update's swap goes first when no round is under way (a round
+        // ends once the main program has acted on "clear").
+        x.checkCleared();
+        x.startUpdate();
         if (QFileInfo::exists(MapPath(st.Host_Path + QStringLiteral("reqclear.snf")))) {
             const QString word = x.word();
             if (st.Req_Seen < st.Req_Lines && word != QLatin1String("clear")) {

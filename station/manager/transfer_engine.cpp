@@ -88,7 +88,7 @@ void frmStationMgr::Snd_Stat() {
             const QString local = st.Host_Path + st.Snd_File;
             const QString remote = st.Rmt_Dir + st.Rmt_Name;
             Inet1().Execute({st.Ftp_Acct == st.kAccountB ? accountB(st) : accountA(st),
-                             web_.sendIfAbsent ? TransferVerb::SendIfAbsent : TransferVerb::Send,
+                             TransferVerb::Send,
                              MapPath(local),
                              remote,
                              QStringLiteral("send ") + local + QLatin1Char(' ') + remote,

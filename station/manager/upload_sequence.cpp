@@ -58,7 +58,7 @@ WebStepPlan PlanWebStep(double step, bool fullUpd, bool djstatExists) {
     }
     if (p.step == 35) {
         if (fullUpd) {
-            p.onlyIfAbsent = true;
+            p.swapRequests = true;
             send("web\\newreq.txt", "newreq.txt", 2);
         } else {
             p.step = 36;
@@ -240,10 +240,15 @@ void frmStationMgr::Timer2_Timer() {
                 }
                 return;
             }
+            if (plan.swapRequests) {
+                // The listeners' file is never sent over: the request
+                // exchange's next passes swap the new one in, draining the old.
+                if (!exchange().queueUpdate(st.Host_Path + st.Snd_File)) web_.failed = true;
+                if (st.Req_Mode != 3) st.Req_Mode = 1;
+                return;
+            }
             const long long before = web_.serial;
-            web_.sendIfAbsent = plan.onlyIfAbsent;
             Snd_Stat();
-            web_.sendIfAbsent = false;
             if (web_.serial == before) {
                 web_.failed = true;  // not sent: the control was busy or the request could not be made
             } else {

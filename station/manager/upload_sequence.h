@@ -14,7 +14,8 @@
 //                           once its send succeeded
 //   34    a complete update                           web\index.htm       index.htm    B
 //   35    a complete update                           web\newreq.txt      newreq.txt   B
-//                           (only when the station folder has no request file yet)
+//                           (no send of its own: the request exchange swaps it
+//                           in for the server's request file, request_exchange.h)
 //   36    the end of the run
 //
 // A step whose condition does not hold moves on at once, so one tick may pass
@@ -31,7 +32,7 @@ struct WebStepPlan {
     bool deleteReq3 = false;      // 31
     bool resetCountdown = false;  // 32
     bool deleteDjstat = false;    // 33: delete web\djstat.txt when its send succeeded
-    bool onlyIfAbsent = false;    // 35: keep a request file already on the server
+    bool swapRequests = false;    // 35: the request exchange swaps the file in
     QString file;                 // relative to the install folder; "" at 36
     QString remote;
     int account = 1;  // 1 account A, 2 account B
@@ -44,12 +45,11 @@ WebStepPlan PlanWebStep(double step, bool fullUpd, bool djstatExists);
 // What the window keeps about the transfers Snd_Stat started and the run.
 struct WebWork {
     // The transfer running or last finished.
-    long long serial = 0;       // transfers started so far
-    bool makingDir = false;     // it makes a station folder
-    double mkDirBefore = 0;     // Mk_Dir before that folder's request
-    int highestState = 0;       // highest state it reported
-    bool sendIfAbsent = false;  // the next send keeps an existing remote file
-    long long reqSerial = -1;   // the request exchange's transfer
+    long long serial = 0;      // transfers started so far
+    bool makingDir = false;    // it makes a station folder
+    double mkDirBefore = 0;    // Mk_Dir before that folder's request
+    int highestState = 0;      // highest state it reported
+    long long reqSerial = -1;  // the request exchange's transfer
 
     // The player files and station record chain: its transfer and step.
     long long chainSerial = -1;

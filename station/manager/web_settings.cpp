@@ -1,7 +1,8 @@
 // The web settings of the station manager's window: the songs between status
 // pages, the delay after transfer steps, the listener limit, the server path,
 // the status page header, "Reload Request Page", "Upload Music Listing",
-// "Send Now", "Abort", and account B's boxes.
+// "Send Now", "Abort", "Select Host Drive" with its drive list, "Publish", and
+// account B's boxes.
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -10,6 +11,7 @@
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/ftp_account.h"
 #include "station/manager/text_check.h"
+#include "shared/station_files.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -61,6 +63,28 @@ void frmStationMgr::setupWebSettings() {
     Command8.Click = [this] { Command8_Click(); };
     Command9.Click = [this] { Command9_Click(); };
     for (TextBox* box : {&Text1, &Text2, &Text3}) box->LostFocus = [this] { Text1_LostFocus(); };
+
+    Place(Command10, {6120, 560, 1800, 375}, QStringLiteral("Select Host Drive"),
+          QStringLiteral("Leave this ALONE! Unless your Sonvare is operating on a remote PC within your network."));
+    Drive1.setToolTipText(
+        QStringLiteral("(Leave as C: for stand alone systems) Use this to select the drive where you Sonvare resides"));
+    Drive1.Move(6120, 960, 1800, 315);
+    Drive1.setVisible(false);
+    Command10.Click = [this] { Command10_Click(); };
+    Drive1.Click = [this] { Drive1_Change(); };
+}
+
+bool frmStationMgr::storeSetting(int column, const Value& value) {
+    Recordset& rs = Data2.Recordset();
+    if (!rs.isOpen() || rs.Eof() || rs.Bof()) return false;
+    const Value stored = rs.value(column);
+    if (!stored.isNull() && stored.toText() == value.toText()) return true;
+    if (!rs.Edit() || !rs.setValue(column, value) || !rs.Update()) {
+        Notice("frmStationMgr", QStringLiteral("the settings row cannot be written: ") + rs.lastError());
+        rs.CancelUpdate();
+        return false;
+    }
+    return true;
 }
 
 void frmStationMgr::Combo1_Change() {
@@ -139,6 +163,23 @@ void frmStationMgr::Command9_Click() {
     Label22.setVisible(false);
     MsgBox(QStringLiteral("Transfer aborted"), vbOKOnly);
     Timer1.setEnabled(true);
+}
+
+void frmStationMgr::Command10_Click() { Drive1.setVisible(true); }
+
+void frmStationMgr::Drive1_Change() {
+    SnvstState& st = state();
+    // The install folder's drive; the break order and the station id stay on c:.
+    const QString path = Drive1.Drive().left(2) + QStringLiteral("\\ktrvsnv\\");
+    Label6.setCaption(path);
+    st.Host_Path = path;
+    storeSetting(transfer_col::HostPath, Value(path));
+    Drive1.setVisible(false);
+}
+
+void frmStationMgr::Command16_Click() {
+    SSTab1.setTab(kTabFtpSetup);
+    Start_WebUpdate(31, true);
 }
 
 void frmStationMgr::Text1_LostFocus() {

@@ -19,6 +19,10 @@ Modes:
   norename    a rename over an existing file is refused (550)
   stall       the data connection of an upload is never read
   hang        connections are accepted and never answered
+  dropget     every second download's data connection is closed after its
+              first 256 bytes (426)
+  droprename  every second rename stops between its two commands: RNFR is
+              answered, then the control connection is closed
 
 The environment variable FTPLOG=10 turns on the server library's debug log
 (stderr), for finding out why a client and this server disagree.
@@ -133,6 +137,23 @@ def main():
 
         handle_read_event = handle_read
 
+    drops = {"get": 0, "rename": 0}
+
+    class DropGetDTP(DTPHandler):
+        ac_out_buffer_size = 256
+
+        def send(self, data):
+            if not hasattr(self, "drop"):
+                drops["get"] += 1
+                self.drop = drops["get"] % 2 == 0
+            result = DTPHandler.send(self, data)
+            if self.drop and self.tot_bytes_sent >= 256 and not self._closed:
+                self.transfer_finished = False
+                self._resp = ("426 Connection closed; transfer aborted.", lambda *x: None)
+                log.write("DROPPED\n")
+                self.close()
+            return result
+
     class StallDTP(DTPHandler):
         def readable(self):
             return False
@@ -161,6 +182,15 @@ def main():
         def on_incomplete_file_received(self, file):
             log.write("INCOMPLETE " + os.path.relpath(file, a.root) + "\n")
 
+        def ftp_RNFR(self, path):
+            result = base.ftp_RNFR(self, path)
+            if a.mode == "droprename" and self._rnfr:
+                drops["rename"] += 1
+                if drops["rename"] % 2 == 0:
+                    log.write("DROPPED\n")
+                    self.close()
+            return result
+
         def ftp_RNTO(self, path):
             if a.mode == "norename" and os.path.exists(path):
                 self.respond("550 Will not rename over an existing file.")
@@ -174,6 +204,9 @@ def main():
         Handler.dtp_handler = DropDTP
     elif a.mode == "stall":
         Handler.dtp_handler = StallDTP
+    elif a.mode == "dropget":
+        Handler.dtp_handler = DropGetDTP
+        Handler.use_sendfile = False
     Handler.authorizer = auth
     Handler.passive_ports = None
     Handler.permit_foreign_addresses = False

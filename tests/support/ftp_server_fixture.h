@@ -25,7 +25,8 @@ public:
     static constexpr const char* kPassB = "pw-B-s3cret";
 
     // Starts the server in a mode of the script ("normal", "throttle", "drop",
-    // "refuse", "tls", "norename", "hang"); false when it did not come up.
+    // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename");
+    // false when it did not come up.
     bool start(const QString& mode = QStringLiteral("normal")) {
         port_ = freeLoopbackPort();
         if (port_ == 0 || !dir_.isValid()) return false;

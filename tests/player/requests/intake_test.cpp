@@ -5,11 +5,14 @@
 
 #include <QFile>
 
+#include "platform/clock.h"
+#include "platform/event_queue.h"
 #include "platform/itemfile.h"
 #include "player/requests/intake.h"
 #include "player/requests/mailfrm.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
+#include "tests/support/ticking_clock.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/startup_fixture.h"
 
@@ -49,8 +52,8 @@ protected:
             .toInt();
     }
     void requests(const QByteArray& lines) { writeFile("newreq.snf", lines); }
-    IntakeView check(const IntakeHooks& hooks = {}) {
-        IntakeCheck(state(), view, db, QStringLiteral("c:\\ktrvsnv\\"), clock.now(), hooks);
+    IntakeView check() {
+        IntakeCheck(state(), view, db, QStringLiteral("c:\\ktrvsnv\\"), clock.now());
         IntakeView out = view;
         view.history.clear();
         return out;
@@ -200,12 +203,12 @@ TEST_F(IntakeTest, ClearProcessesWhatIsLeftThenStartsAfreshAndDeletesTheWordLast
 
 TEST_F(IntakeTest, AnItemWhoseSongCannotBeWrittenIsNeitherCountedNorLost) {
     requests("Alpha\r\nBeta\r\n");
-    int calls = 0;
-    IntakeHooks failing{[&](Database& d, long long id, Snv1State& st, double now) {
-        if (++calls == 2) return false;
-        return raiseIntakeRequest(d, id, st, now);
-    }};
-    IntakeView v = check(failing);
+    // Beta's row refuses the write.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("CREATE TRIGGER Refuse BEFORE UPDATE ON Recordings1 WHEN NEW.RecID = "
+                                                "%1 BEGIN SELECT RAISE(ABORT, 'row locked'); END")
+                                     .arg(ids["Beta"])));
+    IntakeView v = check();
+    ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TRIGGER Refuse")));
     EXPECT_EQ(v.label4, "ERROR: Problem with data file - Correcting next load");
     EXPECT_EQ(v.label12, "1");
     EXPECT_EQ(IntakeLine(db), 1);
@@ -219,6 +222,77 @@ TEST_F(IntakeTest, AnItemWhoseSongCannotBeWrittenIsNeitherCountedNorLost) {
     v = check();
     EXPECT_EQ(v.label4, "ERROR: Problem with data file - Correcting next load");
     EXPECT_EQ(state().Dir_MinLeft, 10);
+}
+
+using testing::TickingClock;
+
+TEST_F(IntakeTest, AThousandItemsAreWorkedInSlicesAndTheSongListIsReadOnce) {
+    QByteArray lines;
+    for (int i = 0; i < 255; ++i) lines += "None\r\n";
+    for (int i = 0; i < 400; ++i) {
+        const QString t = QStringLiteral("Song %1").arg(i, 4, 10, QLatin1Char('0'));
+        song(t);
+        lines += t.toUtf8() + "\r\n";
+    }
+    lines += "Late Song\r\n";
+    requests(lines);
+    view.label12 = QStringLiteral("255");
+    TickingClock ticking(clock);
+    setClock(&ticking);
+    IntakeRun run(state(), view, db, QStringLiteral("c:\\ktrvsnv\\"), ticking.now());
+    int slices = 0;
+    bool done = false;
+    while (!done && slices < 1000) {
+        const long long start = ticking.monotonicMs();
+        done = run.step();
+        ++slices;
+        EXPECT_LE(ticking.monotonicMs() - start, kIntakeSliceMs + 3);  // with this loop's own looks
+        // A song added while the check runs is not in the list it read.
+        if (slices == 20) song(QStringLiteral("Late Song"));
+    }
+    setClock(&clock);
+    ASSERT_TRUE(done);
+    EXPECT_GT(slices, 10);
+    EXPECT_EQ(view.label12, "656");
+    EXPECT_EQ(IntakeLine(db), 656);
+    EXPECT_EQ(field("Song 0000", "Sel"), 1);
+    EXPECT_EQ(field("Song 0399", "Sel"), 1);
+    EXPECT_EQ(field("Late Song", "Sel"), 0);
+    EXPECT_TRUE(view.results[0].startsWith("Late Song - NOT FOUND"));
+    EXPECT_EQ(view.label4, "Complete with Upload");
+}
+
+TEST_F(IntakeTest, TheWindowsCheckGoesOnAtTheNextTurnsAndTheTickWaitsForIt) {
+    ScriptedDialogs boxes;
+    writeFile("snviis.ini",
+              testing::crlf({"True", "False", "5", "SNVMS Direct", "x", "a", "b", "c", "d", "e", "0", "255", "0"}));
+    QByteArray lines;
+    for (int i = 0; i < 255; ++i) lines += "None\r\n";
+    for (int i = 0; i < 300; ++i) lines += (i % 2 ? "Alpha\r\n" : "Beta\r\n");
+    requests(lines);
+    clock.advanceMs(16 * 60 * 1000);
+    Mailfrm& w = Mailfrm::instance();
+    TickingClock ticking(clock);
+    setClock(&ticking);
+    w.Command1_Click();
+    w.TimerMail_Timer();
+    EXPECT_TRUE(w.checking());
+    EXPECT_GT(EventQueue::pending(), 0u);
+    const QString shown = w.Label12.Caption();
+    w.TimerMail_Timer();  // the countdown waits
+    EXPECT_EQ(w.Label12.Caption(), shown);
+    EventQueue::deliverAll();
+    setClock(&clock);
+    EXPECT_FALSE(w.checking());
+    EXPECT_EQ(w.Label4.Caption(), "Complete with Upload");
+    EXPECT_EQ(w.Label12.Caption(), "555");
+    // Within fifteen minutes only the first of each title is found; every
+    // duplicate leaves two lines.
+    EXPECT_EQ(field("Beta", "Sel"), 1);
+    EXPECT_EQ(field("Alpha", "Sel"), 1);
+    EXPECT_EQ(w.List1.ListCount(), 2 + 2 * 298);
+    boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+    EXPECT_TRUE(w.Unload());
 }
 
 TEST_F(IntakeTest, TheWindowTakesTheCommittedNumberAndItsButtonsWork) {

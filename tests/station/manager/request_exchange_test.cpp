@@ -18,59 +18,10 @@ using station::frmStationMgr;
 using station::ReqExchangeState;
 using station::state;
 using testing::SimWebTest;
+using testing::StandInServer;
 namespace req_phase = station::req_phase;
 
 using testing::itemsOf;
-
-// Account B's folder as the simulated control's stand-in server: it does
-// each request's work on its own files when the request starts.
-struct StandInServer {
-    std::map<QString, QByteArray> files;  // remote path -> bytes
-    std::deque<long> fail;                // codes for the next requests (0: served)
-
-    SimTransferStep operator()(const TransferRequest& r) {
-        SimTransferStep step;
-        if (!fail.empty()) {
-            step.code = fail.front();
-            fail.pop_front();
-            if (step.code) return step;
-        }
-        const auto missing = [&] {
-            step.code = 550;
-            step.info = QStringLiteral("No such file");
-            return step;
-        };
-        const QString folder = r.remotePath.left(r.remotePath.lastIndexOf(QLatin1Char('/')) + 1);
-        switch (r.verb) {
-        case TransferVerb::Get: {
-            if (!files.count(r.remotePath)) return missing();
-            QFile f(r.localPath);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(files[r.remotePath]);
-            break;
-        }
-        case TransferVerb::Send: {
-            QFile f(r.localPath);
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-            files[r.remotePath] = f.readAll();
-            break;
-        }
-        case TransferVerb::Rename:
-            if (!files.count(r.remotePath)) return missing();
-            files[folder + r.renameTo] = files[r.remotePath];
-            files.erase(r.remotePath);
-            break;
-        case TransferVerb::Delete:
-            if (!files.count(r.remotePath)) return missing();
-            files.erase(r.remotePath);
-            break;
-        default: break;
-        }
-        return step;
-    }
-    QByteArray& live() { return files["FM53749/newreq.txt"]; }
-    bool has(const char* name) const { return files.count(QStringLiteral("FM53749/") + QLatin1String(name)) > 0; }
-};
 
 class ExchangeTest : public SimWebTest {
 protected:
@@ -114,7 +65,7 @@ protected:
 TEST(RequestExchangeFiles, ItemsAreOneALineAndTheStateFileRefusesAShortCopy) {
     EXPECT_EQ(station::CompleteLines("a\r\nb\r\nhalf"), QByteArray("a\r\nb\r\n"));
     EXPECT_EQ(station::ReqItemsOf("Plain\r\nA, B\r\n\"\r\nSay \"hi\", now\r\n\r\n"),
-              QByteArray("Plain\r\n\"A, B\"\r\n\"'\"\r\n\"Say 'hi', now\"\r\n\r\n"));
+              QByteArray("Plain\r\n\"A, B\"\r\n'\r\n\"Say 'hi', now\"\r\n\r\n"));
     EXPECT_EQ(itemsOf(station::ReqItemsOf("A, B\r\n\"\r\nNone, x\r\n")), QStringList({"A, B", "'", "None, x"}));
     ReqExchangeState s;
     s.phase = req_phase::Drain;
@@ -228,6 +179,67 @@ TEST_F(ExchangeTest, WithoutItsStateFileNewreqIsAdoptedWhenTheServerFileBeginsWi
     server.live() = "None\r\nOld\r\nNew\r\n";
     pass(w);
     EXPECT_EQ(local(), QStringList({"None", "Old", "New"}));
+}
+
+// ---- A complete web update's request file ----
+
+// The run's request file goes through the swap: the old file's lines are
+// drained first, the new file is taken from its start, a server without the
+// file gets it, and a reset round under way holds the swap back until the
+// main program has started afresh.
+TEST_F(ExchangeTest, ACompleteWebUpdateSwapsItsRequestFileInAndDrainsTheOld) {
+    struct Case {
+        const char* name;
+        const char* live;  // nullptr: the server has no request file
+        int phase;         // the round phase when the run starts
+        const char* local;
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Case& c : {Case{"steady", "None\r\nA\r\nB\r\n", req_phase::Idle, "None|A|B|None|C"},
+                          Case{"no file", nullptr, req_phase::Idle, "None|A|None|C"},
+                          Case{"round", "None\r\nB\r\n", req_phase::Cleared, "None|B|None|C"}}) {
+        SCOPED_TRACE(c.name);
+        server.files.clear();
+        if (c.live) server.live() = c.live;
+        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+        if (c.phase == req_phase::Idle) {
+            QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+            QFile::remove(home.filePath(QStringLiteral("reqclear.snf")));
+        } else {
+            ReqExchangeState round;
+            round.phase = c.phase;
+            round.fresh = true;
+            writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(round));
+            writeFile(QStringLiteral("reqclear.snf"), "clear\r\n");
+        }
+        updateFiles(false);
+        w.restartExchange();
+        st.Req_Mode = 0;
+        st.Full_Upd = true;
+        w.Start_WebUpdate(29, false);
+        ASSERT_TRUE(runSequence(w));
+        EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
+        EXPECT_EQ(st.Req_Mode, 1);
+        requestPasses(w);
+        if (c.phase != req_phase::Idle) {
+            // Held back while "clear" stands; the main program's fresh start lets it go.
+            EXPECT_FALSE(server.has("newreq.swp"));
+            EXPECT_EQ(server.live(), QByteArray(c.live));
+            writeFile(QStringLiteral("newreq.snf"), "None\r\n");
+            QFile::remove(home.filePath(QStringLiteral("reqclear.snf")));
+            st.Req_Mode = 1;
+            requestPasses(w);
+        }
+        EXPECT_EQ(server.live(), QByteArray("None\r\n"));
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_EQ(recorded(), req_phase::Idle);
+        server.live() += "C\r\n";
+        st.Req_Mode = 1;
+        requestPasses(w);
+        EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), c.local);
+    }
 }
 
 // ---- A reset round ----

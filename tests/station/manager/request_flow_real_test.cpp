@@ -2,7 +2,9 @@
 // request file on the test FTP server (as the request page does: one line a
 // post, only while the file exists), the station manager's web cycle takes
 // and resets it through the real transfer control, and the main program's
-// intake check raises the songs' requests. Every post is taken exactly once.
+// intake window raises the songs' requests, over several reset rounds and a
+// complete web update whose request file goes through the same swap. Every
+// post is taken exactly once.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,17 @@
 
 #include "platform/itemfile.h"
 #include "platform/transfer_curl.h"
+#include "platform/event_queue.h"
 #include "player/requests/intake.h"
+#include "player/requests/mailfrm.h"
 #include "player/state.h"
 #include "station/manager/request_exchange.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/real_time.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/ticking_clock.h"
 
 namespace snv {
 namespace {
@@ -39,7 +45,13 @@ protected:
             r[song::Title] = Value(QString::fromLatin1(t));
             ASSERT_GT(fx::addSong(db, r), 0);
         }
+        mainProgramStarts();
+    }
+    // The main program's state as at its start.
+    void mainProgramStarts() {
+        snv::resetState();
         Snv1State& p = snv::state();
+        p.DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
         p.Dir_Interval = 10;
         for (int i = 1; i <= 5; ++i) p.Dir_Recent[i] = QStringLiteral("None");
     }
@@ -47,16 +59,66 @@ protected:
         testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
         testing::runFor(30);
     }
+    // How the two programs are stopped and restarted from their files.
+    enum class Stop { Never, StationEachThirdPass, StationEndUnseen, MainMidCheck };
     // A request pass of the station manager's web cycle, its transfer run to its end.
-    void stationPass(frmStationMgr& w) {
+    void stationPass(frmStationMgr& w, Stop stop = Stop::Never) {
         station::SnvstState& st = station::state();
         if (st.Req_Mode == 0) st.Req_Mode = 1;
         w.Web_Check();
+        const bool restart = (stop == Stop::StationEachThirdPass || stop == Stop::StationEndUnseen) &&
+                             ++passes % 3 == 0;
+        if (restart && stop == Stop::StationEndUnseen) {
+            // The transfer did its work on the server; its end never reaches the program.
+            testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
+            w.Inet1().Cancel();
+        }
         settle(w);
+        if (restart) {
+            // A new run: the exchange's memory and the counters start from nothing.
+            w.restartExchange();
+            st.Req_Mode = 0;
+            st.Req_Seen = 0;
+            st.Req_Lines = 0;
+        }
     }
-    void mainCheck() {
-        IntakeCheck(snv::state(), view, db, QStringLiteral("c:\\ktrvsnv\\"), clock.now());
+    // The main program's intake window checks at its next tick; its slices run
+    // to the end, or (MainMidCheck, every second check) the program stops
+    // after the first slice and its window is loaded again from the files.
+    Mailfrm& mainCheck(Mailfrm& m, Stop stop = Stop::Never) {
+        m.Command1_Click();
+        Mailfrm* w = &m;
+        if (stop == Stop::MainMidCheck && ++checks % 2 == 0) {
+            testing::TickingClock ticking(clock);
+            setClock(&ticking);
+            m.TimerMail_Timer();
+            setClock(&clock);
+            if (m.checking()) {
+                ++stopped;
+                ScriptedDialogs boxes;
+                boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+                EXPECT_TRUE(m.Unload());
+                EventQueue::deliverAll();
+                w = &Mailfrm::instance();
+            }
+        } else {
+            m.TimerMail_Timer();
+            EventQueue::deliverAll();
+        }
+        EXPECT_FALSE(w->checking());
         clock.advanceMs(60 * 1000);
+        return *w;
+    }
+    // A complete web update run to its end, one Timer2 tick per ended transfer.
+    bool webUpdate(frmStationMgr& w) {
+        station::state().Full_Upd = true;
+        w.Start_WebUpdate(29, false);
+        for (int i = 0; i < 40 && w.Timer2.Enabled(); ++i) {
+            settle(w);
+            w.Timer2.fire();
+        }
+        settle(w);
+        return !w.Timer2.Enabled() && w.Label12.Caption() == QLatin1String("Web update Complete!");
     }
     // Appends a listener's post as the request page does; false when the page fails (no file).
     bool post(const TestFtpServer& server, const QByteArray& text) {
@@ -70,33 +132,48 @@ protected:
             .value_or(Value())
             .toInt();
     }
+    long long takenTotal() {
+        return db.scalar(QStringLiteral("SELECT SUM(RTW) FROM Recordings1")).value_or(Value()).toInt();
+    }
+    static int total(const std::map<QString, int>& posted) {
+        int n = 0;
+        for (const auto& [t, k] : posted) n += k;
+        return n;
+    }
     static constexpr const char* kSongs[] = {"Alpha", "Beta", "Gamma", "Delta", "Eps", "Zeta", "Eta", "Theta"};
     Database db;
-    IntakeView view;
+    int passes = 0, checks = 0, stopped = 0;
 };
 
-TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverAResetRoundAndHostilePostsStayOneItem) {
+TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHostilePostsStayOneItem) {
     TestFtpServer server;
     ASSERT_TRUE(server.start());
     accounts(server.accountA(), server.accountB());
     settingsRow();
+    updateFiles(false);
     frmStationMgr& w = load();
     loggedIn();
     ASSERT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
+    ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+    writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
     {
         QFile f(server.folderB() + QStringLiteral("/FM53749/newreq.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("None\r\n");
     }
+    Mailfrm* m = &Mailfrm::instance();
     std::map<QString, int> posted;
-    int refused = 0, next = 0;
+    int refused = 0, next = 0, unmatched = 0, resets = 0, updates = 0;
     const QByteArray hostile[] = {"\"",           "Alpha, Beta",  "None of these", QByteArray(10000, 'x'),
                                   "<b>Gamma</b>", "Say \"Delta\""};
-    for (int round = 0; round < 90; ++round) {
-        if (round < 70) {
+    // The hostile posts that are requests of no song: each once in the error report.
+    const bool reported[] = {false, true, false, true, true, true};
+    for (int round = 0; round < 150; ++round) {
+        // Three bursts of listeners, each followed by a quiet spell in which a reset round completes.
+        if (round % 50 < 32) {
             // A refused listener tries the same title later (the titles keep their
             // order, so the intake's duplicate rule never applies).
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 10; ++i) {
                 const char* title = kSongs[next % 8];
                 if (post(server, title)) {
                     ++posted[QString::fromLatin1(title)];
@@ -105,26 +182,123 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverAResetRoundAndHostilePostsStayOn
                     ++refused;
                 }
             }
-            if (round % 10 == 0) post(server, hostile[(round / 10) % 6]);
+            if (round % 10 == 0 && post(server, hostile[(round / 10) % 6])) unmatched += reported[(round / 10) % 6];
         }
+        // A complete web update in the middle of the second burst swaps the request file in.
+        if (round == 60) {
+            ASSERT_TRUE(webUpdate(w)) << w.Label10.Caption().toStdString();
+            ++updates;
+        }
+        const int before = Val(m->Label12.Caption());
         stationPass(w);
-        mainCheck();
+        m = &mainCheck(*m);
         stationPass(w);
-        mainCheck();
+        m = &mainCheck(*m);
+        if (Val(m->Label12.Caption()) < before) ++resets;
+    }
+    // A loaded machine may slow transfers down: quiet passes until every post is in (never more).
+    for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
+        stationPass(w);
+        m = &mainCheck(*m);
     }
     for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t;
-    int total = 0;
-    for (auto& [t, n] : posted) total += n;
-    EXPECT_GT(total, 300);
-    // A reset round ran: the main program counts from its fresh start.
-    EXPECT_LT(Val(view.label12), 200);
+    const int total = RequestFlowTest::total(posted);
+    EXPECT_GT(total, 900);
+    EXPECT_GE(resets, 3);
+    EXPECT_EQ(updates, 1);
     EXPECT_EQ(w.exchange().state().phase, station::req_phase::Idle);
     EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
-    // Hostile posts were single items: nothing matched a song through them.
-    EXPECT_TRUE(view.report.contains(QStringLiteral("Alpha, Beta - NOT FOUND")));
-    EXPECT_TRUE(view.report.contains(QStringLiteral("<b>Gamma</b> - NOT FOUND")));
-    EXPECT_TRUE(view.report.contains(QStringLiteral("Say 'Delta' - NOT FOUND")));
+    EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.swp")));
+    // Found requests are counted; the error report holds exactly the hostile posts, each one item.
+    EXPECT_EQ(Val(m->Label14.Caption()), total);
+    const QString report = m->Report.Text();
+    EXPECT_EQ(report.count(QStringLiteral(" - NOT FOUND - ")), unmatched) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Alpha, Beta - NOT FOUND")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<b>Gamma</b> - NOT FOUND")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Say 'Delta' - NOT FOUND")));
     EXPECT_GT(refused, 0);  // posts met the moment between the swap's renames
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+    EXPECT_TRUE(m->Unload());
+}
+
+// Stops of either program at its recorded steps (restarted from its files
+// with its memory dropped, a transfer's end unseen) and a server that drops
+// downloads or stops between a rename's two commands: every post is still
+// taken exactly once.
+TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
+    struct Case {
+        const char* name;
+        const char* serverMode;
+        Stop stop;
+    };
+    for (const Case& c : {Case{"station restarts", "normal", Stop::StationEachThirdPass},
+                          Case{"station restarts, transfer end unseen", "normal", Stop::StationEndUnseen},
+                          Case{"main program stops mid-check", "normal", Stop::MainMidCheck},
+                          Case{"downloads dropped", "dropget", Stop::Never},
+                          Case{"renames cut between their commands", "droprename", Stop::Never}}) {
+        SCOPED_TRACE(c.name);
+        TestFtpServer server;
+        ASSERT_TRUE(server.start(QString::fromLatin1(c.serverMode)));
+        accounts(server.accountA(), server.accountB());
+        settingsRow();
+        updateFiles(false);
+        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf", "snviis.ini"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 0, RTW = 0")));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TABLE IF EXISTS DirIntake")));
+        frmStationMgr& w = load();
+        loggedIn();
+        ASSERT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
+        ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+        ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), "None\r\n"));
+        Mailfrm* m = &Mailfrm::instance();
+        std::map<QString, int> posted;
+        int next = 0, resets = 0;
+        passes = checks = stopped = 0;
+        for (int round = 0; round < 80; ++round) {
+            if (round < 36) {
+                for (int i = 0; i < 8; ++i) {
+                    const char* title = kSongs[next % 8];
+                    if (post(server, title)) {
+                        ++posted[QString::fromLatin1(title)];
+                        ++next;
+                    }
+                }
+            }
+            // A complete web update (a server that cuts renames fails some of its files).
+            if (round == 20) webUpdate(w);
+            const int before = Val(m->Label12.Caption());
+            stationPass(w, c.stop);
+            m = &mainCheck(*m, c.stop);
+            stationPass(w, c.stop);
+            m = &mainCheck(*m, c.stop);
+            if (Val(m->Label12.Caption()) < before) ++resets;
+        }
+        for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
+            stationPass(w, c.stop);
+            m = &mainCheck(*m, c.stop);
+        }
+        const std::string where = "phase " + std::to_string(w.exchange().state().phase) + " word " +
+                                  w.exchange().word().toStdString() + " line " + m->Label12.Caption().toStdString();
+        for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
+        EXPECT_GE(resets, 1) << where;
+        if (c.stop == Stop::MainMidCheck) {
+            EXPECT_GT(stopped, 0);
+        }
+        if (QByteArray(c.serverMode) != "normal") {
+            EXPECT_TRUE(server.log().contains(QStringLiteral("DROPPED")));
+        }
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+        EXPECT_TRUE(m->Unload());
+        resetAllForms();
+        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
+        station::resetState();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+        mainProgramStarts();
+    }
 }
 
 }  // namespace

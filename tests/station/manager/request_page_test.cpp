@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "station/manager/ftp_account.h"
 #include "station/manager/request_page.h"
 #include "station/manager/text_check.h"
 #include "tests/station/manager/web_fixture.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv {
@@ -140,6 +143,54 @@ TEST_F(SimWebTest, ServerPathDelayHeaderAndButtons) {
     EXPECT_FALSE(w.Timer2.Enabled());
     EXPECT_TRUE(w.Timer1.Enabled());
     EXPECT_TRUE(w.Command8.Visible());
+}
+
+TEST_F(SimWebTest, StatusSwitchHostDriveAndPublishWriteTheSettingsRowAndStartTheRun) {
+    QTemporaryDir drive;
+    EnvGuard drives("SNV_DRIVES", ("d=" + drive.path()).toUtf8());
+    settingsRow();
+    station::frmStationMgr& w = load();
+    station::SnvstState& st = station::state();
+    const auto field = [&](const char* column) {
+        Database db = stationDb();
+        return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Transfer\"").arg(QLatin1String(column)))
+            .value_or(Value())
+            .toText();
+    };
+    // The status switch and its second copy in field 3.
+    w.Check1.setValue(0);
+    EXPECT_EQ(st.Web_On, 0);
+    EXPECT_FALSE(Value(field("Web_Flag")).toBool());
+    w.Check1.setValue(1);
+    EXPECT_EQ(st.Web_On, 1);
+    EXPECT_TRUE(Value(field("Web_Flag")).toBool());
+    // "Select Host Drive" shows the drives; the choice moves the install folder.
+    EXPECT_EQ(w.Command10.Caption(), "Select Host Drive");
+    EXPECT_EQ(w.Command10.ToolTipText(),
+              "Leave this ALONE! Unless your Sonvare is operating on a remote PC within your network.");
+    EXPECT_EQ(w.Drive1.ToolTipText(),
+              "(Leave as C: for stand alone systems) Use this to select the drive where you Sonvare resides");
+    EXPECT_FALSE(w.Drive1.Visible());
+    w.Command10_Click();
+    EXPECT_TRUE(w.Drive1.Visible());
+    ASSERT_EQ(w.Drive1.ListCount(), 2);
+    EXPECT_EQ(w.Drive1.List(0), "c:");
+    EXPECT_EQ(w.Drive1.List(1), "d:");
+    w.Drive1.setListIndex(1);
+    EXPECT_EQ(st.Host_Path, "d:\\ktrvsnv\\");
+    EXPECT_EQ(w.Label6.Caption(), "d:\\ktrvsnv\\");
+    EXPECT_EQ(field("HostPath"), "d:\\ktrvsnv\\");
+    EXPECT_FALSE(w.Drive1.Visible());
+    w.Drive1.setListIndex(0);
+    EXPECT_EQ(st.Host_Path, "c:\\ktrvsnv\\");
+    // "Publish": a partial run from the station page.
+    w.Command16_Click();
+    EXPECT_EQ(w.SSTab1.Tab(), station::frmStationMgr::kTabFtpSetup);
+    EXPECT_EQ(st.Web_Step, 31);
+    EXPECT_TRUE(w.Timer2.Enabled());
+    EXPECT_FALSE(w.Timer1.Enabled());
+    EXPECT_FALSE(w.Command8.Visible());
+    EXPECT_TRUE(w.Command9.Visible());
 }
 
 TEST_F(SimWebTest, AccountBoxesWriteAccountBAndFillAnEmptyAccountA) {

@@ -39,7 +39,7 @@ TEST(WebStepTable, StepsMoveOnToTheNextFileDue) {
     EXPECT_TRUE(station::PlanWebStep(30, false, false).deleteReq3);
     EXPECT_TRUE(station::PlanWebStep(32, true, false).deleteDjstat);
     EXPECT_TRUE(station::PlanWebStep(32, true, true).resetCountdown);
-    EXPECT_TRUE(station::PlanWebStep(35, true, true).onlyIfAbsent);
+    EXPECT_TRUE(station::PlanWebStep(35, true, true).swapRequests);
 }
 
 class SequenceTest : public SimWebTest {
@@ -48,9 +48,11 @@ protected:
         settingsRow();
         updateFiles();
         frmStationMgr& w = load();
+        sim->serve = [this](const TransferRequest& r) { return server(r); };
         loggedIn();
         return w;
     }
+    testing::StandInServer server;
 };
 
 TEST_F(SequenceTest, WithoutAFullUpdateAStartAtZeroSendsTheLeftFrameFirst) {
@@ -70,7 +72,7 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
     w.Start_WebUpdate(0, false);
     ASSERT_TRUE(runSequence(w));
     // Every file was tried; the list stays for the next run.
-    EXPECT_EQ(requests().size(), 6);
+    EXPECT_EQ(requests().size(), 5);
     EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
     EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
     EXPECT_TRUE(st.Full_Upd);
@@ -78,15 +80,17 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
     EXPECT_TRUE(w.Timer1.Enabled());
 
     writeFile(QStringLiteral("web/req3.asp"), "asp");
+    requestPasses(w);  // the request file's swap
+    const qsizetype before = requests().size();
     w.Web_Check();
     EXPECT_FALSE(w.Timer2.Enabled());  // not yet a minute
     scheduler.runFor(60000);
     w.Web_Check();
     ASSERT_TRUE(w.Timer2.Enabled());
     ASSERT_TRUE(runSequence(w));
-    EXPECT_EQ(requests().mid(6),
+    EXPECT_EQ(requests().mid(before),
               QStringList({"b send FM53749/req3.asp", "b send FM53749/left.htm", "b send FM53749/djstat1.txt",
-                           "a send FM53749/sinfo.htm", "b send FM53749/index.htm", "b sendnew FM53749/newreq.txt"}));
+                           "a send FM53749/sinfo.htm", "b send FM53749/index.htm"}));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));

@@ -308,8 +308,7 @@ TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
     // The folder on A is made inside the run, which then starts again at 30.
     EXPECT_EQ(requests(),
               QStringList({"b mkdir FM53749", "a mkdir FM53749", "b send FM53749/req3.asp", "b send FM53749/left.htm",
-                           "b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm", "b send FM53749/index.htm",
-                           "b sendnew FM53749/newreq.txt"}));
+                           "b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm", "b send FM53749/index.htm"}));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_FALSE(st.Full_Upd);

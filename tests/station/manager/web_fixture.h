@@ -5,7 +5,12 @@
 // web update in the install folder. The transfer control is the simulated one
 // unless a test says otherwise.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
+#include <QFile>
+#include <deque>
+#include <map>
 
 #include "platform/itemfile.h"
 #include "platform/scheduler.h"
@@ -98,6 +103,56 @@ struct ShortTransferTimes {
     ~ShortTransferTimes() { setTransferSettings({}); }
 };
 
+// Account B's folder as the simulated control's stand-in server: it does
+// each request's work on its own files when the request starts.
+struct StandInServer {
+    std::map<QString, QByteArray> files;  // remote path -> bytes
+    std::deque<long> fail;                // codes for the next requests (0: served)
+
+    SimTransferStep operator()(const TransferRequest& r) {
+        SimTransferStep step;
+        if (!fail.empty()) {
+            step.code = fail.front();
+            fail.pop_front();
+            if (step.code) return step;
+        }
+        const auto missing = [&] {
+            step.code = 550;
+            step.info = QStringLiteral("No such file");
+            return step;
+        };
+        const QString folder = r.remotePath.left(r.remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+        switch (r.verb) {
+        case TransferVerb::Get: {
+            if (!files.count(r.remotePath)) return missing();
+            QFile f(r.localPath);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(files[r.remotePath]);
+            break;
+        }
+        case TransferVerb::Send: {
+            QFile f(r.localPath);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            files[r.remotePath] = f.readAll();
+            break;
+        }
+        case TransferVerb::Rename:
+            if (!files.count(r.remotePath)) return missing();
+            files[folder + r.renameTo] = files[r.remotePath];
+            files.erase(r.remotePath);
+            break;
+        case TransferVerb::Delete:
+            if (!files.count(r.remotePath)) return missing();
+            files.erase(r.remotePath);
+            break;
+        default: break;
+        }
+        return step;
+    }
+    QByteArray& live() { return files["FM53749/newreq.txt"]; }
+    bool has(const char* name) const { return files.count(QStringLiteral("FM53749/") + QLatin1String(name)) > 0; }
+};
+
 // The web work on the simulated control and virtual time. The main tick's
 // own web cycle is held off: the tests call Web_Check themselves.
 class SimWebTest : public WebTest {
@@ -112,10 +167,11 @@ protected:
         QStringList out;
         if (!sim) return out;
         for (const TransferRequest& r : sim->requests) {
-            const char* verb = r.verb == TransferVerb::MakeDir        ? "mkdir"
-                               : r.verb == TransferVerb::SendIfAbsent ? "sendnew"
-                               : r.verb == TransferVerb::Get          ? "get"
-                                                                      : "send";
+            const char* verb = r.verb == TransferVerb::MakeDir  ? "mkdir"
+                               : r.verb == TransferVerb::Get    ? "get"
+                               : r.verb == TransferVerb::Rename ? "rename"
+                               : r.verb == TransferVerb::Delete ? "delete"
+                                                                : "send";
             out << r.account.host.left(1) + QLatin1Char(' ') + QLatin1String(verb) + QLatin1Char(' ') + r.remotePath;
         }
         return out;
@@ -125,6 +181,13 @@ protected:
         station::frmStationMgr& w = WebTest::load();
         w.Inet1();
         return w;
+    }
+    // Runs the request passes of the web cycle (each transfer to its end) while one is due.
+    void requestPasses(station::frmStationMgr& w, int limit = 12) {
+        for (int i = 0; i < limit && (station::state().Req_Mode == 1 || station::state().Req_Mode == 3); ++i) {
+            w.Web_Check();
+            scheduler.runFor(1000);
+        }
     }
     // Runs the web update sequence on virtual time until it ends (at most limitMs).
     bool runSequence(station::frmStationMgr& w, long long limitMs = 600000) {

@@ -41,6 +41,13 @@ protected:
         settle(w);
         return !w.Timer2.Enabled();
     }
+    // Runs the request passes of the web cycle (each transfer to its end) while one is due.
+    void requestPasses(frmStationMgr& w) {
+        for (int i = 0; i < 12 && (state().Req_Mode == 1 || state().Req_Mode == 3); ++i) {
+            w.Web_Check();
+            settle(w);
+        }
+    }
     // Every label and caption the window shows about transfers.
     QString shownTexts(frmStationMgr& w) {
         return w.Label9.Caption() + w.Label10.Caption() + w.Label12.Caption() + w.Label15.Caption() + w.Caption();
@@ -93,16 +100,22 @@ TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
     EXPECT_EQ(FileBytes(b + QStringLiteral("left.htm")), "left");
     EXPECT_EQ(FileBytes(b + QStringLiteral("djstat1.txt")), "Title,Artist\r\n");
     EXPECT_EQ(FileBytes(b + QStringLiteral("index.htm")), fileBytes(QStringLiteral("web/index.htm")));
+    // The request file follows in the request passes (a server without one gets it).
+    requestPasses(w);
     EXPECT_EQ(FileBytes(b + QStringLiteral("newreq.txt")), "None\r\n");
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/FM53749/sinfo.htm")), "sinfo");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
-    // A request file already on the server is kept.
-    ASSERT_TRUE(WriteBytes(b + QStringLiteral("newreq.txt"), "a listener's request\r\n"));
+    // A request file already on the server is swapped out, its requests taken first.
+    ASSERT_TRUE(WriteBytes(b + QStringLiteral("newreq.txt"), "None\r\na listener's request\r\n"));
     state().Full_Upd = true;
     w.Start_WebUpdate(0, false);
     ASSERT_TRUE(runSequence(w));
-    EXPECT_EQ(FileBytes(b + QStringLiteral("newreq.txt")), "a listener's request\r\n");
+    requestPasses(w);
+    EXPECT_EQ(FileBytes(b + QStringLiteral("newreq.txt")), "None\r\n");
+    EXPECT_FALSE(QFile::exists(b + QStringLiteral("newreq.hld")));
+    EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("newreq.snf"))),
+              QStringList({"None", "a listener's request", "None"}));
 }
 
 TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
@@ -138,6 +151,7 @@ TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
         ASSERT_TRUE(server.start());
         use(server);
         clock.advanceMs(61000);
+        requestPasses(w);  // the request file's swap the failed run asked for
         w.Web_Check();
         ASSERT_TRUE(w.Timer2.Enabled());
         ASSERT_TRUE(runSequence(w));
