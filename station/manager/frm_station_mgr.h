@@ -145,8 +145,6 @@ public:
     void Label28_Click();
     void Label32_Click();
     void Label34_Click();
-    // Publish of tab 2 (web_later.cpp).
-    void Command16_Click();
     // The page settings the editor's addresses and link defaults come from.
     PageSettings infoPageSettings() const;
 
