@@ -76,7 +76,8 @@ void Request::Image1_Click() {
     frmViewer& viewer = frmViewer::instance();
     viewer.VidButt.setBackColor(kVideoOffBlue);
     viewer.VidButt.setCaption(QStringLiteral("Video Off"));
-    Ply_Forms(state().Ply_Now).Hide();
+    const int onAir = state().Ply_Now;
+    if (onAir >= 1 && onAir <= 7) Ply_Forms(onAir).Hide();
 }
 
 }  // namespace snv
