@@ -21,6 +21,7 @@
 #include "tests/support/marquee_standin.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/request_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
 
@@ -101,20 +102,12 @@ TEST(PageTickRules, TheNightlyWindow) {
     }
 }
 
-class PageAutomationTest : public testing::PlayerTest {
+class PageAutomationTest : public testing::RequestDbTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
-        QString error;
-        db = selection::fixtures::newMusicDatabase(home.filePath("dj1.mdb"), &error);
-        ASSERT_TRUE(db.isOpen()) << error.toStdString();
-        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+        RequestDbTest::SetUp();
         state().Run_Mode = 0;
         marqueeAddresses().clear();
-    }
-    void TearDown() override {
-        db.close();
-        PlayerTest::TearDown();
     }
     long long add(const QString& title, const std::function<void(selection::SongRow&)>& edit = {}) {
         selection::SongRow r = selection::fixtures::playableSong(clock.now() - 100, title, QStringLiteral("Artist"));
@@ -122,13 +115,6 @@ protected:
         const long long id = selection::fixtures::addSong(db, r);
         EXPECT_GT(id, 0) << db.lastError().toStdString();
         return id;
-    }
-    static Request& page() { return Request::instance(); }
-    static void press(CommandButton& b) { b.setValue(true); }
-    QString field(long long id, const char* column) {
-        auto v = db.scalar(QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = ?1").arg(QLatin1String(column)),
-                           {Value(id)});
-        return v ? v->toText() : QStringLiteral("<none>");
     }
     // The automatic headers: RecIDs of the rows titled name.
     QList<long long> headers(const QString& name) {
@@ -175,7 +161,6 @@ protected:
         page().TimerMar_Timer();
     }
 
-    Database db;
     long long hit = 0, intro = 0, dance21 = 0, ac = 0, req40 = 0, req2 = 0, plain = 0;
 };
 
@@ -246,14 +231,11 @@ TEST_F(PageAutomationTest, AnAfternoonStartBuildsTheFourChartPlaylistsOnceWithou
         EXPECT_EQ(field(h, "Max Play Day"), "1");
         EXPECT_EQ(field(h, "Max Play Week"), QString::number(e.maxWeek));
         EXPECT_EQ(field(h, "Max Month"), QString::number(e.maxMonth));
-        for (const char* c : {"Valid Start time", "Valid Start Time2"})
-            EXPECT_NEAR(
-                db.scalar(QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = %2").arg(c).arg(h))->toDouble(),
-                e.start, 1e-6);
-        for (const char* c : {"Valid End Time", "Valid End Time2"})
-            EXPECT_NEAR(
-                db.scalar(QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = %2").arg(c).arg(h))->toDouble(),
-                e.end, 1e-6);
+        for (const auto& [column, time] : {std::pair{"Valid Start time", e.start},
+                                           {"Valid Start Time2", e.start},
+                                           {"Valid End Time", e.end},
+                                           {"Valid End Time2", e.end}})
+            EXPECT_NEAR(fieldValue(h, column).toDouble(), time, 1e-6) << column;
         EXPECT_EQ(field(h, "Source"), e.source);
         for (const char* day : {"Valid Monday", "Valid Tuesday", "Valid Wednesday", "Valid Thursday", "Valid Friday",
                                 "Valid Saturday", "Valid Sunday"}) {
