@@ -18,6 +18,7 @@
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -124,6 +125,10 @@ public:
             return;
         }
         Timer::useVirtualDriver(true);
+        // The marquee's browser is no part of what is timed.
+        setMarqueeHooks({[](Container* on) {
+            return MarqueeControl{std::make_unique<Frame>(on), [](const QString&) {}};
+        }});
         setDialogs(&answers_);
         resetState();
         snv::state().DB_Path = copy_;
@@ -132,6 +137,7 @@ public:
     ~PageScope() {
         resetAllForms();
         setDialogs(nullptr);
+        setMarqueeHooks({});
         Timer::useVirtualDriver(false);
         resetState();
         QFile::remove(copy_);
