@@ -341,6 +341,18 @@ TEST_F(PageAutomationTest, AnEmptyChartKeepsItsHeaderAndLosesItsRows) {
     EXPECT_EQ(page().datPrimaryRS.RecordSource(), "Title Sort");
 }
 
+TEST_F(PageAutomationTest, TheFirstNightWithoutAnyChartMakesEachHeaderOnce) {
+    add("Plain");
+    add("Other");
+    tickAt(15, 14, 0);
+    EXPECT_EQ(state().Daily_Job, kDailyDone);
+    for (const char* name : {"TopRequest", "TopDance", "TopCountry", "Top40 "})
+        EXPECT_EQ(headers(QString::fromLatin1(name)).size(), 1) << name;
+    EXPECT_EQ(rowCount("Recordings1"), 6);
+    EXPECT_EQ(rowCount("Playlist"), 0);
+    EXPECT_EQ(state().Pl_Mode, kPlOff);
+}
+
 TEST_F(PageAutomationTest, OfTwoHeadersWithOneNameOnlyTheRebuiltOneIsMarked) {
     addCharts();
     tickAt(15, 14, 0);
