@@ -841,8 +841,9 @@ void Request::TimerMar_Timer() {
     const auto idle = qScopeGuard([this] { tickBusy_ = false; });
     Snv1State& st = state();
     blockPartyButton();
-    // The nightly job: its steps handle their own failures.
-    Skip("Request: nightly job", [this] { nightlyWindow(); });
+    // The nightly job (its steps handle their own failures); a failure of
+    // the window itself ends this tick.
+    if (!Skip("Request: nightly job", [this] { nightlyWindow(); })) return;
     // Automatic start, once: Run_Mode goes to 0 before the press, so "Run
     // Juke Box" does not take the program for remote use and no later tick
     // presses it again. A second copy never starts by itself: the first one
