@@ -2,7 +2,8 @@
 // (offscreen), each timed until its page is shown, on music databases of
 // 1,000, 10,000 and 100,000 songs: every sort, a letter jump, Prev and Next
 // Letter, a search pick, Next Page and a request press; entering playlist
-// mode (every open request cleared) and saving a 40-song playlist.
+// mode (every open request cleared) and saving a 40-song playlist; the page
+// tick's nightly job (the web list and the four automatic chart playlists).
 //
 // The generated databases are kept in $TMPDIR/snv_bench (or /tmp/snv_bench)
 // between runs; each benchmark works on a fresh copy.
@@ -16,6 +17,8 @@
 #include <memory>
 #include <random>
 
+#include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -122,6 +125,10 @@ public:
             return;
         }
         Timer::useVirtualDriver(true);
+        // The marquee's browser is no part of what is timed.
+        setMarqueeHooks({[](Container* on) {
+            return MarqueeControl{std::make_unique<Frame>(on), [](const QString&) {}};
+        }});
         setDialogs(&answers_);
         resetState();
         snv::state().DB_Path = copy_;
@@ -130,6 +137,7 @@ public:
     ~PageScope() {
         resetAllForms();
         setDialogs(nullptr);
+        setMarqueeHooks({});
         Timer::useVirtualDriver(false);
         resetState();
         QFile::remove(copy_);
@@ -223,6 +231,27 @@ void BM_SavePlaylist40(benchmark::State& state) {
     }
 }
 
+// One page tick at 14:00 that finds the nightly job due: the web list and
+// the four chart playlists, on a library charted in every chart.
+void BM_NightlyJob(benchmark::State& state) {
+    PageScope scope(state);
+    VirtualClock clock(DateSerial(2024, 6, 15) + TimeSerial(14, 0, 0));
+    setClock(&clock);
+    Database db = page().datPrimaryRS.Recordset().database();
+    db.executeNative(QStringLiteral("UPDATE Recordings1 SET D40 = 1 + RecID % 30 WHERE RecID % 97 = 0"));
+    db.executeNative(QStringLiteral("UPDATE Recordings1 SET C40 = 1 + RecID % 50 WHERE RecID % 89 = 0"));
+    db.executeNative(QStringLiteral("UPDATE Recordings1 SET AM40 = 1 + RecID % 90 WHERE RecID % 83 = 0"));
+    Snv1State& st = snv::state();
+    st.Run_Mode = 0;
+    for (auto _ : state) {
+        st.Daily_Job = 0;
+        st.First_Run = 0;
+        page().TimerMar_Timer();
+        if (st.Daily_Job != 1) state.SkipWithError("the nightly job did not run");
+    }
+    setClock(nullptr);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int n : {1000, 10000, 100000}) b->Arg(n);
 }
@@ -241,3 +270,4 @@ BENCHMARK(BM_NextPage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_Request)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EnterPlaylistMode)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SavePlaylist40)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NightlyJob)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -10,12 +10,19 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <unistd.h>
 
 #include "platform/dialogs.h"
 #include "platform/event.h"
 #include "platform/paths.h"
 
 namespace snv {
+
+bool BrowserEngineCanStart() {
+    if (geteuid() != 0) return true;
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return true;
+    return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
 
 QUrl browserAddress(const QString& address) {
     const QString a = address.trimmed();

@@ -46,6 +46,13 @@ QUrl browserAddress(const QString& address);
 // The message that tells the operator a download was refused.
 QString refusedDownloadMessage(const QString& fromUrl);
 
+// False when the engine would refuse to start and end the program: run by
+// the superuser with the engine's sandbox on (neither
+// QTWEBENGINE_DISABLE_SANDBOX nor "--no-sandbox" in
+// QTWEBENGINE_CHROMIUM_FLAGS). The program never switches the sandbox off
+// itself; a window that would bring the engine up by itself asks first.
+bool BrowserEngineCanStart();
+
 class Browser : public Control {
 public:
     explicit Browser(Container* on);

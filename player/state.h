@@ -232,6 +232,8 @@ struct Snv1State {
     long long Pl_Id = 0;
     QString Pl_Name;
     int Pl_Ask = 0;
+    // The name of the automatic chart playlist the nightly job builds.
+    QString Pl_AutoName;
     QString Mq_Path;
     int Mq_Page = 1;
     std::array<QString, 12> Hist_Lines;  // 1..11

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "tests/support/marquee_standin.h"
 #include "tests/support/test_services.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     snv::installTestGuards();
+    snv::installMarqueeStandIn();
     return RUN_ALL_TESTS();
 }

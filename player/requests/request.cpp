@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <algorithm>
 
@@ -20,6 +21,7 @@
 #include "platform/prev_instance.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
+#include "player/requests/chart_playlists.h"
 #include "player/requests/queue_times.h"
 #include "player/version.h"
 #include "player/playout/player_set.h"
@@ -185,12 +187,18 @@ Request::Request() {
     Command8.Click = [this] { Command8_Click(); };
     Place(CmdBP, {2520, row3, 480, 375}, QStringLiteral("BP"),
           QStringLiteral("Block Party Active When Lit (Configure In Setup Screen)"));
+    CmdBP.Click = [this] { CmdBP_Click(); };
     Place(Command6, {3060, row3, 420, 375}, QStringLiteral("P"), QStringLiteral("Toggle Marquee Screen"));
+    Command6.Click = [this] { Command6_Click(); };
     Place(Command12, {3540, row3, 3000, 375}, QStringLiteral("Show/Hide  Marquee Message"));
+    Command12.Click = [this] { Command12_Click(); };
     Place(Command9, {6600, row3, 600, 375}, QStringLiteral("C/O"),
           QStringLiteral("Open Category Override Screen (Cntl+O)"));
+    Command9.Click = [this] { Command9_Click(); };
     Place(Command13, {7260, row3, 420, 375}, QStringLiteral("H"), QStringLiteral("Create Auto HTML WEB Request Pages"));
+    Command13.Click = [this] { Command13_Click(); };
     Place(cmdClose, {7740, row3, 1095, 375}, QStringLiteral("&Run"));
+    cmdClose.Click = [this] { cmdClose_Click(); };
 
     datPrimaryRS.setRecordSource(QStringLiteral("Title Sort"));
     datPrimaryRS.setVisible(false);
@@ -199,6 +207,7 @@ Request::Request() {
     Place(Label2, {120, 360, 3840, 600}, QStringLiteral("Please Wait... Automatic Loading In Process."));
     Image1.Move(3480, 120, 480, 480);
     Image1.setVisible(false);
+    Image1.Click = [this] { Image1_Click(); };
 
     DataPL.setRecordSource(QStringLiteral("Playlist"));
     DataTcheck.setRecordSource(QStringLiteral("SRequest"));
@@ -218,7 +227,8 @@ void Request::Form_Load() {
     showLetters(true);
     for (CommandButton* b : {&Command9, &Command10, &Command8, &BtnSrt(10), &BtnSrt(11)}) b->setVisible(true);
 
-    // The marquee.
+    // The marquee; its pages are the station's own or else the program's.
+    if (!ensureMarqueePages()) Notice("Request: marquee", QStringLiteral("the marquee pages cannot be written"));
     if (ReqBrowser1.Tag() == QLatin1String("1") || st.Mq_Show) {
         ReqBrowser1.setTag(QStringLiteral("1"));
         ReqBrowser1.setVisible(true);
@@ -263,9 +273,6 @@ void Request::Form_Load() {
 void Request::Form_Unload(int& /*Cancel*/) { Screen::SetBusy(false); }
 
 void Request::Form_Resize() {}
-
-// The marquee page comes with the marquee.
-void Request::reqbr() {}
 
 requests::PageFilters Request::filters() const {
     return {Command1.Caption() != QLatin1String("S Off"), Command10.Caption() != QLatin1String("H Off")};
@@ -387,7 +394,12 @@ void Request::BtnSrt_Click(int Index) {
     }
 
     if (Index >= 2) {
-        if (rows() <= 0) {
+        if (rows() <= 0 && st.Daily_Job > 1) {
+            // An empty chart at night: the playlist keeps its header and
+            // loses its rows; no box, no further header.
+            Notice("Request: automatic playlist",
+                   QStringLiteral("no records found for: ") + datPrimaryRS.RecordSource());
+        } else if (rows() <= 0) {
             Skip("Request: sort", [&] { setList(QStringLiteral("Title Sort")); });
             showLetters(true);
             const QString empty = QStringLiteral("Sorry, No Records Found For:  ") + Label16.Caption();
@@ -563,13 +575,40 @@ bool Request::playlistButton(int Index) {
         st.Pl_Mode = kPlChoosing;
         setList(QStringLiteral("PLNames"));
         Label16.setCaption(QStringLiteral("Select Playlist from list"));
-        // The nightly job looks for its header itself (automatic chart playlists).
-        if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kSelectPlaylist), vbOKOnly);
+        // The nightly job looks for its header itself.
+        if (st.Daily_Job <= 1) {
+            MsgBox(QString::fromLatin1(kSelectPlaylist), vbOKOnly);
+        } else if (!markAutoHeader()) {
+            New_PlyLst();
+            Edit_PlyLst();
+        }
     } else {
         New_PlyLst();
         Edit_PlyLst();
     }
     return true;
+}
+
+bool Request::markAutoHeader() {
+    Snv1State& st = state();
+    st.Pl_AutoName = charts::phaseName(st.Daily_Job);
+    Recordset& rs = datPrimaryRS.Recordset();
+    const std::vector<Value> titles = rs.columnValues(song::Title);
+    const std::vector<Value> kinds = rs.columnValues(song::LongTitle);
+    for (size_t r = 0; r < titles.size() && r < kinds.size(); ++r) {
+        if (!kinds[r].toText().startsWith(QLatin1String("DJPL")) || titles[r].toText() != st.Pl_AutoName) continue;
+        // Only the first of headers sharing the name is rebuilt, and only it
+        // is marked: a duplicate never becomes a request.
+        const std::vector<Value> row = rs.rowAt(static_cast<long long>(r));
+        Database db = rs.database();
+        need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 1 WHERE \"RecID\" = ?"),
+                              {row[song::RecID]}),
+             db.lastError());
+        runList();
+        st.Pl_Found = 1;
+        return true;
+    }
+    return false;
 }
 
 void Request::Clr_Sel() {
@@ -608,13 +647,18 @@ void Request::New_PlyLst() {
     Snv1State& st = state();
     st.Pl_Mode = kPlNew;
     // The nightly job names its automatic playlist itself.
-    if (st.Daily_Job <= 1) st.Pl_Name = InputBox(QStringLiteral("Enter New Playlist name"));
+    const bool automatic = charts::isPhase(st.Daily_Job);
+    st.Pl_Name = automatic ? st.Pl_AutoName : InputBox(QStringLiteral("Enter New Playlist name"));
     Recordset& rs = datPrimaryRS.Recordset();
     need(rs.AddNew(), rs.lastError());
-    rs.setValue(song::Title, Value(st.Pl_Name));
-    // The nightly job writes its automatic header instead (automatic chart playlists).
-    rs.setValue(song::Artist, Value(QStringLiteral("SNVMS PlayList")));
-    rs.setValue(song::LongTitle, Value(QStringLiteral("DJPLRandom")));
+    if (automatic) {
+        // The automatic header with its ready-made play schedule.
+        for (const auto& [column, value] : charts::headerColumns(st.Daily_Job)) rs.setValue(column, value);
+    } else {
+        rs.setValue(song::Title, Value(st.Pl_Name));
+        rs.setValue(song::Artist, Value(QStringLiteral("SNVMS PlayList")));
+        rs.setValue(song::LongTitle, Value(QStringLiteral("DJPLRandom")));
+    }
     need(rs.Update(), rs.lastError());
     st.Pl_Id = rs.LastModified();
     Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
@@ -632,7 +676,11 @@ void Request::Edit_PlyLst() {
         BtnSrt(11).setCaption(QStringLiteral("PlyLst Select"));
         BtnSrt(10).setVisible(true);
         Screen::SetBusy(false);
-        MsgBox(QString::fromLatin1(kSelectPlaylist), vbOKOnly);
+        if (st.Daily_Job <= 1) {
+            MsgBox(QString::fromLatin1(kSelectPlaylist), vbOKOnly);
+        } else {
+            Notice("Request: automatic playlist", QStringLiteral("no header to rebuild for ") + st.Pl_AutoName);
+        }
         return;
     }
     if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kPressInOrder), vbOKOnly);
@@ -698,11 +746,20 @@ void Request::Save_PlyLst() {
     if (Skip("Request: save playlist",
              [&] { need(songs.open(datPrimaryRS.Recordset().database(), source), songs.lastError()); })) {
         const std::vector<Value> sels = songs.columnValues(song::Sel);
+        // The nightly job numbers each song of its chart range (1000 + position).
+        const bool automatic = charts::isPhase(st.Daily_Job);
+        const int day = Day(Now());
         Transaction tx(db);
         for (size_t r = 0; r < sels.size(); ++r) {
-            if (sels[r].isNull() || sels[r].toDouble() <= 0) continue;
-            const std::vector<Value> row = songs.rowAt(static_cast<long long>(r));
-            if (row.empty()) continue;
+            std::vector<Value> row;
+            if (automatic) {
+                row = songs.rowAt(static_cast<long long>(r));
+                if (const auto order = charts::chartOrder(row, st.Daily_Job, day)) row[song::Sel] = Value(*order);
+            } else if (!sels[r].isNull() && sels[r].toDouble() > 0) {
+                row = songs.rowAt(static_cast<long long>(r));
+            }
+            if (row.size() <= static_cast<size_t>(song::Sel)) continue;
+            if (row[song::Sel].isNull() || row[song::Sel].toDouble() <= 0) continue;
             Skip("Request: save playlist", [&] {
                 need(pl.AddNew(), pl.lastError());
                 pl.setValue(playlist::PlayOrder, row[song::Sel]);
@@ -776,7 +833,15 @@ void Request::CheckTime() {
 }
 
 void Request::TimerMar_Timer() {
+    // A tick fired inside a tick returns at once.
+    if (tickBusy_) return;
+    tickBusy_ = true;
+    const auto idle = qScopeGuard([this] { tickBusy_ = false; });
     Snv1State& st = state();
+    blockPartyButton();
+    // The nightly job (its steps handle their own failures); a failure of
+    // the window itself ends this tick.
+    if (!Skip("Request: nightly job", [this] { nightlyWindow(); })) return;
     // Automatic start, once: Run_Mode goes to 0 before the press, so "Run
     // Juke Box" does not take the program for remote use and no later tick
     // presses it again. A second copy never starts by itself: the first one
@@ -819,8 +884,9 @@ void Request::Command7_Click() {
     if (Command7.Caption() == QLatin1String("Break")) {
         Command7.setCaption(QStringLiteral("Resume"));
         st.Ply_Pause = st.Ply_Now + 1;
-        // After player 6 the chain goes on with player 1 of the next set.
-        if (st.Ply_Pause == 7) st.Ply_Pause = 1;
+        // After player 6, and after the seventh player in a scheduled break,
+        // the chain goes on with player 1 of the next set.
+        if (st.Ply_Pause >= 7) st.Ply_Pause = 1;
         Command7.setBackColor(kYellow);
         return;
     }

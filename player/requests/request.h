@@ -13,6 +13,7 @@
 #include "platform/dbcombo.h"
 #include "platform/form.h"
 #include "platform/timer.h"
+#include "player/requests/marquee.h"
 #include "player/requests/request_page.h"
 
 #include <memory>
@@ -55,6 +56,22 @@ public:
     // Hold: toggles Req_Hold between 0 and 1 (requests held), lit yellow while held.
     void Command8_Click();
 
+    // The page buttons (page_buttons.cpp).
+    // Block Party on (caption "BP n", green, the midnight notice) or off.
+    void CmdBP_Click();
+    // Next marquee page; after the last one the marquee goes off.
+    void Command6_Click();
+    // Hides or shows the marquee until the next song.
+    void Command12_Click();
+    // Opens the category override window.
+    void Command9_Click();
+    // Tells what the web list is for, then builds it.
+    void Command13_Click();
+    // "&Run": Run Juke Box.
+    void cmdClose_Click();
+    // The notice picture: hides the notice and gives the video button its off look.
+    void Image1_Click();
+
     // A sort button (0..12; the nightly job and the web list press them too).
     void BtnSrt_Click(int Index);
     // A letter (0..25), "Sort" (26) or the search (27).
@@ -84,9 +101,10 @@ public:
     // The page's title line; while the next set is filled it tells the
     // listeners to stand by; the playlist editor's mode.
     Label Label17{this};
-    // The marquee's place. The marquee page itself comes with the page's
-    // browser; here the place is what the next-set fill hides and shows.
-    Frame ReqBrowser1{this};
+    // The marquee (marquee.h): a browser whose tag is "1" while the marquee
+    // is on and "0" while off; the next-set fill hides and shows it too.
+    MarqueeControl Marquee{makeMarquee(this)};
+    Control& ReqBrowser1{*Marquee.control};
     // The slots: 1-7 in Frame1, 8-14 in Frame2; an artist line, the title
     // (a press requests the song) and the open requests (a press takes one back).
     Frame Frame1{this};
@@ -141,12 +159,23 @@ private:
     void songChange();
     // Appends the title list to the web list being built (web_list.cpp).
     void Web_List();
+    // The page tick's own steps (page_tick.cpp): the Block Party button in
+    // step with TwoFor_On, the nightly window, and the nightly job itself.
+    void blockPartyButton();
+    void nightlyWindow();
+    void nightlyJob();
+    // A press of the playlist button that no step of the nightly job lets
+    // open a box or end the job.
+    void nightlyPress();
     void Req_Add();
     void Req_Undo();
     // The playlist editor.
     // BtnSrt(10) / BtnSrt(11); true when the press was handled as BtnSrt(10).
     bool playlistButton(int Index);
     void Clr_Sel();
+    // The nightly job's header search: marks the first header of the
+    // automatic playlist of Daily_Job; false when there is none.
+    bool markAutoHeader();
     void New_PlyLst();
     void Edit_PlyLst();
     void Save_PlyLst();
@@ -166,6 +195,9 @@ private:
     bool quietSorts_ = false;
     // Entering playlist mode switched the playout tick off.
     bool tickStopped_ = false;
+    // A tick is running: a tick fired inside it (under a box, or by the
+    // nightly job's own work) returns at once.
+    bool tickBusy_ = false;
     bool listFresh_ = false;
     quint64 listSerial_ = 0;
     std::unique_ptr<QObject> mouseWatch_;

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <QUrl>
+#include <unistd.h>
 
 #include "platform/browser.h"
 #include "tests/support/env_guard.h"
@@ -27,6 +28,26 @@ TEST(BrowserAddressTest, AddressesAsTheEngineOpensThem) {
     }
     EXPECT_FALSE(browserAddress("").isValid());
     EXPECT_FALSE(browserAddress("   ").isValid());
+}
+
+TEST(BrowserAddressTest, TheEngineStartsForTheSuperuserOnlyWithItsSandboxSwitchedOff) {
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* name;
+        QByteArray disable, flags;
+        bool starts;
+    } cases[] = {
+        {"sandbox on", QByteArray(), QByteArray(), !root},
+        {"other flags", QByteArray(), "--disable-gpu", !root},
+        {"switched off", "1", QByteArray(), true},
+        {"switched off by flag", QByteArray(), "--disable-gpu --no-sandbox", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard disable("QTWEBENGINE_DISABLE_SANDBOX", c.disable);
+        EnvGuard flags("QTWEBENGINE_CHROMIUM_FLAGS", c.flags);
+        EXPECT_EQ(BrowserEngineCanStart(), c.starts);
+    }
 }
 
 }  // namespace snv

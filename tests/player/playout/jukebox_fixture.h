@@ -52,6 +52,9 @@ protected:
         setAutoRun([this] { engineFill(); });
         Snv1State& st = state();
         st.Run_Mode = 0;
+        // The request page's nightly job counts as done today: the playout
+        // scenarios run without it.
+        st.First_Run = 0;
         st.Log_Mode = 0;
         st.Log_Path = LogFileName(clock.now());
         st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));

@@ -110,6 +110,7 @@ TEST_F(RequestBreakTest, SorryNotYetWhileThePauseCannotBeMarked) {
         {"player 6 on air in a break: the next set's first", 2, 6, 2, 0, false, 1},
         {"CD track on air after a break", 2, 2, 3, 2, false, 3},
         {"seventh player in a break", 2, 4, 2, 0, true, 5},
+        {"the seventh player on air in a break: the next set's first", 2, 7, 2, 0, true, 1},
         {"player 5 on air", 2, 5, 0, 1, false, 6},
     };
     for (const auto& c : cases) {

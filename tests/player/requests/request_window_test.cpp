@@ -17,6 +17,7 @@
 #include "player/selection/fill_slot.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/request_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
 
@@ -25,19 +26,8 @@ namespace {
 
 using namespace requests;
 
-class RequestWindowTest : public testing::PlayerTest {
+class RequestWindowTest : public testing::RequestDbTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        QString error;
-        db = selection::fixtures::newMusicDatabase(home.filePath("dj1.mdb"), &error);
-        ASSERT_TRUE(db.isOpen()) << error.toStdString();
-        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
-    }
-    void TearDown() override {
-        db.close();
-        PlayerTest::TearDown();
-    }
     // A song with its artist, a category in Category and the fields edited.
     long long add(const QString& title, const QString& artist, const QString& category,
                   const std::function<void(selection::SongRow&)>& edit = {}) {
@@ -59,7 +49,6 @@ protected:
         quiet = add("quiet night", "Wren", "Rock");
         zebra = add("Zebra", "Abba", "Rock", [](auto& r) { r[song::RequestThisMonth] = Value(2); });
     }
-    static Request& page() { return Request::instance(); }
     // The titles of the slots shown.
     static QStringList shown() {
         QStringList out;
@@ -73,11 +62,6 @@ protected:
         ADD_FAILURE() << "no slot shows " << title.toStdString();
         return 1;
     }
-    QString field(long long id, const char* column) {
-        auto v = db.scalar(QStringLiteral("SELECT \"%1\" FROM Recordings1 WHERE RecID = ?1").arg(QLatin1String(column)),
-                           {Value(id)});
-        return v ? v->toText() : QStringLiteral("<none>");
-    }
     // The rows of Playlist: song, header, entry title, name, order; in table order.
     QStringList playlistRows() {
         Recordset rs;
@@ -89,9 +73,6 @@ protected:
                             rs.value(6).toText());
         return out;
     }
-    static void press(CommandButton& b) { b.setValue(true); }
-
-    Database db;
     long long apple = 0, banana = 0, cherry = 0, quiet = 0, zebra = 0;
 };
 
