@@ -141,7 +141,6 @@ void frmStationMgr::placeControls() {
     Command7.Move(4080, 1860, 1500, 375);
     Label19.Move(120, 120, 5400, 255);
     Label21.Move(7200, 120, 2280, 255);
-    Listeners.Move(6120, 120, 960, 255);
     picButtons.Move(0, 5760, 9900, 540);
     Label13.Move(120, 120, 7200, 315);
     cmdAdd.Move(120, 60, 975, 375);
