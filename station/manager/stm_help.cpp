@@ -108,7 +108,7 @@ STMHelp::STMHelp() {
     text(kPageStationInfo, QStringLiteral("12"), {240, 2460, 300, 255});
     text(kPageStationInfo, QStringLiteral("You're done! Press Here >>                   to save your changes."),
          {600, 2460, 6000, 255});
-    Place(Command3, {2880, 2400, 1200, 375}, QStringLiteral("Done"));
+    Place(Command3, {3120, 2400, 1020, 375}, QStringLiteral("Done"));
     text(kPageStationInfo,
          QStringLiteral("Step 10 and 11 will Take you To another screen. \r\nClick  \"Return To Wizard\"\r\nButton "
                         "when the task\r\nis completed"),
