@@ -109,7 +109,7 @@ void frmStationMgr::setupWebControls() {
     Label10.Move(240, 2760, 8800, 255);
     Label15.Move(240, 3480, 600, 255);
     Label18.Move(240, 3120, 4200, 255);
-    WPlyrLabel.Move(4560, 3120, 4200, 255);
+    WPlyrLabel.Move(4560, 3120, 4800, 255);
     Command4.Move(4560, 3960, 1200, 375);
     Text5.Move(240, 600, 6000, 315);
     Combo3.Move(240, 1080, 900, 315);
