@@ -34,9 +34,9 @@ void frmStationMgr::setupWebSettings() {
     Place(Command6, {5280, 2040, 3600, 375}, QStringLiteral("Upload Music Listing to Orbalink"),
           QStringLiteral("Use this function whenever you Web page wizard in the Sonvare to update the internet "
                          "request pages."));
-    Text1.Move(6240, 360, 3000, 315);
-    Text2.Move(6240, 780, 3000, 315);
-    Text3.Move(6240, 1200, 3000, 315);
+    Text1.Move(6120, 1380, 3000, 315);
+    Text2.Move(6120, 1800, 3000, 315);
+    Text3.Move(6120, 2220, 3000, 315);
     Text3.setMasked(true);
     const FtpAccount account = ReadFtpAccount();
     Text1.setText(account.HostB);
