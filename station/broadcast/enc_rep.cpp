@@ -70,39 +70,39 @@ EncRep::EncRep() {
     setCaption(QStringLiteral("Orbalink Network Broadcasting"));
     Move(0, 0, kOpenWidth, kOpenHeight);
 
-    Place(Frame1, {60, 60, 3420, 1140}, QStringLiteral("Windows Media Broadcast  Selction"));
-    Place(Start28, {90, 270, 1590, 375}, QStringLiteral("28.8K Stereo"),
+    Place(Frame1, {15, 60, 3240, 1140}, QStringLiteral("Windows Media Broadcast  Selction"));
+    Place(Start28, {90, 270, 1500, 375}, QStringLiteral("28.8K Stereo"),
           QStringLiteral("This is the LISTENER Bandwidth Use this for talk radio and to reach a larger audience"));
-    Place(Start56, {1740, 270, 1590, 375}, QStringLiteral("56K Stereo"),
+    Place(Start56, {1650, 270, 1500, 375}, QStringLiteral("56K Stereo"),
           QStringLiteral("USE This rate for most broadcasting This rate gives the best quality and will allow for a "
                          "large audience"));
-    Place(StartISDN, {90, 690, 1590, 375}, QStringLiteral("ISDN Stereo"),
+    Place(StartISDN, {90, 690, 1500, 375}, QStringLiteral("ISDN Stereo"),
           QStringLiteral(
               "You must have a cable modem or better on your system to use this effectivly - HI Quality Stereo"));
-    Place(Start, {1740, 690, 1590, 375}, QStringLiteral("Custom"),
+    Place(Start, {1650, 690, 1500, 375}, QStringLiteral("Custom"),
           QStringLiteral(
               "ADVANCED USE and remote station use ONLY! Use the windows media encoder to create an ASD file for "
               "custom bandwidths"));
-    Place(Frame2, {3540, 60, 3300, 1140}, QStringLiteral("3rd Party Broadcasting / Orbalink Listing"));
+    Place(Frame2, {3270, 60, 3660, 1140}, QStringLiteral("3rd Party Broadcasting / Orbalink Listing"));
     Place(StartLAN, {90, 270, 1500, 375}, QStringLiteral("3rd Party"),
           QStringLiteral("This is designed for use on INTRANETS or Broadband only - best Quality Stereo"));
-    Place(Command1, {1650, 270, 1560, 375}, QStringLiteral("SHOUTcast Help"));
-    Place(Command6, {1650, 690, 1560, 375}, QStringLiteral("LIVE365 Help"));
+    Place(Command1, {1740, 270, 1800, 375}, QStringLiteral("SHOUTcast Help"));
+    Place(Command6, {1740, 690, 1800, 375}, QStringLiteral("LIVE365 Help"));
     for (CommandButton* b : presetButtons()) b->setBackColor(kIdleColor);
 
     Place(Frame3, {60, 1260, 4200, 1440}, QStringLiteral("Broadcast Status"));
-    Place(Label2, {120, 240, 1900, kLabelHeight}, kStandingBy);
+    Place(Label2, {120, 270, 1900, kLabelHeight}, kStandingBy);
     Label2.setBackColor(kStandByColor);
-    Place(Label5, {120, 540, 800, kLabelHeight}, QStringLiteral("Local"));
-    Place(Label3, {960, 540, 3180, kLabelHeight}, QStringLiteral("None"));
-    Place(Label6, {120, 820, 800, kLabelHeight}, QStringLiteral("Internet"));
-    Place(Label4, {960, 820, 3180, kLabelHeight}, QStringLiteral("None"));
-    Place(Label7, {120, 1100, 900, kLabelHeight}, QStringLiteral("Listeners:"));
-    Place(Listeners, {1020, 1100, 900, kLabelHeight}, QStringLiteral("0"));
-    Place(Label8, {2100, 1100, 900, kLabelHeight}, QStringLiteral("Max:"));
-    Place(Listenmax, {3000, 1100, 900, kLabelHeight}, QStringLiteral("0"));
+    Place(Label5, {120, 570, 800, kLabelHeight}, QStringLiteral("Local"));
+    Place(Label3, {960, 570, 3180, kLabelHeight}, QStringLiteral("None"));
+    Place(Label6, {120, 850, 800, kLabelHeight}, QStringLiteral("Internet"));
+    Place(Label4, {960, 850, 3180, kLabelHeight}, QStringLiteral("None"));
+    Place(Label7, {120, 1130, 900, kLabelHeight}, QStringLiteral("Listeners:"));
+    Place(Listeners, {1020, 1130, 900, kLabelHeight}, QStringLiteral("0"));
+    Place(Label8, {2100, 1130, 900, kLabelHeight}, QStringLiteral("Max:"));
+    Place(Listenmax, {3000, 1130, 900, kLabelHeight}, QStringLiteral("0"));
 
-    Place(Frame4, {60, 2760, 4200, 1800}, QStringLiteral("Orbalink Web Player Setup"));
+    Place(Frame4, {60, 2760, 4170, 1800}, QStringLiteral("Orbalink Web Player Setup"));
     struct FieldLook {
         Label* label;
         TextBox* box;
@@ -117,7 +117,7 @@ EncRep::EncRep() {
         {&Label12, &orblcpyrt, "Email:", "Email Address", "Enter You Request / contact Email Address here"},
         {&Label13, &orblhome, "Home:", "Home Page", "Enter your home page address here"},
     };
-    double y = 240;
+    double y = 270;
     for (const FieldLook& f : fields) {
         Place(*f.label, {90, y + 15, 1400, kLabelHeight}, QString::fromLatin1(f.caption));
         Place(*f.box, {1500, y, 2220, kCheckBoxHeight}, {}, QString::fromLatin1(f.tip));
@@ -130,28 +130,28 @@ EncRep::EncRep() {
     Place(Command5, {3780, y - 300, 360, kCheckBoxHeight}, QStringLiteral("U"),
           QStringLiteral("Update the Orbalink Web site Now"));
 
-    Place(Frame5, {4320, 3210, 2520, 1350}, QStringLiteral("3rd Party Broadcasting Setup"));
-    Place(Label22, {90, 270, 1500, kLabelHeight}, QStringLiteral("Listing Override"));
-    Place(ListOver1, {1620, 240, 800, kComboHeight}, {},
+    Place(Frame5, {4260, 3240, 2670, 1320}, QStringLiteral("3rd Party Broadcasting Setup"));
+    Place(Label22, {90, 285, 1500, kLabelHeight}, QStringLiteral("Listing Override"));
+    Place(ListOver1, {1620, 255, 800, kComboHeight}, {},
           QStringLiteral("Set YES to keep listing  on Orbalink while using 3rd Party Streaming"));
     ListOver1.AddItem(QStringLiteral("No"));
     ListOver1.AddItem(QStringLiteral("Yes"));
     ListOver1.setText(QStringLiteral("Yes"));
-    Place(Label23, {90, 600, 2340, 400}, QStringLiteral("Enter EXACT IP and PORT for 3rd Party Listen Link"));
-    Place(Text6, {90, 1000, 2340, kCheckBoxHeight});
+    Place(Label23, {90, 585, 2490, 420}, QStringLiteral("Enter EXACT IP and PORT for 3rd Party Listen Link"));
+    Place(Text6, {90, 1020, 2490, kCheckBoxHeight});
     Text6.setText(defaultListenLink());
     Frame5.setVisible(false);
 
-    Place(StopB, {4320, 1260, 2520, 330}, QStringLiteral("Stop Broadcasting"),
+    Place(StopB, {4320, 1260, 2520, kButtonHeight}, QStringLiteral("Stop Broadcasting"),
           QStringLiteral("Stop the current broadcast stream"));
-    Place(Command3, {4320, 1650, 1230, 330}, QStringLiteral("Hide"),
+    Place(Command3, {4320, 1590, 1230, kButtonHeight}, QStringLiteral("Hide"),
           QStringLiteral("Use this to HIDE the broadcasting screen."));
-    Place(Command2, {5610, 1650, 1230, 330}, QStringLiteral("VOL"));
-    Place(DoReport, {4320, 2040, 2520, 330}, QStringLiteral("Refresh Report"));
-    Place(Command4, {4320, 2430, 2520, 330}, QStringLiteral("Refresh Status"));
-    Place(Command7, {4320, 2820, 2520, 330}, QStringLiteral("Install Encoder"),
+    Place(Command2, {5610, 1590, 1230, kButtonHeight}, QStringLiteral("VOL"));
+    Place(DoReport, {4320, 1920, 2520, kButtonHeight}, QStringLiteral("Refresh Report"));
+    Place(Command4, {4320, 2250, 2520, kButtonHeight}, QStringLiteral("Refresh Status"));
+    Place(Command7, {4320, 2580, 2520, kButtonHeight}, QStringLiteral("Install Encoder"),
           QStringLiteral("Install the Windows Media 4.1 tools. Enables broadcasting."));
-    Place(Command19, {4320, 3210, 2520, 330}, QStringLiteral("Return To Wizard"),
+    Place(Command19, {4320, 2910, 2520, kButtonHeight}, QStringLiteral("Return To Wizard"),
           QStringLiteral("Click ME to return to the BROADCAST WIZARD"));
     Command19.setVisible(false);
     Place(Report, {60, 4620, 3400, 1500});

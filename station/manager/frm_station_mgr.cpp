@@ -141,15 +141,14 @@ void frmStationMgr::placeControls() {
     Command7.Move(4080, 1860, 1500, 375);
     Label19.Move(120, 120, 5400, 255);
     Label21.Move(7200, 120, 2280, 255);
-    Listeners.Move(6120, 120, 960, 255);
     picButtons.Move(0, 5760, 9900, 540);
     Label13.Move(120, 120, 7200, 315);
     cmdAdd.Move(120, 60, 975, 375);
     cmdDelete.Move(1155, 60, 975, 375);
     cmdRefresh.Move(2190, 60, 975, 375);
     cmdUpdate.Move(3225, 60, 975, 375);
-    txtFields(2).Move(4320, 90, 1800, 315);
-    datPrimaryRS.Move(6240, 5820, 2040, 375);
+    txtFields(2).Move(4320, 90, 1440, 315);
+    datPrimaryRS.Move(5880, 5820, 2700, 375);
     cmdClose.Move(8700, 60, 975, 375);
 }
 
@@ -460,11 +459,11 @@ void frmStationMgr::placeEditor() {
     check(2, tab0, {6900, 560, 1200, kCheckBoxHeight});
     check(3, tab0, {8100, 560, 1100, kCheckBoxHeight});
 
-    Place(fraWeekDay, {120, 1000, 4500, 1200}, QStringLiteral("WeekDay Programming"));
+    Place(fraWeekDay, {120, 1000, 4560, 1200}, QStringLiteral("WeekDay Programming"));
     check(kChkDaily, &fraWeekDay, {120, 280, 1200, kCheckBoxHeight});
     check(7, &fraWeekDay, {1440, 280, 300, kCheckBoxHeight});
     for (int i = kChkMo; i <= kChkSu; ++i)
-        check(i, &fraWeekDay, {80 + 620.0 * (i - kChkMo), 700, 620, kCheckBoxHeight});
+        check(i, &fraWeekDay, {30 + 645.0 * (i - kChkMo), 700, 645, kCheckBoxHeight});
 
     Place(fraMonth, {4740, 1000, 4500, 1200}, QStringLiteral("Day Of Month Programming"));
     check(kChkAllMonth, &fraMonth, {120, 280, 2400, kCheckBoxHeight});
@@ -512,16 +511,16 @@ void frmStationMgr::placeEditor() {
 
     Place(fraClips, {4740, 560, 4500, 2400}, QStringLiteral("Clip Options"));
     check(kChkEndClip, &fraClips, {120, 280, 1800, kCheckBoxHeight});
-    label(6, &fraClips, QStringLiteral("Fade Out Clip Path And File Name"), {120, 590, 4200, kLabelHeight});
-    Place(txtFields.add(3, &fraClips), {120, 840, 3240, 315}, {}, QStringLiteral("Break Start Clip Name"));
-    Place(cmdFindEndClip, {3480, 840, 840, 315}, QStringLiteral("Find"));
+    label(6, &fraClips, QStringLiteral("Fade Out Clip Path And File Name"), {120, 600, 4200, kLabelHeight});
+    Place(txtFields.add(3, &fraClips), {120, 855, 3240, 315}, {}, QStringLiteral("Break Start Clip Name"));
+    Place(cmdFindEndClip, {3480, 855, 840, 315}, QStringLiteral("Find"));
     label(7, &fraClips, QStringLiteral("Clip Length"), {2040, 310, 1260, kLabelHeight});
     Place(txtFields.add(4, &fraClips), {3360, 280, 960, 315}, {},
           QStringLiteral("Break Start Clip Length (Used In Timing Calculations)"));
     check(kChkRestartClip, &fraClips, {120, 1260, 1800, kCheckBoxHeight});
-    label(8, &fraClips, QStringLiteral("Restart Clip Path And File Name"), {120, 1570, 4200, kLabelHeight});
-    Place(txtFields.add(7, &fraClips), {120, 1820, 3240, 315}, {}, QStringLiteral("Break End Clip Name"));
-    Place(cmdFindRestartClip, {3480, 1820, 840, 315}, QStringLiteral("Find"));
+    label(8, &fraClips, QStringLiteral("Restart Clip Path And File Name"), {120, 1575, 4200, kLabelHeight});
+    Place(txtFields.add(7, &fraClips), {120, 1830, 3240, 315}, {}, QStringLiteral("Break End Clip Name"));
+    Place(cmdFindRestartClip, {3480, 1830, 840, 315}, QStringLiteral("Find"));
     label(9, &fraClips, QStringLiteral("Clip Length"), {2040, 1290, 1260, kLabelHeight});
     Place(txtFields.add(5, &fraClips), {3360, 1260, 960, 315}, {},
           QStringLiteral("Break End Clip Length (Used In Timing Calculations)"));
@@ -535,7 +534,7 @@ void frmStationMgr::placeEditor() {
     Place(Command2, {3480, 1200, 840, 315}, QStringLiteral("Info"));
 
     Place(fraSpecial, {4740, 3080, 4500, 1320}, QStringLiteral("Sonvare Special Options"));
-    check(17, &fraSpecial, {120, 280, 2000, kCheckBoxHeight});
+    check(17, &fraSpecial, {120, 280, 1920, kCheckBoxHeight});
     label(10, &fraSpecial, QStringLiteral("Songs/Block"), {2040, 310, 1260, kLabelHeight});
     Place(Combo6, {3360, 280, 960, kComboHeight}, {},
           QStringLiteral("The amount of Songs by the same artist in each block"));

@@ -69,8 +69,8 @@ void frmStationMgr::setupStationInfo() {
               s.tip ? QString::fromLatin1(s.tip) : QString());
         x += 1200;
     }
-    Place(Command17, {7740, 180, 1800, 495}, QStringLiteral("View Station Info"));
-    Place(Command19, {7740, 720, 1800, 375}, QStringLiteral("Return To Wizard"));
+    Place(Command17, {7740, 60, 1800, 495}, QStringLiteral("View Station Info"));
+    Place(Command19, {7740, 600, 1800, 375}, QStringLiteral("Return To Wizard"));
     Command19.setVisible(false);
 
     // The four frames of the fields and the summary, all in one place.

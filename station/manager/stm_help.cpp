@@ -27,7 +27,7 @@ STMHelp::STMHelp() {
     text(kPageStartUp, QStringLiteral("Get ready to broadcast! Just a few steps to LIVE!"), {240, 780, 7500, 255});
     text(kPageStartUp, QStringLiteral("1"), {240, 1200, 300, 255});
     text(kPageStartUp, QStringLiteral("Select Your Network Connection Type From The Drop Down List"),
-         {600, 1200, 5000, 255});
+         {600, 1200, 7200, 255});
     for (const char* c : {"56K Modem", "ISDN", "Cable Modem", "T1 Line", "T3 Line", "Internal Network"})
         Combo1.AddItem(QString::fromLatin1(c));
     Combo1.setText(QStringLiteral("Cable Modem"));
@@ -45,7 +45,7 @@ STMHelp::STMHelp() {
     Place(Combo4, {600, 3180, 1200, kComboHeight}, {},
           QStringLiteral("The Max amount of Listeners Allowed (This Turns Your Link Off on The Web Directory)"));
     text(kPageStartUp, QStringLiteral("Warning: 56K Max=2 -- ISDN Max=5 -- Cable Max=30 -- T1 Max=50 -- T3 Max=50"),
-         {600, 3600, 7000, 255});
+         {600, 3600, 7200, 480});
 
     // Page 1, "Streaming".
     text(kPageStreaming, QStringLiteral("Select your broadcast type and speed from the list below"),
@@ -64,8 +64,8 @@ STMHelp::STMHelp() {
         Place(Label2.add(i), {600, 840.0 + i * 600, 7200, 540}, QString::fromLatin1(presets[i]));
     }
     Place(Frame4, {240, 3300, 4200, 1200}, QStringLiteral("3rd Party Broadcasting Setup"));
-    Place(Label3, {120, 240, 3900, 255}, QStringLiteral("Enter EXACT IP and PORT for 3rd Party Listen Link"));
-    Place(Text6, {120, 600, 3900, kComboHeight});
+    Place(Label3, {120, 300, 3960, 480}, QStringLiteral("Enter EXACT IP and PORT for 3rd Party Listen Link"));
+    Place(Text6, {120, 780, 3900, kComboHeight});
     Text6.setText(defaultListenLink());
     Frame4.setVisible(false);
     Place(Command1.add(kNextShoutcast, HelpTab.page(kPageStreaming)), {4680, 3420, 1500, 375},
@@ -107,19 +107,19 @@ STMHelp::STMHelp() {
     Place(Command4.add(kStep11), {6120, 1560, 1500, 375}, QStringLiteral("Click Here"));
     text(kPageStationInfo, QStringLiteral("12"), {240, 2460, 300, 255});
     text(kPageStationInfo, QStringLiteral("You're done! Press Here >>                   to save your changes."),
-         {600, 2460, 5400, 255});
-    Place(Command3, {2880, 2400, 1200, 375}, QStringLiteral("Done"));
+         {600, 2460, 6000, 255});
+    Place(Command3, {3120, 2400, 1020, 375}, QStringLiteral("Done"));
     text(kPageStationInfo,
          QStringLiteral("Step 10 and 11 will Take you To another screen. \r\nClick  \"Return To Wizard\"\r\nButton "
                         "when the task\r\nis completed"),
-         {240, 3000, 4200, 1020});
-    Place(Command19, {4680, 3120, 1800, 375}, QStringLiteral("Return To Wizard"));
-    Place(Command15, {4680, 3600, 1800, 375}, QStringLiteral("Preview"),
+         {240, 3000, 4800, 1020});
+    Place(Command19, {5280, 3120, 1800, 375}, QStringLiteral("Return To Wizard"));
+    Place(Command15, {5280, 3600, 1800, 375}, QStringLiteral("Preview"),
           QStringLiteral("Set up the Format Types for your station"));
 
     // Navigation: the Next group (below the pages and on each of the first three).
     for (int page = kPageStartUp; page <= kPageWebPages; ++page)
-        Place(Command1.add(page + 1, HelpTab.page(page)), {6600, 4800, 1200, 375}, QStringLiteral("Next"));
+        Place(Command1.add(page + 1, HelpTab.page(page)), {6600, 4500, 1200, 375}, QStringLiteral("Next"));
     Place(Command2, {5400, 5640, 1200, 375}, QStringLiteral("Previous"));
     Place(Command1.add(kNextBelow), {6720, 5640, 1200, 375}, QStringLiteral("Next"));
 

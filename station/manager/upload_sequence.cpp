@@ -109,17 +109,17 @@ void frmStationMgr::setupWebControls() {
     Label10.Move(240, 2760, 8800, 255);
     Label15.Move(240, 3480, 600, 255);
     Label18.Move(240, 3120, 4200, 255);
-    WPlyrLabel.Move(4560, 3120, 4200, 255);
+    WPlyrLabel.Move(4560, 3120, 4800, 255);
     Command4.Move(4560, 3960, 1200, 375);
     Text5.Move(240, 600, 6000, 315);
     Combo3.Move(240, 1080, 900, 315);
-    Label12.Move(240, 1560, 8800, 255);
-    Label22.Move(1260, 1100, 900, 255);
-    Label23.Move(2280, 1100, 900, 255);
+    Label12.Move(240, 1560, 6000, 255);
+    Label22.Move(1920, 1100, 900, 255);
+    Label23.Move(2940, 1100, 900, 255);
     Command8.Move(240, 2040, 1200, 375);
     Command9.Move(1560, 2040, 1200, 375);
-    Label36.Move(7200, 360, 1200, 255);
-    Listeners.Move(8400, 360, 900, 255);
+    Label36.Move(5640, 120, 900, 255);
+    Listeners.Move(6600, 120, 540, 255);
     setupWebSettings();
 }
 

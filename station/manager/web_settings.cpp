@@ -17,7 +17,7 @@
 namespace snv::station {
 
 void frmStationMgr::setupWebSettings() {
-    Place(lblCombo1, {6480, 600, 2400, 255}, QStringLiteral("Send Updates After (n) Songs"));
+    Place(lblCombo1, {6480, 600, 3000, 255}, QStringLiteral("Send Updates After (n) Songs"));
     Combo1.setToolTipText(QStringLiteral("The amount of Songs played between Network Status Update"));
     for (int i = 1; i <= 15; ++i) Combo1.AddItem(NumText(i));
     Combo1.Move(6480, 900, 900, 315);
@@ -31,14 +31,14 @@ void frmStationMgr::setupWebSettings() {
     Place(lblText4, {240, 2520, 1200, 255}, QStringLiteral("Server Path"));
     Text4.Move(1440, 2520, 3000, 315);
     Place(lblText5, {240, 300, 3000, 255}, QStringLiteral("Status Page Info Header"));
-    Place(Command5, {2880, 2040, 1800, 375}, QStringLiteral("Reload Request Page"),
+    Place(Command5, {2880, 2040, 2280, 375}, QStringLiteral("Reload Request Page"),
           QStringLiteral("Reload ASP Data To Web Server Now (Just incase you're impatient"));
-    Place(Command6, {4800, 2040, 2800, 375}, QStringLiteral("Upload Music Listing to Orbalink"),
+    Place(Command6, {5280, 2040, 3600, 375}, QStringLiteral("Upload Music Listing to Orbalink"),
           QStringLiteral("Use this function whenever you Web page wizard in the Sonvare to update the internet "
                          "request pages."));
-    Text1.Move(240, 360, 3000, 315);
-    Text2.Move(240, 780, 3000, 315);
-    Text3.Move(240, 1200, 3000, 315);
+    Text1.Move(6120, 1380, 3000, 315);
+    Text2.Move(6120, 1800, 3000, 315);
+    Text3.Move(6120, 2220, 3000, 315);
     Text3.setMasked(true);
     const FtpAccount account = ReadFtpAccount();
     Text1.setText(account.HostB);

@@ -1,0 +1,178 @@
+#include "tests/support/layout_check.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+
+#include "platform/screen.h"
+
+namespace snv {
+
+namespace {
+
+// The text a control shows: "&Add" shows "Add".
+QString shownText(QString text) {
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+QString captionOf(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return shownText(b->text());
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return shownText(g->title());
+    return {};
+}
+
+// A control as the window's code places it: its class, its caption and its spot in twips.
+QString nameOf(const QWidget* w) {
+    QString caption = captionOf(w).simplified();
+    if (caption.size() > 40) caption = caption.left(37) + QStringLiteral("...");
+    const QRect g = w->geometry();
+    return QStringLiteral("%1 \"%2\" {%3, %4, %5, %6}")
+        .arg(QString::fromLatin1(w->metaObject()->className()), caption)
+        .arg(pixelsToTwipsX(g.x()))
+        .arg(pixelsToTwipsY(g.y()))
+        .arg(pixelsToTwipsX(g.width()))
+        .arg(pixelsToTwipsY(g.height()));
+}
+
+// Controls whose children are their own parts.
+bool composite(const QWidget* w) {
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QTabBar*>(w) || qobject_cast<const QAbstractButton*>(w);
+}
+
+// The frame's title, where no control may sit.
+QRect titleOf(const QGroupBox* frame) {
+    QStyleOptionGroupBox opt;
+    opt.initFrom(frame);
+    opt.text = frame->title();
+    opt.lineWidth = 1;
+    opt.midLineWidth = 0;
+    opt.textAlignment = frame->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+}
+
+// True when the caption does not fit the control.
+bool captionClipped(const QWidget* w) {
+    const QFontMetrics fm = w->fontMetrics();
+    const QString text = captionOf(w);
+    if (text.trimmed().isEmpty()) return false;
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)) ||
+            !label->pixmap().isNull())
+            return false;
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                          -label->margin());
+        const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+        const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 100000), flags, text);
+        return need.width() > room.width() || need.height() > room.height();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        opt.icon = button->icon();
+        opt.iconSize = button->iconSize();
+        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+        if (qobject_cast<const QCheckBox*>(w)) contents = QStyle::SE_CheckBoxContents;
+        if (qobject_cast<const QRadioButton*>(w)) contents = QStyle::SE_RadioButtonContents;
+        const QRect room = button->style()->subElementRect(contents, &opt, button);
+        return fm.horizontalAdvance(text) > room.width() || fm.height() > room.height();
+    }
+    if (auto* frame = qobject_cast<const QGroupBox*>(w)) return !frame->rect().contains(titleOf(frame));
+    return false;
+}
+
+// A control placed wholly on a sibling that holds controls of its own (a
+// bar, a frame) and drawn above it shows on it, as on its own container.
+// Siblings come in the order they are drawn: the later one is above.
+bool shownOn(const QWidget* above, const QWidget* below) {
+    const bool holds = !below->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() && !composite(below);
+    return holds && below->geometry().contains(above->geometry());
+}
+
+// A control set in the blanks of a one-line label's text ("Press Here >>      to save")
+// hides none of its words.
+bool inBlanks(const QWidget* control, const QWidget* w) {
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (!label || !(label->alignment() & Qt::AlignLeft)) return false;
+    const QString text = label->text();
+    const QFontMetrics fm = label->fontMetrics();
+    const QRect room = label->contentsRect();
+    if (fm.horizontalAdvance(text) > room.width()) return false;
+    const int from = control->x() - label->x() - room.x();
+    const int to = from + control->width();
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k].isSpace()) continue;
+        const int left = fm.horizontalAdvance(text.left(k));
+        const int right = fm.horizontalAdvance(text.left(k + 1));
+        if (left < to && right > from) return false;
+    }
+    return true;
+}
+
+bool placedByLayout(const QWidget* w) {
+    const QLayout* layout = w->parentWidget() ? w->parentWidget()->layout() : nullptr;
+    return layout && layout->indexOf(w) >= 0;
+}
+
+void check(const QWidget* container, QStringList& problems) {
+    QList<const QWidget*> shown;
+    if (auto* tabs = qobject_cast<const QTabWidget*>(container)) {
+        if (tabs->currentWidget()) shown.append(tabs->currentWidget());
+    } else {
+        for (const QObject* o : container->children()) {
+            const auto* w = qobject_cast<const QWidget*>(o);
+            if (w && !w->isWindow() && !w->isHidden()) shown.append(w);
+        }
+    }
+    const bool own = !qobject_cast<const QTabWidget*>(container);
+    const auto* frame = qobject_cast<const QGroupBox*>(container);
+    const QRect title = frame && !frame->title().isEmpty() ? titleOf(frame) : QRect();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QWidget* w = shown[i];
+        const bool placed = own && !placedByLayout(w);
+        if (placed) {
+            if (!container->rect().contains(w->geometry()))
+                problems << nameOf(w) + QStringLiteral(" sticks out of ") + nameOf(container);
+            if (title.isValid() && title.intersects(w->geometry()))
+                problems << nameOf(w) + QStringLiteral(" covers the caption of ") + nameOf(container);
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                if (!placedByLayout(shown[j]) && w->geometry().intersects(shown[j]->geometry()) &&
+                    !shownOn(shown[j], w) && !inBlanks(w, shown[j]) && !inBlanks(shown[j], w))
+                    problems << nameOf(w) + QStringLiteral(" overlaps ") + nameOf(shown[j]);
+        }
+        if (captionClipped(w)) problems << nameOf(w) + QStringLiteral(" cannot show its caption");
+        if (!composite(w)) check(w, problems);
+    }
+}
+
+}  // namespace
+
+QStringList LayoutProblems(QWidget* window) {
+    window->ensurePolished();
+    QStringList problems;
+    check(window, problems);
+    return problems;
+}
+
+}  // namespace snv
