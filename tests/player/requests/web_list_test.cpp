@@ -14,6 +14,7 @@
 #include "player/requests/request.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/request_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
 #include "tests/support/tmpfs_mount.h"
@@ -97,19 +98,11 @@ TEST(WebListLine, TextsHoldingACommaOrAQuoteStayOneField) {
 
 // ---- wiz_it on the page ----
 
-class WebListTest : public testing::PlayerTest {
+class WebListTest : public testing::RequestDbTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
-        QString error;
-        db = selection::fixtures::newMusicDatabase(home.filePath("dj1.mdb"), &error);
-        ASSERT_TRUE(db.isOpen()) << error.toStdString();
-        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+        RequestDbTest::SetUp();
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("web")));
-    }
-    void TearDown() override {
-        db.close();
-        PlayerTest::TearDown();
     }
     long long add(const QString& title, const QString& artist,
                   const std::function<void(selection::SongRow&)>& edit = {}) {
@@ -141,10 +134,7 @@ protected:
     QStringList listLines() const {
         return QString::fromUtf8(fileBytes("web/djstat.txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
-    static Request& page() { return Request::instance(); }
     static QString byHandDone() { return QStringLiteral("Your Web Page list has Been Created!"); }
-
-    Database db;
 };
 
 TEST_F(WebListTest, ByHandTheListHoldsTheTitleListOnceAndTheStatusPageIsReset) {
