@@ -30,7 +30,7 @@ public:
     void Form_Resize() override;
 
     // Public members.
-    // Shows the marquee page (comes with the marquee).
+    // Shows the marquee page (page_buttons.cpp).
     void reqbr();
     // Sets the queue times Q_Len and Q_Ahead from the slots and the open
     // requests (queue_times.h), and names the song on air in the main

@@ -111,8 +111,8 @@ public:
     void Make_Station();
     void Make_Mu();
     void Make_Ra();
-    // Called by the web cycle and the sequence; their work comes with the
-    // request exchange, the web settings and the setup wizard.
+    // The request exchange's steps the web cycle and the sequence call
+    // (request_pass.cpp, transfer_engine.cpp).
     void req_line_cnt();
     void Req_Clear();
     void Get_Request();
