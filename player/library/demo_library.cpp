@@ -44,7 +44,8 @@ std::vector<DemoSong> DemoSongs(int count) {
         if (i >= words * nouns) s.title += QLatin1Char(' ') + QString::number(i / (words * nouns) + 1);
         s.artist = QString::fromLatin1(kArtists[i % artists]);
         s.category = QString::fromLatin1(kCategories[i % categories]);
-        s.seconds = 20 + (i * 7) % 26;
+        // Long enough for the playout to fill the next set while a song plays.
+        s.seconds = 60 + (i * 7) % 26;
         // Pitches on a whole-tone scale from 220 Hz, two octaves, then round again.
         s.frequency = 220.0 * std::pow(2.0, (i % 12) / 6.0);
         songs.push_back(s);

@@ -8,6 +8,7 @@
 #include "platform/wav.h"
 #include "player/library/demo_library.h"
 #include "player/library/schema.h"
+#include "player/playout/next_set.h"
 
 namespace snv {
 
@@ -18,8 +19,9 @@ TEST(DemoLibrary, SongsHaveTheirOwnTitlesAndVariedArtistsAndCategories) {
         titles.insert(s.title);
         artists.insert(s.artist);
         categories.insert(s.category);
-        EXPECT_GE(s.seconds, 20);
-        EXPECT_LE(s.seconds, 45);
+        // Long enough that the playout fills the next set while it plays.
+        EXPECT_GT(s.seconds, kShortItemSeconds);
+        EXPECT_LE(s.seconds, 90);
         EXPECT_TRUE(builtInCategories().contains(s.category)) << s.category.toStdString();
     }
     EXPECT_EQ(titles.size(), 140);
