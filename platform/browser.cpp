@@ -1,5 +1,6 @@
 #include "platform/browser.h"
 
+#include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/event.h"
 #include "platform/paths.h"
 
@@ -41,10 +43,26 @@ QString refusedDownloadMessage(const QString& fromUrl) {
            fromUrl;
 }
 
+namespace {
+
+// The control's widget: the engine's view, or, when the engine cannot start
+// here, a plain notice in its place (creating the view would end the program).
+QWidget* browserWidget(QWidget* parent) {
+    if (BrowserEngineCanStart()) return new QWebEngineView(parent);
+    Notice("Browser", QString::fromLatin1(kEngineCannotStart));
+    auto* notice = new QLabel(QString::fromLatin1(kEngineCannotStart), parent);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    return notice;
+}
+
+}  // namespace
+
 Browser::Browser(Container* on)
-    : Control(new QWebEngineView(parentWidget(on)), QPalette::Window, vbWindowBackground, QPalette::WindowText,
+    : Control(browserWidget(parentWidget(on)), QPalette::Window, vbWindowBackground, QPalette::WindowText,
               vbWindowText),
-      view_(static_cast<QWebEngineView*>(widget())) {
+      view_(qobject_cast<QWebEngineView*>(widget())) {
+    if (!view_) return;
     QWebEnginePage* page = view_->page();
 
     QObject::connect(view_, &QWebEngineView::loadStarted, view_, [this] {
@@ -97,7 +115,7 @@ void Browser::refuseDownload(const QUrl& from) {
 
 void Browser::Navigate(const QString& address) {
     const QUrl url = browserAddress(address);
-    if (!url.isValid()) return;
+    if (!view_ || !url.isValid()) return;
     setBusy(true);
     progress_ = 0;
     view_->setUrl(url);
@@ -116,26 +134,26 @@ void Browser::GoForward() {
 }
 
 void Browser::Refresh() {
-    if (view_->url().isEmpty()) return;
+    if (!view_ || view_->url().isEmpty()) return;
     setBusy(true);
     view_->reload();
 }
 
 void Browser::Stop() {
     setBusy(false);
-    view_->stop();
+    if (view_) view_->stop();
 }
 
 void Browser::GoHome() {
     if (!home_.isEmpty()) Navigate(home_);
 }
 
-QString Browser::LocationURL() const { return view_->url().toString(); }
+QString Browser::LocationURL() const { return view_ ? view_->url().toString() : QString(); }
 
-QString Browser::LocationName() const { return view_->title(); }
+QString Browser::LocationName() const { return view_ ? view_->title() : QString(); }
 
-bool Browser::CanGoBack() const { return view_->history()->canGoBack(); }
+bool Browser::CanGoBack() const { return view_ && view_->history()->canGoBack(); }
 
-bool Browser::CanGoForward() const { return view_->history()->canGoForward(); }
+bool Browser::CanGoForward() const { return view_ && view_->history()->canGoForward(); }
 
 }  // namespace snv

@@ -50,8 +50,11 @@ QString refusedDownloadMessage(const QString& fromUrl);
 // the superuser with the engine's sandbox on (neither
 // QTWEBENGINE_DISABLE_SANDBOX nor "--no-sandbox" in
 // QTWEBENGINE_CHROMIUM_FLAGS). The program never switches the sandbox off
-// itself; a window that would bring the engine up by itself asks first.
+// itself. A browser control made where the engine cannot start shows
+// kEngineCannotStart in place of pages, and its page actions do nothing.
 bool BrowserEngineCanStart();
+inline constexpr const char* kEngineCannotStart =
+    "The web engine cannot start for the superuser with its sandbox on; pages are not shown.";
 
 class Browser : public Control {
 public:
@@ -92,6 +95,7 @@ public:
     // changes.
     std::function<void(const QString&)> StatusTextChange;
 
+    // The engine's view; nullptr where the engine cannot start.
     QWebEngineView* view() const { return view_; }
 
 private:

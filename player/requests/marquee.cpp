@@ -14,13 +14,6 @@ namespace {
 
 MarqueeHooks programHooks() {
     return {[](Container* on) {
-        if (!BrowserEngineCanStart()) {
-            // The page plays on without its marquee rather than not at all.
-            Notice("Request: marquee",
-                   QStringLiteral("the web engine cannot start for the superuser with its sandbox on; the "
-                                  "marquee stays empty"));
-            return MarqueeControl{std::make_unique<Frame>(on), [](const QString&) {}};
-        }
         auto browser = std::make_unique<Browser>(on);
         Browser* b = browser.get();
         return MarqueeControl{std::move(browser), [b](const QString& address) { b->Navigate(address); }};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/browser.h"
+#include "platform/form.h"
 #include "tests/support/env_guard.h"
 
 namespace snv {
@@ -48,6 +49,32 @@ TEST(BrowserAddressTest, TheEngineStartsForTheSuperuserOnlyWithItsSandboxSwitche
         EnvGuard flags("QTWEBENGINE_CHROMIUM_FLAGS", c.flags);
         EXPECT_EQ(BrowserEngineCanStart(), c.starts);
     }
+}
+
+namespace {
+class BrowserHost : public FormOf<BrowserHost> {
+public:
+    Browser WebBrowser1{this};
+};
+}  // namespace
+
+// Run as the superuser with the sandbox on, the engine would end the whole
+// program: the control shows a notice in place of pages and does nothing.
+TEST(BrowserAddressTest, WhereTheEngineCannotStartTheControlStaysEmptyAndTheProgramGoesOn) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser meets the sandbox refusal";
+    EnvGuard disable("QTWEBENGINE_DISABLE_SANDBOX", QByteArray());
+    EnvGuard flags("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray());
+    BrowserHost& host = BrowserHost::instance();
+    Browser& b = host.WebBrowser1;
+    EXPECT_EQ(b.view(), nullptr);
+    b.Navigate("about:blank");
+    b.Refresh();
+    b.GoBack();
+    b.Stop();
+    EXPECT_FALSE(b.Busy());
+    EXPECT_EQ(b.LocationURL(), "");
+    EXPECT_FALSE(b.CanGoBack());
+    Forms::unload<BrowserHost>();
 }
 
 }  // namespace snv
