@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 #include <random>
 
@@ -124,6 +125,14 @@ public:
             state.SkipWithError("cannot make the library");
             return;
         }
+        // An install folder of its own: the web list and the marquee pages
+        // are written there, never into the operator's.
+        previousHome_ = qgetenv("SNV_HOME");
+        qputenv("SNV_HOME", home_.path().toUtf8());
+        QDir(home_.path()).mkpath(QStringLiteral("web"));
+        QFile header(home_.path() + QStringLiteral("/web/snvshdr.htm"));
+        if (header.open(QIODevice::WriteOnly)) header.write("<html><body>Now playing</body></html>\r\n");
+        header.close();
         Timer::useVirtualDriver(true);
         // The marquee's browser is no part of what is timed.
         setMarqueeHooks({[](Container* on) {
@@ -141,12 +150,16 @@ public:
         Timer::useVirtualDriver(false);
         resetState();
         QFile::remove(copy_);
+        if (previousHome_.isNull()) qunsetenv("SNV_HOME");
+        else qputenv("SNV_HOME", previousHome_);
     }
 
 private:
     static inline std::unique_ptr<QApplication> app_;
     Answers answers_;
     QString copy_;
+    QTemporaryDir home_;
+    QByteArray previousHome_;
 };
 
 Request& page() { return Request::instance(); }
@@ -248,6 +261,8 @@ void BM_NightlyJob(benchmark::State& state) {
         st.First_Run = 0;
         page().TimerMar_Timer();
         if (st.Daily_Job != 1) state.SkipWithError("the nightly job did not run");
+        if (!QFile::exists(qEnvironmentVariable("SNV_HOME") + QStringLiteral("/web/djstat.txt")))
+            state.SkipWithError("the nightly job wrote no web list");
     }
     setClock(nullptr);
 }
