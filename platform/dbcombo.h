@@ -2,10 +2,10 @@
 // The data-bound combo: a combo box whose list is one column (ListField, a
 // field name, switchable at run time) of the rows of another data control
 // (RowSource), in that control's order, with an edit field for a text of
-// its own. The list is read through a model over the recordset, never
+// its own. The list is read through a column model (columnlist.h), never
 // copied item by item into the widget, so it serves lists of any length;
-// it follows each Refresh of the row source. Follows the pattern of
-// controls.h.
+// it is read again after each Refresh of the row source. Follows the
+// pattern of controls.h.
 //
 // Optionally it is bound to a field of a data control of its own
 // (DBComboBinding, databinding.h): it shows that field's value as its text
@@ -15,7 +15,12 @@
 //     DBCombo DBCombo1{this, &datPrimaryRS};
 //     DBCombo1.setListField("Title");
 //     DBCombo1.Click = [this] { DBCombo1_Click(); };
+//
+// or, with the row source named after the combo is made:
+//     DBCombo DBCombo1{&frame};
+//     DBCombo1.setRowSource(&Data2, QStringLiteral("Type"));
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -28,12 +33,16 @@ class QComboBox;
 namespace snv {
 
 class DataControl;
-class DBComboModel;
+class ColumnListModel;
 
 class DBCombo : public Control {
 public:
-    DBCombo(Container* on, DataControl* rowSource);
+    explicit DBCombo(Container* on, DataControl* rowSource = nullptr);
     ~DBCombo() override;
+
+    // The data control whose rows fill the list, and the field listed; the
+    // list follows that control's Refreshes (and no longer the previous one's).
+    void setRowSource(DataControl* rowSource, const QString& listField);
 
     QString ListField() const { return listField_; }
     // Switches the column listed (a field name of the row source, case ignored).
@@ -57,9 +66,11 @@ public:
     std::function<void()> Change;
 
 private:
+    void follow(DataControl* rowSource);
     QComboBox* combo_;
-    DBComboModel* model_;
+    ColumnListModel* model_;
     QPointer<DataControl> rowSource_;
+    QMetaObject::Connection refreshed_;
     QString listField_;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/dblist.h"
 
-#include <QAbstractListModel>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -8,67 +7,17 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/columnlist.h"
 #include "platform/datacontrol.h"
 #include "platform/event.h"
 
 namespace snv {
-
-class ColumnListModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-    void load(std::vector<QString> entries) {
-        beginResetModel();
-        entries_ = std::move(entries);
-        endResetModel();
-    }
-    const std::vector<QString>& entries() const { return entries_; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(entries_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || role != Qt::DisplayRole) return {};
-        return entries_[static_cast<size_t>(index.row())];
-    }
-
-private:
-    std::vector<QString> entries_;
-};
 
 int firstEntryBeginning(const std::vector<QString>& entries, const QString& text) {
     if (text.isEmpty()) return -1;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].startsWith(text, Qt::CaseInsensitive)) return static_cast<int>(i);
     return -1;
-}
-
-namespace {
-std::vector<QString> columnTexts(DataControl* source, int ordinal) {
-    std::vector<QString> out;
-    if (!source || !source->Recordset().isOpen() || ordinal < 0) return out;
-    const std::vector<Value> values = source->Recordset().columnValues(ordinal);
-    out.reserve(values.size());
-    for (const Value& v : values) out.push_back(v.isNull() ? QString() : v.toText());
-    return out;
-}
-}  // namespace
-
-DBListCombo::DBListCombo(Container* on) : ComboBox(on, vbComboDropdown) {}
-
-void DBListCombo::setRowSource(DataControl* source, const QString& listField) {
-    source_ = source;
-    listField_ = listField;
-    if (source) QObject::connect(source, &DataControl::refreshed, widget(), [this] { reloadList(); });
-    reloadList();
-}
-
-void DBListCombo::reloadList() {
-    const QString text = Text();
-    Clear();
-    if (source_) {
-        const int ordinal = source_->Recordset().fieldOrdinal(listField_);
-        for (const QString& s : columnTexts(source_, ordinal)) AddItem(s);
-    }
-    setText(text);
 }
 
 // Reads a stale list as its widget is shown.
@@ -121,7 +70,7 @@ void DBSearchList::setRowSource(DataControl* source, int ordinal) {
 
 void DBSearchList::reloadList() {
     stale_ = false;
-    model_->load(columnTexts(source_, ordinal_));
+    model_->load(source_, ordinal_);
     scrollToText();
 }
 

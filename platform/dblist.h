@@ -1,18 +1,12 @@
 #pragma once
-// Data-bound lists, following controls.h.
-//
-// DBListCombo: a combo box whose entries are one field of every row of a data
-// control (its row source), reloaded after each Refresh of that control.
-// Bind it to a field of another data control with ComboBoxBinding
-// (databinding.h) to show and store that row's value:
-//     DBListCombo DBCombo1{&frame};
-//     DBCombo1.setRowSource(&Data2, QStringLiteral("Type"));
+// The data-bound search list, following controls.h (the data-bound combo
+// with a drop-down list is DBCombo, dbcombo.h).
 //
 // DBSearchList: the simple style of the data-bound combo box, a text line
 // over a list that stays open. The list shows one field of every row of a
-// data control, in that control's order, through a model over its recordset
-// (read in one pass, never one widget item per row; after a Refresh the list
-// is read again when it is next shown or asked).
+// data control, in that control's order, through the column model of
+// columnlist.h (read in one pass, never one widget item per row; after a
+// Refresh the list is read again when it is next shown or asked).
 // Typing scrolls the list to the first entry that begins with the text
 // (case ignored) and marks it; a double-click on an entry puts the entry
 // into the text line and runs DblClick.
@@ -30,19 +24,6 @@ namespace snv {
 
 class DataControl;
 class ColumnListModel;
-
-class DBListCombo : public ComboBox {
-public:
-    explicit DBListCombo(Container* on);
-    // The data control whose rows fill the list, and the field shown.
-    void setRowSource(DataControl* source, const QString& listField);
-    // Fills the list again from the row source's present rows.
-    void reloadList();
-
-private:
-    DataControl* source_ = nullptr;
-    QString listField_;
-};
 
 class DBSearchList : public Control {
 public:

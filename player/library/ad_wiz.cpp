@@ -21,7 +21,7 @@ AdWiz::AdWiz() {
           QStringLiteral("Welcome to the Auto Load Wizard - Select The Defaults You Desire"));
 
     Place(Frame1, {120, 480, 4600, 1500}, QStringLiteral("Categories / Genres For this Session"));
-    DBListCombo* cats[] = {&DBCombo1, &DBCombo2, &DBCombo3};
+    DBCombo* cats[] = {&DBCombo1, &DBCombo2, &DBCombo3};
     for (int i = 0; i < 3; ++i) {
         Place(lblFields.add(i, &Frame1), {120, 330 + i * 380.0, 1100, kLabelHeight},
               QStringLiteral("Category%1:").arg(i + 1));
@@ -114,7 +114,7 @@ AdWiz::AdWiz() {
 
     Data2.setRecordSource(QStringLiteral("Type Lookup"));
     Data2.setVisible(false);
-    for (DBListCombo* c : cats) c->setRowSource(&Data2, QStringLiteral("Type"));
+    for (DBCombo* c : cats) c->setRowSource(&Data2, QStringLiteral("Type"));
 }
 
 void AdWiz::Form_Load() {

@@ -8,7 +8,7 @@
 
 #include "platform/controls.h"
 #include "platform/datacontrol.h"
-#include "platform/dblist.h"
+#include "platform/dbcombo.h"
 #include "platform/form.h"
 #include "platform/updown.h"
 #include "player/library/song_add.h"
@@ -35,9 +35,9 @@ public:
     Label Label1{this};
     Frame Frame1{this};
     ControlArray<Label> lblFields{this};
-    DBListCombo DBCombo1{&Frame1};
-    DBListCombo DBCombo2{&Frame1};
-    DBListCombo DBCombo3{&Frame1};
+    DBCombo DBCombo1{&Frame1};
+    DBCombo DBCombo2{&Frame1};
+    DBCombo DBCombo3{&Frame1};
     Frame Frame2{this};
     ComboBox Combo1{&Frame2};
     ComboBox Combo2{&Frame2};

@@ -175,7 +175,7 @@ frmSonvareDb::frmSonvareDb() {
     labelled(t0, 8, "Notes:", 120, 1200, 3600);
     Frame2.setCaption(QStringLiteral("Categories / Genres For this Record"));
     Frame2.Move(5160, 120, 5600, 2100);
-    DBListCombo* cats[] = {&DBCombo1, &DBCombo2, &DBCombo3};
+    DBCombo* cats[] = {&DBCombo1, &DBCombo2, &DBCombo3};
     for (int i = 0; i < 3; ++i) {
         Label& l = lblFields.add(100 + i, &Frame2);
         l.setCaption(QStringLiteral("Category%1:").arg(i + 1));
@@ -455,7 +455,7 @@ frmSonvareDb::frmSonvareDb() {
     Data3.setVisible(false);
     DataSearch.setRecordSource(browse::songTable());
     DataSearch.setVisible(false);
-    for (DBListCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4}) c->setRowSource(&Data2, QStringLiteral("Type"));
+    for (DBCombo* c : {&DBCombo1, &DBCombo2, &DBCombo3, &DBCombo4}) c->setRowSource(&Data2, QStringLiteral("Type"));
     DBComboTitleSrch.setRowSource(&DataSearch, song::Title);
     DBComboArtistSearch.setRowSource(&DataSearch, song::Artist);
 
@@ -505,10 +505,10 @@ frmSonvareDb::frmSonvareDb() {
     bindField(text2Binding_ = new TextBoxBinding(Text2, songColumnName(song::Length)));
     bindField(new TextBoxBinding(Text1, songColumnName(song::ScheduleSelect)));
     bindField(new TextBoxBinding(TxtTotalPlays, songColumnName(song::TotalRequest)));
-    bindField(new ComboBoxBinding(DBCombo1, songColumnName(song::Category)));
-    bindField(new ComboBoxBinding(DBCombo2, songColumnName(song::Type)));
-    bindField(new ComboBoxBinding(DBCombo3, songColumnName(song::Speed)));
-    bindField(new ComboBoxBinding(DBCombo4, songColumnName(song::Category)));
+    bindField(new DBComboBinding(DBCombo1, songColumnName(song::Category)));
+    bindField(new DBComboBinding(DBCombo2, songColumnName(song::Type)));
+    bindField(new DBComboBinding(DBCombo3, songColumnName(song::Speed)));
+    bindField(new DBComboBinding(DBCombo4, songColumnName(song::Category)));
     bindField(new ComboBoxBinding(Combo2, songColumnName(song::ValidStartTime)));
     bindField(new ComboBoxBinding(Combo4, songColumnName(song::ValidEndTime)));
     bindField(new ComboBoxBinding(Combo3, songColumnName(song::ValidStartTime2)));

@@ -25,6 +25,7 @@
 #include "platform/controls.h"
 #include "platform/databinding.h"
 #include "platform/datacontrol.h"
+#include "platform/dbcombo.h"
 #include "platform/dblist.h"
 #include "platform/folders.h"
 #include "platform/form.h"
@@ -182,9 +183,9 @@ public:
     UpDown UpMixIn{SSTab1.page(0)};
     UpDown UpMixOut{SSTab1.page(0)};
     Frame Frame2{SSTab1.page(0)};
-    DBListCombo DBCombo1{&Frame2};
-    DBListCombo DBCombo2{&Frame2};
-    DBListCombo DBCombo3{&Frame2};
+    DBCombo DBCombo1{&Frame2};
+    DBCombo DBCombo2{&Frame2};
+    DBCombo DBCombo3{&Frame2};
     Label Label3{&Frame2};
     CommandButton Command1{&Frame2};
     Frame Frame13{SSTab1.page(0)};
@@ -196,7 +197,7 @@ public:
 
     // --- tab 1 "Base Schedule" ---
     Frame Frame3{SSTab1.page(1)};
-    DBListCombo DBCombo4{&Frame3};
+    DBCombo DBCombo4{&Frame3};
     Frame Frame4{SSTab1.page(1)};
     UpDown UpDown1{&Frame4};
     UpDown UpDown3{&Frame4};

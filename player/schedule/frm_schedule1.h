@@ -13,7 +13,7 @@
 #include "platform/form.h"
 #include "platform/tabcontrol.h"
 #include "platform/updown.h"
-#include "platform/dblist.h"
+#include "platform/dbcombo.h"
 
 namespace snv {
 
@@ -54,7 +54,7 @@ public:
     UpDown UpDown1{SSTab1.page(0)};
     // (0) and (2) Run Now, (3) Power, (4) Use PL, (5) DOMALL, (7) DOWALL, (8)..(14) Mo..Su.
     ControlArray<CheckBox> chkFields{this};
-    DBListCombo DBCombo1{SSTab1.page(0)};
+    DBCombo DBCombo1{SSTab1.page(0)};
     ComboBox Combo2{SSTab1.page(0)};
     ComboBox Combo5{SSTab1.page(0)};
     // The weight limiter's state, written by the evaluation.

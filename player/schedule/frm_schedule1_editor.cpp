@@ -126,7 +126,7 @@ void frmSchedule1::bindEditor() {
         {11, "Th"},   {12, "Fr"},    {13, "Sa"},    {14, "Su"},    {2, "Run Now"}, {0, "Run Now"}};
     for (const auto& [i, field] : checks)
         keep(std::make_unique<CheckBoxBinding>(chkFields(i), QString::fromLatin1(field)));
-    keep(std::make_unique<ComboBoxBinding>(DBCombo1, QStringLiteral("Type1")));
+    keep(std::make_unique<DBComboBinding>(DBCombo1, QStringLiteral("Type1")));
     keep(std::make_unique<TimeComboBinding>(Combo2, QStringLiteral("STime")));
     keep(std::make_unique<TimeComboBinding>(Combo5, QStringLiteral("ETime")));
 }

@@ -18,6 +18,7 @@ public:
     DataControl Data1{this};
     DBCombo DBCombo1{this, &Data1};
     DataControl Data2{this};
+    DBCombo Names{this};
     int clicks = 0, changes = 0;
     ComboWindow() {
         Data1.setRecordSource("select * from Songs order by Title");
@@ -67,6 +68,30 @@ TEST_F(DBComboTest, ListsOneColumnOfTheRowSourceThroughAModelAndFollowsItsRefres
     ASSERT_TRUE(w->Data1.Refresh());
     EXPECT_EQ(c.ListCount(), 4);
     EXPECT_EQ(c.List(0), "W");
+}
+
+TEST_F(DBComboTest, TakesItsRowSourceAfterItIsMadeAndFollowsOnlyThatOne) {
+    DBCombo& c = w->Names;
+    EXPECT_EQ(c.ListCount(), 0);
+    ASSERT_TRUE(w->Data2.Refresh());
+    c.setRowSource(&w->Data2, "Artist");
+    ASSERT_EQ(c.ListCount(), 3);
+    EXPECT_EQ(c.List(0), "X");
+    EXPECT_EQ(c.List(1), "") << "an empty field";
+    add("Four", "W", 4);
+    ASSERT_TRUE(w->Data2.Refresh());
+    ASSERT_EQ(c.ListCount(), 4);
+    EXPECT_EQ(c.List(3), "W");
+
+    c.setText("Kept");
+    c.setRowSource(&w->Data1, "Title");
+    EXPECT_EQ(c.ListCount(), 0) << "the new row source is not open yet";
+    ASSERT_TRUE(w->Data2.Refresh());
+    EXPECT_EQ(c.ListCount(), 0) << "the previous row source no longer fills the list";
+    ASSERT_TRUE(w->Data1.Refresh());
+    ASSERT_EQ(c.ListCount(), 4);
+    EXPECT_EQ(c.List(0), "Four");
+    EXPECT_EQ(c.Text(), "Kept");
 }
 
 TEST_F(DBComboTest, APickSetsTheTextAndRunsClick) {

@@ -19,7 +19,6 @@ public:
     TextBox Box{this};
     UpDown Spin{this};
     Slider Track{this};
-    DBListCombo Names{this};
     DBSearchList Search{this};
     DataControl Data1{this};
     int spinChanges = 0, trackChanges = 0, dblClicks = 0;
@@ -86,10 +85,6 @@ TEST_F(DbListTest, SearchListScrollsToTheFirstEntryBeginningWithTheTextAndFollow
     w.Data1.Refresh();
     EXPECT_EQ(w.Search.ListCount(), 4);
     EXPECT_THROW(w.Search.List(4), std::out_of_range);
-
-    w.Names.setRowSource(&w.Data1, "Artist");
-    EXPECT_EQ(w.Names.ListCount(), 4);
-    EXPECT_EQ(w.Names.List(1), "Y");
 }
 
 TEST_F(DbListTest, SpinnerStepsItsBuddyWithinRangeAndSliderKeepsToItsRange) {
