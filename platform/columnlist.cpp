@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include <QEvent>
+#include <QWidget>
+
 #include "platform/datacontrol.h"
 
 namespace snv {
@@ -32,6 +35,26 @@ int ColumnListModel::rowCount(const QModelIndex& parent) const {
 QVariant ColumnListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     return text(index.row());
+}
+
+namespace {
+
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(std::function<void()> shown, QObject* parent) : QObject(parent), shown_(std::move(shown)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) shown_();
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
+}  // namespace
+
+void onShow(QWidget* widget, std::function<void()> shown) {
+    widget->installEventFilter(new ShowWatcher(std::move(shown), widget));
 }
 
 }  // namespace snv

@@ -6,7 +6,10 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace snv {
 
@@ -29,5 +32,9 @@ public:
 private:
     std::vector<QString> entries_;
 };
+
+// Runs `shown` each time `widget` is shown: a hidden list reads its column
+// then instead of at every Refresh of its source.
+void onShow(QWidget* widget, std::function<void()> shown);
 
 }  // namespace snv

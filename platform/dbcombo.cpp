@@ -22,6 +22,7 @@ DBCombo::DBCombo(Container* on, DataControl* rowSource)
     combo_->setCurrentIndex(-1);
     QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this] { runEvent(Change); });
     QObject::connect(combo_, &QComboBox::activated, [this] { runEvent(Click); });
+    onShow(combo_, [this] { ensureLoaded(); });
     follow(rowSource);
 }
 
@@ -44,6 +45,19 @@ void DBCombo::setListField(const QString& field) {
 }
 
 void DBCombo::ReFill() {
+    if (!combo_->isVisible()) {
+        stale_ = true;
+        return;
+    }
+    load();
+}
+
+void DBCombo::ensureLoaded() const {
+    if (stale_) const_cast<DBCombo*>(this)->load();
+}
+
+void DBCombo::load() {
+    stale_ = false;
     const QString text = Text();
     const int ordinal = rowSource_ ? rowSource_->Recordset().fieldOrdinal(listField_) : -1;
     QSignalBlocker block(combo_);
@@ -52,9 +66,15 @@ void DBCombo::ReFill() {
     combo_->setEditText(text);
 }
 
-long long DBCombo::ListCount() const { return model_->count(); }
+long long DBCombo::ListCount() const {
+    ensureLoaded();
+    return model_->count();
+}
 
-QString DBCombo::List(long long index) const { return model_->text(index); }
+QString DBCombo::List(long long index) const {
+    ensureLoaded();
+    return model_->text(index);
+}
 
 QString DBCombo::Text() const { return combo_->currentText(); }
 
@@ -68,6 +88,7 @@ void DBCombo::setText(const QString& text) {
 }
 
 void DBCombo::pick(long long index) {
+    ensureLoaded();
     if (index < 0 || index >= model_->count()) return;
     setText(model_->text(index));
     if (Click) Click();

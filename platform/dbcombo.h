@@ -54,7 +54,8 @@ public:
     // The text of the edit field (the entry picked, or what was typed or set).
     QString Text() const;
     void setText(const QString& text);
-    // Reads the list again from the row source (also after each of its Refreshes).
+    // Reads the list again from the row source (also after each of its
+    // Refreshes); a hidden combo reads it when it is next shown or asked.
     void ReFill();
     // The operator picks the entry at index (also for tests): the text becomes
     // the entry's and Click runs.
@@ -67,11 +68,15 @@ public:
 
 private:
     void follow(DataControl* rowSource);
+    void load();
+    // Reads the list when a ReFill was put off while the combo was hidden.
+    void ensureLoaded() const;
     QComboBox* combo_;
     ColumnListModel* model_;
     QPointer<DataControl> rowSource_;
     QMetaObject::Connection refreshed_;
     QString listField_;
+    bool stale_ = false;
 };
 
 // Binds a DBCombo to a field of its own data control: shows the field's value

@@ -21,18 +21,6 @@ int firstEntryBeginning(const std::vector<QString>& entries, const QString& text
 }
 
 // Reads a stale list as its widget is shown.
-class ShowWatcher : public QObject {
-public:
-    ShowWatcher(DBSearchList* list, QObject* parent) : QObject(parent), list_(list) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Show) list_->ensureLoaded();
-        return false;
-    }
-
-private:
-    DBSearchList* list_;
-};
-
 DBSearchList::DBSearchList(Container* on)
     : Control(new QWidget(parentWidget(on)), QPalette::Base, vbWindowBackground, QPalette::Text, vbWindowText) {
     auto* box = new QVBoxLayout(widget());
@@ -50,7 +38,7 @@ DBSearchList::DBSearchList(Container* on)
         scrollToText();
         runEvent(Change);
     });
-    widget()->installEventFilter(new ShowWatcher(this, widget()));
+    onShow(widget(), [this] { ensureLoaded(); });
     QObject::connect(view_, &QListView::doubleClicked,
                      [this](const QModelIndex& i) { runEvent([this, row = i.row()] { doubleClickEntry(row); }); });
 }

@@ -48,7 +48,6 @@ public:
     std::function<void()> Change;
 
 private:
-    friend class ShowWatcher;
     void scrollToText();
     // Reads the list when the row source was refreshed since it was last read.
     void ensureLoaded() const;
