@@ -116,7 +116,9 @@ public:
             static int argc = 1;
             static char name[] = "snv_bench";
             static char* argv[] = {name, nullptr};
-            app_ = std::make_unique<QApplication>(argc, argv);
+            // Lives until the process ends: destroyed among the exit handlers
+            // it would outlive the statics its windows use.
+            new QApplication(argc, argv);
         }
         const QString source = library(static_cast<int>(state.range(0)));
         copy_ = benchDir() + QStringLiteral("/request_work.mdb");
@@ -155,7 +157,6 @@ public:
     }
 
 private:
-    static inline std::unique_ptr<QApplication> app_;
     Answers answers_;
     QString copy_;
     QTemporaryDir home_;

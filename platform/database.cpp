@@ -141,6 +141,10 @@ std::shared_ptr<Connection> openConnection(const QString& path, bool create, boo
         return nullptr;
     }
     runPragma(conn->db, remote ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr);
+    // Lists walk a large song table in title order, not in storage order: a
+    // page cache of up to 32 MB keeps such a walk from reading every page
+    // from the file again.
+    runPragma(conn->db, "PRAGMA cache_size=-32768", nullptr);
     conn->canonical = canonicalOf(path);
     auto& all = detail::allConnections();
     all.erase(std::remove_if(all.begin(), all.end(), [](const std::weak_ptr<Connection>& w) { return w.expired(); }),

@@ -1,5 +1,7 @@
 #include "player/requests/request_page.h"
 
+#include <memory>
+
 #include <algorithm>
 
 #include "platform/text.h"
@@ -56,10 +58,14 @@ SlotLook slotLook(const std::vector<Value>& row, double now) {
     return look;
 }
 
-long long skipHidden(const Recordset& rs, long long cur, long long total, const PageFilters& f) {
+long long skipHidden(const RowReader& rowAt, long long cur, long long total, const PageFilters& f) {
+    const auto field = [&](long long position, int ordinal) {
+        const std::vector<Value>& row = rowAt(position);
+        return static_cast<size_t>(ordinal) < row.size() ? row[static_cast<size_t>(ordinal)] : Value();
+    };
     if (!f.showSnippets) {
         while (cur <= total) {
-            const Value source = rs.valueAt(cur, song::Source);
+            const Value source = field(cur, song::Source);
             if (source.isNull() || source.toText().isEmpty()) break;
             ++cur;
         }
@@ -67,7 +73,7 @@ long long skipHidden(const Recordset& rs, long long cur, long long total, const 
     if (!f.showHoliday) {
         // The holiday category is the third category column.
         while (cur <= total) {
-            const Value category = rs.valueAt(cur, song::Speed);
+            const Value category = field(cur, song::Speed);
             if (category.isNull()) break;
             const QString text = category.toText();
             if (!text.startsWith(QLatin1String("Holiday")) && !text.startsWith(QLatin1String("Xmas"))) break;
@@ -77,15 +83,32 @@ long long skipHidden(const Recordset& rs, long long cur, long long total, const 
     return cur;
 }
 
+RowReader lastRowReader(const Recordset& rs) {
+    auto position = std::make_shared<long long>(-1);
+    auto row = std::make_shared<std::vector<Value>>();
+    return [&rs, position, row](long long at) -> const std::vector<Value>& {
+        if (at != *position) {
+            *row = rs.rowAt(at);
+            *position = at;
+        }
+        return *row;
+    };
+}
+
+long long skipHidden(const Recordset& rs, long long cur, long long total, const PageFilters& f) {
+    return skipHidden(lastRowReader(rs), cur, total, f);
+}
+
 std::vector<SlotLook> fillPage(const Recordset& rs, Snv1State& st, const PageFilters& f, double now) {
     std::vector<SlotLook> looks;
+    const RowReader rowAt = lastRowReader(rs);
     st.Pg_Cur = st.Pg_Start;
     for (st.Pg_Slot = 1; st.Pg_Slot <= kSlots; ++st.Pg_Slot) {
-        st.Pg_Cur = skipHidden(rs, st.Pg_Cur, st.Pg_Total, f);
+        st.Pg_Cur = skipHidden(rowAt, st.Pg_Cur, st.Pg_Total, f);
         if (st.List_Busy == 0) st.Pg_Rec[static_cast<size_t>(st.Pg_Slot)] = st.Pg_Cur;
         if (st.Pg_Slot == 1) st.Pg_Start = st.Pg_Cur;
         if (st.Pg_Cur > st.Pg_Total) break;
-        const std::vector<Value> row = rs.rowAt(st.Pg_Cur);
+        const std::vector<Value>& row = rowAt(st.Pg_Cur);
         if (row.empty()) break;  // the list is shorter than it was
         looks.push_back(slotLook(row, now));
         ++st.Pg_Cur;

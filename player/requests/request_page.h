@@ -60,6 +60,13 @@ SlotLook slotLook(const std::vector<Value>& row, double now);
 // filter hide (each once); gives the first row not hidden, or one past
 // `total` at the end of the list.
 long long skipHidden(const Recordset& rs, long long cur, long long total, const PageFilters& f);
+// Rows of a list by position (empty past its end).
+using RowReader = std::function<const std::vector<Value>&(long long position)>;
+// The same over rows read through `rowAt`.
+long long skipHidden(const RowReader& rowAt, long long cur, long long total, const PageFilters& f);
+// A reader of the recordset's rows that keeps the row read last, so that the
+// filters and the caller read each row once.
+RowReader lastRowReader(const Recordset& rs);
 
 // Fills the page from st.Pg_Start: sets Pg_Cur, Pg_Slot, Pg_Rec (unless
 // List_Busy) and Pg_Start (the first shown row) and gives the looks of the

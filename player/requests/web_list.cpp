@@ -167,12 +167,14 @@ void Request::Web_List() {
     const requests::PageFilters shown = filters();
     const double now = Now();
     st.Pg_Cur = 0;
+    // Each row is read once: the filters and the line share it.
+    const requests::RowReader rowAt = requests::lastRowReader(rs);
     // One pass per listed song; the second one marks the page start.
     for (long long pass = 0; pass <= st.Pg_Total; ++pass) {
-        st.Pg_Cur = requests::skipHidden(rs, st.Pg_Cur, st.Pg_Total, shown);
+        st.Pg_Cur = requests::skipHidden(rowAt, st.Pg_Cur, st.Pg_Total, shown);
         if (pass == 1) st.Pg_Start = st.Pg_Cur;
         if (st.Pg_Cur > st.Pg_Total) break;
-        const std::vector<Value> row = rs.rowAt(st.Pg_Cur);
+        const std::vector<Value>& row = rowAt(st.Pg_Cur);
         if (row.empty()) Fail(QStringLiteral("row %1 of the title list cannot be read").arg(st.Pg_Cur));
         webList_->writeText(requests::WebListLine(row, now));
         ++st.Pg_Cur;
