@@ -28,18 +28,6 @@ using namespace requests;
 
 class RequestWindowTest : public testing::RequestDbTest {
 protected:
-    // A song with its artist, a category in Category and the fields edited.
-    long long add(const QString& title, const QString& artist, const QString& category,
-                  const std::function<void(selection::SongRow&)>& edit = {}) {
-        selection::SongRow r = selection::fixtures::playableSong(clock.now() - 100, title, artist);
-        r[song::Category] = Value(category);
-        r[song::CreationDate] = Value::date(clock.now() - 100);
-        r[song::RequestThisMonth] = Value(0);
-        if (edit) edit(r);
-        const long long id = selection::fixtures::addSong(db, r);
-        EXPECT_GT(id, 0) << db.lastError().toStdString();
-        return id;
-    }
     // The fixture library: five songs, one of them charted and one requested
     // this month; no dance song.
     void addLibrary() {

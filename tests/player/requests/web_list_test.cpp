@@ -104,16 +104,11 @@ protected:
         RequestDbTest::SetUp();
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("web")));
     }
+    using RequestDbTest::add;
+    // A song of the category "Pop".
     long long add(const QString& title, const QString& artist,
                   const std::function<void(selection::SongRow&)>& edit = {}) {
-        selection::SongRow r = selection::fixtures::playableSong(clock.now() - 100, title, artist);
-        r[song::Category] = Value("Pop");
-        r[song::CreationDate] = Value::date(clock.now() - 100);
-        r[song::RequestThisMonth] = Value(0);
-        if (edit) edit(r);
-        const long long id = selection::fixtures::addSong(db, r);
-        EXPECT_GT(id, 0) << db.lastError().toStdString();
-        return id;
+        return add(title, artist, QStringLiteral("Pop"), edit);
     }
     // Five songs in title order B, C, D, E, F; with a request and a chart
     // song unless told otherwise; a snippet (a role in Source) and a
