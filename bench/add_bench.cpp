@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "bench/bench_app.h"
+#include "bench/bench_support.h"
 #include "platform/database.h"
 #include "platform/dbfield.h"
 #include "platform/dialogs.h"
@@ -27,12 +27,6 @@ namespace {
 using namespace snv;
 
 constexpr int kFiles = 1000;
-
-QString benchDir() {
-    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
-    QDir().mkpath(base + QStringLiteral("/snv_bench"));
-    return base + QStringLiteral("/snv_bench");
-}
 
 // The import's boxes answered: add all, no other folder, every message OK.
 class ImportAnswers : public Dialogs {

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <random>
 
-#include "bench/bench_app.h"
+#include "bench/bench_support.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
 #include "platform/sqlitestmt.h"

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,12 +30,6 @@ namespace {
 using namespace snv;
 
 constexpr int kSongs = 100000, kItems = 5000;
-
-QString benchDir() {
-    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
-    QDir().mkpath(base + QStringLiteral("/snv_bench"));
-    return base + QStringLiteral("/snv_bench");
-}
 
 QString title(int i) { return QStringLiteral("Song %1").arg(i, 6, 10, QLatin1Char('0')); }
 

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,12 +35,6 @@
 namespace {
 
 using namespace snv;
-
-QString benchDir() {
-    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
-    QDir().mkpath(base + QStringLiteral("/snv_bench"));
-    return base + QStringLiteral("/snv_bench");
-}
 
 // A word of syllables with any initial letter.
 QString word(std::mt19937& rnd) {
@@ -111,15 +107,7 @@ public:
 class PageScope {
 public:
     explicit PageScope(benchmark::State& state) {
-        if (!QApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "snv_bench";
-            static char* argv[] = {name, nullptr};
-            // Lives until the process ends: destroyed among the exit handlers
-            // it would outlive the statics its windows use.
-            new QApplication(argc, argv);
-        }
+        benchApplication();
         const QString source = library(static_cast<int>(state.range(0)));
         copy_ = benchDir() + QStringLiteral("/request_work.mdb");
         QFile::remove(copy_);

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -35,12 +37,6 @@ namespace {
 using namespace snv;
 
 const double kStart = DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
-
-QString benchDir() {
-    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
-    QDir().mkpath(base + QStringLiteral("/snv_bench"));
-    return base + QStringLiteral("/snv_bench");
-}
 
 bool build(const QString& path, int songs) {
     QString error;

@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -54,12 +56,6 @@ const double kStart = DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
 const double kSetLength = TimeSerial(0, 20, 0);
 constexpr int kWarmUpSets = 6;
 constexpr int kMeasuredSets = 25;
-
-QString benchDir() {
-    const QString base = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QStringLiteral("/tmp");
-    QDir().mkpath(base + QStringLiteral("/snv_bench"));
-    return base + QStringLiteral("/snv_bench");
-}
 
 // ---- names
 

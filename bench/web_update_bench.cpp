@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,16 +28,6 @@
 namespace {
 
 using namespace snv;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "snv_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Kept to the end of the process: destroying it after the other statics fails.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 void pump(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer t;
@@ -60,7 +52,7 @@ struct Station {
     QString error;
 
     Station() {
-        app();
+        benchApplication();
         qputenv("SNV_HOME", home.path().toUtf8());
         QByteArray list = "Title,Artist,Category,Plays\r\n";
         for (int i = 0; i < 100000; ++i)
