@@ -1,7 +1,7 @@
 #pragma once
-// The program director window's tests: a new music database with the stored
-// query catalogue in the install folder as c:\ktrvsnv\dj1.mdb (its own
-// connection in `db`), normal use and simulated media.
+// The library windows' tests: a new music database with the stored query
+// catalogue in the install folder as c:\ktrvsnv\dj1.mdb (its own connection
+// in `db`); the program director's also in normal use with simulated media.
 
 #include <memory>
 
@@ -15,7 +15,9 @@
 
 namespace snv::testing {
 
-class LibraryEditorTest : public StartupTest {
+// A fresh install's music database with the stored query catalogue as
+// c:\ktrvsnv\dj1.mdb of the test's install folder, its own connection in `db`.
+class InstalledLibraryTest : public StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
@@ -24,16 +26,26 @@ protected:
         db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
         ASSERT_TRUE(db.isOpen()) << error.toStdString();
         state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+    }
+    void TearDown() override {
+        db.close();
+        StartupTest::TearDown();
+    }
+    Database db;
+};
+
+class LibraryEditorTest : public InstalledLibraryTest {
+protected:
+    void SetUp() override {
+        InstalledLibraryTest::SetUp();
         state().Run_Mode = 0;
         setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); });
     }
     void TearDown() override {
         resetAllForms();
         setMediaPlayerFactory({});
-        db.close();
-        StartupTest::TearDown();
+        InstalledLibraryTest::TearDown();
     }
-    Database db;
 };
 
 }  // namespace snv::testing

@@ -11,25 +11,12 @@
 #include "player/library/schema.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
-#include "tests/support/startup_fixture.h"
+#include "tests/support/library_editor_fixture.h"
 
 namespace snv::testing {
 
-class ScheduleEditorTest : public StartupTest {
+class ScheduleEditorTest : public InstalledLibraryTest {
 protected:
-    void SetUp() override {
-        StartupTest::SetUp();
-        QString error;
-        ASSERT_TRUE(selection::fixtures::makeMusicDatabase(home.filePath("dj1.mdb"), &error)) << error.toStdString();
-        db = Database::open(home.filePath("dj1.mdb"), &error, Database::Sharing::Separate);
-        ASSERT_TRUE(db.isOpen()) << error.toStdString();
-        state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
-    }
-    void TearDown() override {
-        StartupTest::TearDown();
-        db.close();
-    }
-
     // Adds a schedule row; `set` gives further columns ("Power = 1, DOMALL = NULL").
     long long addSchedule(const QString& name, const QString& set = QString()) {
         return addRow("Schedule", "ID", "Name", name, set);
@@ -48,8 +35,6 @@ protected:
         for (; !rs.Eof(); rs.MoveNext()) out << rs.value(1).toText();
         return out;
     }
-
-    Database db;
 
 private:
     long long addRow(const char* table, const char* key, const char* named, const QString& name, const QString& set) {
