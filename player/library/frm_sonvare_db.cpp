@@ -180,12 +180,12 @@ frmSonvareDb::frmSonvareDb() {
         Label& l = lblFields.add(100 + i, &Frame2);
         l.setCaption(QStringLiteral("Category%1:").arg(i + 1));
         l.Move(120, 330 + i * 400, 1100, 255);
-        cats[i]->Move(1260, 300 + i * 400, 2200, 315);
+        cats[i]->Move(1260, 300 + i * 400, 2000, 315);
     }
     Label3.setCaption(QStringLiteral("Enter \"Xmas\" genre in Category3 for Holiday Music"));
     Label3.Move(120, 1500, 5300, 500);
     Command1.setCaption(QStringLiteral("New Category / Genre"));
-    Command1.Move(3560, 300, 1950, 600);
+    Command1.Move(3340, 300, 2200, 600);
     Command1.Click = [this] { Command1_Click(); };
     Command1.LostFocus = [this] { Command1_LostFocus(); };
     Frame13.setCaption(QStringLiteral("Defaults For This Session"));
@@ -217,28 +217,28 @@ frmSonvareDb::frmSonvareDb() {
     Frame3.Move(120, 120, 3000, 700);
     DBCombo4.Move(120, 270, 2700, 315);
     Frame4.setCaption(QStringLiteral("Max Plays Status"));
-    Frame4.Move(120, 900, 4800, 1700);
+    Frame4.Move(120, 900, 5060, 1700);
     {
         const char* rows[] = {"Day (Next Reset)", "Week (Next Reset)", "Month (Next Reset)"};
         const int maxBox[] = {23, 21, 19}, countBox[] = {45, 46, 47}, resetBox[] = {24, 25, 26};
         UpDown* spin[] = {&UpDown1, &UpDown3, &UpDown2};
         Label& hMax = lblFields.add(110, &Frame4);
         hMax.setCaption(QStringLiteral("Max"));
-        hMax.Move(1700, 240, 600, 255);
+        hMax.Move(1900, 240, 600, 255);
         Label& hCount = lblFields.add(111, &Frame4);
         hCount.setCaption(QStringLiteral("Count"));
-        hCount.Move(2600, 240, 600, 255);
+        hCount.Move(2800, 240, 600, 255);
         for (int i = 0; i < 3; ++i) {
             const double top = 540 + i * 380;
             Label& l = lblFields.add(112 + i, &Frame4);
             l.setCaption(QString::fromLatin1(rows[i]));
-            l.Move(60, top + 30, 1620, 255);
-            txtFields.add(maxBox[i], &Frame4).Move(1700, top, 600, 315);
-            spin[i]->Move(2310, top, 255, 315);
+            l.Move(60, top + 30, 1820, 255);
+            txtFields.add(maxBox[i], &Frame4).Move(1900, top, 600, 315);
+            spin[i]->Move(2510, top, 255, 315);
             spin[i]->setBuddy(&txtFields(maxBox[i]));
             spin[i]->setRange(0, 999);
-            txtFields.add(countBox[i], &Frame4).Move(2600, top, 500, 315);
-            txtFields.add(resetBox[i], &Frame4).Move(3140, top, 1600, 315);
+            txtFields.add(countBox[i], &Frame4).Move(2800, top, 500, 315);
+            txtFields.add(resetBox[i], &Frame4).Move(3340, top, 1660, 315);
         }
     }
     Frame6.setCaption(QStringLiteral("Schedule Time Limiter"));
@@ -280,7 +280,9 @@ frmSonvareDb::frmSonvareDb() {
         CmpPst.add(i).setCaption(i < 5    ? QStringLiteral("Alt&%1").arg(i + 1)
                                  : i == 5 ? QStringLiteral("Rcl Alt&6")
                                           : QStringLiteral("Save Alt7"));
-        CmpPst(i).Move(5240 + i * 800, 3100, 780, 375);
+        // The last two captions are longer than "Alt1".
+        const double left[] = {5240, 5960, 6680, 7400, 8120, 8840, 9760};
+        CmpPst(i).Move(left[i], 3100, i < 5 ? 700 : i == 5 ? 900 : 1000, 375);
     }
     Label4.setCaption(QStringLiteral("Max Presets"));
     Label4.Move(5240, 2820, 1500, 255);
@@ -324,6 +326,9 @@ frmSonvareDb::frmSonvareDb() {
         const int boxes[] = {4, 5, 6, 11};
         const char* names[] = {"This Week", "This Month", "All Time", "Last Web Request"};
         for (int i = 0; i < 4; ++i) labelled(&Frame11, boxes[i], names[i], 120, 270 + i * 400, i == 3 ? 2000 : 800);
+        // "Last Web Request" is longer than the other captions.
+        lblFields(11).Move(120, 1500, 1900, 255);
+        txtFields(11).Move(2040, 1470, 1900, 315);
     }
     ClrReq.setCaption(QStringLiteral("Clear"));
     ClrReq.setToolTipText(QStringLiteral("This Clears All Requested Songs"));
