@@ -1,5 +1,5 @@
 #include "player/playout/cd_playout_link.h"
-#include "player/startup/main_window_calls.h"
+#include "player/schedule/main_window_calls.h"
 
 #include "player/playout/frm_viewer.h"
 

@@ -19,7 +19,7 @@
 #include "player/startup/bp_ini.h"
 #include "player/playout/form1.h"
 #include "player/playout/item_loader.h"
-#include "player/startup/main_window_calls.h"
+#include "player/schedule/main_window_calls.h"
 #include "player/startup/frm_setup.h"
 #include "player/startup/log_lines.h"
 #include "player/library/frm_sonvare_db.h"

@@ -14,7 +14,7 @@
 #include "player/playout/player_set.h"
 #include "player/playout/status_line.h"
 #include "player/startup/log_lines.h"
-#include "player/startup/main_window_calls.h"
+#include "player/schedule/main_window_calls.h"
 #include "player/startup/selection_call.h"
 #include "player/state.h"
 

@@ -11,7 +11,7 @@
 #include "player/startup/log_lines.h"
 #include "player/state.h"
 #include "player/version.h"
-#include "player/startup/main_window_calls.h"
+#include "player/schedule/main_window_calls.h"
 
 namespace snv {
 

@@ -12,7 +12,7 @@
 #include "player/requests/request.h"
 #include "player/state.h"
 #include "player/version.h"
-#include "player/startup/main_window_calls.h"
+#include "player/schedule/main_window_calls.h"
 
 namespace snv {
 

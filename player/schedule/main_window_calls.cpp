@@ -1,4 +1,4 @@
-#include "player/startup/main_window_calls.h"
+#include "player/schedule/main_window_calls.h"
 
 #include "player/startup/dj_main.h"
 
