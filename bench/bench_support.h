@@ -3,11 +3,14 @@
 // benchmarks need, made once (offscreen unless QT_QPA_PLATFORM says
 // otherwise) and kept to the end of the process, since destroying it among
 // the exit handlers would outlive the statics its windows use; and the
-// folder the benchmarks keep their libraries in.
+// folder the benchmarks keep their libraries in. The windows reach those
+// above them as in the program (startup/subsystem_hooks.h).
 
 #include <QApplication>
 #include <QDir>
 #include <QString>
+
+#include "player/startup/subsystem_hooks.h"
 
 inline void benchApplication() {
     static QApplication* app = [] {
@@ -15,6 +18,8 @@ inline void benchApplication() {
         static int argc = 1;
         static char name[] = "snv_bench";
         static char* argv[] = {name, nullptr};
+        // The windows' calls up the subsystems, as the program's start-up installs them.
+        snv::installSubsystemHooks();
         return new QApplication(argc, argv);
     }();
     (void)app;

@@ -29,7 +29,7 @@
 #include "player/schedule/schedule_data.h"
 #include "player/schedule/schedule_eval.h"
 #include "player/selection/selection_data.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/setup_schema.h"
 #include "tests/support/music_db_fixture.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/selection/selection_host.h"
-#include "player/startup/selection_call.h"
+#include "player/selection/selection_call.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
 

@@ -25,6 +25,7 @@ Subsystem* subsystems(std::size_t* count) {
         {"/platform/", QLoggingCategory("snv.platform")},
         {"/shared/", QLoggingCategory("snv.shared")},
         {"/player/startup/", QLoggingCategory("snv.startup")},
+        {"/player/settings/", QLoggingCategory("snv.settings")},
         {"/player/selection/", QLoggingCategory("snv.selection")},
         {"/player/playout/", QLoggingCategory("snv.playout")},
         {"/player/schedule/", QLoggingCategory("snv.schedule")},

@@ -2,7 +2,7 @@
 // Skips and notices go through Qt's logging categories, one per subsystem,
 // named after the folder of the source file that writes them:
 //
-//   snv.platform  snv.shared  snv.startup  snv.selection  snv.playout
+//   snv.platform  snv.shared  snv.startup  snv.settings  snv.selection  snv.playout
 //   snv.schedule  snv.requests  snv.library  snv.recorder
 //   snv.manager (station manager)  snv.broadcast
 //

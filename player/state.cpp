@@ -2,9 +2,12 @@
 
 #include "platform/datetime.h"
 #include "platform/text.h"
-#include "player/startup/log_lines.h"
 
 namespace snv {
+
+QString LogFileName(double date) {
+    return QStringLiteral("C:\\ktrvsnv\\djl") + Str(Month(date)) + Str(Day(date)) + QStringLiteral(".log");
+}
 
 void SlotTable::clear(int slot) {
     if (slot < 1 || slot > kSlots) return;

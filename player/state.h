@@ -278,4 +278,9 @@ Snv1State& state();
 // Gives every value its start value (the dated ones from the current clock).
 void resetState();
 
+// The log file of the day of a date-time value, in the program's Windows form:
+// "C:\ktrvsnv\djl" & month & day & ".log", each number with its leading blank
+// (5 July: "C:\ktrvsnv\djl 7 5.log").
+QString LogFileName(double date);
+
 }  // namespace snv

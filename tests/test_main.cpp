@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "player/startup/subsystem_hooks.h"
 #include "tests/support/marquee_standin.h"
 #include "tests/support/test_services.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     snv::installTestGuards();
+    snv::installSubsystemHooks();  // the windows' calls up the subsystems, as Main installs them
     snv::installMarqueeStandIn();
     return RUN_ALL_TESTS();
 }

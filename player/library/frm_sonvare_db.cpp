@@ -19,12 +19,11 @@
 #include "player/library/db_import.h"
 #include "player/library/folder_import.h"
 #include "player/library/song_add.h"
-#include "player/requests/request.h"
+#include "player/library/library_link.h"
 #include "player/library/file_name_format.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/library/song_table.h"
-#include "player/playout/frm_viewer.h"
-#include "player/startup/net_path.h"
+#include "player/settings/net_path.h"
 #include "player/state.h"
 
 namespace snv {
@@ -44,13 +43,7 @@ const char* const kUrlWarning =
 
 // The jukebox page read again: unloaded when shown, loaded at the top left
 // corner and shown.
-void reloadRequestPage() {
-    if (Request::isLoaded() && Request::instance().Visible()) Forms::unload<Request>();
-    Request& page = Request::instance();
-    page.setTop(0);
-    page.setLeft(0);
-    page.Show();
-}
+void reloadRequestPage() { libraryLinkHooks().reloadRequestPage(); }
 
 bool isAddress(const QString& path) { return path.startsWith(QLatin1String("http"), Qt::CaseInsensitive); }
 
@@ -702,7 +695,7 @@ void frmSonvareDb::Data1_Reposition() {
     }
 
     // Jukebox warning.
-    if (frmViewer::isLoaded() && frmViewer::instance().Visible())
+    if (libraryLinkHooks().viewerShown())
         LblStatus(46).setCaption(QStringLiteral("You Shouldn't do this When JukeBox Is Running"));
 
     // The preview follows the row while its tab is shown; a row without a

@@ -8,9 +8,8 @@
 #include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
-#include "player/startup/bp_ini.h"
-#include "player/requests/mailfrm.h"
-#include "player/requests/request.h"
+#include "player/settings/bp_ini.h"
+#include "player/playout/playout_link.h"
 #include "player/state.h"
 #include "shared/break_order.h"
 
@@ -58,7 +57,7 @@ BreakWindow heldWindow() {
 
 bool breakButtonSays(const char* caption) {
     return Met("Break: button caption",
-               [caption] { return Request::instance().Command7.Caption() == QLatin1String(caption); });
+               [caption] { return playoutLinkHooks().breakCaption() == QLatin1String(caption); });
 }
 
 void startBreak() {
@@ -67,7 +66,7 @@ void startBreak() {
     // takes a Break press after player 6 only from phase 2 on.
     st.Brk_Phase = kBrkOn;
     if (st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
-    if (breakButtonSays("Break")) Skip("Break start: Break", [] { Request::instance().Command7_Click(); });
+    if (breakButtonSays("Break")) Skip("Break start: Break", [] { playoutLinkHooks().pressBreak(); });
     if (st.Sm_CD && !st.CD_Shown) {
         Skip("Break start: show CD panel", [] { frmViewer::instance().CDButt_Click(); });
     } else if (!st.Sm_CD && st.CD_Shown) {
@@ -83,8 +82,8 @@ void endBreak() {
     Snv1State& st = state();
     st.Brk_Phase = kBrkOver;
     st.Req_Hold = 0;
-    Skip("Break end: Hold", [] { Request::instance().Command8.setBackColor(vbButtonFace); });
-    if (breakButtonSays("Resume")) Skip("Break end: Resume", [] { Request::instance().Command7_Click(); });
+    Skip("Break end: Hold", [] { playoutLinkHooks().setHoldLit(false); });
+    if (breakButtonSays("Resume")) Skip("Break end: Resume", [] { playoutLinkHooks().pressBreak(); });
 }
 
 }  // namespace
@@ -101,9 +100,7 @@ bool Brk_TimeStep() {
     if (st.Tick_Cnt == kBreakEndTicks && st.Brk_Phase == kBrkOn && (st.Sm_Boot || st.Sm_Restart)) {
         // The station manager restarts the program or the computer at the
         // break's end; the program goes now, asking nothing.
-        Skip("Break: intake settings", [] {
-            if (Mailfrm::isLoaded() && Mailfrm::instance().Visible()) Mailfrm::instance().SNVi_Sav();
-        });
+        Skip("Break: intake settings", [] { playoutLinkHooks().saveIntakeSettings(); });
         EndProgram();
         return true;
     }

@@ -10,7 +10,7 @@
 #include "player/playout/player_set.h"
 #include "player/playout/playout_tick.h"
 #include "player/playout/status_line.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 #include "player/state.h"
 
 namespace snv {

@@ -16,15 +16,14 @@
 #include "player/playout/player_set.h"
 #include "player/playout/playout_tick.h"
 #include "player/playout/video_window.h"
-#include "player/startup/bp_ini.h"
+#include "player/settings/bp_ini.h"
 #include "player/playout/form1.h"
 #include "player/playout/item_loader.h"
 #include "player/schedule/main_window_calls.h"
-#include "player/startup/frm_setup.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 #include "player/library/frm_sonvare_db.h"
-#include "player/requests/request.h"
-#include "player/startup/selection_call.h"
+#include "player/playout/playout_link.h"
+#include "player/selection/selection_call.h"
 #include "player/state.h"
 #include "player/version.h"
 
@@ -39,7 +38,7 @@ QString titleLine(int n, const QString& title) { return QStringLiteral("DJ") + S
 // The setup window's seventh-player box follows the button; setting it runs
 // the box's click handler there, as the operator's click does.
 void setSeventhPlayerBox(bool ticked) {
-    Skip("Seventh player box", [ticked] { frmSetup::instance().chkFields(10).setValue(ticked ? 1 : 0); });
+    Skip("Seventh player box", [ticked] { playoutLinkHooks().setSeventhPlayerBox(ticked); });
 }
 
 bool onAirShown() { return FrmOnAir::isLoaded() && FrmOnAir::instance().Visible(); }
@@ -318,7 +317,7 @@ void frmViewer::Duration_Fix(int player) {
 void frmViewer::Skip_One() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    if (Request::instance().Command7.Caption() == QLatin1String("Resume") && st.Brk_Phase < kBrkOn) {
+    if (playoutLinkHooks().breakCaption() == QLatin1String("Resume") && st.Brk_Phase < kBrkOn) {
         MsgBox(QStringLiteral("You Can't Skip During An Active (Break) Routine"));
         return;
     }
@@ -365,9 +364,9 @@ void frmViewer::CDButt_Click() {
         CDButt.setCaption(QStringLiteral("Hide CD"));
         Skip("CD panel: show", [] { Form1::instance().Show(); });
         Skip("CD panel: place", [] {
-            if (!Request::isLoaded()) return;
-            Request& page = Request::instance();
-            if (page.WindowState() == vbNormal && page.Visible()) Form1::instance().Move(page.Left() + 15, 1400);
+            const Form* page = playoutLinkHooks().requestPage();
+            if (!page) return;
+            if (page->WindowState() == vbNormal && page->Visible()) Form1::instance().Move(page->Left() + 15, 1400);
         });
         if (st.CD_Mix == kCdMixOff) st.Ply7_Was = st.Ply7_On;
         st.Ply7_On = 0;
@@ -443,7 +442,7 @@ void frmViewer::VidButt_Click() {
         VidButt.setCaption(QStringLiteral("Video Off"));
         Ply_Forms(st.Ply_Now).Hide();
         if (seventhPlaying()) Ply_Forms(7).Hide();
-        if (Request::isLoaded() && Request::instance().Visible()) Request::instance().Frame4.setVisible(false);
+        playoutLinkHooks().hideNotice();
         BP_Ini();
     }
 }

@@ -13,9 +13,9 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
 #include "player/playout/status_line.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 #include "player/schedule/main_window_calls.h"
-#include "player/startup/selection_call.h"
+#include "player/selection/selection_call.h"
 #include "player/state.h"
 
 namespace snv {

@@ -7,10 +7,10 @@
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
-#include "player/startup/frm_loding.h"
+#include "player/playout/frm_loding.h"
 #include "player/schedule/frm_schedule1.h"
-#include "player/requests/request.h"
-#include "player/startup/selection_call.h"
+#include "player/playout/playout_link.h"
+#include "player/selection/selection_call.h"
 #include "player/state.h"
 #include "player/playout/item_loader.h"
 
@@ -46,8 +46,6 @@ void Fill_Check() {
 }
 
 namespace {
-
-bool requestPageShown() { return Request::isLoaded() && Request::instance().Visible(); }
 
 // The engine fills slot `slot`. A pick that was a playlist (Sel_Retry) is
 // asked for again a bounded number of times by FillSlot, so a playlist that
@@ -124,14 +122,7 @@ void Load_Up() {
     Screen::SetBusy(true);
 
     // The request page stands by in place of its marquee.
-    Skip("Load_Up: request page standby", [] {
-        if (!requestPageShown()) return;
-        Request& page = Request::instance();
-        if (!page.ReqBrowser1.Visible()) return;
-        page.ReqBrowser1.setVisible(false);
-        page.Label17.setCaption(QString::fromLatin1(Request::kStandby));
-        page.Refresh();
-    });
+    Skip("Load_Up: request page standby", [] { playoutLinkHooks().setStandby(true); });
 
     frmLoding& loading = frmLoding::instance();
     Skip("Load_Up: loading window", [&] {
@@ -147,7 +138,7 @@ void Load_Up() {
 
     if (st.Brk_Phase > kBrkNone) {
         st.Req_Hold = 1;
-        Skip("Load_Up: hold button", [] { Request::instance().Command8.setBackColor(Request::kYellow); });
+        Skip("Load_Up: hold button", [] { playoutLinkHooks().setHoldLit(true); });
     }
 
     Skip("Load_Up: schedules", [] { frmSchedule1::instance().Check_Sched(); });
@@ -160,17 +151,9 @@ void Load_Up() {
     }
     st.Ply_Ld = st.Ld_End + 1;
 
-    Skip("Load_Up: request page back", [] {
-        if (!requestPageShown()) return;
-        Request& page = Request::instance();
-        if (page.Label17.Caption() != QLatin1String(Request::kStandby)) return;
-        page.ReqBrowser1.setVisible(true);
-        page.Label17.setCaption(QString::fromLatin1(Request::kTitle));
-    });
+    Skip("Load_Up: request page back", [] { playoutLinkHooks().setStandby(false); });
     // The list shows what the selection changed (request counts, play dates).
-    Skip("Load_Up: request list", [] {
-        if (requestPageShown()) Request::instance().datPrimaryRS.Refresh();
-    });
+    Skip("Load_Up: request list", [] { playoutLinkHooks().refreshList(); });
 
     st.Ld_End = 0;
     Screen::SetBusy(false);

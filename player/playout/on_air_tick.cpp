@@ -4,7 +4,7 @@
 #include "platform/text.h"
 #include "player/playout/frm_on_air.h"
 #include "player/playout/player_set.h"
-#include "player/requests/request.h"
+#include "player/playout/playout_link.h"
 #include "player/state.h"
 
 namespace snv {
@@ -70,9 +70,9 @@ void OnAirTick() {
     if (st.Air_State > 0) {
         if (!onAirShown()) {
             FrmOnAir& w = FrmOnAir::instance();
-            if (Request::isLoaded() && Request::instance().Visible()) {
-                const Request& page = Request::instance();
-                w.setLeft(page.Left() + page.Width());
+            const Form* page = playoutLinkHooks().requestPage();
+            if (page && page->Visible()) {
+                w.setLeft(page->Left() + page->Width());
             } else {
                 w.setLeft(0);
             }

@@ -12,10 +12,10 @@
 #include "player/playout/on_air_tick.h"
 #include "player/playout/player_set.h"
 #include "player/playout/seventh_player.h"
-#include "player/startup/frm_loding.h"
+#include "player/playout/frm_loding.h"
 #include "player/state.h"
 #include "player/playout/item_loader.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 
 namespace snv {
 

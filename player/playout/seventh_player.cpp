@@ -8,7 +8,7 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/mp_fm.h"
 #include "player/playout/player_set.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 #include "player/state.h"
 #include "player/version.h"
 #include "player/schedule/main_window_calls.h"

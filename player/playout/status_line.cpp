@@ -5,7 +5,7 @@
 
 #include "platform/datetime.h"
 #include "platform/text.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 #include "player/state.h"
 
 namespace snv {

@@ -9,7 +9,7 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
 #include "player/library/frm_sonvare_db.h"
-#include "player/requests/request.h"
+#include "player/playout/playout_link.h"
 #include "player/state.h"
 #include "player/version.h"
 #include "player/schedule/main_window_calls.h"
@@ -63,10 +63,10 @@ bool videoOn(frmViewer& viewer) { return viewer.VidButt.BackColor() != frmViewer
 
 // The request page beside which the window goes, when it is on the screen in
 // its normal state; a page that was never loaded is not on the screen.
-Request* pageBeside() {
-    if (!Request::isLoaded()) return nullptr;
-    Request& page = Request::instance();
-    return page.WindowState() == vbNormal && page.Visible() ? &page : nullptr;
+Form* pageBeside() {
+    Form* page = playoutLinkHooks().requestPage();
+    if (!page) return nullptr;
+    return page->WindowState() == vbNormal && page->Visible() ? page : nullptr;
 }
 
 // The player control shows only the picture, the display panel and the status bar.
@@ -97,19 +97,13 @@ int placeAtSize(frmViewer& viewer, int now, const QString& title, int vidSize) {
         window.setWidth(p.Width());
     });
     int next = kVidSizeDone;
-    if (Request* page = pageBeside()) {
+    if (Form* page = pageBeside()) {
         Skip("P_view: place beside the page", [&] {
             const TwipsRect pageRect{page->Left(), page->Top(), page->Width(), page->Height()};
             const TwipsRect r = VideoCorner(now, pageRect, window.Width(), window.Height());
             window.Move(r.left, r.top);
         });
-        Skip("P_view: page notice", [&] {
-            page->Frame4.setVisible(true);
-            page->Image1.setVisible(true);
-            page->Image1.setToolTipText(QStringLiteral("Click Mouse To VIEW Jukebox"));
-            page->Frame4.setToolTipText(QStringLiteral(" Click Mouse To VIEW Jukebox"));
-            page->Refresh();
-        });
+        Skip("P_view: page notice", [] { playoutLinkHooks().showNotice(); });
         if (Met("P_view: too wide", [&] { return TooWideBeside(window.Width(), viewer.Width(), page->Width()); }))
             next = NextVidSize(vidSize);
     } else {

@@ -7,7 +7,7 @@
 #include "platform/itemfile.h"
 #include "platform/layout.h"
 #include "platform/text.h"
-#include "player/startup/snviis_ini.h"
+#include "player/settings/snviis_ini.h"
 #include "player/state.h"
 
 namespace snv {

@@ -7,8 +7,8 @@
 #include "player/playout/player_set.h"
 #include "player/requests/request.h"
 #include "player/schedule/form2.h"
-#include "player/startup/dj_main.h"
-#include "player/startup/placement.h"
+#include "player/schedule/main_window_calls.h"
+#include "player/requests/placement.h"
 #include "player/state.h"
 
 namespace snv {
@@ -66,7 +66,7 @@ void Request::Command13_Click() {
     wiz_it();
 }
 
-void Request::cmdClose_Click() { DJMain::instance().mnu_File_Run_Click(); }
+void Request::cmdClose_Click() { RunJukebox(); }
 
 void Request::Image1_Click() {
     Frame4.setVisible(false);

@@ -25,7 +25,7 @@
 #include "player/requests/queue_times.h"
 #include "player/version.h"
 #include "player/playout/player_set.h"
-#include "player/startup/dj_main.h"
+#include "player/schedule/main_window_calls.h"
 #include "player/playout/frm_viewer.h"
 #include "player/state.h"
 
@@ -810,11 +810,11 @@ void Request::CheckTime() {
     const QString version = QStringLiteral("   Sonvare Music System Ver. ") + NumText(kVersionMajor) +
                             QLatin1Char('.') + NumText(kVersionMinor);
     if (Ply_Objs(7).PlayState() == media::kPlaying) {
-        DJMain::instance().setCaption(t.Sl_Title[14] + version);
+        SetMainCaption(t.Sl_Title[14] + version);
         Ply_Forms(7).setCaption(t.Sl_Title[14]);
     } else {
         const int onAir = std::clamp(st.Ply_Now, 1, SlotTable::kSlots);
-        DJMain::instance().setCaption(t.Sl_Title[onAir] + version);
+        SetMainCaption(t.Sl_Title[onAir] + version);
     }
 
     // The slots' play time first, so that the queue times never keep an
@@ -858,7 +858,7 @@ void Request::TimerMar_Timer() {
         Label2.setVisible(true);
         Refresh();
         st.Run_Mode = 0;
-        DJMain::instance().mnu_File_Run_Click();
+        RunJukebox();
         Frame4.setVisible(false);
         Label2.setVisible(false);
         Refresh();

@@ -1,12 +1,11 @@
 #include "player/schedule/frm_schedule1.h"
 
 #include "player/library/frm_type_lookup.h"
-#include "player/requests/request.h"
 #include "player/schedule/schedule_data.h"
 #include "player/schedule/schedule_eval.h"
 #include "player/selection/selection_data.h"
-#include "player/startup/dj_main.h"
-#include "player/startup/frm_setup.h"
+#include "player/schedule/main_window_calls.h"
+#include "player/schedule/schedule_link.h"
 #include "player/state.h"
 
 namespace snv {
@@ -20,9 +19,8 @@ namespace {
 class WindowScheduleDisplay : public schedule::ScheduleDisplay {
 public:
     void setQueuePanels(const QString& queueEnd, const QString& scheduleTime) override {
-        StatusBar& bar = DJMain::instance().StatusBar1;
-        bar.Panels(3).setText(queueEnd);
-        bar.Panels(4).setText(scheduleTime);
+        SetStatusPanelText(3, queueEnd);
+        SetStatusPanelText(4, scheduleTime);
     }
     void setLimiterLabel(const QString& text) override { frmSchedule1::instance().Label1.setCaption(text); }
     void setCategoryLabels(const QString& active, const QString& disabled) override {
@@ -64,7 +62,7 @@ void frmSchedule1::Form_Load() {
 
 void frmSchedule1::Check_Sched() {
     schedule::DataControlScheduleTable schedules([]() -> DataControl& { return frmSchedule1::instance().DataSched; });
-    schedule::DataControlSettingsRow settings([]() -> DataControl& { return frmSetup::instance().Data2; });
+    schedule::DataControlSettingsRow settings([]() -> DataControl& { return scheduleLinkHooks().settingsRow(); });
     schedule::DataControlSongTable songs([]() -> DataControl& { return frmSchedule1::instance().MainDB; });
     selection::DataControlWeights weights([]() -> DataControl& { return frmTypeLookup::instance().Data2; });
     WindowScheduleDisplay display;
@@ -74,7 +72,7 @@ void frmSchedule1::Check_Sched() {
     services.songs = &songs;
     services.weights = &weights;
     services.display = &display;
-    services.checkTime = [] { Request::instance().CheckTime(); };
+    services.checkTime = [] { scheduleLinkHooks().checkTime(); };
     schedule::ScheduleEvaluation(state(), services).Check_Sched();
 }
 

@@ -1,17 +1,38 @@
 #include "player/schedule/main_window_calls.h"
 
-#include "player/startup/dj_main.h"
-
 namespace snv {
 
-bool MainWindowLoaded() { return DJMain::isLoaded(); }
+namespace {
+// No main window: start-up installs the real one.
+MainWindowHooks programHooks() {
+    return {[] { return false; },
+            [](const QString&) {},
+            [](int) { return QString(); },
+            [](int, const QString&) {},
+            [] {},
+            [] {}};
+}
 
-void SetMainCaption(const QString& caption) { DJMain::instance().setCaption(caption); }
+HookSlot<MainWindowHooks>& slot() {
+    static HookSlot<MainWindowHooks> hooks(programHooks);
+    return hooks;
+}
+}  // namespace
 
-QString StatusPanelText(int panel) { return DJMain::instance().StatusBar1.Panels(panel).Text(); }
+MainWindowHooks mainWindowHooks() { return slot().get(); }
 
-void SetStatusPanelText(int panel, const QString& text) { DJMain::instance().StatusBar1.Panels(panel).setText(text); }
+void setMainWindowHooks(MainWindowHooks hooks) { slot().set(std::move(hooks)); }
 
-void ArmStartRetry() { DJMain::instance().RunRetry.setEnabled(true); }
+bool MainWindowLoaded() { return slot().get().loaded(); }
+
+void SetMainCaption(const QString& caption) { slot().get().setCaption(caption); }
+
+QString StatusPanelText(int panel) { return slot().get().statusPanelText(panel); }
+
+void SetStatusPanelText(int panel, const QString& text) { slot().get().setStatusPanelText(panel, text); }
+
+void ArmStartRetry() { slot().get().armStartRetry(); }
+
+void RunJukebox() { slot().get().runJukebox(); }
 
 }  // namespace snv

@@ -7,8 +7,8 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "player/startup/log_lines.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/log_lines.h"
+#include "player/settings/setup_schema.h"
 
 namespace snv::schedule {
 

@@ -2,7 +2,7 @@
 
 #include "player/startup/frm_browser.h"
 #include "player/startup/frm_system_info.h"
-#include "player/startup/placement.h"
+#include "player/requests/placement.h"
 #include "player/state.h"
 
 namespace snv {

@@ -10,8 +10,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
-#include "player/startup/net_path.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/net_path.h"
+#include "player/settings/setup_schema.h"
 #include "player/startup/make_qrys.h"
 #include "shared/station_files.h"
 

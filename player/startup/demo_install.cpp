@@ -4,8 +4,8 @@
 #include "platform/paths.h"
 #include "player/library/demo_library.h"
 #include "player/startup/db_files.h"
-#include "player/startup/net_path.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/net_path.h"
+#include "player/settings/setup_schema.h"
 
 namespace snv {
 

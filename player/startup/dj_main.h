@@ -46,7 +46,7 @@ public:
     void Stn_Mgr_Click();
     // The item file loader (playout/item_loader.h).
     bool Load_Wavs();
-    // Appends Log_Line to the daily log (startup/log_lines.h).
+    // Appends Log_Line to the daily log (settings/log_lines.h).
     void Log_One();
 
     // Window events.

@@ -12,12 +12,12 @@
 #include "player/playout/item_loader.h"
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/frm_loding.h"
-#include "player/startup/log_lines.h"
+#include "player/playout/frm_loding.h"
+#include "player/settings/log_lines.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/requests/request.h"
-#include "player/startup/selection_call.h"
+#include "player/selection/selection_call.h"
 #include "player/state.h"
 
 namespace snv {

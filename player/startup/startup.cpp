@@ -13,11 +13,11 @@
 #include "player/playout/player_set.h"
 #include "player/recorder/recorder_profiles.h"
 #include "player/selection/selection_host.h"
-#include "player/startup/bp_ini.h"
+#include "player/settings/bp_ini.h"
 #include "player/startup/db_files.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_about.h"
-#include "player/startup/frm_loding.h"
+#include "player/playout/frm_loding.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/startup/frm_setup.h"
 #include "player/library/frm_sonvare_db.h"
@@ -25,11 +25,12 @@
 #include "player/playout/frm_viewer.h"
 #include "player/requests/mailfrm.h"
 #include "player/startup/make_qrys.h"
-#include "player/startup/placement.h"
+#include "player/requests/placement.h"
 #include "player/requests/request.h"
 #include "player/startup/selection_windows.h"
-#include "player/startup/snviis_ini.h"
+#include "player/settings/snviis_ini.h"
 #include "player/startup/startup_db.h"
+#include "player/startup/subsystem_hooks.h"
 #include "player/state.h"
 
 namespace snv {
@@ -94,6 +95,9 @@ void releaseStartupLock() {
 }
 
 void Main() {
+    // The calls of lower subsystems up to the windows above them.
+    installSubsystemHooks();
+
     // The install folder holds the lock file and every fixed file of the program.
     if (const QString problem = InstallFolderProblem(); !problem.isEmpty()) {
         endForFolder(problem);

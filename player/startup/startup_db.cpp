@@ -12,8 +12,8 @@
 #include "player/startup/db_files.h"
 #include "player/startup/db_upkeep.h"
 #include "player/startup/frm_setup.h"
-#include "player/startup/placement.h"
-#include "player/startup/setup_schema.h"
+#include "player/requests/placement.h"
+#include "player/settings/setup_schema.h"
 #include "player/state.h"
 
 namespace snv {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "player/startup/subsystem_hooks.h"
 #include "tests/support/test_services.h"
 
 // The engine's own code trips two sanitizer checks that this program cannot
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     snv::installTestGuards();
+    snv::installSubsystemHooks();  // the windows' calls up the subsystems, as Main installs them
     return RUN_ALL_TESTS();
 }

@@ -19,6 +19,7 @@ TEST(LoggingTest, TheCategoryIsTheSubsystemFolderOfTheSourceFile) {
         {"/src/platform/media_mpv.cpp", "snv.platform"},
         {"/src/shared/break_order.cpp", "snv.shared"},
         {"/src/player/startup/startup.cpp", "snv.startup"},
+        {"/src/player/settings/bp_ini.cpp", "snv.settings"},
         {"/src/player/selection/selection_engine.cpp", "snv.selection"},
         {"/src/player/playout/playout_tick.cpp", "snv.playout"},
         {"/src/player/schedule/form2.cpp", "snv.schedule"},

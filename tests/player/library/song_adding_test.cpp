@@ -18,7 +18,7 @@
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/song_table.h"
 #include "player/requests/request.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/setup_schema.h"
 #include "player/library/browse.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"

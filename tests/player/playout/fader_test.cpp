@@ -9,7 +9,7 @@
 #include "player/playout/fader.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/status_line.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 #include "player/state.h"
 #include "tests/support/player_fixture.h"
 

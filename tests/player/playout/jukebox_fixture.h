@@ -20,8 +20,8 @@
 #include "player/library/schema.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
-#include "player/startup/log_lines.h"
-#include "player/startup/selection_call.h"
+#include "player/settings/log_lines.h"
+#include "player/selection/selection_call.h"
 #include "player/state.h"
 
 namespace snv::testing {

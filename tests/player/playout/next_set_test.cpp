@@ -13,7 +13,7 @@
 #include "player/playout/next_set.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/frm_loding.h"
+#include "player/playout/frm_loding.h"
 #include "player/requests/request.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/music_db_fixture.h"

@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "player/playout/item_loader.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/frm_loding.h"
+#include "player/playout/frm_loding.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/song_fixtures.h"

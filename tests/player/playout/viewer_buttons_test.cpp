@@ -6,7 +6,7 @@
 #include "tests/support/env_guard.h"
 #include "player/playout/form1.h"
 #include "player/startup/frm_setup.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/setup_schema.h"
 #include "tests/player/playout/jukebox_fixture.h"
 
 namespace snv::testing {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "player/requests/mailfrm.h"
-#include "player/startup/snviis_ini.h"
+#include "player/settings/snviis_ini.h"
 #include "tests/support/startup_fixture.h"
 
 namespace snv {

@@ -12,7 +12,7 @@
 #include "player/library/schema.h"
 #include "player/schedule/schedule_data.h"
 #include "player/schedule/schedule_eval.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/setup_schema.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/startup_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/query_catalogue.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/setup_schema.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/song_fixtures.h"

@@ -9,7 +9,7 @@
 #include "player/selection/fill_slot.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/frm_loding.h"
+#include "player/playout/frm_loding.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/playout/frm_viewer.h"

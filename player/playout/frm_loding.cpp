@@ -1,4 +1,4 @@
-#include "player/startup/frm_loding.h"
+#include "player/playout/frm_loding.h"
 
 namespace snv {
 

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/recordset.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/setup_schema.h"
 
 namespace snv {
 

@@ -1,4 +1,4 @@
-#include "player/startup/net_path.h"
+#include "player/settings/net_path.h"
 
 #include "platform/database.h"
 #include "platform/errors.h"

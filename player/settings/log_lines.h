@@ -7,10 +7,8 @@
 
 namespace snv {
 
-// The log file of the day of a date-time value, in the program's Windows form:
-// "C:\ktrvsnv\djl" & month & day & ".log", each number with its leading blank
-// (5 July: "C:\ktrvsnv\djl 7 5.log").
-QString LogFileName(double date);
+// The name of a day's log file, LogFileName, is in player/state.h (the state
+// gives Log_Path its start value with it).
 
 // The time of day as log lines show it ("2:05:09 PM").
 QString LogTimeText(double dateTime);

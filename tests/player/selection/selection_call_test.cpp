@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "player/startup/selection_call.h"
+#include "player/selection/selection_call.h"
 #include "player/state.h"
 
 namespace snv {

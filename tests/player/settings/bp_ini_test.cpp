@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "player/startup/bp_ini.h"
+#include "player/settings/bp_ini.h"
 #include "player/state.h"
 
 #include <QFile>

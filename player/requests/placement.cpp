@@ -1,4 +1,4 @@
-#include "player/startup/placement.h"
+#include "player/requests/placement.h"
 
 #include "platform/form.h"
 #include "platform/screen.h"

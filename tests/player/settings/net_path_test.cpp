@@ -5,8 +5,8 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/tabledef.h"
-#include "player/startup/net_path.h"
-#include "player/startup/setup_schema.h"
+#include "player/settings/net_path.h"
+#include "player/settings/setup_schema.h"
 
 namespace snv {
 namespace {

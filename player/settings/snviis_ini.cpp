@@ -1,4 +1,4 @@
-#include "player/startup/snviis_ini.h"
+#include "player/settings/snviis_ini.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -7,10 +7,6 @@
 #include "player/state.h"
 
 namespace snv {
-
-QString LogFileName(double date) {
-    return QStringLiteral("C:\\ktrvsnv\\djl") + Str(Month(date)) + Str(Day(date)) + QStringLiteral(".log");
-}
 
 QString LogTimeText(double dateTime) { return CDateText(TimePart(dateTime)); }
 

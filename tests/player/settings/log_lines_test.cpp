@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/datetime.h"
-#include "player/startup/log_lines.h"
+#include "player/settings/log_lines.h"
+#include "player/state.h"
 
 namespace snv {
 

@@ -1,4 +1,4 @@
-#include "player/startup/setup_schema.h"
+#include "player/settings/setup_schema.h"
 
 #include <cmath>
 

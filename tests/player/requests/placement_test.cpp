@@ -2,7 +2,7 @@
 
 #include "platform/screen.h"
 #include "player/schedule/form2.h"
-#include "player/startup/placement.h"
+#include "player/requests/placement.h"
 #include "player/requests/request.h"
 #include "tests/support/startup_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "player/startup/bp_ini.h"
+#include "player/settings/bp_ini.h"
 
 #include "platform/errors.h"
 #include "platform/itemfile.h"

@@ -1,4 +1,4 @@
-#include "player/startup/selection_call.h"
+#include "player/selection/selection_call.h"
 
 #include "player/selection/selection_host.h"
 #include "player/state.h"
