@@ -2,7 +2,10 @@
 # Checks that no layer includes a layer above it:
 #   platform/ includes nothing of shared/, player/ or station/;
 #   shared/   includes nothing of player/ or station/;
-#   player/ and station/ never include each other.
+#   player/ and station/ never include each other;
+#   inside player/, the subsystems keep their order (player_order below,
+#   from the bottom): a subsystem includes only those below it, and the base
+#   at player/'s root (state.h, version.h) includes none of them.
 # Prints file:line and the include for each offence; exits 1 when there is one.
 # Run from anywhere; the tree checked is the one this script lives in, or the
 # folder given as the first argument.
@@ -11,17 +14,23 @@ root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 cd "$root" || exit 2
 
 bad=0
+# check LAYER FORBIDDEN [RULE] [FILES...]: no file of LAYER (or only FILES, when
+# given) includes a path starting with one of FORBIDDEN (an alternation).
 check() {
-    local layer=$1 forbidden=$2
+    local layer=$1 forbidden=$2 rule=${3:-} hits
+    shift 3 2>/dev/null || shift $#
     [ -d "$layer" ] || return 0
-    local hits
-    hits=$(grep -rnE --include='*.h' --include='*.cpp' \
-        "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($forbidden)/" "$layer")
+    if [ $# -gt 0 ]; then
+        hits=$(grep -nHE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($forbidden)/" "$@")
+    else
+        hits=$(grep -rnE --include='*.h' --include='*.cpp' \
+            "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($forbidden)/" "$layer")
+    fi
     if [ -n "$hits" ]; then
         while IFS= read -r hit; do
             local file=${hit%%:*} rest=${hit#*:}
             local line=${rest%%:*} text=${rest#*:}
-            echo "$file:$line: $layer/ must not include ${text#"${text%%[![:space:]]*}"}"
+            echo "$file:$line: $layer/ must not include ${text#"${text%%[![:space:]]*}"}${rule:+ ($rule)}"
         done <<<"$hits"
         bad=1
     fi
@@ -32,8 +41,39 @@ check shared 'player|station'
 check station 'player'
 check player 'station'
 
+# The player's subsystems, from the bottom. settings/ holds the settings files
+# and values every subsystem reads; startup/ (start-up and the main window) is
+# on top. A call that must go up goes through a hooks struct of the lower
+# subsystem that start-up installs (CONTRIBUTING.md, "Seams").
+player_order=(settings library selection schedule playout requests recorder startup)
+order_list=${player_order[*]}
+order_text="order from the bottom: ${order_list// /, }; a subsystem includes only those below it"
+for ((i = 0; i < ${#player_order[@]}; i++)); do
+    sub=${player_order[$i]}
+    above=$(IFS='|'; echo "${player_order[*]:$((i + 1))}")
+    [ -n "$above" ] && check "player/$sub" "player/($above)" "$order_text"
+done
+# The base at player/'s root is below every subsystem.
+shopt -s nullglob
+base=(player/*.h player/*.cpp)
+shopt -u nullglob
+all=$(IFS='|'; echo "${player_order[*]}")
+[ ${#base[@]} -gt 0 ] && check player "player/($all)" "player/'s root is the base below every subsystem" "${base[@]}"
+# A folder of player/ that is not in the order has no place in it yet.
+for dir in player/*/; do
+    sub=${dir%/}
+    sub=${sub#player/}
+    case " ${player_order[*]} " in
+    *" $sub "*) ;;
+    *)
+        echo "player/$sub/: not in the order of player's subsystems (scripts/check_layers.sh, player_order)"
+        bad=1
+        ;;
+    esac
+done
+
 if [ $bad -ne 0 ]; then
-    echo "Layering broken: platform/ -> shared/ -> player/ and station/ (which never include each other). See CONTRIBUTING.md."
+    echo "Layering broken: platform/ -> shared/ -> player/ and station/ (which never include each other); inside player/: ${player_order[*]}. See CONTRIBUTING.md."
     exit 1
 fi
 echo "Layers hold."
