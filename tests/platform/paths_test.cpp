@@ -66,7 +66,9 @@ TEST(PathsTest, ProgramPathGivesTheDriveFormOfMappedFolders) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgramPath(c.in), c.out) << c.in.toStdString();
-        if (c.in.startsWith('/')) EXPECT_EQ(MapPath(ProgramPath(c.in)), QDir::cleanPath(c.in));
+        if (c.in.startsWith('/')) {
+            EXPECT_EQ(MapPath(ProgramPath(c.in)), QDir::cleanPath(c.in));
+        }
     }
 }
 
