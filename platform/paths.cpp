@@ -153,7 +153,8 @@ QString ProgramPath(const QString& nativePath) {
     consider(QStringLiteral("c:\\ktrvsnv"), InstallDir());
     for (const auto& [letter, mount] : driveTable()) consider(QString(letter) + QLatin1Char(':'), mount);
     if (bestLength >= 0) return programForm(bestHead, bestRest);
-    return nativePath;
+    // Anything else lies below the local root, which is drive c:.
+    return programForm(QStringLiteral("c:"), path.mid(1));
 }
 
 QStringList DriveLetters() {

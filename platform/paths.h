@@ -29,12 +29,14 @@ QString InstallDir();
 
 QString MapPath(const QString& programPath);
 
-// The program's form of a native path, where MapPath has one: a path in the
+// The program's form of a native path, the inverse of MapPath: a path in the
 // install folder becomes "c:\ktrvsnv\..." and a path below a mount of the
-// drive table "x:\..." (the deepest of these folders decides). Other paths come back
-// unchanged. Used for paths the operator picks in a file box before they are
-// stored, so that a file on another computer's drive is stored under its
-// drive letter and counts as remote.
+// drive table "x:\..." (the deepest of these folders decides); any other
+// absolute path "c:" followed by the path ("/music/a.wav" -> "c:\music\a.wav").
+// Paths that are not native absolute ones (already in the program's form,
+// relative) come back unchanged. Every path the program stores (a song's
+// file, a database picked in a file box) goes through it, so one file has one
+// stored form and a file on another computer's drive counts as remote.
 QString ProgramPath(const QString& nativePath);
 
 // The drives this machine shows: "c:" and the drives of the drive table

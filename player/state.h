@@ -240,7 +240,7 @@ struct Snv1State {
 
     // Request intake
     bool Dir_On = false, Dir_AutoLoad = false;
-    int Dir_Hot = 0, Dir_Line = 0, Dir_LineSaved = 0;
+    int Dir_Line = 0, Dir_LineSaved = 0;
     int Dir_Tick = 10;
     std::array<QString, 6> Dir_Recent;  // 1..5
     double Dir_LastTime = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/database.h"
 #include "platform/datetime.h"
+#include "platform/paths.h"
 #include "platform/recordset.h"
 #include "platform/wav.h"
 #include "player/library/schema.h"
@@ -80,7 +81,8 @@ int MakeDemoLibrary(const QString& dbPath, const QString& musicFolder, const std
             return fail(QStringLiteral("cannot write ") + file);
         const bool ok = rs.AddNew() && rs.setValue(song::Title, Value(s.title)) &&
                         rs.setValue(song::Artist, Value(s.artist)) && rs.setValue(song::Category, Value(kAlways)) &&
-                        rs.setValue(song::Type, Value(s.category)) && rs.setValue(song::LongTitle, Value(file)) &&
+                        rs.setValue(song::Type, Value(s.category)) &&
+                        rs.setValue(song::LongTitle, Value(ProgramPath(file))) &&
                         rs.setValue(song::Format, Value("wav")) &&
                         rs.setValue(song::MinTimeBetweenPlays, Value::date(TimeSerial(0, 10, 0))) &&
                         rs.setValue(song::LastPlayed, Value::date(now - 1)) &&

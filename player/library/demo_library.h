@@ -25,7 +25,8 @@ std::vector<DemoSong> DemoSongs(int count = 64);
 // adds one row per song to the music database at dbPath, which is created
 // with a new install's tables when it does not exist. Each row is ready for
 // rotation: schedule flag set, every weekday, no time window or play limit,
-// ten minutes between plays, its file and length. Its Category is "Always"
+// ten minutes between plays, its file (in the stored form, ProgramPath) and
+// length. Its Category is "Always"
 // (as the add wizard gives new songs), met by the installed "Always"
 // schedule, and its Type the song's genre. Returns the number of rows
 // added, or -1 (with *error) when a file or the database cannot be written.

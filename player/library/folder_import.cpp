@@ -1,6 +1,7 @@
 #include "player/library/folder_import.h"
 
 #include "platform/database.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace snv::folderimport {
@@ -13,9 +14,12 @@ const std::array<const char*, 14>& searchPatterns() {
 
 bool inLibrary(const Database& db, const QString& storedPath) {
     Database conn = db;
+    // Rows added before every path was stored in the program's form may
+    // hold the file's native path: they count too.
     const std::optional<Value> found = conn.scalar(
-        QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE \"Long title\" = ?1 COLLATE NOCASE LIMIT 1"),
-        {Value(storedPath)});
+        QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE \"Long title\" = ?1 COLLATE NOCASE OR "
+                       "\"Long title\" = ?2 COLLATE NOCASE LIMIT 1"),
+        {Value(storedPath), Value(MapPath(storedPath))});
     return found && !found->isNull();
 }
 

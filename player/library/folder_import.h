@@ -15,9 +15,9 @@ namespace folderimport {
 // The search patterns, tried in this order.
 const std::array<const char*, 14>& searchPatterns();
 
-// Whether a song row's Long title is this stored path, letters compared
-// without regard to case (an indexed lookup over the whole song table).
-// False when the table cannot be read.
+// Whether a song row's Long title is this stored path or its native form
+// (MapPath), letters compared without regard to case (an indexed lookup over
+// the whole song table). False when the table cannot be read.
 bool inLibrary(const Database& db, const QString& storedPath);
 
 // " 3 Records were ADDED from this Folder".

@@ -52,7 +52,8 @@ SongParts completeSongParts(SongParts parts, const QString& base, const Ask& ask
         parts.artist = ask(QStringLiteral("NOTE: Next Time use the format: title - artist.xxx for your files -- "
                                           "Please Enter The Artist For This Selection"),
                            QStringLiteral("Enter Artist"), base);
-        if (!parts.title) parts.title = kUnknown;
+        // A cancelled or emptied title would show as a blank button on the jukebox page.
+        if (!parts.title || parts.title->trimmed().isEmpty()) parts.title = kUnknown;
         if (!parts.artist) parts.artist = base;
     }
     if (!parts.artist) parts.artist = kUnknown;

@@ -41,7 +41,8 @@ using Ask = std::function<QString(const QString& prompt, const QString& caption,
 
 // Completes the parts: without a title (or with an empty one) the title and
 // the artist are asked, each offering the base name; then a title still
-// without value is "Unknown" and an artist without value "Unknown".
+// without value, or answered empty (a cancel) or blank, is "Unknown" and an
+// artist without value "Unknown".
 SongParts completeSongParts(SongParts parts, const QString& base, const Ask& ask);
 
 // The kind of a wizard batch, shown by which of the three buttons is lit.

@@ -208,7 +208,6 @@ struct IntakeRun::Work {
             const auto it = byTitle.constFind(p.req);
             if (it != byTitle.constEnd()) match = &titles[static_cast<std::size_t>(*it)];
         }
-        const bool hot = match && st.Dir_Hot > 0;
         Transaction tx(db);
         if (match) {
             // The jukebox page's request step, with what a listener's request adds.
@@ -216,8 +215,7 @@ struct IntakeRun::Work {
             if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"), {Value(match->recId)}) ||
                 rs.Eof())
                 Fail(db.lastError());
-            if (!requests::addRequest(rs, st, requests::ListenerRequest{hot, now})) Fail(rs.lastError());
-            if (hot) st.Dir_Hot -= 1;
+            if (!requests::addRequest(rs, st, requests::ListenerRequest{now})) Fail(rs.lastError());
         }
         if (!commitLine(db, p.n) || !tx.commit()) Fail(db.lastError());
         st.Dir_Line = p.n;
@@ -229,7 +227,6 @@ struct IntakeRun::Work {
             for (int i = 5; i > 1; --i) st.Dir_Recent[i] = st.Dir_Recent[i - 1];
             st.Dir_Recent[1] = match->title;
             view.results[0] = match->title + QStringLiteral(" - ") + CDateText(now);
-            if (hot) view.results[0] += QStringLiteral("HOT REQUEST");
             st.Dir_LastTime = now;
             view.history << match->artist.trimmed() + QStringLiteral(" - ") + view.results[0];
         } else {

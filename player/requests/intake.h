@@ -13,8 +13,9 @@
 // is deleted last; a repeat of any of it is harmless.
 //
 // A found song's request is the jukebox page's request step
-// (requests::addRequest) with what a listener's request adds (a hot request,
-// AccessDate at the first open request).
+// (requests::addRequest) with what a listener's request adds (AccessDate at
+// the first open request). Every title is an ordinary request, "zhot
+// request" too.
 
 #include <QString>
 #include <QStringList>

@@ -110,6 +110,7 @@ void Mailfrm::dropCheck() {
     if (!check_) return;
     EventQueue::discard(check_.get());
     check_.reset();
+    held_ = false;
 }
 
 void Mailfrm::Form_Unload(int& /*Cancel*/) {
@@ -159,12 +160,14 @@ void Mailfrm::SNVi_Sav() {
     w.writeText(BoolText(st.Dir_On));
     w.writeText(BoolText(st.Dir_AutoLoad));
     w.writeText(NumText(st.Dir_Interval));
-    w.writeText(QStringLiteral("SNVMS Direct"));
-    w.writeText(QStringLiteral("c:\\ktrvsnv\\newreq.snf"));
-    for (const Label* l : {&Label5, &Label6, &Label7, &Label8, &Label9}) w.writeText(l->Caption());
+    // Texts go item-quoted: a result holding a comma stays one item, so
+    // the items after it keep their places at the next load.
+    w.writeItem(QStringLiteral("SNVMS Direct"));
+    w.writeItem(QStringLiteral("c:\\ktrvsnv\\newreq.snf"));
+    for (const Label* l : {&Label5, &Label6, &Label7, &Label8, &Label9}) w.writeItem(l->Caption());
     w.writeText(NumText(st.Dir_Line));
     w.writeText(NumText(st.Dir_LineSaved));
-    w.writeText(Label14.Caption());
+    w.writeItem(Label14.Caption());
     w.close();
 }
 
@@ -230,9 +233,19 @@ void Mailfrm::show(IntakeView& v) {
 }
 
 void Mailfrm::TimerMail_Timer() {
-    // A check under way: the countdown waits for it.
-    if (check_) return;
+    // A check under way: the countdown waits for it; one held for the
+    // playlist editor goes on once the editor has ended.
+    if (check_) {
+        if (held_ && state().Pl_Mode == kPlOff) {
+            held_ = false;
+            continueCheck();
+        }
+        return;
+    }
     Snv1State& st = state();
+    // While a playlist is edited a listener's request would be numbered
+    // into it: the countdown holds until the editor ends.
+    if (st.Pl_Mode != kPlOff) return;
     IntakeView v = view();
     const bool due = IntakeCountdown(st, v);
     Label4.setCaption(v.label4);
@@ -245,6 +258,11 @@ void Mailfrm::TimerMail_Timer() {
 
 void Mailfrm::continueCheck() {
     if (!check_) return;
+    if (state().Pl_Mode != kPlOff) {
+        // The playlist editor opened during the check: it waits for the tick after the editor ends.
+        held_ = true;
+        return;
+    }
     const bool done = check_->run.step();
     show(check_->view);
     Refresh();

@@ -80,6 +80,8 @@ private:
 
     struct Check;
     std::unique_ptr<Check> check_;
+    // The running check waits for the playlist editor to end.
+    bool held_ = false;
 };
 
 }  // namespace snv

@@ -45,6 +45,9 @@ constexpr const char* kPressInOrder =
     "by Descending Playlist Order then by Selection Titles. Selecting A title will move it to the top of the list.";
 constexpr const char* kSaved =
     "Thankyou! Your List Is Saved! You Can Edit its' Play schedule and frequency in the Program director";
+constexpr const char* kNotSaved =
+    "Sorry! Your List Was NOT Saved. The playlist and its numbers are as they were; press -- Save Playlist -- to "
+    "try again. Reason: ";
 
 // The sort buttons: caption, tooltip, record source and the caption of
 // Label16 afterwards (10 and 11 are the playlist editor's).
@@ -429,7 +432,11 @@ void Request::BtnSrt_Click(int Index) {
 void Request::BLtr_Click(int Index) {
     Snv1State& st = state();
     if (Index == 26) {
-        datPrimaryRS.Refresh();
+        // The list is run again, so the page is drawn from it again: every
+        // request button then names the row it requests.
+        runList();
+        st.Pg_Total = datPrimaryRS.Recordset().RecordCount() - 1;
+        Show_Page();
         Frame3.setVisible(true);
         return;
     }
@@ -725,62 +732,89 @@ void Request::Edit_PlyLst() {
 void Request::Save_PlyLst() {
     Snv1State& st = state();
     Screen::SetBusy(true);
-    if (!DataPL.Refresh()) {
-        // Nothing changed: the editor stays open and the save can be tried again.
-        Warning(QStringLiteral("Request: save playlist: the table Playlist cannot be opened: ") + DataPL.lastError());
+    QString why;
+    if (!writePlaylist(why)) {
         Screen::SetBusy(false);
-        return;
-    }
-    Recordset& pl = DataPL.Recordset();
-    Database db = pl.database();
-    Skip("Request: save playlist", [&] {
-        need(db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"),
-                              {Value(st.Pl_Id)}),
-             db.lastError());
-    });
-
-    // Every numbered song of the song table, in the order of "CRequest"
-    // (the nightly job walks the list it shows).
-    Recordset songs;
-    const QString source = st.Daily_Job > 1 ? datPrimaryRS.RecordSource() : QStringLiteral("CRequest");
-    if (Skip("Request: save playlist",
-             [&] { need(songs.open(datPrimaryRS.Recordset().database(), source), songs.lastError()); })) {
-        const std::vector<Value> sels = songs.columnValues(song::Sel);
-        // The nightly job numbers each song of its chart range (1000 + position).
-        const bool automatic = charts::isPhase(st.Daily_Job);
-        const int day = Day(Now());
-        Transaction tx(db);
-        for (size_t r = 0; r < sels.size(); ++r) {
-            std::vector<Value> row;
-            if (automatic) {
-                row = songs.rowAt(static_cast<long long>(r));
-                if (const auto order = charts::chartOrder(row, st.Daily_Job, day)) row[song::Sel] = Value(*order);
-            } else if (!sels[r].isNull() && sels[r].toDouble() > 0) {
-                row = songs.rowAt(static_cast<long long>(r));
-            }
-            if (row.size() <= static_cast<size_t>(song::Sel)) continue;
-            if (row[song::Sel].isNull() || row[song::Sel].toDouble() <= 0) continue;
-            Skip("Request: save playlist", [&] {
-                need(pl.AddNew(), pl.lastError());
-                pl.setValue(playlist::PlayOrder, row[song::Sel]);
-                pl.setValue(playlist::SongRecID, row[song::RecID]);
-                pl.setValue(playlist::PlaylistName, Value(st.Pl_Name));
-                pl.setValue(playlist::PlaylistRecID, Value(st.Pl_Id));
-                pl.setValue(playlist::EntryTitle,
-                            Value(row[song::Title].toText() + QStringLiteral("-") + Str(st.Pl_Id)));
-                need(pl.Update(), pl.lastError());
-            });
-            Skip("Request: save playlist", [&] {
-                need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 0 WHERE \"RecID\" = ?"),
-                                      {row[song::RecID]}),
-                     db.lastError());
-            });
+        if (st.Daily_Job > 1) {
+            // The nightly job goes on with its next playlist; this one keeps its old rows.
+            Notice("Request: automatic playlist",
+                   st.Pl_Name + QStringLiteral(" not saved, it keeps its old songs: ") + why);
+            End_PlyLst();
+            return;
         }
-        tx.commit();
+        // Nothing changed: the editor stays open with its numbers and the save can be tried again.
+        Warning(QStringLiteral("Request: save playlist: ") + why);
+        MsgBox(QString::fromLatin1(kNotSaved) + why, vbOKOnly + vbExclamation);
+        return;
     }
     End_PlyLst();
     Screen::SetBusy(false);
     if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kSaved), vbOKOnly);
+}
+
+bool Request::writePlaylist(QString& why) {
+    Snv1State& st = state();
+    if (!DataPL.Refresh()) {
+        why = QStringLiteral("the table Playlist cannot be opened: ") + DataPL.lastError();
+        return false;
+    }
+    Recordset& pl = DataPL.Recordset();
+    Database db = pl.database();
+    // Every numbered song of the song table, in the order of "CRequest"
+    // (the nightly job walks the list it shows).
+    Recordset songs;
+    const QString source = st.Daily_Job > 1 ? datPrimaryRS.RecordSource() : QStringLiteral("CRequest");
+    if (!songs.open(datPrimaryRS.Recordset().database(), source)) {
+        why = songs.lastError();
+        return false;
+    }
+    const std::vector<Value> sels = songs.columnValues(song::Sel);
+    // The nightly job numbers each song of its chart range (1000 + position).
+    const bool automatic = charts::isPhase(st.Daily_Job);
+    const int day = Day(Now());
+
+    // One transaction from the deletion of the old rows to the last new
+    // row: a step that fails leaves the playlist and the numbers as they were.
+    Transaction tx(db);
+    const auto failed = [&](const QString& error) {
+        why = error;
+        return false;
+    };
+    if (!tx.active()) return failed(db.lastError());
+    if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
+        return failed(db.lastError());
+    for (size_t r = 0; r < sels.size(); ++r) {
+        std::vector<Value> row;
+        if (automatic) {
+            row = songs.rowAt(static_cast<long long>(r));
+            if (const auto order = charts::chartOrder(row, st.Daily_Job, day)) row[song::Sel] = Value(*order);
+        } else if (!sels[r].isNull() && sels[r].toDouble() > 0) {
+            row = songs.rowAt(static_cast<long long>(r));
+        }
+        if (row.size() <= static_cast<size_t>(song::Sel)) continue;
+        if (row[song::Sel].isNull() || row[song::Sel].toDouble() <= 0) continue;
+        if (!pl.AddNew()) return failed(pl.lastError());
+        pl.setValue(playlist::PlayOrder, row[song::Sel]);
+        pl.setValue(playlist::SongRecID, row[song::RecID]);
+        pl.setValue(playlist::PlaylistName, Value(st.Pl_Name));
+        pl.setValue(playlist::PlaylistRecID, Value(st.Pl_Id));
+        pl.setValue(playlist::EntryTitle, Value(row[song::Title].toText() + QStringLiteral("-") + Str(st.Pl_Id)));
+        if (!pl.Update()) {
+            const QString error = pl.lastError();
+            pl.CancelUpdate();
+            return failed(error);
+        }
+        if (!db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 0 WHERE \"RecID\" = ?"),
+                              {row[song::RecID]}))
+            return failed(db.lastError());
+    }
+    if (!tx.commit()) {
+        const QString error = db.lastError();
+        // A commit that did not happen leaves the transaction open: end it.
+        db.executeNative(QStringLiteral("ROLLBACK"));
+        return failed(error);
+    }
+    return true;
 }
 
 void Request::End_PlyLst() {

@@ -179,6 +179,9 @@ private:
     void New_PlyLst();
     void Edit_PlyLst();
     void Save_PlyLst();
+    // Replaces the playlist's rows and clears the saved numbers in one
+    // transaction; false (with why) when anything failed, nothing changed.
+    bool writePlaylist(QString& why);
     void End_PlyLst();
     void showLetters(bool on);
     // Points the list at a stored query and runs it.

@@ -219,9 +219,8 @@ bool store(Recordset& rs, long long sel, const long long (&counters)[3]) {
 
 bool addRequest(Recordset& rs, Snv1State& st, const std::optional<ListenerRequest>& listener) {
     if (!rs.Edit()) return false;
-    long long sel = listener && listener->hot ? kHotRequestSel : rs.value(song::Sel).toInt() + 1;
-    if (listener && !listener->hot && sel < 2 &&
-        !rs.setValue(song::AccessDate, Value::date(listener->firstRequestAt))) {
+    long long sel = rs.value(song::Sel).toInt() + 1;
+    if (listener && sel < 2 && !rs.setValue(song::AccessDate, Value::date(listener->firstRequestAt))) {
         rs.CancelUpdate();
         return false;
     }

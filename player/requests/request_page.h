@@ -99,14 +99,12 @@ std::optional<long long> firstEqual(const std::vector<Value>& column, const QStr
 long long prevLetter(const std::vector<Value>& column, long long start, long long& cur);
 long long nextLetter(const std::vector<Value>& column, long long start, long long& cur);
 
-// What a listener's request from the request intake adds to the step: a hot
-// request puts Sel at 50 in place of one more, and a song whose Sel is then
-// below 2 (its first open request) gets AccessDate `firstRequestAt`.
+// What a listener's request from the request intake adds to the step: a
+// song whose Sel is then below 2 (its first open request) gets AccessDate
+// `firstRequestAt`.
 struct ListenerRequest {
-    bool hot = false;
     double firstRequestAt = 0;
 };
-constexpr long long kHotRequestSel = 50;
 
 // The request step on the row at rs's cursor: Sel and the three request
 // counters up by one; while a playlist is edited, the song takes the next

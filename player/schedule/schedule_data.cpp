@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "platform/database.h"
+#include "platform/datetime.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"
 #include "player/schedule/schedule_eval.h"
+#include "player/library/query_catalogue.h"
 
 namespace snv::schedule {
 
@@ -100,6 +102,13 @@ Database DataControlSongTable::database() {
 bool DataControlSongTable::requestChart() {
     Database db = database();
     if (!db.isOpen()) return false;
+    // The ranking follows today's day of the month (days 1 to 4 rank all-time
+    // requests first), so the query is written afresh before each chart.
+    for (const StoredQuery& q : queryCatalogue(Day(Now()))) {
+        if (q.name != QLatin1String("CalcReq")) continue;
+        QueryDef def = db.queryDef(q.name);
+        if (!def.isValid() || !def.setSQL(q.text)) return false;
+    }
     // The places: the rows of "CalcReq" in the order the data control walks them.
     DataControl& c = data_();
     c.setRecordSource(QStringLiteral("CalcReq"));

@@ -5,7 +5,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
-#include "player/startup/query_catalogue.h"
+#include "player/library/query_catalogue.h"
 #include "player/state.h"
 
 namespace snv {

@@ -54,15 +54,20 @@ TEST(PathsTest, ProgramPathGivesTheDriveFormOfMappedFolders) {
         {home + "/dj 2.mdb", "c:\\ktrvsnv\\dj 2.mdb"},
         {home + "/web/djstat.txt", "c:\\ktrvsnv\\web\\djstat.txt"},
         {"/mnt/dd/Music/dj1.mdb", "d:\\Music\\dj1.mdb"},
-        {"/mnt/dd/e/x.mdb", "e:\\x.mdb"},      // the deepest mount wins
-        {"/mnt/ddx/x.mdb", "/mnt/ddx/x.mdb"},  // not below the mount
-        {"/srv/music/dj1.mdb", "/srv/music/dj1.mdb"},
+        {"/mnt/dd/e/x.mdb", "e:\\x.mdb"},  // the deepest mount wins
+        // Not below the install folder or a mount: below the root of c:.
+        {"/mnt/ddx/x.mdb", "c:\\mnt\\ddx\\x.mdb"},
+        {"/music/Song - Band.wav", "c:\\music\\Song - Band.wav"},
+        {"/srv//music/./dj1.mdb", "c:\\srv\\music\\dj1.mdb"},
+        // Already in the program's form, or relative: unchanged.
         {"c:\\ktrvsnv\\dj1.mdb", "c:\\ktrvsnv\\dj1.mdb"},
+        {"d:\\Music\\a.wav", "d:\\Music\\a.wav"},
+        {"music/a.wav", "music/a.wav"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgramPath(c.in), c.out) << c.in.toStdString();
-        if (c.in.startsWith('/') && c.out.contains(':')) {
-            EXPECT_EQ(MapPath(ProgramPath(c.in)), c.in);
+        if (c.in.startsWith('/')) {
+            EXPECT_EQ(MapPath(ProgramPath(c.in)), QDir::cleanPath(c.in));
         }
     }
 }

@@ -5,7 +5,7 @@
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"
-#include "player/startup/query_catalogue.h"
+#include "player/library/query_catalogue.h"
 #include "player/selection/song_row.h"
 
 namespace snv::selection::fixtures {

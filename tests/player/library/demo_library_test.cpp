@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "platform/database.h"
+#include "platform/paths.h"
 #include "platform/recordset.h"
 #include "platform/wav.h"
 #include "player/library/demo_library.h"
@@ -49,8 +50,11 @@ TEST(DemoLibrary, RowsPointAtTheirToneFilesInANewDatabase) {
     EXPECT_EQ(rs.value(song::Category).toText(), "Always");
     EXPECT_EQ(rs.value(song::Type).toText(), songs[0].category);
     EXPECT_EQ(rs.value(song::ScheduleSelect).toInt(), 1);
+    // The file in its stored form, as every other producer of song rows stores it.
     const QString file = rs.value(song::LongTitle).toText();
-    EXPECT_DOUBLE_EQ(wavLengthSeconds(file), songs[0].seconds);
+    EXPECT_EQ(file, ProgramPath(dir.filePath("demo/demo001.wav")));
+    EXPECT_TRUE(file.startsWith("c:\\")) << file.toStdString();
+    EXPECT_DOUBLE_EQ(wavLengthSeconds(MapPath(file)), songs[0].seconds);
     EXPECT_NEAR(rs.value(song::Length).toDouble() * 86400.0, songs[0].seconds, 1e-6);
 }
 

@@ -63,12 +63,15 @@ TEST(SongAddTest, QuestionsOfferTheBaseNameAndFallbacksFillTheRest) {
     EXPECT_EQ(p.title, "My Song");
     EXPECT_EQ(p.artist, "My Band");
 
-    // Cancelled questions give empty texts, stored as typed.
-    asked.clear();
-    p = completeSongParts(splitBaseName(" - Band", true), " - Band", answer("", ""));
-    EXPECT_EQ(asked.size(), 2);
-    EXPECT_EQ(p.title, "");
-    EXPECT_EQ(p.artist, "");
+    // Cancelled questions give empty texts: the artist is stored as typed,
+    // the title as "Unknown" (never a blank title); so is a blank answer.
+    for (const char* title : {"", "   "}) {
+        asked.clear();
+        p = completeSongParts(splitBaseName(" - Band", true), " - Band", answer(title, ""));
+        EXPECT_EQ(asked.size(), 2);
+        EXPECT_EQ(p.title, "Unknown") << '"' << title << '"';
+        EXPECT_EQ(p.artist, "");
+    }
 
     // A title without an artist asks nothing; the artist is "Unknown".
     asked.clear();

@@ -377,6 +377,45 @@ TEST_F(FolderImportTest, AddAllAtADrivesRootSkipsDuplicatesAndWhatIsNoMediaFile)
     EXPECT_TRUE(Request::isLoaded() && Request::instance().Visible()) << "the jukebox page read again";
 }
 
+TEST_F(FolderImportTest, AFileOutsideTheMappedFoldersHasOneStoredFormWhoeverAddsIt) {
+    // A folder neither in the install folder nor on a drive of the drive table.
+    const QString folder = drives.filePath("local");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto localWav = [&](const char* name) {
+        const QString path = folder + "/" + name;
+        EXPECT_TRUE(writeToneWav(path, 0.05)) << path.toStdString();
+        return path;
+    };
+    const QString one = localWav("A - One.wav");
+    localWav("B - Two.wav");
+    const QString three = localWav("C - Three.wav");
+    // A row that an earlier version stored with the native path.
+    SongRow legacy = fixtures::playableSong(fixtures::baseNow(), "Three", "C");
+    legacy[song::LongTitle] = Value(three);
+    ASSERT_GT(fixtures::addSong(db, legacy), 0);
+
+    const QString stored = "c:" + QString(folder).replace('/', '\\');
+    frmSonvareDb& w = open();
+    {
+        ScriptedDialogs boxes;
+        addByHand(w, one, boxes);
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(longTitles(), (QStringList{three, stored + "\\A - One.wav"}));
+
+    start(stored);
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW")
+        .answerMsgBox(vbOK, countOf(1))
+        .answerMsgBox(vbNo, "Would you like to add another Folder?")
+        .answerMsgBox(vbOK, "We have moved you to the last record added.");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(longTitles(), (QStringList{three, stored + "\\A - One.wav", stored + "\\B - Two.wav"}));
+    // Both forms play from the same file.
+    for (const QString& t : longTitles()) EXPECT_TRUE(QFileInfo::exists(MapPath(t))) << t.toStdString();
+}
+
 TEST_F(FolderImportTest, AskEachTakesYesSkipsNoAndStopsAtCancel) {
     wav("music/A - One.wav");
     wav("music/B - Two.wav");

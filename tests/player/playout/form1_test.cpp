@@ -16,7 +16,7 @@
 #include "player/playout/cd_playout_link.h"
 #include "player/playout/form1.h"
 #include "player/selection/selection_host.h"
-#include "player/startup/query_catalogue.h"
+#include "player/library/query_catalogue.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"

@@ -295,6 +295,53 @@ TEST_F(IntakeTest, TheWindowsCheckGoesOnAtTheNextTurnsAndTheTickWaitsForIt) {
     EXPECT_TRUE(w.Unload());
 }
 
+TEST_F(IntakeTest, TheWindowWaitsWhileAPlaylistIsEditedAndGoesOnAfterIt) {
+    ScriptedDialogs boxes;
+    writeFile("snviis.ini",
+              testing::crlf({"True", "False", "5", "SNVMS Direct", "x", "a", "b", "c", "d", "e", "0", "0", "0"}));
+    requests("None\r\nAlpha\r\n");
+    Mailfrm& w = Mailfrm::instance();
+    Snv1State& st = state();
+    st.Pl_Mode = kPlEditing;
+    st.Pl_Seq = 3;
+    w.Command1_Click();  // "Update": a check is due
+    for (int i = 0; i < 100; ++i) w.TimerMail_Timer();
+    EXPECT_FALSE(w.checking());
+    EXPECT_EQ(field("Alpha", "Sel"), 0) << "a listener's request never becomes a playlist entry";
+    EXPECT_EQ(w.Label12.Caption(), " 0");
+    EXPECT_EQ(st.Pl_Seq, 3);
+    st.Pl_Mode = kPlOff;
+    w.TimerMail_Timer();
+    EXPECT_EQ(field("Alpha", "Sel"), 1);
+    EXPECT_EQ(w.Label12.Caption(), "2");
+
+    // A check under way when the editor opens stops where it is and goes on after it.
+    QByteArray lines = "None\r\nAlpha\r\n";
+    for (int i = 0; i < 300; ++i) lines += "None\r\n";
+    requests(lines + "Beta\r\n");
+    TickingClock ticking(clock);
+    setClock(&ticking);
+    w.Command1_Click();
+    w.TimerMail_Timer();
+    ASSERT_TRUE(w.checking());
+    st.Pl_Mode = kPlEditing;
+    EventQueue::deliverAll();
+    w.TimerMail_Timer();
+    EventQueue::deliverAll();
+    EXPECT_TRUE(w.checking());
+    EXPECT_EQ(field("Beta", "Sel"), 0);
+    st.Pl_Mode = kPlOff;
+    w.TimerMail_Timer();
+    EventQueue::deliverAll();
+    setClock(&clock);
+    EXPECT_FALSE(w.checking());
+    EXPECT_EQ(field("Beta", "Sel"), 1);
+    EXPECT_EQ(w.Label12.Caption(), "303");
+    EXPECT_EQ(st.Pl_Seq, 3);
+    boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+    EXPECT_TRUE(w.Unload());
+}
+
 TEST_F(IntakeTest, TheWindowTakesTheCommittedNumberAndItsButtonsWork) {
     ScriptedDialogs boxes;
     writeFile("snviis.ini",

@@ -2,6 +2,7 @@
 
 #include "player/requests/mailfrm.h"
 #include "player/settings/snviis_ini.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/startup_fixture.h"
 
 namespace snv {
@@ -62,6 +63,35 @@ TEST_F(IntakeSettingsTest, IntakeWindowLoadsTheFileAndSavesAllThirteenItems) {
     intake.SNVi_Sav();
     EXPECT_EQ(fileBytes("snviis.ini"), crlf({"True", "False", "15", "SNVMS Direct", "c:\\ktrvsnv\\newreq.snf", "r1",
                                              "r2", "r3", "r4", "r5", "0", "42", "3"}));
+}
+
+TEST_F(IntakeSettingsTest, ResultsHoldingACommaKeepEveryLaterItemInItsPlace) {
+    writeFile("snviis.ini",
+              crlf({"True", "False", "15", "SNVMS Direct", "x.mbx", "r1", "r2", "r3", "r4", "r5", "7", "42", "3"}));
+    {
+        Mailfrm& intake = Mailfrm::instance();
+        intake.Label5.setCaption("Hello, Goodbye - 12/14/2026 9:41:07 PM");
+        intake.Label6.setCaption("Foo, Bar - NOT FOUND - 12/14/2026 9:40:00 PM");
+        intake.Label7.setCaption("\"Quoted\" - 12/14/2026 9:39:00 PM");
+        intake.Label14.setCaption("5");
+        state().Dir_LineSaved = 44;
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "Auto updating will be disabled");
+        ASSERT_TRUE(intake.Unload());  // saves the file
+        boxes.verifyDone();
+    }
+    // The next start reads every item where it was written.
+    state().Dir_LineSaved = 0;
+    Mailfrm& intake = Mailfrm::instance();
+    EXPECT_EQ(intake.Label5.Caption(), "Hello, Goodbye - 12/14/2026 9:41:07 PM");
+    EXPECT_EQ(intake.Label6.Caption(), "Foo, Bar - NOT FOUND - 12/14/2026 9:40:00 PM");
+    EXPECT_EQ(intake.Label7.Caption(), "'Quoted' - 12/14/2026 9:39:00 PM");
+    EXPECT_EQ(intake.Label8.Caption(), "r4");
+    EXPECT_EQ(intake.Label9.Caption(), "r5");
+    EXPECT_EQ(state().Dir_LineSaved, 44) << "with no intake row in the database the file's number counts";
+    EXPECT_EQ(intake.Label12.Caption(), " 44");
+    EXPECT_EQ(intake.Label14.Caption(), "5");
+    EXPECT_EQ(state().Dir_Interval, 15);
 }
 
 TEST_F(IntakeSettingsTest, DefaultFileLeavesTheItemsItLacksAtTheirStartValues) {

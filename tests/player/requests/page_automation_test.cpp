@@ -345,6 +345,33 @@ TEST_F(PageAutomationTest, AnEmptyChartKeepsItsHeaderAndLosesItsRows) {
     EXPECT_EQ(page().datPrimaryRS.RecordSource(), "Title Sort");
 }
 
+TEST_F(PageAutomationTest, AChartPlaylistWhoseRowsAreRefusedKeepsItsOldRowsAndTheJobGoesOn) {
+    addCharts();
+    tickAt(15, 14, 0);
+    const long long dance = headers(QStringLiteral("TopDance")).value(0);
+    const QStringList before = rowsOf(dance);
+    ASSERT_EQ(before.size(), 1);
+    // The charts change, and the database refuses the dance playlist's new rows.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET D40 = 7 WHERE RecID = ?1"), {Value(plain)}));
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET T40 = 5 WHERE RecID = ?1"), {Value(plain)}));
+    ASSERT_TRUE(db.executeNative(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Playlist WHEN "
+                                                "NEW.\"Playlist RecID\" = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                     .arg(dance)));
+    SkipLog log;
+    tickAt(16, 0, 10);
+    tickAt(16, 0, 31);  // the test's dialog service fails on any box
+    EXPECT_EQ(state().Daily_Job, kDailyDone);
+    EXPECT_EQ(rowsOf(dance), before) << "the old rows stay";
+    EXPECT_EQ(log.entries().filter("TopDance not saved").size(), 1) << log.entries().join('\n').toStdString();
+    // The playlists after it were built; nothing is held.
+    EXPECT_EQ(rowsOf(headers(QStringLiteral("Top40 ")).value(0)),
+              (QStringList{QStringLiteral("%1 1003").arg(hit), QStringLiteral("%1 1005").arg(plain)}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1 WHERE Sel <> 0"))->toInt(), 0);
+    EXPECT_EQ(state().Pl_Mode, kPlOff);
+    EXPECT_EQ(state().Req_Hold, 0);
+    EXPECT_EQ(page().datPrimaryRS.RecordSource(), "Title Sort");
+}
+
 TEST_F(PageAutomationTest, TheFirstNightWithoutAnyChartMakesEachHeaderOnce) {
     add("Plain");
     add("Other");

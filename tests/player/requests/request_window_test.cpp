@@ -256,6 +256,26 @@ TEST_F(RequestWindowTest, RequestAndTakeBackButtonsCountOnTheSlotsRow) {
     EXPECT_EQ(p.RD(2).Caption(), "1");
 }
 
+TEST_F(RequestWindowTest, AfterSortOpensAButtonRequestsTheSongItShows) {
+    addLibrary();
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET \"Request This Month\" = 3 WHERE RecID = ?1"),
+                                 {Value(apple)}));
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET \"Request This Month\" = 1 WHERE RecID = ?1"),
+                                 {Value(banana)}));
+    Request& p = page();
+    press(p.BtnSrt(3));  // Most Requested
+    ASSERT_EQ(shown(), (QStringList{"Apple Pie", "Zebra", "banana"}));
+    // Meanwhile listeners request banana: the counted order changes.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET \"Request This Month\" = 5 WHERE RecID = ?1"),
+                                 {Value(banana)}));
+    press(p.BLtr(26));  // Sort
+    EXPECT_TRUE(p.Frame3.Visible());
+    EXPECT_EQ(shown(), (QStringList{"banana", "Apple Pie", "Zebra"}));
+    press(p.RB(slotOf("Zebra")));
+    EXPECT_EQ(field(zebra, "Sel"), "1");
+    EXPECT_EQ(field(apple, "Sel"), "0");
+}
+
 TEST_F(RequestWindowTest, APlaylistBuiltByHandIsSavedInItsOrderAndPlaysSo) {
     addLibrary();
     ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 2 WHERE RecID = ?1"), {Value(zebra)}));
@@ -483,7 +503,12 @@ TEST_F(RequestWindowTest, ASaveThatCannotOpenThePlaylistTableKeepsTheEditorOpen)
     }
     press(p.RB(slotOf("Cherry")));
     ASSERT_TRUE(db.executeNative(QStringLiteral("ALTER TABLE Playlist RENAME TO Playlist_gone")));
-    press(p.BtnSrt(11));  // no box
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Sorry! Your List Was NOT Saved."));
+        press(p.BtnSrt(11));
+        boxes.verifyDone();
+    }
     EXPECT_EQ(state().Pl_Mode, kPlEditing);
     EXPECT_EQ(field(cherry, "Sel"), "1");
     EXPECT_EQ(p.BtnSrt(11).Caption(), "Save Playlist");
@@ -500,6 +525,68 @@ TEST_F(RequestWindowTest, ASaveThatCannotOpenThePlaylistTableKeepsTheEditorOpen)
     EXPECT_EQ(state().Pl_Mode, kPlOff);
     EXPECT_EQ(playlistRows().size(), 1);
     EXPECT_EQ(field(cherry, "Sel"), "0");
+}
+
+TEST_F(RequestWindowTest, ASaveWhoseRowsAreRefusedKeepsTheOldPlaylistAndTheNumbers) {
+    addLibrary();
+    const long long header = add("Old List", "SNVMS PlayList", "",
+                                 [](auto& r) { r[song::LongTitle] = Value("DJPLRandom"); });
+    for (auto [songId, order] : {std::pair{zebra, 1}, std::pair{apple, 2}})
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", \"Playlist Name\", \"Play "
+                           "Order\") VALUES (?1, ?2, 'Old List', ?3)"),
+            {Value(songId), Value(header), Value(order)}));
+    const QStringList saved = playlistRows();
+    Request& p = page();
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, QStringLiteral("YES = NEW Playlist"))
+            .answerMsgBox(vbOK, QStringLiteral("Select your playlist name"))
+            .answerMsgBox(vbOK, QStringLiteral("Now, Press The Request Button"));
+        press(p.BtnSrt(10));
+        press(p.RB(1));  // the header
+        press(p.BtnSrt(11));
+        boxes.verifyDone();
+    }
+    press(p.RB(slotOf("Cherry")));
+    ASSERT_EQ(state().Pl_Seq, 4);
+    // The database refuses the row of the song saved last (Zebra, number 1):
+    // the rows before it were written in the same save.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Playlist WHEN "
+                                                "NEW.\"Song RecID\" = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                     .arg(zebra)));
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Sorry! Your List Was NOT Saved."));
+        press(p.BtnSrt(11));
+        boxes.verifyDone();
+        EXPECT_TRUE(boxes.shown()[0].text.contains("refused")) << boxes.shown()[0].text.toStdString();
+    }
+    EXPECT_EQ(playlistRows(), saved) << "the old rows stay";
+    EXPECT_EQ(field(zebra, "Sel"), "1");
+    EXPECT_EQ(field(apple, "Sel"), "2");
+    EXPECT_EQ(field(cherry, "Sel"), "3");
+    EXPECT_EQ(state().Pl_Mode, kPlEditing);
+    EXPECT_EQ(state().Req_Hold, 1);
+    EXPECT_EQ(p.BtnSrt(11).Caption(), "Save Playlist");
+    EXPECT_EQ(p.Label15.Caption(), "Playlist: Old List");
+    EXPECT_FALSE(Screen::Busy());
+
+    // Once the database takes the rows the same press saves all three.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TRIGGER refuse")));
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Thankyou!"));
+        press(p.BtnSrt(11));
+        boxes.verifyDone();
+    }
+    const QString h = QStringLiteral(" %1").arg(header);
+    EXPECT_EQ(playlistRows(),
+              (QStringList{QStringLiteral("%1 %2 Cherry-%3|Old List 3").arg(cherry).arg(header).arg(h),
+                           QStringLiteral("%1 %2 Apple Pie-%3|Old List 2").arg(apple).arg(header).arg(h),
+                           QStringLiteral("%1 %2 Zebra-%3|Old List 1").arg(zebra).arg(header).arg(h)}));
+    for (long long id : {apple, cherry, zebra}) EXPECT_EQ(field(id, "Sel"), "0");
+    EXPECT_EQ(state().Pl_Mode, kPlOff);
 }
 
 TEST_F(RequestWindowTest, AMouseMovementStopsThePageTurningByItself) {

@@ -89,6 +89,24 @@ TEST_F(RolloverTest, DailyRolloverRunsOnceADayAndAgainWhenTheDateIsSetBack) {
     EXPECT_TRUE(setting("Current Week").same(week));
 }
 
+TEST_F(RolloverTest, TheChartRanksAllTimeRequestsFirstOnDaysOneToFourOfEveryMonth) {
+    // The program started on the 15th: its stored ranking is this month's requests first.
+    const auto ids = chartSongs(2, 0);  // this month: 2 and 1
+    ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Request AllTime\" = 9 WHERE RecID = ?1", {Value(ids[1])}));
+    const struct {
+        int month, day;
+        long long first;
+    } days[] = {{7, 2, ids[1]}, {7, 4, ids[1]}, {7, 5, ids[0]}, {8, 1, ids[1]}};
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.day);
+        clock.set(DateSerial(2024, d.month, d.day) + TimeSerial(9, 0, 0));
+        settledOn(today() - 1);
+        evaluate();
+        EXPECT_EQ(am40(d.first), 1);
+        EXPECT_EQ(am40(d.first == ids[0] ? ids[1] : ids[0]), 2);
+    }
+}
+
 TEST_F(RolloverTest, WeeklyShiftOnTheEighthDayAndMonthOnTheThirtyFirst) {
     // Stored on Monday 10 June and on 16 May.
     setSetting("Current Day", Value::date(DateSerial(2024, 6, 17)));

@@ -14,7 +14,7 @@
 #include "player/schedule/frm_schedule1.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
-#include "player/startup/query_catalogue.h"
+#include "player/library/query_catalogue.h"
 #include "player/settings/setup_schema.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/music_db_fixture.h"

@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "player/library/schema.h"
 #include "player/startup/make_qrys.h"
-#include "player/startup/query_catalogue.h"
+#include "player/library/query_catalogue.h"
 #include "player/state.h"
 #include "tests/player/startup/install_fixture.h"
 

@@ -453,7 +453,8 @@ TEST_F(MainTest, ADemoInstallStartsAsAnOrdinaryStartAndPlaysByItself) {
     Request::instance().TimerMar.fire();
     EXPECT_EQ(state().Run_Mode, 0);
     EXPECT_TRUE(frmViewer::instance().TimerViewer.Enabled());
-    EXPECT_TRUE(state().Sl_Table.Sl_File[1].contains("/demo/demo")) << state().Sl_Table.Sl_File[1].toStdString();
+    EXPECT_TRUE(MapPath(state().Sl_Table.Sl_File[1]).contains("/demo/demo"))
+        << state().Sl_Table.Sl_File[1].toStdString();
     EXPECT_TRUE(boxes.shown().empty());
 }
 

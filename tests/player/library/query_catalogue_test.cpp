@@ -6,7 +6,7 @@
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"
-#include "player/startup/query_catalogue.h"
+#include "player/library/query_catalogue.h"
 
 namespace snv {
 

@@ -1,4 +1,4 @@
-#include "player/startup/query_catalogue.h"
+#include "player/library/query_catalogue.h"
 
 namespace snv {
 
