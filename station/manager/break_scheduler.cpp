@@ -116,17 +116,14 @@ bool armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
     // was not running, or Run Now after the end time) is over before it
     // starts; its end actions would otherwise come at that time on a later
     // day, outside any break.
-    if (endMoment(date, end) <= clockSeconds(now)) {
-        if (restart || boot) {
-            QStringList actions;
-            if (boot) actions << QStringLiteral("reboot");
-            if (restart) actions << QStringLiteral("restart of snv1");
-            Notice("Sch_Scan", QStringLiteral("the break schedule \"") + recordName(rs) +
-                                   QStringLiteral("\" fired after its end (") + ClockHHMMSS(end) +
-                                   QStringLiteral(" on ") + CDateText(date) + QStringLiteral("); its ") +
-                                   actions.join(QStringLiteral(" and ")) +
-                                   QStringLiteral(" at the end of the break is missed"));
-        }
+    if ((restart || boot) && endMoment(date, end) <= clockSeconds(now)) {
+        QStringList actions;
+        if (boot) actions << QStringLiteral("reboot");
+        if (restart) actions << QStringLiteral("restart of snv1");
+        Notice("Sch_Scan", QStringLiteral("the break schedule \"") + recordName(rs) +
+                               QStringLiteral("\" fired after its end (") + ClockHHMMSS(end) + QStringLiteral(" on ") +
+                               CDateText(date) + QStringLiteral("); its ") + actions.join(QStringLiteral(" and ")) +
+                               QStringLiteral(" at the end of the break is missed"));
         return false;
     }
     st.Brk_End = end;

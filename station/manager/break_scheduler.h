@@ -24,10 +24,10 @@
 // on which the main program ends the break it takes from the order (today,
 // tomorrow when the break ends after midnight, the record's End Date with
 // UseEndDate, see BreakTimes in shared/break_order.h); and its restart,
-// reboot and warning switches. A break whose end has already passed when it
-// fires (the station manager was not running at the time, or Run Now after
-// the end) arms nothing: its end actions are logged as missed, never carried
-// out at that time on a later day.
+// reboot and warning switches. A break with a restart or a reboot whose end
+// has already passed when it fires (the station manager was not running at
+// the time, or Run Now after the end) arms nothing: its end actions are
+// logged as missed, never carried out at that time on a later day.
 //
 // The end check (each main tick while a break is pending) compares full
 // date-times, so an end missed while the tick was held is acted on at the
@@ -57,7 +57,8 @@ BreakOrder scheduleOrder(const Recordset& rs, double today);
 bool scheduleDue(const Recordset& rs, double now);
 
 // Arms the break end state of the current record fired at `now`; false (the
-// state unchanged, missed end actions logged) when the break's end has passed.
+// state unchanged, the missed end actions logged) for a break with a restart
+// or a reboot whose end has passed.
 bool armBreakEnd(SnvstState& st, const Recordset& rs, double now);
 
 // The break editor's status line for a record: "This Schedule Is Cued To

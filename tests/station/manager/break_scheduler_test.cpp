@@ -286,11 +286,15 @@ TEST_F(ScanTest, ABreakFiredAfterItsEndMissesItsEndActions) {
         EXPECT_TRUE(column("late", "RunningNow").toBool());
         EXPECT_EQ(DatePart(column("late", "NextRunDate").toDouble()), kToday + 1);
         // ... but its end actions are not armed for 22:00 of a later day.
-        EXPECT_EQ(st.Brk_State, 1);
-        EXPECT_DOUBLE_EQ(st.Brk_End, TimeSerial(23, 30, 0));
-        EXPECT_EQ(st.Brk_Date, kToday);
-        EXPECT_EQ(st.Pgm_Rst, 1);
         EXPECT_EQ(st.Sys_Boot, 0);
+        if (c.logged) {
+            EXPECT_EQ(st.Brk_State, 1);
+            EXPECT_DOUBLE_EQ(st.Brk_End, TimeSerial(23, 30, 0));
+            EXPECT_EQ(st.Brk_Date, kToday);
+            EXPECT_EQ(st.Pgm_Rst, 1);
+        } else {
+            EXPECT_EQ(st.Pgm_Rst, 0);  // nothing to carry out
+        }
         EXPECT_EQ(log.entries().filter("is missed").size(), c.logged ? 1 : 0) << log.entries().join("\n").toStdString();
         if (c.logged) {
             EXPECT_TRUE(log.entries().filter("is missed")[0].contains("\"late\" fired after its end"));
