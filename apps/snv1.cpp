@@ -4,6 +4,7 @@
 #include "platform/end.h"
 #include "platform/form.h"
 #include "platform/logging.h"
+#include "player/startup/dj_main.h"
 #include "player/startup/startup.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
     snv::StartLogFile();  // SNV_LOG_FILE: the log also goes to that file in the install folder
     // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGTERM and SIGINT: the encoders stop, then File > Exit.
+    snv::closeOnTerminationSignals([] {
+        if (snv::DJMain::isLoaded()) snv::DJMain::instance().mnu_File_Exit_Click();
+    });
     snv::Main();
     const int rc = snv::programEnded() ? 0 : QApplication::exec();
     snv::resetAllForms();

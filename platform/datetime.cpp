@@ -177,7 +177,10 @@ double ParseDateText(const QString& s, bool* ok) {
     if (hasDate) {
         const int month = m.captured(1).toInt();
         const int dd = m.captured(2).toInt();
-        const int year = m.captured(3).toInt();
+        int year = m.captured(3).toInt();
+        // A year typed with one or two digits is taken into a window: 00-29 is
+        // 2000-2029, 30-99 is 1930-1999.
+        if (m.capturedLength(3) <= 2) year += year < 30 ? 2000 : 1900;
         if (year < 1 || month < 1 || month > 12 || dd < 1 || dd > daysInMonth(year, month)) return 0;
         day = DateSerial(year, month, dd);
     }

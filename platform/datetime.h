@@ -86,7 +86,9 @@ double DateAddMonths(double v, int months);
 QString CDateText(double v);
 // Reads the default text form back: a date "m/d/yyyy", a time "h:mm[:ss] AM"
 // or "h:mm[:ss] PM" (any case) or a 24-hour time "h:mm[:ss]", or a date
-// followed by either time. Blanks around the text are ignored. On a text of
+// followed by either time. A year of one or two digits falls into a window:
+// 00-29 is 2000-2029, 30-99 is 1930-1999 ("12/24/26" is 24 Dec 2026); three or
+// four digits are the year as written. Blanks around the text are ignored. On a text of
 // another form, or with a part out of range, returns 0 and sets *ok false.
 double ParseDateText(const QString& s, bool* ok = nullptr);
 

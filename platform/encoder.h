@@ -129,4 +129,9 @@ using ScopedEncoderHooks = ScopedHooks<EncoderHooks, encoderHooks, setEncoderHoo
 // A new encoder; throws EncoderMissing when the encoder is not installed.
 std::unique_ptr<Encoder> CreateEncoder();
 
+// Stops every real encoder of this program that runs (the close on a
+// termination signal): its recording is complete, its server ended and its
+// folder gone. Whatever holds an encoder keeps it, stopped.
+void stopAllEncoders();
+
 }  // namespace snv

@@ -1,10 +1,15 @@
 #include "platform/encoder_ffmpeg.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <vector>
 
+#include "platform/child_process.h"
 #include "platform/encoder_icecast.h"
 
 namespace snv {
@@ -28,6 +33,23 @@ QStringList inputArguments(const QString& setting) {
     return args;
 }
 
+// What tells a file written anew from one left as it was.
+struct FileStamp {
+    bool exists = false;
+    long long size = 0;
+    long long modifiedNs = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {true, static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+            static_cast<unsigned long long>(st.st_ino)};
+}
+
 QString contentType(const QString& container) {
     if (container == QLatin1String("mp3")) return QStringLiteral("audio/mpeg");
     if (container == QLatin1String("ogg")) return QStringLiteral("application/ogg");
@@ -35,15 +57,30 @@ QString contentType(const QString& container) {
     return QStringLiteral("application/octet-stream");
 }
 
+// The encoders that exist, for stopAllEncoders().
+std::vector<FfmpegEncoder*>& liveEncoders() {
+    static std::vector<FfmpegEncoder*> encoders;
+    return encoders;
+}
+
 }  // namespace
+
+void stopAllEncoders() {
+    const std::vector<FfmpegEncoder*> encoders = liveEncoders();
+    for (FfmpegEncoder* e : encoders) e->Stop();
+}
 
 FfmpegEncoder::FfmpegEncoder(QString ffmpegProgram, QString capture) : ffmpeg_(std::move(ffmpegProgram)) {
     capture_ = std::move(capture);
     watch_.setInterval(kWatchMs);
     QObject::connect(&watch_, &QTimer::timeout, &watch_, [this] { check(); });
+    liveEncoders().push_back(this);
 }
 
-FfmpegEncoder::~FfmpegEncoder() { stopProcesses(); }
+FfmpegEncoder::~FfmpegEncoder() {
+    std::erase(liveEncoders(), this);
+    stopProcesses();
+}
 
 QStringList FfmpegEncoder::arguments() const {
     if (!profile_) return {};
@@ -89,8 +126,12 @@ void FfmpegEncoder::Start() {
     }
     const QString file = recordPath();
     if (!file.isEmpty()) QDir().mkpath(QFileInfo(file).absolutePath());
+    // An older recording under the same name (kept by the operator) is no
+    // output of this start: only a file written since counts.
+    const FileStamp before = stampOf(file);
 
     proc_ = std::make_unique<QProcess>();
+    endWithProgram(*proc_);
     proc_->setProgram(ffmpeg_);
     proc_->setArguments(arguments());
     if (!profile_->isNet()) proc_->setStandardOutputFile(QProcess::nullDevice());
@@ -119,7 +160,8 @@ void FfmpegEncoder::Start() {
     t.start();
     for (;;) {
         if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) fail(errorTail());
-        const bool fileWritten = file.isEmpty() || QFileInfo(file).size() > 0;
+        const FileStamp now = file.isEmpty() ? FileStamp{} : stampOf(file);
+        const bool fileWritten = file.isEmpty() || (now.size > 0 && now != before);
         const bool streamed = !server_ || sent_ > 0;
         if (fileWritten && streamed) break;
         if (t.elapsed() > kStartLimitMs)

@@ -1,7 +1,12 @@
 #include "platform/encoder_icecast.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,6 +18,7 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include "platform/child_process.h"
 #include "platform/encoder.h"
 
 namespace snv {
@@ -33,13 +39,106 @@ QString randomSecret() {
 
 QString esc(const QString& s) { return s.toHtmlEscaped(); }
 
-// The user and group icecast2 changes to when started by root.
-std::pair<QString, QString> dropOwner() {
-    if (const passwd* pw = getpwnam("icecast2")) {
-        if (const group* gr = getgrgid(pw->pw_gid))
-            return {QStringLiteral("icecast2"), QString::fromLocal8Bit(gr->gr_name)};
+// The user and group the server runs as when this program runs as root
+// (icecast2 refuses to run as root): icecast2, else nobody.
+ChildUser serverUser() {
+    if (const passwd* pw = getpwnam("icecast2")) return {pw->pw_uid, pw->pw_gid};
+    ChildUser u{65534, 65534};
+    if (const passwd* pw = getpwnam("nobody")) u.uid = pw->pw_uid;
+    if (const group* gr = getgrnam("nogroup")) u.gid = gr->gr_gid;
+    return u;
+}
+
+// The real user a server runs as: this program's, or serverUser() under root.
+uid_t serverUid() { return geteuid() == 0 ? serverUser().uid : geteuid(); }
+
+// The server's folder holds this file, locked by the program that started
+// the server for as long as it runs: a folder whose lock is free was left by
+// a run that ended.
+const QString kLockName = QStringLiteral("owner.lock");
+QString folderPrefix() { return QDir::tempPath() + QStringLiteral("/snv-icecast-"); }
+
+// Whether the program that made `folder` has ended: its lock is free, or the
+// folder has no lock file at all (made by an earlier version, which held none).
+bool ownerEnded(const QString& folder, bool withoutLock) {
+    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return withoutLock && errno == ENOENT;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// The real user id of a process; nullopt when it is gone.
+std::optional<uid_t> processUid(const QString& pid) {
+    QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Uid:")) {
+            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+            bool ok = false;
+            const uint uid = ids.value(0).toUInt(&ok);
+            return ok ? std::optional<uid_t>(uid) : std::nullopt;
+        }
+    return std::nullopt;
+}
+
+// Gone, or ended and waiting for its parent to collect it.
+bool processGone(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
+bool waitGone(pid_t pid, int limitMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!processGone(pid)) {
+        if (t.elapsed() > limitMs) return false;
+        QThread::msleep(20);
     }
-    return {QStringLiteral("nobody"), QStringLiteral("nogroup")};
+    return true;
+}
+
+// Ends the stream servers this program's encoder started in an earlier run
+// that ended without ending them (they hold their port and their password
+// folder), and removes the folders such runs left. A server is one of ours
+// when it runs `program` on a configuration in a folder of ours, as the
+// user our servers run as; it was left when its folder's lock is free.
+void endLeftoverServers(const QString& program) {
+    const QString prefix = folderPrefix();
+    const QString name = QFileInfo(program).fileName();
+    const uid_t uid = serverUid();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        bool numeric = false;
+        const pid_t id = static_cast<pid_t>(pid.toInt(&numeric));
+        if (!numeric || id == ::getpid()) continue;
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> argv = cmdline.readAll().split('\0');
+        if (argv.size() < 3 || QFileInfo(QFile::decodeName(argv[0])).fileName() != name || argv[1] != "-c") continue;
+        const QString config = QFile::decodeName(argv[2]);
+        const QString folder = QFileInfo(config).path();
+        if (!folder.startsWith(prefix) || QFileInfo(config).fileName() != QLatin1String("icecast.xml") ||
+            folder.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
+            continue;
+        if (processUid(pid) != uid || !ownerEnded(folder, true)) continue;
+        ::kill(id, SIGTERM);
+        if (!waitGone(id, 3000)) {
+            ::kill(id, SIGKILL);
+            waitGone(id, 2000);
+        }
+        QDir(folder).removeRecursively();
+        Notice("Encoder", QStringLiteral("a stream server left running by an earlier run (process ") + pid +
+                              QStringLiteral(") was ended"));
+    }
+    const QFileInfoList folders = QDir(QDir::tempPath())
+                                      .entryInfoList({QFileInfo(prefix).fileName() + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders)
+        if (ownerEnded(folder.filePath(), false)) QDir(folder.filePath()).removeRecursively();
 }
 
 QByteArray basicAuth(const QString& user, const QString& password) {
@@ -105,22 +204,31 @@ QString IcecastServer::tail() {
 
 void IcecastServer::start(int port, const QString& address, const QString& mount, int linkPort) {
     stop();
+    // A server of ours left by an earlier run would hold the port.
+    endLeftoverServers(program_);
     port_ = port;
     address_ = address;
     mount_ = mount;
     sourcePassword_ = randomSecret();
     adminPassword_ = randomSecret();
-    dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/snv-icecast-XXXXXX"));
+    dir_ = std::make_unique<QTemporaryDir>(folderPrefix() + QStringLiteral("XXXXXX"));
     if (!dir_->isValid()) throw EncoderError(QStringLiteral("the server's folder cannot be made"));
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    lockFd_ = ::open(QFile::encodeName(dir_->filePath(kLockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        stop();
+        throw EncoderError(QStringLiteral("the server's folder cannot be locked"));
+    }
+    // Run by root, the server runs as its own user from the start, which owns its folder.
+    std::optional<ChildUser> runAs;
+    if (geteuid() == 0) runAs = serverUser();
+    if (runAs && ::chown(QFile::encodeName(dir_->path()).constData(), runAs->uid, runAs->gid) != 0) {
+        stop();
+        throw EncoderError(QStringLiteral("the server's folder cannot be given to its user"));
+    }
 
     const QString share = QDir(QStringLiteral("/usr/share/icecast2")).exists() ? QStringLiteral("/usr/share/icecast2")
                                                                                : dir_->path();
-    QString owner;
-    if (geteuid() == 0) {
-        const auto [user, grp] = dropOwner();
-        owner = QStringLiteral("<changeowner><user>%1</user><group>%2</group></changeowner>").arg(esc(user), esc(grp));
-    }
     const QString bind = address.isEmpty() ? QString()
                                            : QStringLiteral("<bind-address>%1</bind-address>").arg(esc(address));
     QString sockets =
@@ -140,18 +248,21 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
             "<paths><basedir>%6</basedir><webroot>%6/web</webroot><adminroot>%6/admin</adminroot>"
             "<logdir>%7</logdir><alias source=\"/\" destination=\"%8\"/></paths>\n"
             "<logging><accesslog>-</accesslog><errorlog>-</errorlog><loglevel>2</loglevel></logging>\n"
-            "<security><chroot>0</chroot>%9</security>\n"
+            "<security><chroot>0</chroot></security>\n"
             "</icecast>\n")
             .arg(sourcePassword_, adminPassword_, esc(host()), sockets, QString(), esc(share), esc(dir_->path()),
-                 esc(mount), owner);
+                 esc(mount));
     QFile f(configPath());
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-        f.write(config.toUtf8()) < 0) {
+        f.write(config.toUtf8()) < 0 ||
+        (runAs && ::chown(QFile::encodeName(configPath()).constData(), runAs->uid, runAs->gid) != 0)) {
+        stop();
         throw EncoderError(QStringLiteral("the server's configuration cannot be written"));
     }
     f.close();
 
     proc_ = std::make_unique<QProcess>();
+    endWithProgram(*proc_, runAs);
     proc_->setProgram(program_);
     proc_->setArguments({QStringLiteral("-c"), configPath()});
     proc_->setStandardOutputFile(QProcess::nullDevice());
@@ -246,6 +357,8 @@ void IcecastServer::stop() {
         proc_.reset();
     }
     dir_.reset();
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
     err_.clear();
 }
 

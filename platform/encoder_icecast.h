@@ -13,8 +13,16 @@
 //
 // The source and admin passwords stay in the configuration file and in the
 // requests this program sends; they are never in an argument list or a log
-// line. icecast2 refuses to run as root: started by root, the configuration
-// makes it change to its own system user (icecast2, else nobody).
+// line. icecast2 refuses to run as root: started by root, it runs as its own
+// system user (icecast2, else nobody) from the start, and that user owns its
+// folder.
+//
+// The server ends with this program (child_process.h). Its folder holds a
+// lock file that this program holds while the server runs; a start first
+// ends the servers of ours that a run which ended left behind (found by
+// their configuration in a folder of ours whose lock is free, run as the
+// user our servers run as), so their port is free again, and removes the
+// folders such runs left.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -84,6 +92,7 @@ private:
     QByteArray err_;
     QString sourcePassword_, adminPassword_, mount_, address_;
     int port_ = 0;
+    int lockFd_ = -1;
 };
 
 }  // namespace snv

@@ -1,9 +1,18 @@
 #include "platform/end.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/encoder.h"
+#include "platform/errors.h"
 
 namespace snv {
 
@@ -35,5 +44,50 @@ void EndProgram(int exitCode) {
 }
 
 bool programEnded() { return g_ended; }
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+std::function<void()> g_close;
+bool g_closing = false;
+
+extern "C" void noteTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void closeOnSignal() {
+    char bytes[16];
+    while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    if (g_closing || programEnded()) return;
+    g_closing = true;
+    Notice("End", QStringLiteral("a termination signal closes the program"));
+    Skip("End: encoders", [] { stopAllEncoders(); });
+    if (g_close) Skip("End: close", [] { g_close(); });
+    if (!programEnded()) EndProgram();
+}
+
+}  // namespace
+
+void closeOnTerminationSignals(std::function<void()> close) {
+    g_close = std::move(close);
+    g_closing = false;
+    if (g_signalPipe[0] >= 0) return;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Notice("End", QStringLiteral("termination signals cannot be watched: no pipe"));
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { closeOnSignal(); });
+    struct sigaction action {};
+    action.sa_handler = noteTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
 
 }  // namespace snv

@@ -14,6 +14,8 @@
 // event loop runs or from inside a nested loop (a modal box), it ends the
 // process at once.
 
+#include <functional>
+
 namespace snv {
 
 class ProgramEnd {
@@ -47,5 +49,14 @@ void setProgramEnd(ProgramEnd* e);
 void EndProgram(int exitCode = 0);
 // True once EndProgram() has been called.
 bool programEnded();
+
+// SIGTERM and SIGINT close the program as its own close does. The signal
+// handler only notes the signal (through a pipe); the event loop then stops
+// every encoder (stopAllEncoders, so no recording is cut short and no stream
+// server or password folder stays behind), runs `close` (the program's own
+// close; none: EndProgram()) and ends the program with EndProgram() unless
+// close did. A signal while closing is ignored. Called again, it replaces
+// `close`. Needs the application object.
+void closeOnTerminationSignals(std::function<void()> close);
 
 }  // namespace snv

@@ -555,7 +555,7 @@ void frmSonvareDb::Form_Unload(int&) { APTimer.setEnabled(false); }
 
 void frmSonvareDb::cmdClose_Click() { Unload(); }
 
-void frmSonvareDb::Asf_Add() { cmdAdd_Click(); }
+void frmSonvareDb::Asf_Add(const QString& title, const QString& artist) { addSong(std::pair(title, artist)); }
 
 MediaPlayer& frmSonvareDb::ActiveMoviePreview() {
     if (!preview_) {
@@ -1033,7 +1033,9 @@ void frmSonvareDb::Command1_LostFocus() { Data2.Refresh(); }
 // ---------------------------------------------------------------------------
 // Adding songs
 
-void frmSonvareDb::cmdAdd_Click() {
+void frmSonvareDb::cmdAdd_Click() { addSong(std::nullopt); }
+
+void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& names) {
     Snv1State& st = state();
     Recordset& rs = Data1.Recordset();
     const bool wizardMode = st.Auto_Mode == 1 && AdWiz::isLoaded() && AdWiz::instance().Visible();
@@ -1070,6 +1072,10 @@ void frmSonvareDb::cmdAdd_Click() {
             MsgBox(QStringLiteral("WARNING, (ASX) files may give undesired results during mixing"));
         write(song::LongTitle, netFile(fileName, 0));
         songadd::SongParts parts = songadd::splitBaseName(*base, Combo6.Text() == QLatin1String("Title"));
+        if (names) {
+            parts.title = names->first;
+            parts.artist = names->second.isEmpty() ? std::nullopt : std::optional<QString>(names->second);
+        }
         const std::optional<Value> created = songadd::fileDate(MapPath(fileName));
         if (!created) Fail(QStringLiteral("cannot read the date of ") + fileName);
         write(song::CreationDate, *created);

@@ -51,8 +51,10 @@ public:
     // nothing otherwise.
     void DJ_Imp();
     // The live recorder's hand-over: the add of the file in Auto_File
-    // (Auto_Mode as the caller set it).
-    void Asf_Add();
+    // (Auto_Mode as the caller set it). The new row takes the recording's
+    // title and artist as given (an empty artist is unknown), not from the
+    // file's name.
+    void Asf_Add(const QString& title, const QString& artist);
     // The folder import of the Auto Load Wizard: every new media file of
     // Dir1's folder, with or without a question each.
     void Speed_Load();
@@ -287,6 +289,9 @@ public:
     DataControl DataSearch{this};
 
 private:
+    // cmdAdd_Click's add; `names` (title, artist) given by the caller replace
+    // the ones read from the file's name.
+    void addSong(const std::optional<std::pair<QString, QString>>& names);
     // The preview tab's handlers and ranges, set once by the constructor.
     void wirePreview();
     // Stops a playing preview and resets its selection and volume.

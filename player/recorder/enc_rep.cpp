@@ -145,14 +145,16 @@ void EncRep::SNV_Live() {
     st.Rec_Busy = 0;
     for (CommandButton* b : presetButtons())
         if (b->BackColor() == kRecordingColor) st.Rec_Busy = 1;
-    if (frmViewer::isLoaded() && frmViewer::instance().Visible()) {
+    // The capture (the monitor of the players' own output by default, or a
+    // device of its own) needs no exclusive sound device here: the warning
+    // stays a notice and the recording starts while the players play.
+    if (frmViewer::isLoaded() && frmViewer::instance().Visible())
         MsgBox(QStringLiteral(
             "WARNING! YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS ON MOST FULL DUPLEX CARDS."));
-        st.Rec_Busy = 1;
-    }
 }
 
 bool EncRep::createEncoder() {
+    started_ = false;
     try {
         Enc_Obj = CreateEncoder();
         return true;
@@ -190,7 +192,7 @@ void EncRep::startPreset(int index) {
     const QString profile = QString::fromLatin1(Option1.Value() ? preset.asfProfile : preset.mp3Profile);
     const bool loaded = Skip("Recorder: LoadASD", [&] { Enc_Obj->LoadASD(MapPath(profile)); });
     if (!loaded && index == 0) MsgBox(QStringLiteral("ASD file not loaded."));
-    Skip("Recorder: Start", [&] { Enc_Obj->Start(); });
+    started_ = Skip("Recorder: Start", [&] { Enc_Obj->Start(); });
     DoReport_Click();
     lightPreset(presetButtons()[index]);
     min_Now();
@@ -214,7 +216,7 @@ void EncRep::Start_Click() {
         return;
     }
     Skip("Recorder: LoadASD", [&] { Enc_Obj->LoadASD(file); });
-    Skip("Recorder: Start", [&] { Enc_Obj->Start(); });
+    started_ = Skip("Recorder: Start", [&] { Enc_Obj->Start(); });
     DoReport_Click();
     lightPreset(&Start);
     min_Now();
@@ -261,12 +263,15 @@ void EncRep::Form_Unload(int& Cancel) {
 }
 
 void EncRep::Stop_Click() {
+    // Only an encoder that started has a recording: after a failed start the
+    // recording file is an older one (kept at the temporary-file question).
     QString recording;
     if (Enc_Obj) {
-        Skip("Recorder: RecordFileName", [&] { recording = Enc_Obj->RecordFileName(); });
+        if (started_) Skip("Recorder: RecordFileName", [&] { recording = Enc_Obj->RecordFileName(); });
         Skip("Recorder: Stop", [&] { Enc_Obj->Stop(); });
     }
     Enc_Obj.reset();
+    started_ = false;
     Report.setText(QStringLiteral("Recording has stopped"));
     lightPreset(nullptr);
 
@@ -283,10 +288,10 @@ void EncRep::Stop_Click() {
     CommonDialog1.Flags = cdlOFNHideReadOnly;
     const QString target = ShowSave(CommonDialog1);
     if (target.isEmpty()) return;
-    handOver(recording, target);
+    handOver(recording, target, title, artist);
 }
 
-void EncRep::handOver(const QString& recording, const QString& target) {
+void EncRep::handOver(const QString& recording, const QString& target, const QString& title, const QString& artist) {
     // The copy replaces an existing target whole; the recording goes only once the copy is complete.
     QString why;
     if (recording.isEmpty()) why = QStringLiteral("nothing was recorded");
@@ -308,10 +313,12 @@ void EncRep::handOver(const QString& recording, const QString& target) {
     Snv1State& st = state();
     st.Auto_Mode = 1;
     st.Auto_File = target;
-    Skip("Recorder: Asf_Add", [] {
+    // The row takes the title and artist as given: the file's name would
+    // split a title holding " - " at the wrong place.
+    Skip("Recorder: Asf_Add", [&] {
         frmSonvareDb& editor = frmSonvareDb::instance();
         if (!editor.Visible()) editor.Show();
-        editor.Asf_Add();
+        editor.Asf_Add(title, artist);
     });
     st.Auto_Mode = 0;
 }

@@ -90,9 +90,11 @@ private:
     // Green for the preset that records, button face for the others (nullptr: all idle).
     void lightPreset(CommandButton* recording);
     void standingBy();
-    void handOver(const QString& recording, const QString& target);
+    void handOver(const QString& recording, const QString& target, const QString& title, const QString& artist);
 
     std::unique_ptr<Encoder> Enc_Obj;
+    // True once Enc_Obj started (a failed start records nothing).
+    bool started_ = false;
 };
 
 }  // namespace snv

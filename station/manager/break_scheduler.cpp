@@ -1,5 +1,6 @@
 #include "station/manager/break_scheduler.h"
 
+#include <QStringList>
 #include <cmath>
 
 #include "platform/datetime.h"
@@ -33,6 +34,15 @@ long long clockSecondsOfDay(double now) {
 }
 
 QString recordName(const Recordset& rs) { return rs.value(col::Name).toText(); }
+
+// The moment of a break end (a date and a time of day) and of the clock, in
+// whole seconds on one scale.
+long long endMoment(double date, double endTime) {
+    return std::llround(DateToLinear(DatePart(date))) * 86400 + secondsOfDay(endTime);
+}
+long long clockSeconds(double now) {
+    return static_cast<long long>(std::floor(DateToLinear(now) * kDaySeconds + 1e-6));
+}
 
 // Edit, set, save; raises when the record cannot be saved.
 void saveFields(Recordset& rs, std::initializer_list<std::pair<int, Value>> fields) {
@@ -92,20 +102,45 @@ bool scheduleDue(const Recordset& rs, double now) {
     return true;
 }
 
-void armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
+bool armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
     const double today = DatePart(now);
-    const long long start = secondsOfDay(rs.value(col::STime).toDouble());
-    const long long end = secondsOfDay(rs.value(col::ETime).toDouble());
-    st.Brk_End = end / kDaySeconds;
-    // The end comes today unless the break ends after midnight or its end
-    // time has already passed.
-    st.Brk_Date = end < start || end < clockSecondsOfDay(now) ? DateAddDays(today, 1) : today;
-    const Value endDate = rs.value(col::EndDate);
-    if (yes(rs, col::UseEndDate) && !endDate.isNull()) st.Brk_Date = DatePart(endDate.toDouble());
-    st.Pgm_Rst = yes(rs, col::ProgramRestart) ? 1 : 0;
-    st.Sys_Boot = yes(rs, col::SystemBoot) ? 1 : 0;
+    // The break as the main program holds the order written now: its end is
+    // the end time on the first day on or after the order's date that is not
+    // before the start (the next day for a break over midnight, the record's
+    // End Date with UseEndDate).
+    const BreakWindow window = BreakTimes(scheduleOrder(rs, today), now);
+    const double end = static_cast<double>(secondsOfDay(rs.value(col::ETime).toDouble())) / kDaySeconds;
+    const double date = DatePart(window.end);
+    const bool restart = yes(rs, col::ProgramRestart), boot = yes(rs, col::SystemBoot);
+    // A break whose end has already passed (fired late: the station manager
+    // was not running, or Run Now after the end time) is over before it
+    // starts; its end actions would otherwise come at that time on a later
+    // day, outside any break.
+    if ((restart || boot) && endMoment(date, end) <= clockSeconds(now)) {
+        QStringList actions;
+        if (boot) actions << QStringLiteral("reboot");
+        if (restart) actions << QStringLiteral("restart of snv1");
+        Notice("Sch_Scan", QStringLiteral("the break schedule \"") + recordName(rs) +
+                               QStringLiteral("\" fired after its end (") + ClockHHMMSS(end) + QStringLiteral(" on ") +
+                               CDateText(date) + QStringLiteral("); its ") + actions.join(QStringLiteral(" and ")) +
+                               QStringLiteral(" at the end of the break is missed"));
+        return false;
+    }
+    st.Brk_End = end;
+    st.Brk_Date = date;
+    st.Pgm_Rst = restart ? 1 : 0;
+    st.Sys_Boot = boot ? 1 : 0;
     st.Boot_Warn = yes(rs, col::WarnBoot) ? 1 : 0;
     st.Brk_State = st.kBrkPending;
+    return true;
+}
+
+QString scheduleStatus(bool cued, bool power, const QString& nextRunText) {
+    if (cued) return QStringLiteral("This Schedule Is Cued To Run Next");
+    bool ok = false;
+    if (!nextRunText.trimmed().isEmpty()) ParseDateText(nextRunText, &ok);
+    if (power && !ok) return QStringLiteral("will not run: no next run date");
+    return {};
 }
 
 void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orderFile,
@@ -163,11 +198,7 @@ QString breakCountdown(const SnvstState& st, double now) {
     return ClockHHMMSS(static_cast<double>(left) / kDaySeconds);
 }
 
-bool breakEndDue(const SnvstState& st, double now) {
-    const long long end = std::llround(DateToLinear(DatePart(st.Brk_Date))) * 86400 + secondsOfDay(st.Brk_End);
-    const auto at = static_cast<long long>(std::floor(DateToLinear(now) * kDaySeconds + 1e-6));
-    return end <= at;
-}
+bool breakEndDue(const SnvstState& st, double now) { return endMoment(st.Brk_Date, st.Brk_End) <= clockSeconds(now); }
 
 namespace {
 

@@ -20,10 +20,14 @@
 // cleared, NextRunDate tomorrow. An order that cannot be written is logged
 // and the record is left unmarked, so it fires at the next scan. After a
 // scan that fired, only the record that fired last keeps RunningNow. Each
-// firing replaces the break end state: the end at ETime on Brk_Date, which
-// is today, or tomorrow when the break ends after midnight (ETime earlier
-// than STime) or the end time has passed at the firing, or the record's End
-// Date with UseEndDate; and its restart, reboot and warning switches.
+// firing replaces the break end state: the end at ETime on Brk_Date, the day
+// on which the main program ends the break it takes from the order (today,
+// tomorrow when the break ends after midnight, the record's End Date with
+// UseEndDate, see BreakTimes in shared/break_order.h); and its restart,
+// reboot and warning switches. A break with a restart or a reboot whose end
+// has already passed when it fires (the station manager was not running at
+// the time, or Run Now after the end) arms nothing: its end actions are
+// logged as missed, never carried out at that time on a later day.
 //
 // The end check (each main tick while a break is pending) compares full
 // date-times, so an end missed while the tick was held is acted on at the
@@ -52,8 +56,16 @@ BreakOrder scheduleOrder(const Recordset& rs, double today);
 // Whether the current record passes its schedule tests at `now` (Run Now aside).
 bool scheduleDue(const Recordset& rs, double now);
 
-// The break end state of the current record fired at `now`.
-void armBreakEnd(SnvstState& st, const Recordset& rs, double now);
+// Arms the break end state of the current record fired at `now`; false (the
+// state unchanged, the missed end actions logged) for a break with a restart
+// or a reboot whose end has passed.
+bool armBreakEnd(SnvstState& st, const Recordset& rs, double now);
+
+// The break editor's status line for a record: "This Schedule Is Cued To
+// Run Next" while it is cued (RunningNow), "will not run: no next run date"
+// for a powered record whose next run date is no date (the scan fires no
+// record without one), else empty (the line is hidden).
+QString scheduleStatus(bool cued, bool power, const QString& nextRunText);
 
 // One scan over the records of rs (an open recordset of the table Schedule,
 // stored order), writing the order to `orderFile` (a native path). repaint

@@ -245,6 +245,8 @@ void frmStationMgr::cmdAdd_Click() {
         if (!rs.AddNew()) Fail(rs.lastError());
     });
     Skip("cmdAdd_Click: name", [&] { txtFields(1).setText(QStringLiteral("Schedule") + Str(rs.RecordCount())); });
+    // The scan fires no record without a next run date: a new one may run from today.
+    Skip("cmdAdd_Click: next run", [this] { TBoxNextRun.setText(CDateText(Date())); });
     cmdUpdate_Click();
 }
 
@@ -430,7 +432,7 @@ const CheckSpec kChecks[] = {
 // The stop options: fade out, end of selection, end of set.
 constexpr int kChkFade = 6, kChkSelectionEnd = 15, kChkSetEnd = 16;
 constexpr int kChkUseStartDate = 0, kChkUseEndDate = 1, kChkDaily = 4, kChkAllMonth = 5, kChkMo = 8, kChkSu = 14;
-constexpr int kChkEndClip = 22, kChkRestartClip = 23;
+constexpr int kChkEndClip = 22, kChkRestartClip = 23, kChkPower = 3;
 // The label of the day-of-month box.
 constexpr int kLblActiveDay = 3;
 
@@ -654,7 +656,7 @@ void frmStationMgr::datPrimaryRS_Reposition() {
         for (UpDown* u : {&UpDown2, &UpDown3, &UpDown4}) u->setValue(0);
         spinnerReset_ = false;
     });
-    Skip("datPrimaryRS_Reposition: status", [&] { lblStatus.setVisible(rs.value(schedule_col::RunningNow).toBool()); });
+    Skip("datPrimaryRS_Reposition: status", [this] { showScheduleStatus(); });
     Skip("datPrimaryRS_Reposition: caption",
          [&] { datPrimaryRS.setCaption(QStringLiteral("Record: ") + NumText(rs.AbsolutePosition() + 1)); });
 }
@@ -726,12 +728,16 @@ void frmStationMgr::Command3_Click() {
     MsgBox(QStringLiteral("No Active Schedule found for this session"), vbOKOnly);
 }
 
+void frmStationMgr::showScheduleStatus() {
+    const QString status = scheduleStatus(datPrimaryRS.Recordset().value(schedule_col::RunningNow).toBool(),
+                                          chkFields(kChkPower).Value() == 1, TBoxNextRun.Text());
+    if (!status.isEmpty()) lblStatus.setCaption(status);
+    lblStatus.setVisible(!status.isEmpty());
+}
+
 void frmStationMgr::Edit_Refresh() {
     // 1.
-    Skip("Edit_Refresh: status", [this] {
-        lblStatus.setVisible(false);
-        if (datPrimaryRS.Recordset().value(schedule_col::RunningNow).toBool()) lblStatus.setVisible(true);
-    });
+    Skip("Edit_Refresh: status", [this] { showScheduleStatus(); });
     // 2. One stop option is always chosen (in a record there is).
     const Recordset& rs = datPrimaryRS.Recordset();
     if ((rs.hasCurrentRow() || rs.editMode() == Recordset::EditMode::AddNew) && chkFields(kChkFade).Value() != 1 &&

@@ -376,6 +376,8 @@ private:
     void checkEntries(bool ask);
     // Moves a date box by the spinner's step.
     void spinDate(UpDown& spinner, TextBox& box);
+    // lblStatus for the shown record: cued, or powered without a next run date.
+    void showScheduleStatus();
     // The scan's commit of the editor's record; false when it could not be saved.
     bool commitEditor();
 

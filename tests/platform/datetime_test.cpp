@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/dbfield.h"
 
 #include <cmath>
 
@@ -139,6 +140,33 @@ TEST(DateTimeTest, ParserReadsTheTextFormAndTwentyFourHourTimes) {
         EXPECT_EQ(ParseDateText(QString::fromLatin1(bad), &ok), 0) << bad;
         EXPECT_FALSE(ok) << bad;
     }
+}
+
+TEST(DateTimeTest, TwoDigitYearsFallIntoTheWindowTypedAndRead) {
+    struct Case {
+        const char* text;
+        double v;
+    };
+    const Case cases[] = {
+        {"12/24/26", at(2026, 12, 24)},   {"1/1/00", at(2000, 1, 1)},
+        {"2/29/28", at(2028, 2, 29)},     {"12/31/29 11:59:59 PM", at(2029, 12, 31, 23, 59, 59)},
+        {"1/1/30", at(1930, 1, 1)},       {"6/15/99 9:30 PM", at(1999, 6, 15, 21, 30)},
+        {"3/1/5", at(2005, 3, 1)},        {"12/24/2026", at(2026, 12, 24)},
+        {"12/24/1926", at(1926, 12, 24)}, {"12/24/026", at(26, 12, 24)},  // three digits: the year as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool ok = false;
+        // Typed into a date box, and read from a stored or exchanged text.
+        EXPECT_NEAR(ParseDateText(QString::fromLatin1(c.text), &ok), c.v, 1e-9);
+        EXPECT_TRUE(ok);
+        const std::optional<double> read = parseDateTimeText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_NEAR(*read, c.v, 1e-9);
+    }
+    bool ok = true;
+    EXPECT_EQ(ParseDateText(QStringLiteral("2/29/27"), &ok), 0);  // 2027 has no 29 February
+    EXPECT_FALSE(ok);
 }
 
 TEST(DateTimeTest, TextRoundTripsToTheSecond) {

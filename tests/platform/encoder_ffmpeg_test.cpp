@@ -148,6 +148,22 @@ TEST_F(FfmpegEncoderTest, MissingCaptureSourceDoesNotStartAndLogsFfmpegsReason) 
     EXPECT_TRUE(log.entries().last().contains("ffmpeg did not start")) << log.entries().last().toStdString();
 }
 
+TEST_F(FfmpegEncoderTest, AnOlderRecordingFileDoesNotMakeAFailedStartCount) {
+    QFile old(dir.filePath("rec.asf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(20000, 'x'));
+    old.close();
+    EncoderProfile p = fileProfile();
+    p.input = "alsa:snv_no_such_device";
+    auto enc = create();
+    enc->LoadASD(profile("rec.asd", p));
+    EXPECT_THROW(enc->Start(), EncoderError);
+    EXPECT_FALSE(enc->IsStarted());
+    EXPECT_FALSE(enc->IsRecording());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray(20000, 'x'));
+}
+
 TEST_F(FfmpegEncoderTest, MissingOrGarbledProfileFailsLoad) {
     auto enc = create();
     EXPECT_THROW(enc->LoadASD(dir.filePath("none.asd")), EncoderError);

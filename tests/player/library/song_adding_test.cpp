@@ -242,7 +242,7 @@ TEST_F(SongAddingTest, CloneAndWizardLayersWithTheWizardWinning) {
     wiz.txtFields(23).setText("2");
     state().Auto_Mode = 1;
     state().Auto_File = wav("Two - B.wav");
-    w.Asf_Add();
+    w.Asf_Add("Two", "B");
     EXPECT_EQ(lastColumn(song::Title).toText(), "Two");
     EXPECT_EQ(lastColumn(song::Category).toText(), "Always");
     EXPECT_EQ(lastColumn(song::Type).toText(), "Pop");
@@ -261,11 +261,11 @@ TEST_F(SongAddingTest, CloneAndWizardLayersWithTheWizardWinning) {
     EXPECT_EQ(wiz.CmdSnipit.BackColor(), 0x80FF80u);
     EXPECT_EQ(wiz.CmdNormal.BackColor(), 0x80000004u);
     state().Auto_File = wav("Three - C.wav");
-    w.Asf_Add();
+    w.Asf_Add("Three", "C");
     EXPECT_EQ(lastColumn(song::Source).toText(), "Snipit");
     wiz.Command2_Click();
     state().Auto_File = wav("Four - D.wav");
-    w.Asf_Add();
+    w.Asf_Add("Four", "D");
     EXPECT_EQ(lastColumn(song::Source).toText(), "") << "the table's default";
     EXPECT_EQ(lastColumn(song::MaxPlayDay).toInt(), 0) << "the table's default";
     state().Auto_Mode = 0;
@@ -279,13 +279,13 @@ TEST_F(SongAddingTest, HandOverLoadErrorWithTheWizardShownHidesIt) {
     state().Auto_File = wav("Show - Jo.wav");
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, kWizardError);
-    w.Asf_Add();
+    w.Asf_Add("Show", "Jo");
     boxes.verifyDone();
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(AdWiz::instance().Visible());
     EXPECT_EQ(AdWiz::instance().txtFields(23).Text(), "many") << "hidden, not unloaded";
     // Hidden, the same hand-over adds the file.
-    w.Asf_Add();
+    w.Asf_Add("Show", "Jo");
     EXPECT_EQ(longTitles(), QStringList{"d:\\Show - Jo.wav"});
     state().Auto_Mode = 0;
 }

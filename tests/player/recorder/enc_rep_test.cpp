@@ -105,24 +105,29 @@ TEST_F(EncRepTest, WindowOpensStandingByWithItsControls) {
     EXPECT_FALSE(w.Option1.Value());
 }
 
-TEST_F(EncRepTest, EveryPresetRefusesWhileThePlayerWindowIsShown) {
+TEST_F(EncRepTest, EveryPresetWarnsWhileThePlayerWindowIsShownAndRecords) {
     frmViewer::instance().Show();
-    std::vector<Handler> handlers;
-    for (const PresetCase& c : kPresets) handlers.push_back(c.handler);
-    handlers.push_back(&EncRep::Start_Click);
-    for (Handler h : handlers) {
+    const char* const kWarning =
+        "WARNING! YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS ON MOST FULL DUPLEX CARDS.";
+    for (const PresetCase& c : kPresets) {
+        SCOPED_TRACE(c.name);
         ScriptedDialogs boxes;
-        boxes
-            .answerMsgBox(
-                vbOK,
-                "WARNING! YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS ON MOST FULL DUPLEX CARDS.")
-            .answerMsgBox(vbOK, "You must stop the encode first");
-        (window().*h)();
+        boxes.answerMsgBox(vbOK, kWarning).answerMsgBox(vbNo, "Adjust the output volume");
+        (window().*c.handler)();
         boxes.verifyDone();
-        EXPECT_EQ(state().Rec_Busy, 1);
+        ASSERT_NE(sim(), nullptr);
+        EXPECT_TRUE(sim()->IsRecording());
+        EXPECT_EQ((window().*c.button).BackColor(), EncRep::kRecordingColor);
+        EXPECT_EQ(state().Rec_Busy, 0);
+        Forms::unload<EncRep>();
+        QFile::remove(inHome(c.temp));
     }
-    EXPECT_EQ(created, 0);
-    EXPECT_EQ(window().encoder(), nullptr);
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, kWarning).answerOpen(inHome("mp3isdf.asd")).answerMsgBox(vbNo, "Adjust the output volume");
+    window().Start_Click();
+    boxes.verifyDone();
+    EXPECT_TRUE(sim()->IsRecording());
+    EXPECT_EQ(created, static_cast<int>(std::size(kPresets)) + 1);
 }
 
 TEST_F(EncRepTest, RecordingPresetMakesEveryOtherPresetRefuse) {
@@ -364,6 +369,33 @@ TEST_F(HandOverTest, SavedRecordingIsAddedToTheLibrary) {
     EXPECT_EQ(rows(), QStringList{ProgramPath(target) + "|Morning Show|Jo"});
     window().Timer1.fire();
     EXPECT_EQ(window().Label2.Caption(), "Standing By");
+}
+
+TEST_F(HandOverTest, TheRowKeepsATitleThatHoldsTheNameSeparator) {
+    struct Case {
+        const char* title;
+        const char* artist;
+        const char* saveAs;
+        const char* row;  // "Title|Artist"
+    };
+    const Case cases[] = {
+        {"Morning Show - Part 2", "Jo", "Morning Show - Part 2 - Jo.asf", "Morning Show - Part 2|Jo"},
+        {"Late Show", "", "late.asf", "Late Show|Unknown"},
+        {"Evening Mix", "DJ - Sam", "evening.asf", "Evening Mix|DJ - Sam"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(inHome("dj56kf.asf"));
+        record();
+        const QString target = shows.filePath(c.saveAs);
+        ScriptedDialogs boxes;
+        boxes.answerInputBox(c.title).answerInputBox(c.artist).answerSave(target).answerMsgBox(
+            vbYes, "Would you like to load");
+        window().Stop_Click();
+        boxes.verifyDone();
+        ASSERT_FALSE(rows().isEmpty());
+        EXPECT_EQ(rows().last(), ProgramPath(target) + "|" + c.row);
+    }
 }
 
 TEST_F(HandOverTest, OfferedNameFollowsTheEditorsNameFormat) {

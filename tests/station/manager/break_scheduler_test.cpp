@@ -227,8 +227,10 @@ TEST_F(ScanTest, TheBreakEndDateOfAFiring) {
         {"over midnight", TimeSerial(23, 0, 0), TimeSerial(1, 0, 0), at(22, 20, 10), 0, kToday + 1},
         {"ends 23:59:59", TimeSerial(22, 0, 0), TimeSerial(23, 59, 59), at(21, 20, 10), 0, kToday},
         {"fired late, within the break", TimeSerial(21, 0, 0), TimeSerial(22, 0, 0), at(21, 30, 0), 0, kToday},
-        {"fired after the end", TimeSerial(21, 0, 0), TimeSerial(22, 0, 0), at(22, 30, 0), 0, kToday + 1},
+        {"fired late, over midnight", TimeSerial(23, 0, 0), TimeSerial(1, 0, 0), at(23, 30, 0), 0, kToday + 1},
         {"with an end date", TimeSerial(21, 0, 0), TimeSerial(6, 0, 0), at(20, 30, 0), kToday + 3, kToday + 3},
+        // The main program ends such a break at its end time after the start.
+        {"end date already past", TimeSerial(21, 0, 0), TimeSerial(22, 0, 0), at(20, 30, 0), kToday - 3, kToday},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +245,61 @@ TEST_F(ScanTest, TheBreakEndDateOfAFiring) {
         EXPECT_EQ(state().Brk_Date, c.brkDate);
         EXPECT_DOUBLE_EQ(state().Brk_End, c.end);
         EXPECT_EQ(state().Pgm_Rst, 1);
+    }
+}
+
+TEST_F(ScanTest, ABreakFiredAfterItsEndMissesItsEndActions) {
+    struct Case {
+        const char* name;
+        bool restart, boot, warn;
+        bool runNow;  // fired by Run Now rather than by its schedule
+        bool logged;
+    };
+    const Case cases[] = {
+        {"restart", true, false, false, false, true},
+        {"reboot", false, true, false, false, true},
+        {"reboot with warning", false, true, true, false, true},
+        {"restart and reboot", true, true, true, false, true},
+        {"reboot by Run Now", false, true, false, true, true},
+        {"no end action", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.close();
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+        QFile::remove(orderFile());
+        station::resetState();
+        // An earlier break's end actions are pending; a missed break leaves them.
+        SnvstState& st = state();
+        st.Brk_State = 1;
+        st.Brk_End = TimeSerial(23, 30, 0);
+        st.Brk_Date = kToday;
+        st.Pgm_Rst = 1;
+        SkipLog log;
+        ScheduleRow r = ScheduleRow::daily("late", kToday);
+        r.set("ProgramRestart", c.restart).set("SystemBoot", c.boot).set("WarnBoot", c.warn);
+        if (c.runNow) r.set("Power", false).set("Run Now", true);
+        scan({r}, at(22, 30, 0));  // the break was 21:00 to 22:00
+        // The order is written and the record fired (the main program starts
+        // and ends such a break at once) ...
+        EXPECT_TRUE(QFile::exists(orderFile()));
+        EXPECT_TRUE(column("late", "RunningNow").toBool());
+        EXPECT_EQ(DatePart(column("late", "NextRunDate").toDouble()), kToday + 1);
+        // ... but its end actions are not armed for 22:00 of a later day.
+        EXPECT_EQ(st.Sys_Boot, 0);
+        if (c.logged) {
+            EXPECT_EQ(st.Brk_State, 1);
+            EXPECT_DOUBLE_EQ(st.Brk_End, TimeSerial(23, 30, 0));
+            EXPECT_EQ(st.Brk_Date, kToday);
+            EXPECT_EQ(st.Pgm_Rst, 1);
+        } else {
+            EXPECT_EQ(st.Pgm_Rst, 0);  // nothing to carry out
+        }
+        EXPECT_EQ(log.entries().filter("is missed").size(), c.logged ? 1 : 0) << log.entries().join("\n").toStdString();
+        if (c.logged) {
+            EXPECT_TRUE(log.entries().filter("is missed")[0].contains("\"late\" fired after its end"));
+            EXPECT_EQ(log.entries().filter("is missed")[0].contains("reboot"), c.boot);
+        }
     }
 }
 

@@ -221,6 +221,56 @@ TEST_F(EditorTest, ATypedTimeOrDateThatIsNoneIsNotSaved) {
     EXPECT_EQ(log.entries().filter("is none").size(), 2);
 }
 
+TEST_F(EditorTest, ATwoDigitYearTypedIntoADateBoxIsStoredInItsCentury) {
+    add(ScheduleRow::daily("a", kToday));
+    frmStationMgr& w = load();
+    w.chkFields(0).setValue(1);
+    w.chkFields(1).setValue(1);
+    w.TBoxStartDate.setText("12/24/26");
+    w.TBoxEndDate.setText("1/2/27");
+    w.TBoxNextRun.setText("12/24/26");
+    w.cmdUpdate.Click();
+    EXPECT_EQ(DatePart(column("a", "Start Date").toDouble()), DateSerial(2026, 12, 24));
+    EXPECT_EQ(DatePart(column("a", "End Date").toDouble()), DateSerial(2027, 1, 2));
+    EXPECT_EQ(DatePart(column("a", "NextRunDate").toDouble()), DateSerial(2026, 12, 24));
+}
+
+TEST_F(EditorTest, ABreakSetUpInANewRecordFiresAndOneWithoutANextRunDateSaysWhy) {
+    clock.set(kToday + TimeSerial(12, 0, 0));
+    frmStationMgr& w = load();  // an empty table: the load adds a record
+    ASSERT_EQ(names(), QStringList{"Schedule 0"});
+    EXPECT_EQ(w.TBoxNextRun.Text(), "6/15/2024");
+    EXPECT_EQ(DatePart(column("Schedule 0", "NextRunDate").toDouble()), kToday);
+    // Powered, daily, all month, 21:00 to 22:00: fired at 20:30.
+    w.chkFields(3).setValue(1);
+    w.chkFields(4).setValue(1);
+    w.chkFields(5).setValue(1);
+    w.Combo2.setText("9:00:00 PM");
+    w.Combo5.setText("10:00:00 PM");
+    w.Edit_Refresh();
+    EXPECT_FALSE(w.lblStatus.Visible());
+    clock.set(kToday + TimeSerial(20, 30, 0));
+    w.Sch_Scan();
+    EXPECT_TRUE(column("Schedule 0", "RunningNow").toBool());
+    EXPECT_EQ(state().Brk_State, 1);
+    EXPECT_EQ(w.lblStatus.Caption(), "This Schedule Is Cued To Run Next");
+
+    // A powered record whose next run date is emptied says that it will not run.
+    w.cmdAdd.Click();
+    w.chkFields(3).setValue(1);
+    w.TBoxNextRun.setText("");
+    w.Edit_Refresh();
+    EXPECT_TRUE(w.lblStatus.Visible());
+    EXPECT_EQ(w.lblStatus.Caption(), "will not run: no next run date");
+    w.chkFields(3).setValue(0);  // unpowered: nothing to say
+    w.Edit_Refresh();
+    EXPECT_FALSE(w.lblStatus.Visible());
+    w.chkFields(3).setValue(1);
+    w.TBoxNextRun.setText("6/16/2024");
+    w.Edit_Refresh();
+    EXPECT_FALSE(w.lblStatus.Visible());
+}
+
 TEST_F(EditorTest, TheScanCommitsTheShownRecordFirst) {
     add(ScheduleRow::daily("a", kToday).set("Power", false));
     frmStationMgr& w = load();

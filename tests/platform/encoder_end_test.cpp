@@ -1,0 +1,220 @@
+// The real encoder's helper programs (ffmpeg and the icecast2 stream server,
+// on a free loopback port) end with the program that started them: a
+// program ended by SIGKILL leaves none running, SIGTERM closes it with its
+// encoders stopped, and a start ends a server of ours that an earlier run
+// left holding the port. The program here is this test program run again
+// as a holder (EncoderHolder below) in a process of its own. Every wait is
+// bounded.
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "platform/child_process.h"
+#include "platform/encoder.h"
+#include "platform/encoder_ffmpeg.h"
+#include "platform/encoder_icecast.h"
+#include "platform/encoder_profile.h"
+#include "platform/end.h"
+#include "tests/support/real_time.h"
+#include "tests/support/test_services.h"
+
+namespace snv {
+namespace {
+
+using testing::freeLoopbackPort;
+using testing::waitReal;
+
+constexpr char kHolderPort[] = "SNV_TEST_HOLDER_PORT";
+
+EncoderProfile streamProfile(int port) {
+    EncoderProfile p;
+    p.description = "held stream";
+    p.container = "mp3";
+    p.codec = "libmp3lame";
+    p.bitRate = 64000;
+    p.sampleRate = 44100;
+    p.channels = 2;
+    p.netPort = port;
+    p.netMount = "/live";
+    p.netAddress = "127.0.0.1";
+    return p;
+}
+
+// Run only as the holder (EncoderEndTest::startHolder): a program that
+// streams on the port it is given, closes on SIGTERM as the programs do, and
+// says the ids of its ffmpeg and server and the server's folder.
+TEST(EncoderHolder, DISABLED_StreamsUntilItsProgramEnds) {
+    const int port = qEnvironmentVariableIntValue(kHolderPort);
+    if (port <= 0) GTEST_SKIP() << "run by EncoderEndTest only";
+    TestProgramEnd ending;
+    closeOnTerminationSignals({});
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeProfile(dir.filePath("net.asd"), streamProfile(port)));
+    std::unique_ptr<Encoder> enc = CreateEncoder();
+    enc->LoadASD(dir.filePath("net.asd"));
+    enc->Start();
+    auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
+    ASSERT_NE(real, nullptr);
+    std::printf("holding %lld %lld %s\n", real->ffmpegProcessId(), real->serverProcessId(),
+                QFile::encodeName(QFileInfo(real->serverConfigPath()).path()).constData());
+    std::fflush(stdout);
+    EXPECT_TRUE(waitReal([] { return programEnded(); }, 60000));
+    EXPECT_FALSE(enc->IsStarted());
+}
+
+// Gone, or ended and waiting to be collected.
+bool gone(long long pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray stat = f.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+class EncoderEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        icecast = QStandardPaths::findExecutable("icecast2");
+        ASSERT_FALSE(icecast.isEmpty()) << "icecast2 is not installed";
+    }
+
+    struct Holder {
+        QProcess proc;
+        int port = 0;
+        long long ffmpeg = 0, server = 0;
+        QString folder;
+    };
+    // Starts this test program as a holder streaming on a free port.
+    void startHolder(Holder& h) {
+        h.port = freeLoopbackPort();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kHolderPort, QString::number(h.port));
+        env.insert("SNV_LINK_PORT", QString::number(h.port));
+        env.insert("SNV_CAPTURE", QString::fromLatin1(testing::toneCapture()));
+        h.proc.setProcessEnvironment(env);
+        endWithProgram(h.proc);
+        h.proc.start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=EncoderHolder.*", "--gtest_also_run_disabled_tests"});
+        QByteArray out;
+        const bool held = waitReal(
+            [&] {
+                out += h.proc.readAllStandardOutput();
+                return out.contains("holding ") && out.indexOf('\n', out.indexOf("holding ")) > 0;
+            },
+            30000);
+        ASSERT_TRUE(held) << out.toStdString() << h.proc.readAllStandardError().toStdString();
+        const QByteArray line = out.mid(out.indexOf("holding ")).split('\n').first();
+        const QList<QByteArray> parts = line.split(' ');
+        ASSERT_EQ(parts.size(), 4) << line.toStdString();
+        h.ffmpeg = parts[1].toLongLong();
+        h.server = parts[2].toLongLong();
+        h.folder = QFile::decodeName(parts[3]);
+        ASSERT_GT(h.ffmpeg, 0);
+        ASSERT_GT(h.server, 0);
+        ASSERT_TRUE(QFileInfo::exists(h.folder));
+    }
+    // A new stream server takes the port.
+    void expectPortTaken(int port) {
+        IcecastServer next(icecast);
+        EXPECT_NO_THROW(next.start(port, "127.0.0.1", "/live"));
+        EXPECT_TRUE(next.running());
+        next.stop();
+    }
+
+    QString icecast;
+};
+
+TEST_F(EncoderEndTest, AProgramKilledLeavesNoFfmpegOrServerAndTheNextStartTakesThePort) {
+    Holder h;
+    ASSERT_NO_FATAL_FAILURE(startHolder(h));
+    ASSERT_FALSE(gone(h.ffmpeg));
+    ASSERT_FALSE(gone(h.server));
+    ASSERT_EQ(::kill(static_cast<pid_t>(h.proc.processId()), SIGKILL), 0);
+    ASSERT_TRUE(h.proc.waitForFinished(5000));
+    EXPECT_TRUE(waitReal([&] { return gone(h.ffmpeg) && gone(h.server); }, 10000));
+    expectPortTaken(h.port);
+    // The killed program's password folder went with that start.
+    EXPECT_FALSE(QFileInfo::exists(h.folder));
+}
+
+TEST_F(EncoderEndTest, SigtermClosesTheProgramWithItsEncodersStopped) {
+    Holder h;
+    ASSERT_NO_FATAL_FAILURE(startHolder(h));
+    ASSERT_EQ(::kill(static_cast<pid_t>(h.proc.processId()), SIGTERM), 0);
+    ASSERT_TRUE(h.proc.waitForFinished(20000));
+    EXPECT_EQ(h.proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(h.proc.exitCode(), 0) << h.proc.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(gone(h.ffmpeg));
+    EXPECT_TRUE(gone(h.server));
+    EXPECT_FALSE(QFileInfo::exists(h.folder));
+}
+
+TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
+    // The configuration a server of ours runs with, as an earlier run left
+    // it: in a folder of ours with no program holding it, started apart from
+    // any program of ours (run by root, changing to its own user as it did).
+    const int port = freeLoopbackPort();
+    QByteArray config;
+    QString folder;
+    {
+        IcecastServer model(icecast);
+        model.start(port, "127.0.0.1", "/live");
+        QFile f(model.configPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        config = f.readAll();
+        folder = QFileInfo(model.configPath()).path();
+    }
+    QTemporaryDir left(QDir::tempPath() + "/snv-icecast-XXXXXX");
+    ASSERT_TRUE(left.isValid());
+    left.setAutoRemove(false);
+    config.replace(QFile::encodeName(folder), QFile::encodeName(left.path()));
+    if (geteuid() == 0) {
+        QByteArray user = "nobody", group = "nogroup";
+        if (const passwd* pw = getpwnam("icecast2")) {
+            user = "icecast2";
+            if (const struct group* gr = getgrgid(pw->pw_gid)) group = gr->gr_name;
+        }
+        config.replace("<chroot>0</chroot>", "<chroot>0</chroot><changeowner><user>" + user + "</user><group>" + group +
+                                                 "</group></changeowner>");
+    }
+    const QString configPath = left.filePath("icecast.xml");
+    {
+        QFile f(configPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(config);
+    }
+    QProcess earlier;
+    earlier.setProgram(icecast);
+    earlier.setArguments({"-c", configPath});
+    earlier.setStandardOutputFile(QProcess::nullDevice());
+    earlier.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    ASSERT_TRUE(earlier.startDetached(&pid));
+    ASSERT_TRUE(waitReal(
+        [&] {
+            QTcpSocket s;
+            s.connectToHost("127.0.0.1", static_cast<quint16>(port));
+            return s.waitForConnected(200);
+        },
+        10000));
+
+    expectPortTaken(port);
+    EXPECT_TRUE(waitReal([&] { return gone(pid); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(left.path()));
+    if (!gone(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+}  // namespace
+}  // namespace snv
