@@ -140,6 +140,14 @@ void Control::applyColors() {
     if (backRole_ == QPalette::Window) widget_->setAutoFillBackground(true);
 }
 
+void Control::ZOrder(int position) {
+    if (position == 1) {
+        widget_->lower();
+    } else {
+        widget_->raise();
+    }
+}
+
 double Control::Left() const { return geometry_.left(*widget_); }
 double Control::Top() const { return geometry_.top(*widget_); }
 double Control::Width() const { return geometry_.width(*widget_); }

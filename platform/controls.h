@@ -97,6 +97,8 @@ public:
     void setHeight(double twips);
     // Negative width or height leaves that size as it is.
     void Move(double left, double top, double width = -1, double height = -1);
+    // 0 brings the control in front of its siblings, 1 sends it behind them.
+    void ZOrder(int position = 0);
 
     void SetFocus();
     // Repaints at once.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWidget>
 #include <QtDebug>
 #include <algorithm>
@@ -58,6 +59,10 @@ std::vector<Form*>& dyingList() {
     return list;
 }
 void eraseFrom(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
+Form*& mainWindowSlot() {
+    static Form* main = nullptr;
+    return main;
+}
 }  // namespace
 
 Form::Form() {
@@ -72,6 +77,7 @@ Form::Form() {
 }
 
 Form::~Form() {
+    if (mainWindowSlot() == this) mainWindowSlot() = nullptr;
     eraseFrom(loadedList(), this);
     eraseFrom(dyingList(), this);
     window_->detach();
@@ -108,6 +114,7 @@ void Form::onUnload(QObject* owner, std::function<void()> hook) {
 
 void Form::finishUnload() {
     loaded_ = false;
+    if (mainWindowSlot() == this) mainWindowSlot() = nullptr;
     eraseFrom(loadedList(), this);
     dyingList().push_back(this);
     // Timers that are members of this window (anywhere inside the window
@@ -143,9 +150,29 @@ void Form::Show() {
         Warning(QStringLiteral("Show on an unloaded window"));
         return;
     }
+    followMainWindow();
     window_->show();
     window_->raise();
     window_->activateWindow();
+}
+
+void Form::followMainWindow() {
+    Form* main = mainWindowSlot();
+    if (!main || main == this || !main->loaded_) return;
+    // The native windows exist from here on; the window system keeps a
+    // transient window above its parent.
+    window_->winId();
+    main->window_->winId();
+    QWindow* own = window_->windowHandle();
+    QWindow* parent = main->window_->windowHandle();
+    if (own && parent && own->transientParent() != parent) own->setTransientParent(parent);
+}
+
+QPoint Form::origin() const {
+    Form* main = mainWindowSlot();
+    if (!main || main == this || !main->loaded_) return {};
+    main->window_->layout()->activate();
+    return main->client_->mapToGlobal(QPoint(0, 0));
 }
 
 void Form::Hide() { window_->hide(); }
@@ -189,16 +216,16 @@ void Form::setCaption(const QString& caption) {
 bool Form::Enabled() const { return window_->isEnabled(); }
 void Form::setEnabled(bool on) { window_->setEnabled(on); }
 
-double Form::Left() const { return geometry_.left(*window_); }
-double Form::Top() const { return geometry_.top(*window_); }
+double Form::Left() const { return geometry_.left(*window_, origin().x()); }
+double Form::Top() const { return geometry_.top(*window_, origin().y()); }
 double Form::Width() const { return geometry_.width(*window_); }
 double Form::Height() const { return geometry_.height(*window_); }
-void Form::setLeft(double twips) { geometry_.setLeft(*window_, twips); }
-void Form::setTop(double twips) { geometry_.setTop(*window_, twips); }
+void Form::setLeft(double twips) { geometry_.setLeft(*window_, twips, origin().x()); }
+void Form::setTop(double twips) { geometry_.setTop(*window_, twips, origin().y()); }
 void Form::setWidth(double twips) { geometry_.setWidth(*window_, twips); }
 void Form::setHeight(double twips) { geometry_.setHeight(*window_, twips); }
 void Form::Move(double left, double top, double width, double height) {
-    geometry_.move(*window_, left, top, width, height);
+    geometry_.move(*window_, left, top, width, height, origin());
 }
 
 double Form::ScaleWidth() const {
@@ -236,6 +263,9 @@ void Forms::destroy(Form* f) {
     f->window_->detach();
     delete f;
 }
+
+void Forms::setMainWindow(Form* main) { mainWindowSlot() = main; }
+Form* Forms::mainWindow() { return mainWindowSlot(); }
 
 void Forms::resetAll() {
     flushUnloaded();

@@ -28,8 +28,14 @@
 // window's outer position on the screen, Width and Height its size without the
 // window manager's frame; ScaleWidth and ScaleHeight give the client area (below
 // the menu bar, above a status bar), in which controls are placed.
+//
+// A program may name one window its main window (Forms::setMainWindow). While
+// it is loaded, every other window stays in front of it (transient for it), and
+// their Left and Top count from the top-left of its client area, so a window
+// placed at (0, 0) stands below the main window's menu bar, not over it.
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <cstddef>
@@ -144,6 +150,10 @@ private:
     void windowResized();
     void closeRequested();
     void keyPressed(int key);
+    // Where this window's (0, 0) lies on the screen, in pixels.
+    QPoint origin() const;
+    // Keeps this window in front of the main window.
+    void followMainWindow();
 
     FormWindow* window_ = nullptr;
     QWidget* client_ = nullptr;
@@ -186,6 +196,10 @@ public:
     static void flushUnloaded();
     // See resetAllForms().
     static void resetAll();
+    // The window the others stay in front of and are placed in; nullptr for none.
+    // Unloading it clears it.
+    static void setMainWindow(Form* main);
+    static Form* mainWindow();
 
 private:
     static void destroy(Form* f);

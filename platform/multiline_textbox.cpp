@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
@@ -39,6 +41,22 @@ void MultiLineTextBox::setText(const QString& text) {
 bool MultiLineTextBox::Locked() const { return edit_->isReadOnly(); }
 void MultiLineTextBox::setLocked(bool on) { edit_->setReadOnly(on); }
 
+namespace {
+// A family the font system reports as fixed-pitch: the system's fixed font
+// when it is one, otherwise the first such family installed.
+QString fixedPitchFamily() {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(system).fixedPitch()) return QFontInfo(system).family();
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (!QFontDatabase::isFixedPitch(family)) continue;
+        QFont candidate(family);
+        if (QFontInfo(candidate).fixedPitch()) return family;
+    }
+    return system.family();
+}
+}  // namespace
+
 void MultiLineTextBox::setFontName(const QString& name) {
     fontName_ = name;
     QFont f = edit_->font();
@@ -46,7 +64,10 @@ void MultiLineTextBox::setFontName(const QString& name) {
     if (QFontDatabase::isFixedPitch(name) || name.contains(QLatin1String("Courier"), Qt::CaseInsensitive)) {
         f.setStyleHint(QFont::TypeWriter);
         f.setFixedPitch(true);
-        if (!QFontDatabase::hasFamily(name)) f.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        // The name may resolve to a face the font system does not call
+        // fixed-pitch (a substitute of another kind): then take the first
+        // family that it does call so.
+        if (!QFontInfo(f).fixedPitch()) f.setFamily(fixedPitchFamily());
     }
     edit_->setFont(f);
 }

@@ -46,18 +46,18 @@ int TwipsValue::write(double twips, bool horizontal) {
     return px_;
 }
 
-double TwipsGeometry::left(const QWidget& w) const { return left_.read(w.x(), true); }
-double TwipsGeometry::top(const QWidget& w) const { return top_.read(w.y(), false); }
+double TwipsGeometry::left(const QWidget& w, int origin) const { return left_.read(w.x() - origin, true); }
+double TwipsGeometry::top(const QWidget& w, int origin) const { return top_.read(w.y() - origin, false); }
 double TwipsGeometry::width(const QWidget& w) const { return width_.read(w.width(), true); }
 double TwipsGeometry::height(const QWidget& w) const { return height_.read(w.height(), false); }
-void TwipsGeometry::setLeft(QWidget& w, double twips) { w.move(left_.write(twips, true), w.y()); }
-void TwipsGeometry::setTop(QWidget& w, double twips) { w.move(w.x(), top_.write(twips, false)); }
+void TwipsGeometry::setLeft(QWidget& w, double twips, int origin) { w.move(origin + left_.write(twips, true), w.y()); }
+void TwipsGeometry::setTop(QWidget& w, double twips, int origin) { w.move(w.x(), origin + top_.write(twips, false)); }
 void TwipsGeometry::setWidth(QWidget& w, double twips) { w.resize(width_.write(twips, true), w.height()); }
 void TwipsGeometry::setHeight(QWidget& w, double twips) { w.resize(w.width(), height_.write(twips, false)); }
 
-void TwipsGeometry::move(QWidget& w, double left, double top, double width, double height) {
-    setLeft(w, left);
-    setTop(w, top);
+void TwipsGeometry::move(QWidget& w, double left, double top, double width, double height, QPoint origin) {
+    setLeft(w, left, origin.x());
+    setTop(w, top, origin.y());
     if (width >= 0) setWidth(w, width);
     if (height >= 0) setHeight(w, height);
 }

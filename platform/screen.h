@@ -12,6 +12,8 @@
 // the window manager) moves or resizes it, it reads the pixels converted back.
 // TwipsGeometry holds the four of them for a widget's position and size.
 
+#include <QPoint>
+
 class QWidget;
 
 namespace snv {
@@ -45,16 +47,17 @@ private:
 // Move of windows and controls), each coordinate a TwipsValue.
 class TwipsGeometry {
 public:
-    double left(const QWidget& w) const;
-    double top(const QWidget& w) const;
+    // Left and top count from `origin` pixels (a window placed inside another's area).
+    double left(const QWidget& w, int origin = 0) const;
+    double top(const QWidget& w, int origin = 0) const;
     double width(const QWidget& w) const;
     double height(const QWidget& w) const;
-    void setLeft(QWidget& w, double twips);
-    void setTop(QWidget& w, double twips);
+    void setLeft(QWidget& w, double twips, int origin = 0);
+    void setTop(QWidget& w, double twips, int origin = 0);
     void setWidth(QWidget& w, double twips);
     void setHeight(QWidget& w, double twips);
     // Negative width or height leaves that size as it is.
-    void move(QWidget& w, double left, double top, double width, double height);
+    void move(QWidget& w, double left, double top, double width, double height, QPoint origin = {});
 
 private:
     TwipsValue left_, top_, width_, height_;

@@ -62,6 +62,8 @@ const PanelDesign kPanels[8] = {
 DJMain::DJMain() {
     setCaption(QStringLiteral("Sonvare"));
     Move(210, 525, 11565, 7950);
+    // The other windows stand in front of this one and are placed in its area.
+    Forms::setMainWindow(this);
 
     // The empty frame behind the other windows, dark as a document workspace.
     QWidget* area = containerWidget();

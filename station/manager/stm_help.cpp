@@ -109,6 +109,8 @@ STMHelp::STMHelp() {
     text(kPageStationInfo, QStringLiteral("You're done! Press Here >>                   to save your changes."),
          {600, 2460, 6000, 255});
     Place(Command3, {3120, 2400, 1020, 375}, QStringLiteral("Done"));
+    // In front of the step's text, whose blanks it stands in: the clicks are its own.
+    Command3.ZOrder(0);
     text(kPageStationInfo,
          QStringLiteral("Step 10 and 11 will Take you To another screen. \r\nClick  \"Return To Wizard\"\r\nButton "
                         "when the task\r\nis completed"),

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenuBar>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +226,43 @@ TEST_F(FormTest, GeometryInTwipsReadsBackAsSet) {
         EXPECT_DOUBLE_EQ(w.Height(), 400 * perPixel);
         resetAllForms();
     }
+}
+
+// A main window with a menu bar, and another window placed at (0, 0).
+class MainTestWindow : public FormOf<MainTestWindow> {
+public:
+    MainTestWindow() {
+        Move(1500, 1500, 9000, 6000);
+        menuBar()->addMenu(QStringLiteral("&File"));
+        Forms::setMainWindow(this);
+    }
+};
+
+TEST_F(FormTest, WindowsStayInFrontOfTheMainWindowAndCountFromItsClientArea) {
+    MainTestWindow& main = MainTestWindow::instance();
+    main.Show();
+    TestWindow& w = TestWindow::instance();
+    w.Move(0, 0, 3000, 2000);
+    w.Show();
+
+    // In front of the main window: the window system keeps it above.
+    ASSERT_NE(w.widget()->windowHandle(), nullptr);
+    EXPECT_EQ(w.widget()->windowHandle()->transientParent(), main.widget()->windowHandle());
+    // (0, 0) is the top-left of the main window's client area, below its menu bar.
+    const QPoint client = main.containerWidget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(w.widget()->pos(), client);
+    EXPECT_GT(client.y(), main.widget()->y());
+    EXPECT_DOUBLE_EQ(w.Left(), 0);
+    EXPECT_DOUBLE_EQ(w.Top(), 0);
+    w.setLeft(1500);
+    EXPECT_DOUBLE_EQ(w.Left(), 1500);
+    EXPECT_EQ(w.widget()->x(), client.x() + twipsToPixelsX(1500));
+
+    // Without a main window, positions are on the screen again.
+    main.Unload();
+    EXPECT_EQ(Forms::mainWindow(), nullptr);
+    w.Move(0, 0);
+    EXPECT_EQ(w.widget()->pos(), QPoint(0, 0));
 }
 
 }  // namespace

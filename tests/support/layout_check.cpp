@@ -166,12 +166,28 @@ void check(const QWidget* container, QStringList& problems) {
     }
 }
 
+// A click at the centre of a shown button reaches that button, not a label
+// or frame lying over it.
+void checkClicks(QWidget* window, QStringList& problems) {
+    const auto buttons = window->findChildren<QAbstractButton*>();
+    for (const QAbstractButton* b : buttons) {
+        if (!b->isVisibleTo(window) || b->isWindow() || placedByLayout(b)) continue;
+        const QWidget* parent = b->parentWidget();
+        if (parent && composite(parent)) continue;
+        const QPoint centre = b->mapTo(window, b->rect().center());
+        const QWidget* hit = window->childAt(centre);
+        if (hit && hit != b && !b->isAncestorOf(hit))
+            problems << nameOf(hit) + QStringLiteral(" takes the clicks of ") + nameOf(b);
+    }
+}
+
 }  // namespace
 
 QStringList LayoutProblems(QWidget* window) {
     window->ensurePolished();
     QStringList problems;
     check(window, problems);
+    checkClicks(window, problems);
     return problems;
 }
 
