@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "platform/text.h"
+#include "player/library/song_table.h"
 
 namespace snv::folderimport {
 
@@ -14,7 +15,8 @@ const std::array<const char*, 14>& searchPatterns() {
 bool inLibrary(const Database& db, const QString& storedPath) {
     Database conn = db;
     const std::optional<Value> found = conn.scalar(
-        QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE \"Long title\" = ?1 COLLATE NOCASE LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE %1 = ?1 COLLATE NOCASE LIMIT 1")
+            .arg(songColumnSql(song::LongTitle)),
         {Value(storedPath)});
     return found && !found->isNull();
 }

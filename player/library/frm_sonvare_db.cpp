@@ -1006,7 +1006,8 @@ std::optional<std::vector<Value>> frmSonvareDb::cloneMasterSet() {
     // The master is read on a cursor of its own; a deleted master gives nothing.
     const bool found = Skip("Library editor: clone master", [&] {
         if (st.Clone_RecID < 0 ||
-            !master.open(Data1.database(), QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"),
+            !master.open(Data1.database(),
+                         QStringLiteral("SELECT * FROM Recordings1 WHERE %1 = ?").arg(songColumnJet(song::RecID)),
                          {Value(st.Clone_RecID)}) ||
             !master.hasCurrentRow())
             Fail(QStringLiteral("the clone master row is gone"));

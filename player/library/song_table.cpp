@@ -1,5 +1,6 @@
 #include "player/library/song_table.h"
 
+#include "platform/sqlitestmt.h"
 #include "player/library/schema.h"
 
 namespace snv {
@@ -24,6 +25,10 @@ QString songColumnName(int ordinal) {
     if (ordinal < 0 || ordinal >= static_cast<int>(columns.size())) return {};
     return QString::fromUtf8(columns[static_cast<size_t>(ordinal)].name);
 }
+
+QString songColumnSql(int ordinal) { return detail::quoteIdentifier(songColumnName(ordinal)); }
+
+QString songColumnJet(int ordinal) { return QLatin1Char('[') + songColumnName(ordinal) + QLatin1Char(']'); }
 
 SongRowKind songRowKind(const Value& longTitle) {
     if (longTitle.isNull()) return SongRowKind::None;

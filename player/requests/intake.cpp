@@ -15,6 +15,7 @@
 #include "platform/recordset.h"
 #include "platform/sqlitestmt.h"
 #include "platform/text.h"
+#include "player/library/song_table.h"
 #include "player/requests/request_page.h"
 #include "player/state.h"
 
@@ -171,8 +172,9 @@ struct IntakeRun::Work {
     // Reads rows of "Title Sort" until the list is read or the slice is over.
     void readTitles(const std::function<bool()>& timeUp) {
         if (!titleRows &&
-            !titleRows.prepare(db.handle(),
-                               QStringLiteral("SELECT \"RecID\", \"Title\", \"Artist\" FROM \"Title Sort\"")))
+            !titleRows.prepare(db.handle(), QStringLiteral("SELECT %1, %2, %3 FROM \"Title Sort\"")
+                                                .arg(songColumnSql(song::RecID), songColumnSql(song::Title),
+                                                     songColumnSql(song::Artist))))
             Fail(detail::errorText(db.handle()));
         const auto text = [this](int col) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(titleRows.get(), col));
@@ -213,7 +215,8 @@ struct IntakeRun::Work {
         if (match) {
             // The jukebox page's request step, with what a listener's request adds.
             Recordset rs;
-            if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"), {Value(match->recId)}) ||
+            if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE %1 = ?").arg(songColumnJet(song::RecID)),
+                         {Value(match->recId)}) ||
                 rs.Eof())
                 Fail(db.lastError());
             if (!requests::addRequest(rs, st, requests::ListenerRequest{hot, now})) Fail(rs.lastError());
