@@ -1,6 +1,7 @@
 #include "player/library/song_table.h"
 
 #include "platform/sqlitestmt.h"
+#include "platform/text.h"
 #include "player/library/schema.h"
 
 namespace snv {
@@ -16,8 +17,6 @@ constexpr RoleName kRoles[] = {
     {SongRole::Top40, "Top40", song::T40},       {SongRole::TopAC, "TopAC", song::C40},
     {SongRole::TopDance, "TopDance", song::D40}, {SongRole::TopRequest, "TopRequest", song::AM40},
 };
-
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 }  // namespace
 
 QString songColumnName(int ordinal) {
