@@ -424,6 +424,47 @@ bool Transaction::commit() {
     return db_.executeNative(QStringLiteral("COMMIT"));
 }
 
+QueryRows::QueryRows() = default;
+QueryRows::~QueryRows() = default;
+
+bool QueryRows::open(const Database& db, const QString& sql, const QList<Value>& params) {
+    close();
+    if (!db.isOpen()) {
+        error_ = QStringLiteral("database not open");
+        return false;
+    }
+    auto st = std::make_unique<Stmt>(db.handle(), sql);
+    if (!*st) {
+        error_ = errorText(db.handle());
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) bindValue(st->get(), i + 1, params[i]);
+    db_ = db;
+    stmt_ = std::move(st);
+    return true;
+}
+
+bool QueryRows::isOpen() const { return stmt_ != nullptr; }
+
+bool QueryRows::next() {
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_->get());
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) error_ = errorText(db_.handle());
+    return false;
+}
+
+Value QueryRows::value(int column) const {
+    if (!stmt_) return Value();
+    return readColumn(stmt_->get(), column, columnTypeFromDeclared(sqlite3_column_decltype(stmt_->get(), column)));
+}
+
+void QueryRows::close() {
+    stmt_.reset();
+    db_ = Database();
+    error_.clear();
+}
+
 int RemoveWorkingFiles(const QString& targetPath) {
     if (targetPath.isEmpty()) return 0;
     const QFileInfo target(MapPath(targetPath));

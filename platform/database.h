@@ -43,7 +43,8 @@ namespace snv {
 
 namespace detail {
 struct Connection;
-}
+class Stmt;
+}  // namespace detail
 
 class QueryDef;
 class Recordset;
@@ -140,6 +141,33 @@ public:
 private:
     Database& db_;
     bool active_ = false;
+};
+
+// The rows of a native query, read one at a time as they are stepped to
+// (nothing is read in advance), so a long list can be read in slices. The
+// values come as the columns store them, read as scalar() reads them.
+class QueryRows {
+public:
+    QueryRows();
+    ~QueryRows();
+    QueryRows(const QueryRows&) = delete;
+    QueryRows& operator=(const QueryRows&) = delete;
+
+    // Prepares the query with its parameters; no row is read yet.
+    bool open(const Database& db, const QString& sql, const QList<Value>& params = {});
+    bool isOpen() const;
+    // Steps to the next row: true on a row; false past the last row or on a
+    // failure (lastError() then says why). The rows stay open either way.
+    bool next();
+    // A column of the row stepped to last.
+    Value value(int column) const;
+    void close();
+    QString lastError() const { return error_; }
+
+private:
+    Database db_;
+    std::unique_ptr<detail::Stmt> stmt_;
+    QString error_;
 };
 
 // Closes every connection of this program to the database file at path (any

@@ -68,4 +68,7 @@ bool IsTrueWord(const QString& s);
 // *ok to false.
 bool ParseBool(const QString& s, bool* ok = nullptr);
 
+// A letter a to z or A to Z (a drive letter).
+inline bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
 }  // namespace snv

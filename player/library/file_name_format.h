@@ -8,14 +8,6 @@
 
 namespace snv {
 
-struct SongName {
-    QString title;
-    QString artist;
-};
-
-// The base name split at the first " - "; without one the whole name is the
-// title and the artist is "Unknown".
-SongName splitFileName(const QString& baseName, bool artistFirst);
 // The base name for a title and an artist in the same order.
 QString joinFileName(const QString& title, const QString& artist, bool artistFirst);
 

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "player/library/song_table.h"
 
 namespace snv::folderimport {
 
@@ -17,8 +18,8 @@ bool inLibrary(const Database& db, const QString& storedPath) {
     // Rows added before every path was stored in the program's form may
     // hold the file's native path: they count too.
     const std::optional<Value> found = conn.scalar(
-        QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE \"Long title\" = ?1 COLLATE NOCASE OR "
-                       "\"Long title\" = ?2 COLLATE NOCASE LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE %1 = ?1 COLLATE NOCASE OR %1 = ?2 COLLATE NOCASE LIMIT 1")
+            .arg(songColumnSql(song::LongTitle)),
         {Value(storedPath), Value(MapPath(storedPath))});
     return found && !found->isNull();
 }

@@ -53,17 +53,36 @@ frmSonvareDb::frmSonvareDb() {
     setCaption(QStringLiteral("PROGRAM DIRECTOR Sonvare Music System"));
     Move(0, 0, 11400, 8400);
 
-    // --- outside the tabs ---
-    auto labelled = [this](Container* on, int index, const char* label, double left, double top, double width) {
-        TextBox& box = txtFields.add(index, on);
-        box.Move(left + (label ? 1300 : 0), top, width, 315);
-        if (label) {
-            Label& l = lblFields.add(index, on);
-            l.setCaption(QString::fromUtf8(label));
-            l.Move(left, top + 30, 1260, 255);
-        }
-        return &box;
-    };
+    buildOutsideTabs();
+    buildCategoryTab();
+    buildBaseScheduleTab();
+    buildChartsTab();
+    buildSearchTab();
+    buildPreviewTab();
+    APTimer.setInterval(300);
+    wirePreview();
+    bindData();
+    connectRecordTools();
+
+    QObject::connect(&Data1, &DataControl::Reposition, this, [this] { Data1_Reposition(); });
+    SSTab1.Click = [this](int previous) { SSTab1_Click(previous); };
+}
+
+frmSonvareDb::~frmSonvareDb() = default;
+
+TextBox* frmSonvareDb::labelled(Container* on, int index, const char* label, double left, double top, double width) {
+    TextBox& box = txtFields.add(index, on);
+    box.Move(left + (label ? 1300 : 0), top, width, 315);
+    if (label) {
+        Label& l = lblFields.add(index, on);
+        l.setCaption(QString::fromUtf8(label));
+        l.Move(left, top + 30, 1260, 255);
+    }
+    return &box;
+}
+
+// The record fields, the move buttons, the sort frame and the command row around the tabs.
+void frmSonvareDb::buildOutsideTabs() {
     labelled(this, 0, nullptr, 120, 120, 900)->setLocked(true);
     labelled(this, 2, "Title:", 1140, 120, 4200);
     labelled(this, 3, "Artist:", 1140, 480, 4200);
@@ -153,8 +172,10 @@ frmSonvareDb::frmSonvareDb() {
     CmdNextLetter.Click = [this] { CmdNextLetter_Click(); };
 
     SSTab1.Move(120, 1620, 11040, 5400);
+}
 
-    // --- tab 0 "Category Setup" ---
+// Tab 0 "Category Setup".
+void frmSonvareDb::buildCategoryTab() {
     Container* t0 = SSTab1.page(0);
     labelled(t0, 7, "Mix In", 120, 120, 700);
     UpMixIn.Move(2130, 120, 255, 315);
@@ -204,8 +225,10 @@ frmSonvareDb::frmSonvareDb() {
     CmdRepAll.Move(7800, 2400, 1800, 375);
     ValidFilesBtn.setCaption(QStringLiteral("Validate Files"));
     ValidFilesBtn.Move(7800, 2820, 1800, 375);
+}
 
-    // --- tab 1 "Base Schedule" ---
+// Tab 1 "Base Schedule".
+void frmSonvareDb::buildBaseScheduleTab() {
     Frame3.setCaption(QStringLiteral("Main Category"));
     Frame3.Move(120, 120, 3000, 700);
     DBCombo4.Move(120, 270, 2700, 315);
@@ -279,8 +302,10 @@ frmSonvareDb::frmSonvareDb() {
     }
     Label4.setCaption(QStringLiteral("Max Presets"));
     Label4.Move(5240, 2820, 1500, 255);
+}
 
-    // --- tab 2 "The Charts" ---
+// Tab 2 "The Charts".
+void frmSonvareDb::buildChartsTab() {
     Frame9.setCaption(QStringLiteral("Special File Setup"));
     Frame9.Move(120, 120, 2000, 3200);
     {
@@ -335,8 +360,10 @@ frmSonvareDb::frmSonvareDb() {
     }
     CmdValidate.setCaption(QStringLiteral("Validate Records"));
     CmdValidate.Move(8400, 2100, 1800, 375);
+}
 
-    // --- tab 3 "Search" ---
+// Tab 3 "Search".
+void frmSonvareDb::buildSearchTab() {
     TitleSrcBtn.setCaption(QStringLiteral("Search By Title"));
     TitleSrcBtn.Move(120, 120, 1800, 375);
     TitleSrcBtn.Click = [this] { TitleSrcBtn_Click(); };
@@ -398,8 +425,10 @@ frmSonvareDb::frmSonvareDb() {
     Label5.setCaption(QStringLiteral("Working..."));
     Label5.Move(2240, 2850, 1800, 255);
     SrchGo.Click = [this] { SrchGo_Click(); };
+}
 
-    // --- tab 4 "Preview" ---
+// Tab 4 "Preview"; its handlers and ranges are set by wirePreview().
+void frmSonvareDb::buildPreviewTab() {
     Container* t4 = SSTab1.page(4);
     Frame14.setCaption(QStringLiteral("Selection Preview"));
     Frame14.Move(120, 120, 6000, 3800);
@@ -441,11 +470,10 @@ frmSonvareDb::frmSonvareDb() {
         SliderMarks(i).Move(120 + i * 1700, 690, 400, 255);
     }
     LblStatus.add(46).Move(120, 4000, 10000, 255);
+}
 
-    APTimer.setInterval(300);
-    wirePreview();
-
-    // --- data controls and bindings ---
+// The data controls, the search lists' rows and the field bindings of Data1.
+void frmSonvareDb::bindData() {
     Data1.setRecordSource(browse::songTable());
     Data2.setRecordSource(QStringLiteral("Type Lookup"));
     Data2.setVisible(false);
@@ -515,14 +543,7 @@ frmSonvareDb::frmSonvareDb() {
     for (int i = 0; i < 7; ++i) bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
     bindField(new CheckBoxBinding(chkFields(7), songColumnName(song::FadeIn)));
     bindField(new CheckBoxBinding(chkFields(8), songColumnName(song::FadeOut)));
-
-    connectRecordTools();
-
-    QObject::connect(&Data1, &DataControl::Reposition, this, [this] { Data1_Reposition(); });
-    SSTab1.Click = [this](int previous) { SSTab1_Click(previous); };
 }
-
-frmSonvareDb::~frmSonvareDb() = default;
 
 void frmSonvareDb::bindField(BoundControl* b) {
     bindings_.emplace_back(b);
@@ -978,7 +999,8 @@ std::optional<std::vector<Value>> frmSonvareDb::cloneMasterSet() {
     // The master is read on a cursor of its own; a deleted master gives nothing.
     const bool found = Skip("Library editor: clone master", [&] {
         if (st.Clone_RecID < 0 ||
-            !master.open(Data1.database(), QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"),
+            !master.open(Data1.database(),
+                         QStringLiteral("SELECT * FROM Recordings1 WHERE %1 = ?").arg(songColumnJet(song::RecID)),
                          {Value(st.Clone_RecID)}) ||
             !master.hasCurrentRow())
             Fail(QStringLiteral("the clone master row is gone"));

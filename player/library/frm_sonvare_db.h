@@ -292,6 +292,19 @@ private:
     // cmdAdd_Click's add; `names` (title, artist) given by the caller replace
     // the ones read from the file's name.
     void addSong(const std::optional<std::pair<QString, QString>>& names);
+    // The constructor's layout, one part each, called in this order: the
+    // controls around the tabs, each tab's controls, then the data controls
+    // and the bindings of Data1.
+    void buildOutsideTabs();
+    void buildCategoryTab();
+    void buildBaseScheduleTab();
+    void buildChartsTab();
+    void buildSearchTab();
+    void buildPreviewTab();
+    void bindData();
+    // A box of txtFields (index) on a container, with its label of lblFields
+    // to the left when label is given.
+    TextBox* labelled(Container* on, int index, const char* label, double left, double top, double width);
     // The preview tab's handlers and ranges, set once by the constructor.
     void wirePreview();
     // Stops a playing preview and resets its selection and volume.

@@ -41,8 +41,6 @@ constexpr RoleButton kRoleButtons[] = {
 
 constexpr PlayLimits kLevels[] = {{2, 14, 56}, {2, 7, 30}, {1, 5, 20}, {2, 3, 10}, {1, 1, 5}};
 
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
 // A drive path written with its letter ("d:\music\a.mp3"), not a native one.
 bool isLetterDrivePath(const QString& path) {
     return songRowKind(Value(path)) == SongRowKind::DrivePath && isAsciiLetter(path[0]);

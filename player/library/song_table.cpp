@@ -1,5 +1,7 @@
 #include "player/library/song_table.h"
 
+#include "platform/sqlitestmt.h"
+#include "platform/text.h"
 #include "player/library/schema.h"
 
 namespace snv {
@@ -15,8 +17,6 @@ constexpr RoleName kRoles[] = {
     {SongRole::Top40, "Top40", song::T40},       {SongRole::TopAC, "TopAC", song::C40},
     {SongRole::TopDance, "TopDance", song::D40}, {SongRole::TopRequest, "TopRequest", song::AM40},
 };
-
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 }  // namespace
 
 QString songColumnName(int ordinal) {
@@ -24,6 +24,10 @@ QString songColumnName(int ordinal) {
     if (ordinal < 0 || ordinal >= static_cast<int>(columns.size())) return {};
     return QString::fromUtf8(columns[static_cast<size_t>(ordinal)].name);
 }
+
+QString songColumnSql(int ordinal) { return detail::quoteIdentifier(songColumnName(ordinal)); }
+
+QString songColumnJet(int ordinal) { return QLatin1Char('[') + songColumnName(ordinal) + QLatin1Char(']'); }
 
 SongRowKind songRowKind(const Value& longTitle) {
     if (longTitle.isNull()) return SongRowKind::None;

@@ -97,6 +97,11 @@ enum : int {
 
 // The column's name in the table ("Long title" for 7); empty outside 0..62.
 QString songColumnName(int ordinal);
+// The column's name quoted for a statement's text ("\"Long title\"" for 7):
+// statements over the song table name their columns through it.
+QString songColumnSql(int ordinal);
+// The same for a query text in the Jet dialect of recordset sources ("[Long title]").
+QString songColumnJet(int ordinal);
 
 enum class SongRowKind { None, PlaylistHeader, CdRow, InternetItem, DrivePath };
 

@@ -300,7 +300,8 @@ void frmViewer::Duration_Fix(int player) {
         Skip("Duration_Fix: length", [&] {
             if (!Data1.Refresh()) Fail(Data1.lastError());
             Recordset rs;
-            if (!rs.open(Data1.database(), QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?"),
+            if (!rs.open(Data1.database(),
+                         QStringLiteral("SELECT * FROM [Recordings1] WHERE %1 = ?").arg(songColumnJet(song::RecID)),
                          {Value(recId)}))
                 Fail(rs.lastError());
             if (!rs.hasCurrentRow()) return;

@@ -13,8 +13,8 @@
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
-#include "platform/sqlitestmt.h"
 #include "platform/text.h"
+#include "player/library/song_table.h"
 #include "player/requests/request_page.h"
 #include "player/state.h"
 
@@ -106,7 +106,7 @@ struct IntakeRun::Work {
     std::optional<Pending> pending;
     // "Title Sort", read at most once: the rows and, by trimmed title, the
     // first row in title order that the match rule gives.
-    detail::Stmt titleRows;  // streamed in title order, so a slice never waits for the whole list
+    QueryRows titleRows;  // streamed in title order, so a slice never waits for the whole list
     std::vector<TitleRow> titles;
     QHash<QString, qsizetype> byTitle;
     bool titlesRead = false;
@@ -170,23 +170,12 @@ struct IntakeRun::Work {
 
     // Reads rows of "Title Sort" until the list is read or the slice is over.
     void readTitles(const std::function<bool()>& timeUp) {
-        if (!titleRows &&
-            !titleRows.prepare(db.handle(),
-                               QStringLiteral("SELECT \"RecID\", \"Title\", \"Artist\" FROM \"Title Sort\"")))
-            Fail(detail::errorText(db.handle()));
-        const auto text = [this](int col) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(titleRows.get(), col));
-            return p ? QString::fromUtf8(p, sqlite3_column_bytes(titleRows.get(), col)) : QString();
-        };
-        for (;;) {
-            const int rc = sqlite3_step(titleRows.get());
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) {
-                const QString error = detail::errorText(db.handle());
-                titleRows = detail::Stmt();
-                Fail(error);
-            }
-            TitleRow t{sqlite3_column_int64(titleRows.get(), 0), text(1), text(2)};
+        if (!titleRows.isOpen() && !titleRows.open(db, QStringLiteral("SELECT %1, %2, %3 FROM \"Title Sort\"")
+                                                           .arg(songColumnSql(song::RecID), songColumnSql(song::Title),
+                                                                songColumnSql(song::Artist))))
+            Fail(titleRows.lastError());
+        while (titleRows.next()) {
+            TitleRow t{titleRows.value(0).toInt(), titleRows.value(1).toText(), titleRows.value(2).toText()};
             // A title with a leading blank never matches: its first character is no request's.
             if (!t.title.isEmpty() && !t.title.at(0).isSpace()) {
                 const QString key = t.title.trimmed();
@@ -195,7 +184,9 @@ struct IntakeRun::Work {
             titles.push_back(std::move(t));
             if (timeUp()) return;
         }
-        titleRows = detail::Stmt();
+        const QString error = titleRows.lastError();
+        titleRows.close();
+        if (!error.isEmpty()) Fail(error);
         titlesRead = true;
     }
 
@@ -212,7 +203,8 @@ struct IntakeRun::Work {
         if (match) {
             // The jukebox page's request step, with what a listener's request adds.
             Recordset rs;
-            if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE RecID = ?"), {Value(match->recId)}) ||
+            if (!rs.open(db, QStringLiteral("SELECT * FROM Recordings1 WHERE %1 = ?").arg(songColumnJet(song::RecID)),
+                         {Value(match->recId)}) ||
                 rs.Eof())
                 Fail(db.lastError());
             if (!requests::addRequest(rs, st, requests::ListenerRequest{now})) Fail(rs.lastError());

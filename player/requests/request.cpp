@@ -75,6 +75,13 @@ constexpr SortButton kSorts[] = {
 
 QString text(const char* s) { return s ? QString::fromLatin1(s) : QString(); }
 
+// The statement that sets Sel of the song whose RecID is the last parameter
+// to `value` (a number or a parameter).
+QString setSelOfSong(const char* value) {
+    return QStringLiteral("UPDATE \"Recordings1\" SET %1 = %2 WHERE %3 = ?")
+        .arg(songColumnSql(song::Sel), QLatin1String(value), songColumnSql(song::RecID));
+}
+
 // A database step that answered false fails with its reason.
 void need(bool ok, const QString& why) {
     if (!ok) Fail(why);
@@ -608,9 +615,7 @@ bool Request::markAutoHeader() {
         // is marked: a duplicate never becomes a request.
         const std::vector<Value> row = rs.rowAt(static_cast<long long>(r));
         Database db = rs.database();
-        need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 1 WHERE \"RecID\" = ?"),
-                              {row[song::RecID]}),
-             db.lastError());
+        need(db.executeNative(setSelOfSong("1"), {row[song::RecID]}), db.lastError());
         runList();
         st.Pl_Found = 1;
         return true;
@@ -623,8 +628,8 @@ void Request::Clr_Sel() {
     Recordset& rs = datPrimaryRS.Recordset();
     if (st.Pl_Pick == kPlPickClear) {
         Database db = rs.database();
-        need(db.executeNative(
-                 QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 0 WHERE \"Sel\" IS NULL OR \"Sel\" <> 0")),
+        need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %1 IS NULL OR %1 <> 0")
+                                  .arg(songColumnSql(song::Sel))),
              db.lastError());
         return;
     }
@@ -712,13 +717,12 @@ void Request::Edit_PlyLst() {
         const std::vector<Value> entry = pl.rowAt(static_cast<long long>(r));
         if (entry.size() <= playlist::PlayOrder) continue;
         const Value songId = entry[playlist::SongRecID];
-        const auto exists = db.scalar(QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE \"RecID\" = ?"), {songId});
+        const auto exists = db.scalar(
+            QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE %1 = ?").arg(songColumnSql(song::RecID)), {songId});
         if (!exists || exists->isNull()) continue;  // the song is gone
         const Value order = entry[playlist::PlayOrder];
         Skip("Request: playlist load", [&] {
-            need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = ? WHERE \"RecID\" = ?"),
-                                  {order, songId}),
-                 db.lastError());
+            need(db.executeNative(setSelOfSong("?"), {order, songId}), db.lastError());
             highest = std::max(highest, order.toInt());
         });
     }
@@ -804,9 +808,7 @@ bool Request::writePlaylist(QString& why) {
             pl.CancelUpdate();
             return failed(error);
         }
-        if (!db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET \"Sel\" = 0 WHERE \"RecID\" = ?"),
-                              {row[song::RecID]}))
-            return failed(db.lastError());
+        if (!db.executeNative(setSelOfSong("0"), {row[song::RecID]})) return failed(db.lastError());
     }
     if (!tx.commit()) {
         const QString error = db.lastError();

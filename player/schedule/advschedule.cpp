@@ -5,6 +5,7 @@
 #include "platform/layout.h"
 #include "platform/recordset.h"
 #include "platform/screen.h"
+#include "player/library/song_table.h"
 #include "player/schedule/data_form.h"
 #include "player/state.h"
 
@@ -19,18 +20,18 @@ constexpr int kCategoryColumn = 5;
 constexpr Color kCyan = RGB(0, 255, 255);
 
 // Songs without a role: Source empty or null (a new song stores "").
-const char* const kNoRole = "([Source] Is Null Or [Source] = '')";
+QString noRole() { return QStringLiteral("(%1 Is Null Or %1 = '')").arg(songColumnJet(song::Source)); }
 
 // The chart of each button (0..2 Set, 3..5 Final): its column and its view.
 struct Chart {
-    const char* column;
+    int column;
     const char* view;
 };
-constexpr Chart kChartOf[kCharts] = {{"T40", "Top40"}, {"C40", "HOT AC"}, {"D40", "Dance"}};
+constexpr Chart kChartOf[kCharts] = {{song::T40, "Top40"}, {song::C40, "HOT AC"}, {song::D40, "Dance"}};
 
 QString chartView(const Chart& c) {
-    return QStringLiteral("select * from [Recordings1] where %1 Order by [%2] DESC, [Title]")
-        .arg(QLatin1String(kNoRole), QLatin1String(c.column));
+    return QStringLiteral("select * from [Recordings1] where %1 Order by %2 DESC, %3")
+        .arg(noRole(), songColumnJet(c.column), songColumnJet(song::Title));
 }
 
 }  // namespace
@@ -118,11 +119,11 @@ void Advschedule::SetAll_Click(int Index) {
     if (Index < 0 || Index >= 2 * kCharts) return;
     const bool marking = Index < kCharts;
     const Chart& chart = kChartOf[Index % kCharts];
-    const QString column = QLatin1String(chart.column);
+    const int column = chart.column;
     keepTypedRow();
     datPrimaryRS.setRecordSource(
-        QStringLiteral("select * from [Recordings1] where %1 And ([C40] > 0 Or [D40] > 0 Or [T40] > 0)")
-            .arg(QLatin1String(kNoRole)));
+        QStringLiteral("select * from [Recordings1] where %1 And (%2 > 0 Or %3 > 0 Or %4 > 0)")
+            .arg(noRole(), songColumnJet(song::C40), songColumnJet(song::D40), songColumnJet(song::T40)));
     Screen::SetBusy(true);
     Recordset& rs = datPrimaryRS.Recordset();
     Skip("Advschedule: charted songs", [&] {
@@ -133,7 +134,7 @@ void Advschedule::SetAll_Click(int Index) {
     while (rs.isOpen() && !rs.Eof()) {
         Skip("Advschedule: mark", [&] {
             if (!rs.Edit()) Fail(rs.lastError());
-            const QString source = rs.value(QStringLiteral("Source")).toText();
+            const QString source = rs.value(song::Source).toText();
             const Value v = rs.value(column);
             if (source.isEmpty() && !v.isNull()) {
                 const long long pos = v.toInt();

@@ -13,12 +13,6 @@ namespace snv::schedule {
 
 namespace {
 
-// A column of the song table, quoted for a statement.
-QString songColumn(int ordinal) {
-    return QLatin1Char('"') + QString::fromLatin1(songTableDef().columns[static_cast<size_t>(ordinal)].name) +
-           QLatin1Char('"');
-}
-
 // "?first, ..., ?last" for n parameters from `first` on.
 QString parameterList(int first, int n) {
     QStringList out;
@@ -123,9 +117,9 @@ bool DataControlSongTable::requestChart() {
     c.setRecordSource(QStringLiteral("Recordings1"));
     if (!opened) return false;
 
-    const QString key = songColumn(song::RecID);
-    const QString am40 = songColumn(song::AM40);
-    const QString noRole = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(songColumn(song::Source));
+    const QString key = songColumnSql(song::RecID);
+    const QString am40 = songColumnSql(song::AM40);
+    const QString noRole = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(songColumnSql(song::Source));
     return inTransaction(db, [&] {
         // Every song below the chart's places, and every song without a place, is out of the chart.
         QList<Value> keys;
@@ -147,12 +141,12 @@ bool DataControlSongTable::requestChart() {
 bool DataControlSongTable::shiftWeeks() {
     Database db = database();
     if (!db.isOpen()) return false;
-    const QString rtw = songColumn(song::RTW);
-    const QString month = songColumn(song::RequestThisMonth);
-    const QString w1 = songColumn(song::RequestWeek1);
-    const QString w2 = songColumn(song::RequestWeek1 + 1);
-    const QString w3 = songColumn(song::RequestWeek1 + 2);
-    const QString w4 = songColumn(song::RequestWeek4);
+    const QString rtw = songColumnSql(song::RTW);
+    const QString month = songColumnSql(song::RequestThisMonth);
+    const QString w1 = songColumnSql(song::RequestWeek1);
+    const QString w2 = songColumnSql(song::RequestWeek1 + 1);
+    const QString w3 = songColumnSql(song::RequestWeek1 + 2);
+    const QString w4 = songColumnSql(song::RequestWeek4);
     // The right-hand sides read the values before the shift; an empty week
     // makes the month's sum empty.
     const QString sum = QStringLiteral("(%1 + %2 + %3 + %4)").arg(rtw, w1, w2, w3);
@@ -172,21 +166,21 @@ bool DataControlSongTable::markSelectable(const std::vector<QString>& categories
     if (!categories.empty()) {
         const QString list = parameterList(1, static_cast<int>(categories.size()));
         for (int ordinal : {song::Category, song::Type, song::Speed})
-            tests << QStringLiteral("%1 COLLATE BINARY IN (%2)").arg(songColumn(ordinal), list);
+            tests << QStringLiteral("%1 COLLATE BINARY IN (%2)").arg(songColumnSql(ordinal), list);
     }
     if (charts) {
         for (int ordinal : {song::T40, song::C40, song::D40, song::AM40})
-            tests << QStringLiteral("CAST(%1 AS REAL) > 0").arg(songColumn(ordinal));
+            tests << QStringLiteral("CAST(%1 AS REAL) > 0").arg(songColumnSql(ordinal));
     }
     const QString mark =
         tests.isEmpty() ? QStringLiteral("0")
                         : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(tests.join(QStringLiteral(" OR ")));
-    const QString flag = songColumn(song::ScheduleSelect);
+    const QString flag = songColumnSql(song::ScheduleSelect);
     // The rows to change are found in the song table's schedule index alone.
     const QString sql = QStringLiteral(
                             "UPDATE \"Recordings1\" SET %1 = %2 WHERE %3 IN (SELECT %3 FROM \"Recordings1\" "
                             "WHERE %1 IS NOT %2)")
-                            .arg(flag, mark, songColumn(song::RecID));
+                            .arg(flag, mark, songColumnSql(song::RecID));
     // A pass that changes most rows touches most pages of the table and its
     // indexes: it runs with room for them in the connection's page cache.
     const std::optional<Value> cache = db.scalar(QStringLiteral("PRAGMA cache_size"));

@@ -152,4 +152,20 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
     EXPECT_EQ(db.scalar("SELECT sum(Plays) FROM Songs")->toInt(), 27);
 }
 
+TEST_F(DatabaseTest, QueryRowsReadOneRowPerStepUntilTheLastAndNameAFailure) {
+    QueryRows rows;
+    ASSERT_TRUE(rows.open(db, "SELECT Title, Plays FROM Songs WHERE Plays >= ?1 ORDER BY Title", {Value(1)}));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toText(), "One");
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toText(), "Three");
+    EXPECT_EQ(rows.value(1).toInt(), 3);
+    EXPECT_FALSE(rows.next());
+    EXPECT_TRUE(rows.lastError().isEmpty());
+
+    QueryRows broken;
+    EXPECT_FALSE(broken.open(db, "SELECT Nothing FROM Songs"));
+    EXPECT_FALSE(broken.lastError().isEmpty());
+}
+
 }  // namespace snv
