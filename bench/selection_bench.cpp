@@ -15,9 +15,12 @@
 // (so a block and the engine's history are under way), the library's rows,
 // the category counts, the engine's state and the clock are put back to that
 // moment before each set; only the random source and the two listener
-// requests of the set differ. A fixed number of sets is measured; the
-// counters give the median and the worst set, and the 100,000-song runs the
-// ratio of their median to the 1,000-song median.
+// requests of the set differ. One set in three begins with the least-played
+// or the last-played turn of rotation due (in turn), as about one set in
+// three does in the program; the others begin with it far off. A fixed
+// number of sets is measured; the counters give the median and the worst set
+// of each kind (plain sets, least-played sets, last-played sets), and the
+// larger runs the ratio of their median to the 1,000-song median.
 //
 // The generated databases are kept in $TMPDIR/snv_bench (or /tmp/snv_bench)
 // between runs; each benchmark works on a fresh copy.
@@ -35,6 +38,8 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -55,7 +60,7 @@ using namespace snv::selection;
 const double kStart = DateSerial(2024, 6, 12) + TimeSerial(10, 0, 0);
 const double kSetLength = TimeSerial(0, 20, 0);
 constexpr int kWarmUpSets = 6;
-constexpr int kMeasuredSets = 25;
+constexpr int kMeasuredSets = 30;
 
 // ---- names
 
@@ -225,6 +230,9 @@ QString workCopy(int songs, bool blockParty) {
     const QString work = benchDir() + QStringLiteral("/selection_work_%1_%2.mdb").arg(songs).arg(blockParty ? 1 : 0);
     removeDatabase(work);
     if (!QFile::copy(cached, work)) return {};
+    // The song table's indexes as the program's start-up makes them.
+    Database db = Database::open(work, nullptr, Database::Sharing::Separate);
+    if (!db.isOpen() || !EnsureSongIndexes(db)) return {};
     return work;
 }
 
@@ -277,11 +285,14 @@ private:
     bool ok_ = false;
 };
 
-// Medians of the runs so far, by block party and size, for the ratio.
-std::map<std::pair<int, int>, double>& medians() {
-    static std::map<std::pair<int, int>, double> m;
+// Medians of the runs so far, by kind of set, block party and size, for the ratio.
+std::map<std::tuple<int, int, int>, double>& medians() {
+    static std::map<std::tuple<int, int, int>, double> m;
     return m;
 }
+
+// The kinds of set measured.
+enum SetKind { kPlain = 0, kLeastPlayed = 1, kLastPlayed = 2 };
 
 // One whole set, as Run Juke Box fills it: slots 1 to 6 through FillSlot.
 // The song behind a chart intro plays in the next set, so slot 13 is emptied.
@@ -343,7 +354,8 @@ void BM_FillSet(benchmark::State& bench) {
     }
 
     std::mt19937 rnd(99);
-    std::vector<double> times;
+    std::vector<double> times[3];
+    int sets = 0;
     int filled = 0;
     for (auto _ : bench) {
         // Back to the moment; listeners ask for two songs.
@@ -352,8 +364,18 @@ void BM_FillSet(benchmark::State& bench) {
             break;
         }
         st = engineAtMoment;
+        // Every third set begins with a turn of the least-played or the
+        // last-played query due (they take turns); the others with it far off.
+        SetKind kind = kPlain;
+        if (sets % 3 == 2) {
+            kind = (sets / 3) % 2 == 0 ? kLeastPlayed : kLastPlayed;
+            st.LP_Cnt = st.LP_Every + 1;
+            st.LP_Alt = kind == kLeastPlayed ? 1 : 0;
+        } else {
+            st.LP_Cnt = 0;
+        }
         clock.set(timeAtMoment);
-        random = SeededRandom(1000 + times.size());
+        random = SeededRandom(1000 + sets);
         for (int i = 0; i < 2; ++i)
             moment.db().executeNative(
                 QStringLiteral("UPDATE Recordings1 SET Sel = Sel + 1, AccessDate = ?1 WHERE RecID = ?2"),
@@ -364,19 +386,24 @@ void BM_FillSet(benchmark::State& bench) {
         filled += fillSet(st);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         bench.SetIterationTime(took.count());
-        times.push_back(took.count() * 1000.0);
+        times[kind].push_back(took.count() * 1000.0);
+        ++sets;
     }
-    if (!times.empty()) {
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        medians()[{blockParty ? 1 : 0, songs}] = median;
-        bench.counters["median_ms"] = median;
-        bench.counters["worst_ms"] = times.back();
-        bench.counters["slots_filled_per_set"] = static_cast<double>(filled) / static_cast<double>(times.size());
-        const auto small = medians().find({blockParty ? 1 : 0, 1000});
+    static const char* const kPrefix[] = {"", "least_", "last_"};
+    for (int kind = kPlain; kind <= kLastPlayed; ++kind) {
+        std::vector<double>& t = times[kind];
+        if (t.empty()) continue;
+        std::sort(t.begin(), t.end());
+        const double median = t[t.size() / 2];
+        const std::string prefix = kPrefix[kind];
+        medians()[{kind, blockParty ? 1 : 0, songs}] = median;
+        bench.counters[prefix + "median_ms"] = median;
+        bench.counters[prefix + "worst_ms"] = t.back();
+        const auto small = medians().find({kind, blockParty ? 1 : 0, 1000});
         if (songs != 1000 && small != medians().end() && small->second > 0)
-            bench.counters["median_vs_1k"] = median / small->second;
+            bench.counters[prefix + "median_vs_1k"] = median / small->second;
     }
+    if (sets > 0) bench.counters["slots_filled_per_set"] = static_cast<double>(filled) / static_cast<double>(sets);
     host.useOwnServices();
     host.setDatabase(QString());
     resetState();

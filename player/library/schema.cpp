@@ -159,6 +159,12 @@ bool EnsureSongIndexes(Database& db) {
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Max Plays\" ON \"Recordings1\" (\"Max Play Day\" DESC, "
         "\"Max Play Week\" DESC, \"Max Month\" DESC, \"Title\")",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Most Played\" ON \"Recordings1\" (\"Total Request\" DESC, \"Title\")",
+        // The least-played and last-played turns of rotation: the selectable
+        // rows in the stored queries' orders, so neither sorts the library.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Least Played\" ON \"Recordings1\" (\"Total Request\") "
+        "WHERE \"Schedule Select\" > 0",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Last Played\" ON \"Recordings1\" (\"Last Played\") "
+        "WHERE \"Schedule Select\" > 0",
     };
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;

@@ -2,6 +2,10 @@
 
 #include "platform/sqlitestmt.h"
 
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
 namespace snv::selection {
 
 namespace {
@@ -43,29 +47,194 @@ private:
     std::shared_ptr<Recordset> rs_;
 };
 
-const QString kByKey = QStringLiteral("SELECT * FROM [Recordings1] WHERE [RecID] = ?");
+const QString kSongTable = QStringLiteral("Recordings1");
+
+// Rows of the song table changed on each connection, counted by an update
+// hook that stays with the connection (one counter per connection, never
+// freed, so a hook never points at a freed counter).
+struct SongChanges {
+    std::atomic<long long> n{0};
+};
+
+std::mutex& changesMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<sqlite3*, SongChanges*>& changesByConnection() {
+    static auto* m = new std::unordered_map<sqlite3*, SongChanges*>();
+    return *m;
+}
+
+void countSongChange(void* arg, int, const char* dbName, const char* table, sqlite3_int64) {
+    if (dbName && table && qstricmp(dbName, "main") == 0 && qstricmp(table, "Recordings1") == 0)
+        static_cast<SongChanges*>(arg)->n.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The count of song-table changes on the connection; from the first call
+// on, every change is counted.
+long long songChanges(sqlite3* h) {
+    SongChanges* c = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(changesMutex());
+        auto& m = changesByConnection();
+        auto it = m.find(h);
+        if (it == m.end()) it = m.emplace(h, new SongChanges()).first;
+        c = it->second;
+    }
+    sqlite3_update_hook(h, countSongChange, c);
+    return c->n.load(std::memory_order_relaxed);
+}
+
+// The words a stored query's text may hold besides column names for its
+// rows to depend on nothing but those columns (no functions, no other
+// tables, nothing that changes with the clock).
+bool plainWord(const QString& w) {
+    static const char* const kWords[] = {"SELECT", "FROM",    "WHERE",  "ORDER",   "BY",     "ASC",    "DESC",
+                                         "AND",    "OR",      "NOT",    "IS",      "NULL",   "LIKE",   "GLOB",
+                                         "IN",     "BETWEEN", "ESCAPE", "COLLATE", "NOCASE", "BINARY", "RTRIM",
+                                         "ROWID",  "AS",      "ALL",    "DISTINCT"};
+    for (const char* k : kWords)
+        if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
+    return w.compare(kSongTable, Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
+
+struct RecordsetSongStore::Statements {
+    sqlite3* handle = nullptr;
+    long long schema = -1;
+    detail::Stmt byKey;
+    std::vector<ColumnType> types;
+    std::vector<QString> names;
+    std::vector<bool> isKey;
+    std::map<std::vector<int>, detail::Stmt> updates;
+};
+
+RecordsetSongStore::~RecordsetSongStore() = default;
 
 Database RecordsetSongStore::database() {
     const QString path = data3_().DatabaseName();
     if (!db_.isOpen() || path != dbPath_) {
         // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb);
         // the engine maps it and tells a file on another computer by it.
+        dropStatements();
+        kept_.clear();
         db_ = Database::open(path);
         dbPath_ = path;
-        row_.close();
-        lastRun_.reset();
     }
     return db_;
 }
 
-std::optional<std::array<long long, 3>> RecordsetSongStore::changeStamp() {
+void RecordsetSongStore::dropStatements() { stmts_.reset(); }
+
+std::optional<RecordsetSongStore::Stamp> RecordsetSongStore::changeStamp() {
+    sqlite3* h = db_.handle();
+    if (!h) return std::nullopt;
+    const long long changes = songChanges(h);
     const auto others = db_.scalar(QStringLiteral("PRAGMA data_version"));
     const auto schema = db_.scalar(QStringLiteral("PRAGMA schema_version"));
-    if (!others || !schema || !db_.handle()) return std::nullopt;
-    return std::array<long long, 3>{static_cast<long long>(sqlite3_total_changes64(db_.handle())), others->toInt(),
-                                    schema->toInt()};
+    const auto top = db_.scalar(QStringLiteral("SELECT max(rowid) FROM \"Recordings1\""));
+    if (!others || !schema || !top) return std::nullopt;
+    return Stamp{changes, others->toInt(), schema->toInt(), top->isNull() ? -1 : top->toInt()};
+}
+
+bool RecordsetSongStore::prepareStatements() {
+    sqlite3* h = db_.handle();
+    if (!h) return false;
+    const auto schema = db_.scalar(QStringLiteral("PRAGMA schema_version"));
+    if (!schema) return false;
+    if (stmts_ && stmts_->handle == h && stmts_->schema == schema->toInt()) return true;
+    auto s = std::make_shared<Statements>();
+    s->handle = h;
+    s->schema = schema->toInt();
+    if (!s->byKey.prepare(h, QStringLiteral("SELECT * FROM \"Recordings1\" WHERE \"RecID\" = ?1"))) {
+        stmts_.reset();
+        return false;
+    }
+    sqlite3_stmt* st = s->byKey.get();
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        s->types.push_back(columnTypeFromDeclared(sqlite3_column_decltype(st, i)));
+        const char* origin = sqlite3_column_origin_name(st, i);
+        s->names.push_back(origin ? QString::fromUtf8(origin) : QString());
+        const char* declared = nullptr;
+        int notNull = 0, primaryKey = 0, autoinc = 0;
+        s->isKey.push_back(origin &&
+                           sqlite3_table_column_metadata(h, "main", "Recordings1", origin, &declared, nullptr, &notNull,
+                                                         &primaryKey, &autoinc) == SQLITE_OK &&
+                           primaryKey && declared && QByteArray(declared).toUpper() == "INTEGER");
+    }
+    stmts_ = std::move(s);
+    return true;
+}
+
+std::optional<std::vector<bool>> RecordsetSongStore::columnsOf(const QString& recordSource) {
+    if (!prepareStatements()) return std::nullopt;
+    const std::vector<QString>& names = stmts_->names;
+    const QString name = db_.tableOrQueryName(recordSource.trimmed());
+    if (name.isEmpty()) return std::nullopt;
+    std::vector<bool> used(names.size(), false);
+    if (db_.isTable(name)) {
+        // The table in key order depends on no column.
+        if (name.compare(kSongTable, Qt::CaseInsensitive) == 0) return used;
+        return std::nullopt;
+    }
+    const QString sql = db_.queryDef(name).sql();
+    auto word = [&](const QString& w, bool quoted) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].compare(w, Qt::CaseInsensitive) == 0) {
+                used[i] = true;
+                return true;
+            }
+        }
+        return quoted ? w.compare(kSongTable, Qt::CaseInsensitive) == 0 : plainWord(w);
+    };
+    const int len = static_cast<int>(sql.size());
+    for (int i = 0; i < len;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            // A text: up to its closing quote ('' inside is one quote).
+            for (++i; i < len; ++i) {
+                if (sql[i] != QLatin1Char('\'')) continue;
+                if (i + 1 < len && sql[i + 1] == QLatin1Char('\'')) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            QString ident;
+            for (++i; i < len; ++i) {
+                if (sql[i] != close) {
+                    ident += sql[i];
+                    continue;
+                }
+                if (close != QLatin1Char(']') && i + 1 < len && sql[i + 1] == close) {
+                    ident += close;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+            if (!word(ident, true)) return std::nullopt;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const int from = i;
+            while (i < len && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_') || sql[i] == QLatin1Char('$')))
+                ++i;
+            if (!word(sql.mid(from, i - from), false)) return std::nullopt;
+        } else if (c.isDigit()) {
+            while (i < len && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('.'))) ++i;
+        } else if (c == QLatin1Char('?') || c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) {
+            return std::nullopt;  // a parameter: not a plain stored query
+        } else {
+            ++i;
+        }
+    }
+    return used;
 }
 
 std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
@@ -73,43 +242,91 @@ std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) 
     if (!db.isOpen()) return nullptr;
     data3_().setRecordSource(recordSource);
     const auto stamp = changeStamp();
-    if (lastRun_ && stamp && recordSource == lastSource_ && *stamp == lastStamp_)
-        return std::make_unique<RecordsetRows>(lastRun_);
-    auto rs = std::make_shared<Recordset>();
-    lastRun_.reset();
-    if (!rs->open(db, recordSource)) return nullptr;
-    if (stamp) {
-        lastRun_ = rs;
-        lastSource_ = recordSource;
-        lastStamp_ = *stamp;
+    auto it = kept_.find(recordSource);
+    if (it != kept_.end()) {
+        if (stamp && it->second.stamp == *stamp && it->second.rows->isOpen())
+            return std::make_unique<RecordsetRows>(it->second.rows);
+        kept_.erase(it);
     }
+    auto rs = std::make_shared<Recordset>();
+    if (!rs->open(db, recordSource)) return nullptr;
+    if (stamp) kept_[recordSource] = KeptRun{rs, *stamp, columnsOf(recordSource)};
     return std::make_unique<RecordsetRows>(std::move(rs));
 }
 
-bool RecordsetSongStore::openRow(long long recId) {
-    Database db = database();
-    if (!db.isOpen()) return false;
-    if (!row_.open(db, kByKey, {Value(recId)})) return false;
-    return row_.hasCurrentRow();
-}
-
 std::optional<SongRow> RecordsetSongStore::readRow(long long recId) {
-    if (!openRow(recId)) return std::nullopt;
+    if (!database().isOpen() || !prepareStatements()) return std::nullopt;
+    sqlite3_stmt* st = stmts_->byKey.get();
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, recId);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_reset(st);
+        return std::nullopt;
+    }
     SongRow row;
-    const int n = std::min(row_.fieldCount(), static_cast<int>(song::Count));
-    for (int i = 0; i < n; ++i) row[i] = row_.value(i);
+    const int n = std::min(static_cast<int>(stmts_->types.size()), static_cast<int>(song::Count));
+    for (int i = 0; i < n; ++i) row[i] = readColumn(st, i, stmts_->types[static_cast<size_t>(i)]);
+    sqlite3_reset(st);
     return row;
 }
 
 bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdit>& edits) {
-    if (!openRow(recId) || !row_.Edit()) return false;
+    if (!database().isOpen() || !prepareStatements()) return false;
+    Statements& s = *stmts_;
+    // The values as the row's columns take them; the last edit of a field wins.
+    std::map<int, Value> values;
     for (const auto& e : edits) {
-        if (!row_.setValue(e.ordinal, e.value)) {
-            row_.CancelUpdate();
+        if (e.ordinal < 0 || e.ordinal >= static_cast<int>(s.types.size())) return false;
+        const auto o = static_cast<size_t>(e.ordinal);
+        if (s.isKey[o]) return false;
+        const auto converted = convertForColumn(s.types[o], e.value);
+        if (!converted) return false;
+        values[e.ordinal] = *converted;
+    }
+    if (values.empty()) return readRow(recId).has_value();
+
+    std::vector<int> ordinals;
+    for (const auto& [o, v] : values) ordinals.push_back(o);
+    detail::Stmt& update = s.updates[ordinals];
+    sqlite3* h = s.handle;
+    if (!update) {
+        QStringList sets;
+        for (size_t i = 0; i < ordinals.size(); ++i)
+            sets << QStringLiteral("%1 = ?%2")
+                        .arg(detail::quoteIdentifier(s.names[static_cast<size_t>(ordinals[i])]))
+                        .arg(i + 1);
+        if (!update.prepare(h, QStringLiteral("UPDATE \"Recordings1\" SET %1 WHERE rowid = ?%2")
+                                   .arg(sets.join(u','))
+                                   .arg(ordinals.size() + 1))) {
+            s.updates.erase(ordinals);
             return false;
         }
     }
-    return row_.Update();
+    const auto before = changeStamp();
+    sqlite3_stmt* st = update.get();
+    sqlite3_reset(st);
+    int p = 1;
+    for (const auto& [o, v] : values) bindValue(st, p++, v);
+    sqlite3_bind_int64(st, p, recId);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return false;
+    db_.noteWrite();
+    if (sqlite3_changes(h) == 0) return false;
+
+    // Runs whose columns this write left alone keep their rows.
+    const auto after = changeStamp();
+    if (before && after) {
+        for (auto& [source, run] : kept_) {
+            if (run.stamp != *before || !run.columns) continue;
+            bool touched = false;
+            for (int o : ordinals)
+                touched = touched ||
+                          (static_cast<size_t>(o) < run.columns->size() && (*run.columns)[static_cast<size_t>(o)]);
+            if (!touched) run.stamp = *after;
+        }
+    }
+    return true;
 }
 
 bool DataControlWeights::refresh() { return dsearch_().Refresh(); }

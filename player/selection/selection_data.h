@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,35 +26,53 @@ using ControlRef = std::function<DataControl&()>;
 // record source has a recordset of its own, so a stage's rows stay valid
 // while other queries (the chart intros) run; rows are read afresh, so each
 // candidate is read with the edits made before it. Each run also becomes
-// the record source of Data3. A record source run again straight after its
-// last run, with nothing written to the database in between, gives the same
-// rows: the keys of that run are used again (a block pass of a chart pass
-// asks for the block query twice).
+// the record source of Data3.
+//
+// A record source run again gives the rows of its last run while nothing
+// has changed them since: no row of the song table was added, removed or
+// changed except by writes of this store that touch none of the columns the
+// source's stored query names (its filter and its order), the schema is the
+// same and no other connection has written. A pick writes play dates,
+// counts and Sel, so the rotation query's rows (in table order, by Schedule
+// Select) stay from pick to pick; the queries ordered by a column a pick
+// writes are run again. Rows are read and written by key through prepared
+// statements kept for the connection.
 class RecordsetSongStore : public SongStore {
 public:
     explicit RecordsetSongStore(ControlRef data3) : data3_(std::move(data3)) {}
     explicit RecordsetSongStore(DataControl& data3) : data3_([&data3]() -> DataControl& { return data3; }) {}
+    ~RecordsetSongStore() override;
 
     std::unique_ptr<StageRows> run(const QString& recordSource) override;
     std::optional<SongRow> readRow(long long recId) override;
     bool writeFields(long long recId, const std::vector<FieldEdit>& edits) override;
 
 private:
-    bool openRow(long long recId);
-    Database database();
+    // What tells that the song table may have changed: changes to its rows
+    // on the program's connection, its highest key, commits of other
+    // connections, schema changes.
+    using Stamp = std::array<long long, 4>;
+    struct KeptRun {
+        std::shared_ptr<Recordset> rows;
+        Stamp stamp{};
+        // The song table's columns (by ordinal) the source names; none
+        // known: any write makes the source run again.
+        std::optional<std::vector<bool>> columns;
+    };
 
-    // What tells that the database changed: row changes on the program's
-    // connection, commits of other connections, schema changes.
-    std::optional<std::array<long long, 3>> changeStamp();
+    Database database();
+    std::optional<Stamp> changeStamp();
+    bool prepareStatements();
+    void dropStatements();
+    std::optional<std::vector<bool>> columnsOf(const QString& recordSource);
 
     ControlRef data3_;
     Database db_;
     QString dbPath_;
-    Recordset row_;  // the row last read or written, by key
-    // The last run, and the database's change stamp when it was made.
-    std::shared_ptr<Recordset> lastRun_;
-    QString lastSource_;
-    std::array<long long, 3> lastStamp_{};
+    std::map<QString, KeptRun> kept_;
+    // Statements by key, prepared on handle_ at schema version schema_.
+    struct Statements;
+    std::shared_ptr<Statements> stmts_;
 };
 
 // The category weights through a data control whose record source is DSearch.

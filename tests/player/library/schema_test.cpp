@@ -217,16 +217,20 @@ QString queryPlan(const Database& db, const QString& storedQuery) {
     return plan;
 }
 
-TEST_F(MusicSchemaTest, EditorSortsReadTheirIndexesInNewAndOlderDatabases) {
+// The library editor's sorts and the least-played and last-played turns of
+// rotation read their rows in order from an index, without sorting.
+TEST_F(MusicSchemaTest, StoredSortsReadTheirIndexesInNewAndOlderDatabases) {
     const struct {
         const char* query;
         const char* index;
     } sorts[] = {{"Title Sort", "Recordings1 Title"},
                  {"Artist Sort", "Recordings1 Artist"},
-                 {"FName", "Recordings1 Long title"}};
+                 {"FName", "Recordings1 Long title"},
+                 {"LeastPlayed", "Recordings1 Least Played"},
+                 {"LastPlay", "Recordings1 Last Played"}};
     for (bool older : {false, true}) {
         if (older) {
-            // A database made before the editor's indexes gets them from the index step.
+            // A database made before these indexes gets them from the index step.
             for (const auto& s : sorts)
                 ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(s.index))));
             ASSERT_TRUE(EnsureSongIndexes(db));
