@@ -160,9 +160,21 @@ bool EnsureSongIndexes(Database& db) {
         "\"Max Play Week\" DESC, \"Max Month\" DESC, \"Title\")",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Most Played\" ON \"Recordings1\" (\"Total Request\" DESC, \"Title\")",
     };
+    // ---- The jukebox page's lists -------------------------------------------
+    static const char* const kPageIndexes[] = {
+        // The category lists (a LIKE on three columns, in title order) and
+        // the playlist names (a LIKE on Long title) read from the index
+        // alone, never from the table row by row.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Title Categories\" ON \"Recordings1\" (\"Title\", \"Category\", "
+        "\"Speed\", \"Type\", \"Long title\")",
+        // "Current Requests": open requests first, then by title.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Current Requests\" ON \"Recordings1\" (\"Sel\" DESC, \"Title\")",
+    };
+    // ---- end of the jukebox page's lists ----------------------------------
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;
     for (const char* sql : kIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
+    for (const char* sql : kPageIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
     return ok;
 }
 
