@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,8 @@ struct IntakeRun::Work {
     std::vector<TitleRow> titles;
     QHash<QString, qsizetype> byTitle;
     bool titlesRead = false;
+    // The write-ahead log's size after the last commit of a slice (pages).
+    int logPages = 0;
 
     // The items of newreq.snf from the start (numbered from 1 again).
     void openItems(Phase p) {
@@ -170,10 +173,17 @@ struct IntakeRun::Work {
 
     // Reads rows of "Title Sort" until the list is read or the slice is over.
     void readTitles(const std::function<bool()>& timeUp) {
-        if (!titleRows &&
-            !titleRows.prepare(db.handle(),
-                               QStringLiteral("SELECT \"RecID\", \"Title\", \"Artist\" FROM \"Title Sort\"")))
-            Fail(detail::errorText(db.handle()));
+        if (!titleRows) {
+            if (!titleRows.prepare(db.handle(),
+                                   QStringLiteral("SELECT \"RecID\", \"Title\", \"Artist\" FROM \"Title Sort\"")))
+                Fail(detail::errorText(db.handle()));
+            // Room for the whole list at once: a slice never grows it by doubling.
+            if (const auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"Recordings1\""))) {
+                const auto n = static_cast<qsizetype>(std::max<long long>(rows->toInt(), 0));
+                titles.reserve(static_cast<std::size_t>(n));
+                byTitle.reserve(n);
+            }
+        }
         const auto text = [this](int col) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(titleRows.get(), col));
             return p ? QString::fromUtf8(p, sqlite3_column_bytes(titleRows.get(), col)) : QString();
@@ -268,11 +278,49 @@ IntakeRun::~IntakeRun() = default;
 
 bool IntakeRun::done() const { return w_->phase == Work::Phase::Done; }
 
+namespace {
+
+// SQLite's own size of the write-ahead log (in pages) past which a commit
+// copies it back into the database.
+constexpr int kCheckpointPages = 1000;
+
+// A commit in a slice never copies the write-ahead log back into the
+// database (that is work of its own, done between slices): while a slice
+// runs, commits only note the log's size.
+class SliceCommits {
+public:
+    SliceCommits(sqlite3* h, int* logPages) : h_(h) {
+        if (h_) sqlite3_wal_hook(h_, &SliceCommits::noted, logPages);
+    }
+    ~SliceCommits() {
+        if (h_) sqlite3_wal_autocheckpoint(h_, kCheckpointPages);
+    }
+    SliceCommits(const SliceCommits&) = delete;
+    SliceCommits& operator=(const SliceCommits&) = delete;
+
+private:
+    static int noted(void* logPages, sqlite3*, const char*, int pages) {
+        *static_cast<int*>(logPages) = pages;
+        return SQLITE_OK;
+    }
+    sqlite3* h_;
+};
+
+}  // namespace
+
 bool IntakeRun::step() {
     Work& w = *w_;
     using Phase = Work::Phase;
     const long long start = clock().monotonicMs();
     const std::function<bool()> timeUp = [start] { return clock().monotonicMs() - start >= kIntakeSliceMs; };
+    // A log grown past its size by the slices before is copied back in a
+    // slice of its own.
+    if (w.logPages >= kCheckpointPages && w.phase != Phase::Done) {
+        w.logPages = 0;
+        sqlite3_wal_checkpoint_v2(w.db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return false;
+    }
+    const SliceCommits commits(w.db.handle(), &w.logPages);
     try {
         while (w.phase != Phase::Done) {
             switch (w.phase) {
