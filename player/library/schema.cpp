@@ -162,11 +162,6 @@ bool EnsureSongIndexes(Database& db) {
     };
     // ---- The jukebox page's lists -------------------------------------------
     static const char* const kPageIndexes[] = {
-        // The category lists (a LIKE on three columns, in title order) and
-        // the playlist names (a LIKE on Long title) read from the index
-        // alone, never from the table row by row.
-        "CREATE INDEX IF NOT EXISTS \"Recordings1 Title Categories\" ON \"Recordings1\" (\"Title\", \"Category\", "
-        "\"Speed\", \"Type\", \"Long title\")",
         // "Current Requests": open requests first, then by title.
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Current Requests\" ON \"Recordings1\" (\"Sel\" DESC, \"Title\")",
     };

@@ -263,14 +263,10 @@ TEST_F(MusicSchemaTest, JukeboxListsReadTheirIndexesInNewAndOlderDatabases) {
     const struct {
         const char* query;
         const char* step;
-    } lists[] = {{"PopRock", "COVERING INDEX Recordings1 Title Categories"},
-                 {"TopDance", "COVERING INDEX Recordings1 Title Categories"},
-                 {"PLNames", "COVERING INDEX Recordings1 Title Categories"},
-                 {"CRequest", "COVERING INDEX Recordings1 Current Requests"}};
+    } lists[] = {{"CRequest", "COVERING INDEX Recordings1 Current Requests"}};
     for (bool older : {false, true}) {
         if (older) {
-            for (const char* name : {"Recordings1 Title Categories", "Recordings1 Current Requests"})
-                ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(name))));
+            ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"Recordings1 Current Requests\"")));
             ASSERT_TRUE(EnsureSongIndexes(db));
         }
         for (const auto& l : lists) {
