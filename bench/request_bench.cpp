@@ -1,7 +1,9 @@
-// Jukebox page benchmark: the operator's actions on the page window
-// (offscreen), each timed until its page is shown, on music databases of
+// Jukebox page benchmark: the operator's actions on the page window, shown
+// (offscreen), each timed from the press until the window is repainted (its
+// pending events handled, then painted at once), on music databases of
 // 1,000, 10,000 and 100,000 songs: every sort, a letter jump, Prev and Next
-// Letter, a search pick, Next Page and a request press; entering playlist
+// Letter, opening the search list and a search pick, Next Page and a
+// request press; entering playlist
 // mode (every open request cleared) and saving a 40-song playlist; the page
 // tick's nightly job (the web list and the four automatic chart playlists).
 //
@@ -131,7 +133,8 @@ public:
         setDialogs(&answers_);
         resetState();
         snv::state().DB_Path = copy_;
-        Request::instance();
+        Request::instance().Show();
+        QCoreApplication::processEvents();
     }
     ~PageScope() {
         resetAllForms();
@@ -153,28 +156,36 @@ private:
 
 Request& page() { return Request::instance(); }
 
+// A press on the shown page, until the page is repainted.
+template <typename Press>
+void pressed(Press press) {
+    press();
+    QCoreApplication::processEvents();
+    page().Refresh();
+}
+
 void BM_Sort(benchmark::State& state) {
     PageScope scope(state);
     const int index = static_cast<int>(state.range(1));
-    for (auto _ : state) page().BtnSrt_Click(index);
+    for (auto _ : state) pressed([&] { page().BtnSrt_Click(index); });
     state.counters["songs"] = static_cast<double>(state.range(0));
 }
 
 void BM_Letter(benchmark::State& state) {
     PageScope scope(state);
     int letter = 0;
-    for (auto _ : state) page().BLtr_Click(letter++ % 26);
+    for (auto _ : state) pressed([&] { page().BLtr_Click(letter++ % 26); });
 }
 
 void BM_PrevLetter(benchmark::State& state) {
     PageScope scope(state);
     page().BLtr_Click(12);
-    for (auto _ : state) page().Command2_Click();
+    for (auto _ : state) pressed([] { page().Command2_Click(); });
 }
 
 void BM_NextLetter(benchmark::State& state) {
     PageScope scope(state);
-    for (auto _ : state) page().Command5_Click();
+    for (auto _ : state) pressed([] { page().Command5_Click(); });
 }
 
 void BM_SearchPick(benchmark::State& state) {
@@ -183,7 +194,7 @@ void BM_SearchPick(benchmark::State& state) {
     long long row = 0;
     const long long step = std::max<long long>(page().DBCombo1.ListCount() / 7, 1);
     for (auto _ : state) {
-        page().DBCombo1.pick(row % page().DBCombo1.ListCount());
+        pressed([&] { page().DBCombo1.pick(row % page().DBCombo1.ListCount()); });
         row += step;
         state.PauseTiming();
         page().DBCombo1.setVisible(true);
@@ -191,14 +202,29 @@ void BM_SearchPick(benchmark::State& state) {
     }
 }
 
+// Srch: the search list opens over the list just re-run (read afresh).
+void BM_SearchOpen(benchmark::State& state) {
+    PageScope scope(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page().DBCombo1.setVisible(false);
+        page().BtnSrt_Click(0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        pressed([] { page().Command11_Click(); });
+        if (!page().DBCombo1.Visible()) state.SkipWithError("the search list did not open");
+    }
+    state.counters["entries"] = static_cast<double>(page().DBCombo1.ListCount());
+}
+
 void BM_NextPage(benchmark::State& state) {
     PageScope scope(state);
-    for (auto _ : state) page().Command4_Click();
+    for (auto _ : state) pressed([] { page().Command4_Click(); });
 }
 
 void BM_Request(benchmark::State& state) {
     PageScope scope(state);
-    for (auto _ : state) page().RB_Click(3);
+    for (auto _ : state) pressed([] { page().RB_Click(3); });
 }
 
 void BM_EnterPlaylistMode(benchmark::State& state) {
@@ -211,8 +237,10 @@ void BM_EnterPlaylistMode(benchmark::State& state) {
         Request::instance();
         // Open requests all over the library.
         db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 1 WHERE RecID % 50 = 0"));
+        Request::instance().Show();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
-        page().BtnSrt_Click(10);
+        pressed([] { page().BtnSrt_Click(10); });
     }
 }
 
@@ -229,7 +257,7 @@ void BM_SavePlaylist40(benchmark::State& state) {
             page().RB_Click(1);
         }
         state.ResumeTiming();
-        page().BtnSrt_Click(11);
+        pressed([] { page().BtnSrt_Click(11); });
     }
 }
 
@@ -270,6 +298,7 @@ BENCHMARK(BM_Letter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_PrevLetter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NextLetter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SearchPick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchOpen)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NextPage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Request)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EnterPlaylistMode)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,24 +7,46 @@
 #include <QWidget>
 
 #include "platform/datacontrol.h"
+#include "platform/recordset.h"
 
 namespace snv {
 
 void ColumnListModel::load(const DataControl* source, int ordinal) {
-    std::vector<QString> texts;
-    if (source && source->Recordset().isOpen() && ordinal >= 0) {
-        const std::vector<Value> values = source->Recordset().columnValues(ordinal);
-        texts.reserve(values.size());
-        for (const Value& v : values) texts.push_back(v.isNull() ? QString() : v.toText());
-    }
     beginResetModel();
-    entries_ = std::move(texts);
+    source_ = source;
+    ordinal_ = ordinal;
+    read_.clear();
+    const Recordset* rs = rows();
+    count_ = rs ? rs->RecordCount() : 0;
     endResetModel();
+}
+
+const Recordset* ColumnListModel::rows() const {
+    if (!source_ || ordinal_ < 0) return nullptr;
+    const Recordset& rs = source_->Recordset();
+    if (!rs.isOpen() || ordinal_ >= rs.fieldCount()) return nullptr;
+    return &rs;
 }
 
 QString ColumnListModel::text(long long row) const {
     if (row < 0 || row >= count()) return {};
-    return entries_[static_cast<size_t>(row)];
+    const auto kept = read_.find(row);
+    if (kept != read_.end()) return kept->second;
+    const Recordset* rs = rows();
+    const Value v = rs ? rs->valueAt(row, ordinal_) : Value();
+    return read_.emplace(row, v.isNull() ? QString() : v.toText()).first->second;
+}
+
+long long ColumnListModel::firstBeginning(const QString& text) const {
+    const Recordset* rs = rows();
+    const long long at = rs ? rs->firstBeginning(ordinal_, text) : -1;
+    return at < count() ? at : -1;
+}
+
+long long ColumnListModel::firstExact(const QString& text) const {
+    const Recordset* rs = rows();
+    const long long at = rs ? rs->firstExact(ordinal_, text) : -1;
+    return at < count() ? at : -1;
 }
 
 int ColumnListModel::rowCount(const QModelIndex& parent) const {

@@ -1,36 +1,46 @@
 #pragma once
 // One field of every row of a data control, in that control's order, as a
-// list model for the data-bound lists (DBCombo, DBSearchList). The column is
-// read in one pass when loaded (never one widget item per row, so it serves
-// lists of any length) and kept until the next load; an empty field is "".
+// list model for the data-bound lists (DBCombo, DBSearchList). Loading takes
+// the number of rows only; an entry is read from the control's recordset by
+// position when the list shows or is asked for it, and kept until the next
+// load (so lists of any length open at once); an empty field is "".
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QString>
 #include <functional>
-#include <vector>
+#include <unordered_map>
 
 class QWidget;
 
 namespace snv {
 
 class DataControl;
+class Recordset;
 
 class ColumnListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
-    // Reads the field at `ordinal` of the source's present rows; the list is
+    // Lists the field at `ordinal` of the source's present rows; the list is
     // empty without a source, an open recordset or such a field.
     void load(const DataControl* source, int ordinal);
-    const std::vector<QString>& entries() const { return entries_; }
-    long long count() const { return static_cast<long long>(entries_.size()); }
+    long long count() const { return count_; }
     // The entry at `row` (0-based); "" outside the list.
     QString text(long long row) const;
+    // The first entry that begins with `text` (case ignored) or equals it
+    // exactly; -1 when none or for an empty text.
+    long long firstBeginning(const QString& text) const;
+    long long firstExact(const QString& text) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::vector<QString> entries_;
+    const Recordset* rows() const;
+    QPointer<const DataControl> source_;
+    int ordinal_ = -1;
+    long long count_ = 0;
+    mutable std::unordered_map<long long, QString> read_;
 };
 
 // Runs `shown` each time `widget` is shown: a hidden list reads its column

@@ -694,3 +694,26 @@ bool RenameDatabaseOver(const QString& srcPath, const QString& dstPath, QString*
 }
 
 }  // namespace snv
+
+namespace snv {
+
+namespace {
+int noteLogPages(void* logPages, sqlite3*, const char*, int pages) {
+    *static_cast<int*>(logPages) = pages;
+    return SQLITE_OK;
+}
+}  // namespace
+
+DeferredCheckpoints::DeferredCheckpoints(const Database& db, int* logPages) : h_(db.handle()) {
+    if (h_) sqlite3_wal_hook(h_, &noteLogPages, logPages);
+}
+
+DeferredCheckpoints::~DeferredCheckpoints() {
+    if (h_) sqlite3_wal_autocheckpoint(h_, kAutoCheckpointPages);
+}
+
+void DeferredCheckpoints::checkpoint(const Database& db) {
+    if (sqlite3* h = db.handle()) sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace snv

@@ -143,6 +143,26 @@ private:
     bool active_ = false;
 };
 
+// While it lives, a commit on the database never copies the write-ahead log
+// back into the file (SQLite's automatic checkpoint, the slow part of a
+// commit once the log is long); each commit notes the log's size in pages in
+// `logPages`. Afterwards the automatic checkpoint is back. Work done in short
+// slices uses it and copies the log back between slices (checkpoint()).
+class DeferredCheckpoints {
+public:
+    // SQLite's own log size (pages) past which a commit copies it back.
+    static constexpr int kAutoCheckpointPages = 1000;
+    DeferredCheckpoints(const Database& db, int* logPages);
+    ~DeferredCheckpoints();
+    DeferredCheckpoints(const DeferredCheckpoints&) = delete;
+    DeferredCheckpoints& operator=(const DeferredCheckpoints&) = delete;
+    // Copies the log back as far as no reader holds it; never waits.
+    static void checkpoint(const Database& db);
+
+private:
+    sqlite3* h_;
+};
+
 // The rows of a native query, read one at a time as they are stepped to
 // (nothing is read in advance), so a long list can be read in slices. The
 // values come as the columns store them, read as scalar() reads them.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalBlocker>
 
 #include "platform/columnlist.h"
@@ -19,6 +20,8 @@ DBCombo::DBCombo(Container* on, DataControl* rowSource)
     combo_->setCompleter(nullptr);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setModel(model_);
+    // A long list lays out without measuring every entry.
+    if (auto* list = qobject_cast<QListView*>(combo_->view())) list->setUniformItemSizes(true);
     combo_->setCurrentIndex(-1);
     QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this] { runEvent(Change); });
     QObject::connect(combo_, &QComboBox::activated, [this] { runEvent(Click); });

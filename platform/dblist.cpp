@@ -6,19 +6,13 @@
 #include <QObject>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <climits>
 
 #include "platform/columnlist.h"
 #include "platform/datacontrol.h"
 #include "platform/event.h"
 
 namespace snv {
-
-int firstEntryBeginning(const std::vector<QString>& entries, const QString& text) {
-    if (text.isEmpty()) return -1;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].startsWith(text, Qt::CaseInsensitive)) return static_cast<int>(i);
-    return -1;
-}
 
 // Reads a stale list as its widget is shown.
 DBSearchList::DBSearchList(Container* on)
@@ -66,9 +60,9 @@ void DBSearchList::ensureLoaded() const {
     if (stale_) const_cast<DBSearchList*>(this)->reloadList();
 }
 
-const std::vector<QString>& DBSearchList::entries() const {
+long long DBSearchList::firstExact(const QString& text) const {
     ensureLoaded();
-    return model_->entries();
+    return model_->firstExact(text);
 }
 
 QString DBSearchList::Text() const { return edit_->text(); }
@@ -91,7 +85,7 @@ int DBSearchList::ListCount() const {
 
 QString DBSearchList::List(int index) const {
     if (index < 0 || index >= ListCount()) throw std::out_of_range("list index out of range");
-    return entries()[static_cast<size_t>(index)];
+    return model_->text(index);
 }
 
 int DBSearchList::ListIndex() const {
@@ -110,7 +104,8 @@ void DBSearchList::doubleClickEntry(int index) {
 }
 
 void DBSearchList::scrollToText() {
-    const int at = firstEntryBeginning(model_->entries(), edit_->text());
+    const long long found = model_->firstBeginning(edit_->text());
+    const int at = found > INT_MAX ? -1 : static_cast<int>(found);
     if (at < 0) {
         view_->setCurrentIndex(QModelIndex());
         return;

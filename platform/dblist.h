@@ -5,8 +5,8 @@
 // DBSearchList: the simple style of the data-bound combo box, a text line
 // over a list that stays open. The list shows one field of every row of a
 // data control, in that control's order, through the column model of
-// columnlist.h (read in one pass, never one widget item per row; after a
-// Refresh the list is read again when it is next shown or asked).
+// columnlist.h (entries read as they are shown, never one widget item per
+// row; after a Refresh the list is read again when it is next shown or asked).
 // Typing scrolls the list to the first entry that begins with the text
 // (case ignored) and marks it; a double-click on an entry puts the entry
 // into the text line and runs DblClick.
@@ -41,8 +41,8 @@ public:
     int ListIndex() const;
     // What a double-click on the entry does.
     void doubleClickEntry(int index);
-    // Every entry, in the list's order.
-    const std::vector<QString>& entries() const;
+    // The first entry that is exactly `text`; -1 when none or for an empty text.
+    long long firstExact(const QString& text) const;
 
     std::function<void()> DblClick;
     std::function<void()> Change;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/jetsql.h"
@@ -606,6 +607,114 @@ std::vector<Value> Recordset::columnValues(int ordinal) const {
         out.push_back(it == byKey.end() ? Value() : it->second);
     }
     return out;
+}
+
+namespace {
+
+// The first position of `rs` whose key is among `keys`; -1 when none.
+long long firstOf(const Recordset& rs, const std::unordered_set<qint64>& keys) {
+    if (keys.empty()) return -1;
+    for (long long i = 0, n = rs.RecordCount(); i < n; ++i)
+        if (keys.count(rs.bookmarkAt(i))) return i;
+    return -1;
+}
+
+}  // namespace
+
+// Rows of one table: the keys of the rows that match, read through the
+// index of the column in the order without regard to case (the text meaning
+// of the column), then the first of them in the recordset's order. Other
+// results: a walk over their rows.
+long long Recordset::firstBeginning(int ordinal, const QString& prefix) const {
+    if (!d->open || ordinal < 0 || ordinal >= fieldCount() || prefix.isEmpty()) return -1;
+    const auto col = static_cast<size_t>(ordinal);
+    const auto begins = [&](const Value& v) {
+        return !v.isNull() && v.toText().startsWith(prefix, Qt::CaseInsensitive);
+    };
+    if (!d->keyed || d->cols[col].type != ColumnType::Text) {
+        const std::vector<Value> values = columnValues(ordinal);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (begins(values[i])) return static_cast<long long>(i);
+        return -1;
+    }
+    // Texts that begin with the prefix are one run of that order, from the prefix on.
+    sqlite3* h = d->db.handle();
+    const QString column = quoteIdentifier(d->cols[col].baseColumn);
+    Stmt st(h, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 COLLATE NOCASE >= ?1 ORDER BY %1 COLLATE NOCASE")
+                   .arg(column, quoteIdentifier(d->baseTable)));
+    if (!st) return -1;
+    bindValue(st.get(), 1, Value(prefix));
+    std::unordered_set<qint64> keys;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        if (!begins(readColumn(st.get(), 1, ColumnType::Text))) break;
+        keys.insert(sqlite3_column_int64(st.get(), 0));
+    }
+    return firstOf(*this, keys);
+}
+
+long long Recordset::firstExact(int ordinal, const QString& text) const {
+    if (!d->open || ordinal < 0 || ordinal >= fieldCount() || text.isEmpty()) return -1;
+    const auto col = static_cast<size_t>(ordinal);
+    const auto equal = [&](const Value& v) { return !v.isNull() && v.toText() == text; };
+    if (!d->keyed || d->cols[col].type != ColumnType::Text) {
+        const std::vector<Value> values = columnValues(ordinal);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (equal(values[i])) return static_cast<long long>(i);
+        return -1;
+    }
+    sqlite3* h = d->db.handle();
+    Stmt st(h, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 COLLATE NOCASE = ?1")
+                   .arg(quoteIdentifier(d->cols[col].baseColumn), quoteIdentifier(d->baseTable)));
+    if (!st) return -1;
+    bindValue(st.get(), 1, Value(text));
+    std::unordered_set<qint64> keys;
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        if (equal(readColumn(st.get(), 1, ColumnType::Text))) keys.insert(sqlite3_column_int64(st.get(), 0));
+    return firstOf(*this, keys);
+}
+
+struct OrderedRows::Impl {
+    const Recordset& rs;
+    Stmt pass;
+    bool passing = false;
+    long long next = 0;  // the position of the row the pass gives next
+    long long at = -1;   // the position of `row`
+    std::vector<Value> row;
+    explicit Impl(const Recordset& r) : rs(r) {}
+};
+
+OrderedRows::OrderedRows(const Recordset& rs) : d(std::make_unique<Impl>(rs)) {
+    const Recordset::Impl& r = *rs.d;
+    if (!r.open || !r.keyed || r.keyCol < 0) return;
+    if (!d->pass.prepare(r.db.handle(), r.sql)) return;
+    for (int i = 0; i < r.params.size(); ++i) bindValue(d->pass.get(), i + 1, r.params[i]);
+    d->passing = true;
+}
+
+OrderedRows::~OrderedRows() = default;
+
+const std::vector<Value>& OrderedRows::rowAt(long long position) {
+    if (position == d->at) return d->row;
+    const Recordset::Impl& r = *d->rs.d;
+    d->at = position;
+    d->row.clear();
+    if (position < 0 || position >= r.size()) return d->row;
+    // Rows skipped over are stepped past.
+    while (d->passing && d->next <= position) {
+        if (sqlite3_step(d->pass.get()) != SQLITE_ROW) {
+            d->passing = false;
+            break;
+        }
+        const long long here = d->next++;
+        if (here < position) continue;
+        sqlite3_stmt* st = d->pass.get();
+        if (sqlite3_column_int64(st, r.keyCol) != r.keys[static_cast<size_t>(position)]) break;
+        d->row.resize(r.cols.size());
+        for (size_t i = 0; i < r.cols.size(); ++i) d->row[i] = readColumn(st, static_cast<int>(i), r.cols[i].type);
+        return d->row;
+    }
+    d->row = d->rs.rowAt(position);
+    return d->row;
 }
 
 }  // namespace snv

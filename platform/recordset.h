@@ -149,6 +149,12 @@ public:
     // One field of every row, in the recordset's order, read in one pass
     // (search lists over large tables); empty when it cannot be read.
     std::vector<Value> columnValues(int ordinal) const;
+    // The first position whose text field at `ordinal` begins with `prefix`
+    // (case ignored), or equals `text` exactly; -1 when none (or for an
+    // empty text). A field of the table is looked up through its index
+    // without regard to case, so a search list over a large table is not read.
+    long long firstBeginning(int ordinal, const QString& prefix) const;
+    long long firstExact(int ordinal, const QString& text) const;
 
     QString source() const;
     Database database() const;
@@ -157,8 +163,28 @@ public:
 
 private:
     friend class Field;
+    friend class OrderedRows;
     struct Impl;
     bool moveTo(long long position, RecordsetObserver::Action action);
+    std::unique_ptr<Impl> d;
+};
+
+// Rows of a recordset read in its order through one pass of its query (a
+// long list written out whole, without one read by key per row). A row asked
+// out of order, or one the pass gives with another key than the recordset
+// holds at that position (changed since the recordset was run), is read by
+// key as rowAt reads it. The recordset must outlive the reader.
+class OrderedRows {
+public:
+    explicit OrderedRows(const Recordset& rs);
+    ~OrderedRows();
+    OrderedRows(const OrderedRows&) = delete;
+    OrderedRows& operator=(const OrderedRows&) = delete;
+    // The row at `position`; empty when there is no such row.
+    const std::vector<Value>& rowAt(long long position);
+
+private:
+    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

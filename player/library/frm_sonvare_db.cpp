@@ -964,7 +964,7 @@ void frmSonvareDb::searchChosen(DBSearchList& list, bool busy) {
     if (text.isEmpty()) return;
     const Recordset& rows = DataSearch.Recordset();
     if (!rows.isOpen() || rows.RecordCount() == 0) return;
-    const long long at = browse::firstExactMatch(list.entries(), text);
+    const long long at = list.firstExact(text);
     bool ok = true;
     if (at >= 0) ok = landOn(rows.bookmarkAt(at));
     list.setVisible(false);

@@ -166,9 +166,16 @@ bool EnsureSongIndexes(Database& db) {
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Last Played\" ON \"Recordings1\" (\"Last Played\") "
         "WHERE \"Schedule Select\" > 0",
     };
+    // ---- The jukebox page's lists -------------------------------------------
+    static const char* const kPageIndexes[] = {
+        // "Current Requests": open requests first, then by title.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Current Requests\" ON \"Recordings1\" (\"Sel\" DESC, \"Title\")",
+    };
+    // ---- end of the jukebox page's lists ----------------------------------
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;
     for (const char* sql : kIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
+    for (const char* sql : kPageIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,8 @@ struct IntakeRun::Work {
     std::vector<TitleRow> titles;
     QHash<QString, qsizetype> byTitle;
     bool titlesRead = false;
+    // The write-ahead log's size after the last commit of a slice (pages).
+    int logPages = 0;
 
     // The items of newreq.snf from the start (numbered from 1 again).
     void openItems(Phase p) {
@@ -170,10 +173,18 @@ struct IntakeRun::Work {
 
     // Reads rows of "Title Sort" until the list is read or the slice is over.
     void readTitles(const std::function<bool()>& timeUp) {
-        if (!titleRows.isOpen() && !titleRows.open(db, QStringLiteral("SELECT %1, %2, %3 FROM \"Title Sort\"")
-                                                           .arg(songColumnSql(song::RecID), songColumnSql(song::Title),
-                                                                songColumnSql(song::Artist))))
-            Fail(titleRows.lastError());
+        if (!titleRows.isOpen()) {
+            if (!titleRows.open(db, QStringLiteral("SELECT %1, %2, %3 FROM \"Title Sort\"")
+                                        .arg(songColumnSql(song::RecID), songColumnSql(song::Title),
+                                             songColumnSql(song::Artist))))
+                Fail(titleRows.lastError());
+            // Room for the whole list at once: a slice never grows it by doubling.
+            if (const auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"Recordings1\""))) {
+                const auto n = static_cast<qsizetype>(std::max<long long>(rows->toInt(), 0));
+                titles.reserve(static_cast<std::size_t>(n));
+                byTitle.reserve(n);
+            }
+        }
         while (titleRows.next()) {
             TitleRow t{titleRows.value(0).toInt(), titleRows.value(1).toText(), titleRows.value(2).toText()};
             // A title with a leading blank never matches: its first character is no request's.
@@ -262,6 +273,16 @@ bool IntakeRun::step() {
     using Phase = Work::Phase;
     const long long start = clock().monotonicMs();
     const std::function<bool()> timeUp = [start] { return clock().monotonicMs() - start >= kIntakeSliceMs; };
+    // A log grown past its size by the slices before is copied back in a
+    // slice of its own.
+    if (w.logPages >= DeferredCheckpoints::kAutoCheckpointPages && w.phase != Phase::Done) {
+        w.logPages = 0;
+        DeferredCheckpoints::checkpoint(w.db);
+        return false;
+    }
+    // A commit in a slice never copies the write-ahead log back (that is work
+    // of its own, done between slices above).
+    const DeferredCheckpoints commits(w.db, &w.logPages);
     try {
         while (w.phase != Phase::Done) {
             switch (w.phase) {

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include "platform/browser.h"
 #include "platform/errors.h"
@@ -16,6 +18,15 @@ MarqueeHooks programHooks() {
     return {[](Container* on) {
         auto browser = std::make_unique<Browser>(on);
         Browser* b = browser.get();
+        // Hidden (its button, or its window), the page is frozen: no timers,
+        // no frames; shown again, it goes on.
+        if (QWebEngineView* view = b->view()) {
+            QWebEnginePage* page = view->page();
+            QObject::connect(page, &QWebEnginePage::visibleChanged, page, [page](bool visible) {
+                page->setLifecycleState(visible ? QWebEnginePage::LifecycleState::Active
+                                                : QWebEnginePage::LifecycleState::Frozen);
+            });
+        }
         return MarqueeControl{std::move(browser), [b](const QString& address) { b->Navigate(address); }};
     }};
 }
@@ -39,11 +50,20 @@ constexpr const char* kNotices[kMarqueePages] = {
     "Stay tuned: more music is on its way",
 };
 
+// The notice scrolls from right to left in steps of 4 pixels, 10 a second:
+// a ticker's pace, so the page draws 10 frames a second, not the display's
+// rate (the element <marquee> animates at the display's rate; it stays for a
+// browser without scripts, and the script puts the stepped line in its place).
 QStringList pageLines(int page) {
     const QString notice = QString::fromLatin1(kNotices[page - 1]);
     return {QStringLiteral("<html><head><title>%1</title></head>").arg(notice),
-            QStringLiteral("<body style=\"margin:0;background:#000040;color:#ffff80;font-family:sans-serif\">"),
-            QStringLiteral("<marquee scrollamount=\"4\"><b>%1</b></marquee>").arg(notice),
+            QStringLiteral("<body style=\"margin:0;overflow:hidden;background:#000040;color:#ffff80;"
+                           "font-family:sans-serif\">"),
+            QStringLiteral("<marquee id=\"m\" scrollamount=\"4\"><b>%1</b></marquee>").arg(notice),
+            QStringLiteral("<script>var m=document.getElementById('m'),t=document.createElement('div');"
+                           "t.style.cssText='position:relative;white-space:nowrap';t.innerHTML=m.innerHTML;"
+                           "m.replaceWith(t);var x=window.innerWidth;setInterval(function(){x-=4;"
+                           "if(x<-t.offsetWidth)x=window.innerWidth;t.style.left=x+'px';},100);</script>"),
             QStringLiteral("</body></html>")};
 }
 

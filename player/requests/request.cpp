@@ -2,9 +2,13 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QWidget>
 #include <algorithm>
+#include <set>
+
+#include <sqlite3.h>
 
 #include "platform/database.h"
 #include "platform/datetime.h"
@@ -436,6 +440,29 @@ void Request::BtnSrt_Click(int Index) {
     });
 }
 
+std::optional<SortedColumn> Request::sortedList(int column) const {
+    const Recordset& rs = datPrimaryRS.Recordset();
+    if (!rs.isOpen()) return std::nullopt;
+    // The stored query's own order: one column ascending (ties in key order).
+    const QString sql = rs.database().queryDef(rs.source()).sql();
+    static const QRegularExpression order(
+        QStringLiteral(R"(\bORDER\s+BY\s+(?:["\[`]?Recordings1["\]`]?\s*\.\s*)?["\[`]?(Title|Artist)["\]`]?)"
+                       R"((?:\s+ASC)?(?:\s*,\s*rowid)?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = order.match(sql);
+    if (!m.hasMatch()) return std::nullopt;
+    const int ordered = m.captured(1).compare(QLatin1String("Artist"), Qt::CaseInsensitive) == 0 ? song::Artist
+                                                                                                 : song::Title;
+    if (ordered != column) return std::nullopt;
+    // Sorted without regard to case only where the column says so.
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(rs.database().handle(), "main", "Recordings1", m.captured(1).toUtf8().constData(),
+                                      nullptr, &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !collation || qstricmp(collation, "NOCASE") != 0)
+        return std::nullopt;
+    return SortedColumn([&rs, column](long long row) { return rs.valueAt(row, column); }, rs.RecordCount());
+}
+
 void Request::BLtr_Click(int Index) {
     Snv1State& st = state();
     if (Index == 26) {
@@ -455,9 +482,12 @@ void Request::BLtr_Click(int Index) {
         const int column = DBCombo1.ListField().compare(QLatin1String("Artist"), Qt::CaseInsensitive) == 0
                                ? song::Artist
                                : song::Title;
-        found = firstEqual(rs.columnValues(column), st.Srch_Text);
+        if (const auto sorted = sortedList(column)) found = firstEqual(*sorted, st.Srch_Text);
+        else found = firstEqual(rs.columnValues(column), st.Srch_Text);
     } else {
-        found = firstWithLetter(rs.columnValues(st.Srch_Fld == kSrchArtist ? song::Artist : song::Title), letter);
+        const int column = st.Srch_Fld == kSrchArtist ? song::Artist : song::Title;
+        if (const auto sorted = sortedList(column)) found = firstWithLetter(*sorted, letter);
+        else found = firstWithLetter(rs.columnValues(column), letter);
     }
     if (found && *found <= st.Pg_Total) {
         st.Pg_Start = *found;
@@ -470,15 +500,17 @@ void Request::BLtr_Click(int Index) {
 
 void Request::Command2_Click() {
     Snv1State& st = state();
-    const auto column = datPrimaryRS.Recordset().columnValues(st.Srch_Fld == kSrchArtist ? song::Artist : song::Title);
-    st.Pg_Start = prevLetter(column, st.Pg_Start, st.Pg_Cur);
+    const int column = st.Srch_Fld == kSrchArtist ? song::Artist : song::Title;
+    if (const auto sorted = sortedList(column)) st.Pg_Start = prevLetter(*sorted, st.Pg_Start, st.Pg_Cur);
+    else st.Pg_Start = prevLetter(datPrimaryRS.Recordset().columnValues(column), st.Pg_Start, st.Pg_Cur);
     Show_Page();
 }
 
 void Request::Command5_Click() {
     Snv1State& st = state();
-    const auto column = datPrimaryRS.Recordset().columnValues(st.Srch_Fld == kSrchArtist ? song::Artist : song::Title);
-    st.Pg_Start = nextLetter(column, st.Pg_Start, st.Pg_Cur);
+    const int column = st.Srch_Fld == kSrchArtist ? song::Artist : song::Title;
+    if (const auto sorted = sortedList(column)) st.Pg_Start = nextLetter(*sorted, st.Pg_Start, st.Pg_Cur);
+    else st.Pg_Start = nextLetter(datPrimaryRS.Recordset().columnValues(column), st.Pg_Start, st.Pg_Cur);
     Show_Page();
 }
 
@@ -607,13 +639,26 @@ bool Request::markAutoHeader() {
     Snv1State& st = state();
     st.Pl_AutoName = charts::phaseName(st.Daily_Job);
     Recordset& rs = datPrimaryRS.Recordset();
-    const std::vector<Value> titles = rs.columnValues(song::Title);
-    const std::vector<Value> kinds = rs.columnValues(song::LongTitle);
-    for (size_t r = 0; r < titles.size() && r < kinds.size(); ++r) {
-        if (!kinds[r].toText().startsWith(QLatin1String("DJPL")) || titles[r].toText() != st.Pl_AutoName) continue;
+    // The headers of that name, found through the title index; the first of
+    // them in the list's order counts.
+    Recordset named;
+    need(named.open(rs.database(), QStringLiteral("SELECT * FROM Recordings1 WHERE [Title] = ? ORDER BY [RecID]"),
+                    {Value(st.Pl_AutoName)}),
+         named.lastError());
+    std::set<Recordset::Bookmark> headers;
+    for (long long r = 0; r < named.RecordCount(); ++r) {
+        const std::vector<Value> row = named.rowAt(r);
+        if (row.size() > static_cast<size_t>(song::LongTitle) && row[song::Title].toText() == st.Pl_AutoName &&
+            row[song::LongTitle].toText().startsWith(QLatin1String("DJPL")))
+            headers.insert(named.bookmarkAt(r));
+    }
+    std::optional<long long> first;
+    for (long long r = 0; !headers.empty() && r < rs.RecordCount() && !first; ++r)
+        if (headers.count(rs.bookmarkAt(r))) first = r;
+    if (first) {
         // Only the first of headers sharing the name is rebuilt, and only it
         // is marked: a duplicate never becomes a request.
-        const std::vector<Value> row = rs.rowAt(static_cast<long long>(r));
+        const std::vector<Value> row = rs.rowAt(*first);
         Database db = rs.database();
         need(db.executeNative(setSelOfSong("1"), {row[song::RecID]}), db.lastError());
         runList();

@@ -189,6 +189,9 @@ private:
     // Runs the list's query again; listFresh() holds until the next write.
     void runList();
     bool listFresh() const;
+    // The song column of the list (Title or Artist) read for the letter
+    // walks and the search: by halving when the list is ordered by it.
+    std::optional<requests::SortedColumn> sortedList(int column) const;
     requests::PageFilters filters() const;
 
     // The web list being built by wiz_it; whether its title list is in.

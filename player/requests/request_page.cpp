@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/dbfunctions.h"
 #include "platform/text.h"
 #include "player/library/song_table.h"
 
@@ -198,6 +199,85 @@ long long nextLetter(const std::vector<Value>& column, long long start, long lon
     for (long long r = 0; r <= cur; ++r)
         if (letterAt(r) != current) return r;
     return 0;
+}
+
+namespace {
+
+// Compares a value with a text as the text columns sort: without regard to
+// case, null before every text.
+int compareSorted(const Value& v, const QString& text) {
+    if (v.isNull()) return -1;
+    const QByteArray a = v.toText().toUtf8();
+    const QByteArray b = text.toUtf8();
+    return compareTextNoCase(a.constData(), static_cast<int>(a.size()), b.constData(), static_cast<int>(b.size()));
+}
+
+// The first row in [lo, hi) for which `after` holds, given that it holds
+// for every row from that one on (hi when for none).
+long long firstWhere(long long lo, long long hi, const std::function<bool(long long)>& after) {
+    while (lo < hi) {
+        const long long mid = lo + (hi - lo) / 2;
+        if (after(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+// The first row of the letter run that holds `row`, and one past its last.
+long long runStart(const SortedColumn& c, long long row) {
+    const QString letter = walkLetter(c.at(row));
+    return firstWhere(0, row, [&](long long r) { return walkLetter(c.at(r)) == letter; });
+}
+long long runEnd(const SortedColumn& c, long long row) {
+    const QString letter = walkLetter(c.at(row));
+    return firstWhere(row + 1, c.size(), [&](long long r) { return walkLetter(c.at(r)) != letter; });
+}
+
+}  // namespace
+
+std::optional<long long> firstWithLetter(const SortedColumn& column, const QString& letter) {
+    const QString wanted = letter.toUpper();
+    const long long at = firstWhere(0, column.size(),
+                                    [&](long long r) { return compareSorted(column.at(r), wanted) >= 0; });
+    if (at >= column.size()) return std::nullopt;
+    const Value v = column.at(at);
+    if (v.isNull() || !v.toText().startsWith(wanted, Qt::CaseInsensitive)) return std::nullopt;
+    return at;
+}
+
+std::optional<long long> firstEqual(const SortedColumn& column, const QString& text) {
+    // Rows equal without regard to case are one run; the first exact one counts.
+    for (long long r =
+             firstWhere(0, column.size(), [&](long long r) { return compareSorted(column.at(r), text) >= 0; });
+         r < column.size(); ++r) {
+        const Value v = column.at(r);
+        if (compareSorted(v, text) != 0) break;
+        if (!v.isNull() && v.toText() == text) return r;
+    }
+    return std::nullopt;
+}
+
+long long prevLetter(const SortedColumn& column, long long start, long long& cur) {
+    const long long n = column.size();
+    if (n == 0) return cur = 0;
+    const long long shown = std::clamp<long long>(start, 0, n - 1);
+    cur = std::max<long long>(start - 1, 0);
+    const long long first = runStart(column, shown);
+    // The letter before the page's: its first row.
+    if (first > 0) return runStart(column, first - 1);
+    // The page starts inside the first letter: the last letter, from below the page.
+    if (cur > 0 && n - 1 > cur && walkLetter(column.at(n - 1)) != walkLetter(column.at(shown)))
+        return std::max(runStart(column, n - 1), cur + 1);
+    return 0;
+}
+
+long long nextLetter(const SortedColumn& column, long long start, long long& cur) {
+    const long long n = column.size();
+    if (n == 0) return cur = 0;
+    cur = std::clamp<long long>(start, 0, n - 1);
+    const long long end = runEnd(column, cur);
+    // In the last letter: the top.
+    return end < n ? end : 0;
 }
 
 namespace {

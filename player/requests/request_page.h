@@ -99,6 +99,25 @@ std::optional<long long> firstEqual(const std::vector<Value>& column, const QStr
 long long prevLetter(const std::vector<Value>& column, long long start, long long& cur);
 long long nextLetter(const std::vector<Value>& column, long long start, long long& cur);
 
+// The same walks on a list ordered by the column (ascending without regard
+// to case, as the song table's text columns sort), read by position: a few
+// rows are read where the whole column is read above. The rows of a letter
+// are then one run, so its bounds are found by halving.
+class SortedColumn {
+public:
+    SortedColumn(std::function<Value(long long)> at, long long size) : at_(std::move(at)), size_(size) {}
+    long long size() const { return size_; }
+    Value at(long long row) const { return at_(row); }
+
+private:
+    std::function<Value(long long)> at_;
+    long long size_ = 0;
+};
+std::optional<long long> firstWithLetter(const SortedColumn& column, const QString& letter);
+std::optional<long long> firstEqual(const SortedColumn& column, const QString& text);
+long long prevLetter(const SortedColumn& column, long long start, long long& cur);
+long long nextLetter(const SortedColumn& column, long long start, long long& cur);
+
 // What a listener's request from the request intake adds to the step: a
 // song whose Sel is then below 2 (its first open request) gets AccessDate
 // `firstRequestAt`.

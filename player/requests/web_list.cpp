@@ -167,8 +167,12 @@ void Request::Web_List() {
     const requests::PageFilters shown = filters();
     const double now = Now();
     st.Pg_Cur = 0;
-    // Each row is read once: the filters and the line share it.
-    const requests::RowReader rowAt = requests::lastRowReader(rs);
+    // Each row is read once, in one pass of the list's query: the filters
+    // and the line share it.
+    OrderedRows ordered(rs);
+    const requests::RowReader rowAt = [&ordered](long long position) -> const std::vector<Value>& {
+        return ordered.rowAt(position);
+    };
     // One pass per listed song; the second one marks the page start.
     for (long long pass = 0; pass <= st.Pg_Total; ++pass) {
         st.Pg_Cur = requests::skipHidden(rowAt, st.Pg_Cur, st.Pg_Total, shown);

@@ -287,4 +287,63 @@ TEST_F(RecordsetTest, ParametersCarryOutsideValues) {
     EXPECT_EQ(rs.RecordCount(), 1);
 }
 
+// The searches of the search lists answer with the first row in the
+// recordset's own order (here by artist, not by the title searched), read
+// through the title index.
+TEST_F(RecordsetTest, SearchesFindTheFirstRowInTheRecordsetsOrder) {
+    add("Charlie Brown", "A", 0);
+    add("charlie", "A", 0);
+    add(Value(), "A", 0);
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs ORDER BY [Artist]"));
+    // X: Alpha, charlie, echo; then A's rows go first: Charlie Brown, charlie, <null>.
+    ASSERT_EQ(titles(rs), "Charlie Brown,charlie,<null>,Alpha,charlie,echo,delta,Bravo");
+    const int title = rs.fieldOrdinal("Title");
+    const struct {
+        const char* text;
+        long long beginning;
+        long long exact;
+    } cases[] = {
+        {"CHAR", 0, -1}, {"charlie", 0, 1}, {"Charlie Brown", 0, 0}, {"e", 5, -1},
+        {"echo", 5, 5},  {"Bravo", 7, 7},   {"zulu", -1, -1},        {"", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(rs.firstBeginning(title, QString::fromLatin1(c.text)), c.beginning);
+        EXPECT_EQ(rs.firstExact(title, QString::fromLatin1(c.text)), c.exact);
+    }
+    // A read-only result (a computed column) is searched row by row.
+    Recordset computed;
+    ASSERT_TRUE(computed.open(db, "SELECT [Title] & '!' AS Shout FROM Songs ORDER BY [ID]"));
+    EXPECT_EQ(computed.firstBeginning(0, "ALPHA"), 1);
+    EXPECT_EQ(computed.firstExact(0, "echo!"), 4);
+}
+
+// The same values, kind and content, in the same columns.
+bool sameRow(const std::vector<Value>& a, const std::vector<Value>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i].same(b[i])) return false;
+    return true;
+}
+
+// Rows read in one pass are the rows read by key, also when a row changed or
+// went away after the recordset was run, and when asked out of order.
+TEST_F(RecordsetTest, RowsReadInOnePassAreTheRowsReadByKey) {
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, "SELECT * FROM Songs ORDER BY [Title]"));
+    const long long n = rs.RecordCount();
+    ASSERT_TRUE(db.executeNative("UPDATE Songs SET Plays = 40 WHERE Title = 'charlie'"));
+    ASSERT_TRUE(db.executeNative("DELETE FROM Songs WHERE Title = 'Bravo'"));
+    OrderedRows rows(rs);
+    for (long long r : {0LL, 1LL, 2LL, 2LL, 4LL, 3LL, 4LL, n, -1LL}) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(sameRow(rows.rowAt(r), rs.rowAt(r)));
+    }
+    OrderedRows again(rs);
+    for (long long r = 0; r < n; ++r) EXPECT_TRUE(sameRow(again.rowAt(r), rs.rowAt(r))) << r;
+    EXPECT_EQ(again.rowAt(2)[rs.fieldOrdinal("Plays")].toInt(), 40);
+    EXPECT_TRUE(again.rowAt(1).empty()) << "Bravo is gone";
+}
+
 }  // namespace snv

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/jetsql.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"
 #include "player/library/query_catalogue.h"
@@ -239,6 +240,43 @@ TEST_F(MusicSchemaTest, StoredSortsReadTheirIndexesInNewAndOlderDatabases) {
             SCOPED_TRACE(std::string(s.query) + (older ? " (older)" : " (new)"));
             const QString plan = queryPlan(db, QLatin1String(s.query));
             EXPECT_TRUE(plan.contains(QLatin1String(s.index))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+        }
+    }
+}
+
+// The plan of the query that takes a stored query's ordered row keys (what a
+// recordset over it reads when it is run).
+QString keysPlan(const Database& db, const QString& storedQuery) {
+    QString jet;
+    for (const StoredQuery& q : queryCatalogue(15))
+        if (q.name == storedQuery) jet = q.text;
+    const QString keys = keyOnlySelect(db.translate(jet), [&db](const QString& t) { return db.isTable(t); });
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + keys).toUtf8();
+    if (keys.isEmpty() || sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QStringLiteral("<fails>");
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+    sqlite3_finalize(st);
+    return plan;
+}
+
+TEST_F(MusicSchemaTest, JukeboxListsReadTheirIndexesInNewAndOlderDatabases) {
+    const struct {
+        const char* query;
+        const char* step;
+    } lists[] = {{"CRequest", "COVERING INDEX Recordings1 Current Requests"}};
+    for (bool older : {false, true}) {
+        if (older) {
+            ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"Recordings1 Current Requests\"")));
+            ASSERT_TRUE(EnsureSongIndexes(db));
+        }
+        for (const auto& l : lists) {
+            SCOPED_TRACE(std::string(l.query) + (older ? " (older)" : " (new)"));
+            const QString plan = keysPlan(db, QLatin1String(l.query));
+            EXPECT_TRUE(plan.contains(QLatin1String(l.step))) << plan.toStdString();
             EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
         }
     }

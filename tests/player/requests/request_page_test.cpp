@@ -271,6 +271,43 @@ TEST(RequestPageLetters, PrevAndNextLetterWalkTheGroups) {
     EXPECT_EQ(prevLetter({}, 0, cur), 0);
 }
 
+// On a list ordered by the column, the walks that read a few rows by halving
+// answer as the walks over the whole column, from every row.
+TEST(RequestPageLetters, WalksOnAnOrderedListAnswerAsTheWalksOverTheColumn) {
+    const std::vector<std::vector<Value>> lists = {
+        column({}),
+        column({"a"}),
+        column({"a", "A", "b"}),
+        column({"a1", "A2", "a3", "b1", "B2", "c1", "c2", "C3"}),
+        column({nullptr, "", "", "1999", "4 Seasons", "alpha", "Apple", "Beta", "bravo", "quest", "Quiet", "zulu"}),
+        column({"Mango", "mango", "Melon", "Mint", "Moon"}),
+        column({"a", "b", "c", "d", "e", "f", "g"}),
+    };
+    for (const auto& titles : lists) {
+        const SortedColumn sorted([&](long long r) { return titles[static_cast<size_t>(r)]; },
+                                  static_cast<long long>(titles.size()));
+        const long long n = static_cast<long long>(titles.size());
+        for (long long start = -1; start <= n + 1; ++start) {
+            SCOPED_TRACE(testing::Message() << titles.size() << " rows, start " << start);
+            long long cur = -7, sortedCur = -7;
+            EXPECT_EQ(prevLetter(sorted, start, sortedCur), prevLetter(titles, start, cur));
+            EXPECT_EQ(sortedCur, cur);
+            EXPECT_EQ(nextLetter(sorted, start, sortedCur), nextLetter(titles, start, cur));
+            EXPECT_EQ(sortedCur, cur);
+        }
+        for (char l = 'A'; l <= 'Z'; ++l)
+            EXPECT_EQ(firstWithLetter(sorted, QString(QLatin1Char(l))),
+                      firstWithLetter(titles, QString(QLatin1Char(l))))
+                << l;
+        for (const Value& v : titles)
+            if (!v.isNull())
+                EXPECT_EQ(firstEqual(sorted, v.toText()), firstEqual(titles, v.toText())) << v.toText().toStdString();
+        for (const char* absent : {"", "quiet", "APPLE", "Mangos", "0"})
+            EXPECT_EQ(firstEqual(sorted, QString::fromLatin1(absent)), firstEqual(titles, QString::fromLatin1(absent)))
+                << absent;
+    }
+}
+
 TEST_F(RequestPageTest, RequestStepAndTakeBack) {
     const long long id = add(QStringLiteral("Runaway"));
     openList();
