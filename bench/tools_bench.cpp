@@ -110,8 +110,8 @@ void BM_EditorTool(benchmark::State& s) {
         s.PauseTiming();
         // The repair moves the library to the other drive each run.
         Database db = Database::open(library());
-        const bool onD = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1 WHERE \"Long title\" LIKE 'd:%'"))
-                             ->toInt() > 0;
+        const bool onD =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1 WHERE \"Long title\" LIKE 'd:%'"))->toInt() > 0;
         answers.from = onD ? QStringLiteral("d") : QStringLiteral("e");
         answers.to = onD ? QStringLiteral("e") : QStringLiteral("d");
         s.ResumeTiming();

@@ -451,6 +451,7 @@ frmSonvareDb::frmSonvareDb() {
 
     APTimer.setInterval(300);
     wirePreview();
+    buildPreviewControls();
 
     // --- data controls and bindings ---
     Data1.setRecordSource(browse::songTable());
@@ -558,7 +559,10 @@ void frmSonvareDb::Form_Load() {
     Data1.Refresh();
 }
 
-void frmSonvareDb::Form_Unload(int&) { APTimer.setEnabled(false); }
+void frmSonvareDb::Form_Unload(int&) {
+    APTimer.setEnabled(false);
+    endPreviewWatch();
+}
 
 void frmSonvareDb::cmdClose_Click() { Unload(); }
 
@@ -569,6 +573,7 @@ MediaPlayer& frmSonvareDb::ActiveMoviePreview() {
         preview_ = CreateMediaPlayer(PreviewHost.widget());
         preview_->setOpenStateChangeHandler(
             [this](int oldState, int newState) { ActiveMoviePreview_OpenStateChange(oldState, newState); });
+        preview_->setErrorHandler([this] { ActiveMoviePreview_Error(); });
     }
     return *preview_;
 }
@@ -766,6 +771,7 @@ void frmSonvareDb::SSTab1_Click(int PreviousTab) {
                     ActiveMoviePreview().Open(isAddress(here) ? here : MapPath(here));
                     previewFile_ = here;
                     opened = true;
+                    watchPreviewOpen();
                 } catch (const MediaError&) {
                 }
             }
@@ -777,6 +783,7 @@ void frmSonvareDb::SSTab1_Click(int PreviousTab) {
         }
     } else {
         APTimer.setEnabled(false);
+        endPreviewWatch();
     }
     if (tab == 3) {
         DFrame.setVisible(false);

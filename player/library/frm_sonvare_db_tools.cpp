@@ -203,8 +203,8 @@ void frmSonvareDb::ClrAll_Click(int Index) {
     BusyPointer busy;
     PassRunning running(*this);
     saveOperatorEdits();
-    const recordtools::PassResult done =
-        recordtools::clearChart(Data1.database(), columns[Index], running.progress(QStringLiteral("Clearing")));
+    const recordtools::PassResult done = recordtools::clearChart(Data1.database(), columns[Index],
+                                                                 running.progress(QStringLiteral("Clearing")));
     if (!done.ok) Notice("Library editor: chart clearing", done.error);
     Recordset& rs = Data1.Recordset();
     rs.MoveFirst();

@@ -627,8 +627,8 @@ TEST_F(DbImportTest, UnreadableOrHostileImportFileAddsNothingAndStays) {
 // library as it was (no row of the delivery in it, none shown) and the
 // delivery in place for another try.
 TEST_F(DbImportTest, ARefusedRowAddsNothingAndKeepsTheDelivery) {
-    const QString imp = deliver({"First|Band|d:\\coll\\First.wav", "Refused|Band|d:\\coll\\Refused.wav",
-                                 "Third|Band|d:\\coll\\Third.wav"});
+    const QString imp = deliver(
+        {"First|Band|d:\\coll\\First.wav", "Refused|Band|d:\\coll\\Refused.wav", "Third|Band|d:\\coll\\Third.wav"});
     ASSERT_TRUE(db.executeNative(
         QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT ON Recordings1 WHEN NEW.Title = 'Refused' "
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
