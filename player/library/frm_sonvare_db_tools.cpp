@@ -32,7 +32,7 @@ const char* const kRemoteRefused = "Sorry, Not available in remote mode";
 const char* const kPassFailed = "Data communication error, Try Again";
 const char* const kValidationFailed = "Data Error during search... Try Again";
 
-// While a whole-table pass runs the window keeps painting (see passProgress),
+// While a whole-table pass runs the window keeps painting (see progress()),
 // so its tools are disabled until the pass ends: nothing starts another pass,
 // deletes, adds or closes the editor in between.
 class PassRunning {

@@ -759,7 +759,7 @@ TEST_F(FileValidationTest, LongPassesCommitSlicesAndKeepTheWindowPaintingWithThe
         Transaction tx(db);
         for (int i = 0; i < kRows; ++i) {
             SongRow r = fixtures::playableSong(fixtures::baseNow(), QStringLiteral("Song %1").arg(i), "Band");
-            r[song::LongTitle] = Value(QStringLiteral("d:\music\%1.mp3").arg(i));
+            r[song::LongTitle] = Value(QStringLiteral("d:\\music\\%1.mp3").arg(i));
             r[song::T40] = Value(3);
             r[song::Sel] = Value(5);
             ASSERT_GT(fixtures::addSong(db, r), 0);
@@ -832,9 +832,13 @@ TEST_F(FileValidationTest, LongPassesCommitSlicesAndKeepTheWindowPaintingWithThe
             EXPECT_EQ(seen[i].status,
                       QString::fromLatin1(c.progress) + QStringLiteral("%1 of %2").arg(walked).arg(kRows))
                 << c.name;
-            if (c.written) EXPECT_EQ(seen[i].written, walked) << c.name;
+            if (c.written) {
+                EXPECT_EQ(seen[i].written, walked) << c.name;
+            }
         }
-        if (c.written) EXPECT_EQ(count(c.written), kRows) << c.name;
+        if (c.written) {
+            EXPECT_EQ(count(c.written), kRows) << c.name;
+        }
         EXPECT_TRUE(w.ClrAll(0).Enabled() && w.Command8(1).Enabled() && w.CmdRepAll.Enabled() &&
                     w.ValidFilesBtn.Enabled() && w.cmdClose.Enabled())
             << c.name;
