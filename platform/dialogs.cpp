@@ -45,13 +45,7 @@ QString qtFileBox(const FileBox& box, bool save) {
     // The initial folder may be given in the program's form ("c:\ktrvsnv").
     QFileDialog dlg(QApplication::activeWindow(), box.DialogTitle,
                     box.InitDir.isEmpty() ? QString() : MapPath(box.InitDir));
-    QStringList filters;
-    for (const NameFilter& f : parseFilter(box.Filter)) {
-        QStringList caseless;
-        for (const QString& p : f.patterns) caseless << caselessPattern(p);
-        // The description is shown as given; the patterns after it are hidden.
-        filters << QStringLiteral("%1 (%2)").arg(f.description, caseless.join(QLatin1Char(' ')));
-    }
+    const QStringList filters = fileDialogNameFilters(box.Filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         dlg.setOption(QFileDialog::HideNameFilterDetails);
@@ -111,6 +105,29 @@ std::vector<NameFilter> parseFilter(const QString& filter) {
         out.push_back(f);
     }
     return out;
+}
+
+QString fileDialogPattern(const QString& pattern) {
+    // What the file dialog reads as part of a pattern; it splits the
+    // patterns of a filter at blanks and drops a filter with any other sign.
+    static const QString kTaken = QStringLiteral("_.,*?+#-@{}/!<>$%&=^~:");
+    QString out = pattern;
+    for (QChar& c : out) {
+        const bool ascii = c.unicode() < 0x80;
+        if (!(ascii && c.isLetterOrNumber()) && !kTaken.contains(c)) c = QLatin1Char('?');
+    }
+    return out;
+}
+
+QStringList fileDialogNameFilters(const QString& filter) {
+    QStringList filters;
+    for (const NameFilter& f : parseFilter(filter)) {
+        QStringList caseless;
+        for (const QString& p : f.patterns) caseless << caselessPattern(fileDialogPattern(p));
+        // The description is shown as given; the patterns after it are hidden.
+        filters << QStringLiteral("%1 (%2)").arg(f.description, caseless.join(QLatin1Char(' ')));
+    }
+    return filters;
 }
 
 QString caselessPattern(const QString& pattern) {

@@ -63,6 +63,13 @@ struct NameFilter {
 std::vector<NameFilter> parseFilter(const QString& filter);
 // A wildcard pattern that matches without regard to case: "*.mdb" -> "*.[mM][dD][bB]".
 QString caselessPattern(const QString& pattern);
+// A pattern the file dialog takes whole: a blank, a bracket and any other sign
+// its filters do not take become "?" (any one character), so a pattern made
+// from a title ("My Song*.*") is not split at its blanks.
+QString fileDialogPattern(const QString& pattern);
+// The filter pairs as the file dialog's name filters ("Description (patterns)"),
+// each pattern caseless and taken whole.
+QStringList fileDialogNameFilters(const QString& filter);
 // Whether a file name matches one of the patterns, without regard to case.
 bool matchesFilter(const QString& fileName, const QStringList& patterns);
 

@@ -43,4 +43,9 @@ bool openTextViewer(const QString& file) {
     return launcher().start(viewer.isEmpty() ? QStringLiteral("xdg-open") : viewer, {file});
 }
 
+QString noViewerMessage(const QString& file) {
+    return QStringLiteral("No text viewer could be started to show ") + file +
+           QStringLiteral(". Set SNV_TEXT_VIEWER to the viewer program to use.");
+}
+
 }  // namespace snv

@@ -55,5 +55,7 @@ bool startProgram(const QString& name, const QStringList& arguments = {});
 // SNV_TEXT_VIEWER (a program path or name, no arguments) when set, else the
 // desktop's viewer through xdg-open.
 bool openTextViewer(const QString& file);
+// What the program tells the operator when no viewer could be started for a file.
+QString noViewerMessage(const QString& file);
 
 }  // namespace snv

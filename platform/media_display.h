@@ -14,8 +14,16 @@
 // no panel it has no extent.
 
 #include <QSize>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QSlider;
 
 namespace snv {
+
+class MediaPlayer;
 
 struct MediaPanels {
     bool controls = false;
@@ -31,5 +39,43 @@ constexpr int kTwipsPerPixel = 15;
 QSize scaledVideoSize(QSize video, int displaySize, QSize screen);
 // The whole control in pixels.
 QSize mediaControlSize(QSize video, int displaySize, QSize screen, const MediaPanels& panels);
+
+// The control bar and tracker of a media player control, drawn along the
+// bottom of the widget that hosts the player: Play, Pause and Stop, the time
+// ("0:42 / 3:30"), and under them the tracker, a position bar the operator
+// drags to move the player. The bar is shown while the player's ShowControls
+// holds, the tracker while ShowTracker holds too. It reads the player only in
+// refresh(), which its owner calls (on a tick, after an open); a player that
+// refuses a command changes nothing and the bar shows what the player reads.
+class MediaControlBar : public QWidget {
+public:
+    // player gives the player in use (nullptr while there is none).
+    MediaControlBar(QWidget* host, std::function<MediaPlayer*()> player);
+
+    // Reads the player: shows or hides the panels, the time and the position.
+    void refresh();
+    // The time as shown: "m:ss / m:ss" (the length "--:--" when unknown).
+    static QString timeText(double position, double duration);
+
+    QPushButton* playButton() const { return play_; }
+    QPushButton* pauseButton() const { return pause_; }
+    QPushButton* stopButton() const { return stop_; }
+    QSlider* tracker() const { return tracker_; }
+    QLabel* timeLabel() const { return time_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void command(const std::function<void(MediaPlayer&)>& call);
+    void place();
+
+    std::function<MediaPlayer*()> player_;
+    QPushButton* play_;
+    QPushButton* pause_;
+    QPushButton* stop_;
+    QLabel* time_;
+    QSlider* tracker_;
+};
 
 }  // namespace snv

@@ -61,6 +61,7 @@ frmSonvareDb::frmSonvareDb() {
     buildPreviewTab();
     APTimer.setInterval(300);
     wirePreview();
+    buildPreviewControls();
     bindData();
     connectRecordTools();
 
@@ -572,7 +573,10 @@ void frmSonvareDb::Form_Load() {
     Data1.Refresh();
 }
 
-void frmSonvareDb::Form_Unload(int&) { APTimer.setEnabled(false); }
+void frmSonvareDb::Form_Unload(int&) {
+    APTimer.setEnabled(false);
+    endPreviewWatch();
+}
 
 void frmSonvareDb::cmdClose_Click() { Unload(); }
 
@@ -583,6 +587,7 @@ MediaPlayer& frmSonvareDb::ActiveMoviePreview() {
         preview_ = CreateMediaPlayer(PreviewHost.widget());
         preview_->setOpenStateChangeHandler(
             [this](int oldState, int newState) { ActiveMoviePreview_OpenStateChange(oldState, newState); });
+        preview_->setErrorHandler([this] { ActiveMoviePreview_Error(); });
     }
     return *preview_;
 }
@@ -780,6 +785,7 @@ void frmSonvareDb::SSTab1_Click(int PreviousTab) {
                     ActiveMoviePreview().Open(isAddress(here) ? here : MapPath(here));
                     previewFile_ = here;
                     opened = true;
+                    watchPreviewOpen();
                 } catch (const MediaError&) {
                 }
             }
@@ -791,6 +797,7 @@ void frmSonvareDb::SSTab1_Click(int PreviousTab) {
         }
     } else {
         APTimer.setEnabled(false);
+        endPreviewWatch();
     }
     if (tab == 3) {
         DFrame.setVisible(false);
@@ -1226,7 +1233,7 @@ void frmSonvareDb::DJ_Imp() {
     if (!folder) return;
     const QString source = dbimport::importDatabase(*folder);
     if (!QFileInfo::exists(MapPath(source))) return;
-    int added = 0, failed = 0;
+    int added = 0;
     if (MsgBox(dbimport::importQuestion(source), vbYesNo) == vbYes) {
         // The delivered file is read on a connection of its own, never through
         // DataSearch; a file that cannot be read whole adds nothing and stays.
@@ -1240,36 +1247,48 @@ void frmSonvareDb::DJ_Imp() {
         BusyPointer busy;
         saveOperatorEdits();
         Recordset& rs = Data1.Recordset();
+        // The rows go in as one transaction: an import that fails or is cut
+        // short adds nothing, and the delivery stays for another try.
+        Database library = Data1.database();
+        std::optional<Transaction> whole(std::in_place, library);
+        QString why = whole->active() ? QString() : library.lastError();
         for (const std::vector<Value>& row : *rows) {
+            if (!why.isEmpty()) break;
             bool ok = rs.AddNew();
             if (ok) dbimport::copyImportRow(row, rs);
             ok = ok && rs.Update();
             if (ok) {
                 ++added;
             } else {
-                Warning(QStringLiteral("Database import: a row of ") + source + QStringLiteral(" was not added: ") +
-                        rs.lastError());
+                why = rs.lastError().isEmpty() ? QStringLiteral("a row was refused") : rs.lastError();
                 if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
-                ++failed;
             }
+        }
+        if (why.isEmpty() && !whole->commit()) {
+            why = library.lastError();
+            library.executeNative(QStringLiteral("ROLLBACK"));
+        }
+        if (!why.isEmpty()) {
+            Warning(QStringLiteral("Database import: ") + source + QStringLiteral(" was not imported: ") + why);
+            whole.reset();
+            Data1.Refresh();
+            MsgBox(QStringLiteral("The database at (") + source + QStringLiteral(") could not be imported (") + why +
+                   QStringLiteral("). Nothing was added and it stays for a later import."));
+            return;
         }
     } else {
         if (MsgBox(dbimport::keepQuestion(source), vbYesNo) == vbYes) return;
         MsgBox(dbimport::manualMessage(*folder));
     }
-    // Rows that failed keep the delivery for another try.
-    if (failed == 0) {
-        Skip("Library editor: remove the import database", [&] {
-            if (!RemoveDatabaseFile(MapPath(source))) Fail(QStringLiteral("cannot delete ") + source);
-        });
-        Skip("Library editor: remove linstall.txt", [] {
-            if (!QFile::remove(MapPath(dbimport::installListPath())))
-                Fail(QStringLiteral("cannot delete linstall.txt"));
-        });
-    }
+    Skip("Library editor: remove the import database", [&] {
+        if (!RemoveDatabaseFile(MapPath(source))) Fail(QStringLiteral("cannot delete ") + source);
+    });
+    Skip("Library editor: remove linstall.txt", [] {
+        if (!QFile::remove(MapPath(dbimport::installListPath()))) Fail(QStringLiteral("cannot delete linstall.txt"));
+    });
     SortNone_Click();
     Data1.Recordset().MoveLast();
-    MsgBox(dbimport::closingMessage(added, failed));
+    MsgBox(dbimport::closingMessage(added, 0));
     Skip("Library editor: request page", [] { reloadRequestPage(); });
     SetFocus();
 }

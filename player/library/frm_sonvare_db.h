@@ -36,6 +36,7 @@
 namespace snv {
 
 class MediaPlayer;
+class MediaControlBar;
 enum class SongRole;
 
 class frmSonvareDb : public FormOf<frmSonvareDb> {
@@ -137,7 +138,12 @@ public:
     void Slider1_Change();
     void VolUpDn_Change();
     void ActiveMoviePreview_OpenStateChange(int OldState, int NewState);
+    // The preview's error event: an open the tab started that the player
+    // refuses shows the repair box.
+    void ActiveMoviePreview_Error();
     void APTimer_Timer();
+    // The preview's control bar and tracker (made by the constructor).
+    MediaControlBar* previewControls() const { return previewControls_; }
 
     // The preview player (made on first use).
     MediaPlayer& ActiveMoviePreview();
@@ -354,6 +360,17 @@ private:
     ComboBoxBinding* combo1Binding_ = nullptr;
     std::unique_ptr<MediaPlayer> preview_;
     QString previewFile_;
+
+    // The preview's control bar and tracker, on the player's host.
+    void buildPreviewControls();
+    MediaControlBar* previewControls_ = nullptr;
+    // An open the preview tab started, until the player holds the file; the
+    // player's error event or no loaded file by the limit counts as refused.
+    void watchPreviewOpen();
+    void endPreviewWatch();
+    void previewOpenRefused();
+    Timer previewOpenLimit_;
+    bool previewOpening_ = false;
 };
 
 }  // namespace snv

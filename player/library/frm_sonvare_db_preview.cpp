@@ -11,8 +11,10 @@
 
 #include <QString>
 
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/media.h"
+#include "platform/media_display.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
 #include "platform/value.h"
@@ -24,6 +26,11 @@ namespace snv {
 namespace {
 
 const char* const kWhere = "Library editor: preview";
+
+// How long an open the preview tab started may take before the file counts
+// as one the player cannot play (a local file opens in well under a second;
+// an address may take longer).
+constexpr int kOpenLimitMs = 15000;
 
 // A column of the current row as a number; no row or an empty field fails.
 double rowNumber(const Recordset& rs, int ordinal) {
@@ -81,6 +88,42 @@ void frmSonvareDb::wirePreview() {
     APTimer.setHandler([this] { APTimer_Timer(); });
 }
 
+void frmSonvareDb::buildPreviewControls() {
+    previewControls_ = new MediaControlBar(PreviewHost.widget(), [this] { return preview_.get(); });
+    previewOpenLimit_.setInterval(kOpenLimitMs);
+    previewOpenLimit_.setHandler([this] {
+        if (previewOpening_ && (!preview_ || preview_->OpenState() != media::kOpenOpen)) previewOpenRefused();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// An open the preview tab started: the file is refused when the player
+// reports an error or holds no file by the limit
+
+void frmSonvareDb::watchPreviewOpen() {
+    previewOpening_ = true;
+    previewOpenLimit_.setEnabled(false);
+    previewOpenLimit_.setEnabled(true);
+}
+
+void frmSonvareDb::endPreviewWatch() {
+    previewOpening_ = false;
+    previewOpenLimit_.setEnabled(false);
+}
+
+void frmSonvareDb::ActiveMoviePreview_Error() {
+    if (previewOpening_) previewOpenRefused();
+    if (previewControls_) previewControls_->refresh();
+}
+
+void frmSonvareDb::previewOpenRefused() {
+    endPreviewWatch();
+    // The row's file is opened again when the operator comes back to it.
+    previewFile_.clear();
+    MsgBox(QStringLiteral("There's Something Wrong With This File"), vbOKOnly,
+           QStringLiteral("You Need To REPAIR This File"));
+}
+
 bool frmSonvareDb::previewShows(const QString& path) const {
     return previewFile_.mid(2).left(240) == path.mid(2).left(240);
 }
@@ -98,6 +141,8 @@ void frmSonvareDb::Stop_Prev() {
 }
 
 void frmSonvareDb::ActiveMoviePreview_OpenStateChange(int, int NewState) {
+    if (previewControls_) previewControls_->refresh();
+    if (NewState == media::kOpenOpen) endPreviewWatch();
     if (NewState == media::kOpenClosed) return;
     Stop_Prev();
     // Only a known length of the file the current row names fills a missing
@@ -121,6 +166,7 @@ void frmSonvareDb::ActiveMoviePreview_OpenStateChange(int, int NewState) {
 // The fade tick
 
 void frmSonvareDb::APTimer_Timer() {
+    if (previewControls_) previewControls_->refresh();
     MediaPlayer& p = ActiveMoviePreview();
     if (p.PlayState() != media::kPlaying) return;
     const Recordset& rs = Data1.Recordset();

@@ -2,8 +2,10 @@
 // Chart Helper and the timed promo, the play-limit presets and the counter
 // pass, chart and request clearing, the playlist kind, delete, drive repair
 // and the file validation report. The rules and passes are in record_tools.
+#include <QCoreApplication>
 #include <QFile>
 #include <optional>
+#include <vector>
 
 #include "platform/database.h"
 #include "platform/dialogs.h"
@@ -29,6 +31,44 @@ constexpr int kRoleQuestion = vbYesNo + vbInformation + vbDefaultButton2;
 const char* const kRemoteRefused = "Sorry, Not available in remote mode";
 const char* const kPassFailed = "Data communication error, Try Again";
 const char* const kValidationFailed = "Data Error during search... Try Again";
+
+// While a whole-table pass runs the window keeps painting (see progress()),
+// so its tools are disabled until the pass ends: nothing starts another pass,
+// deletes, adds or closes the editor in between.
+class PassRunning {
+public:
+    explicit PassRunning(frmSonvareDb& w) : status_(w.Data1), before_(w.Data1.Caption()) {
+        for (ControlArray<CommandButton>* group : {&w.ClrAll, &w.Command8})
+            for (int i : group->indexes()) buttons_.push_back(&(*group)(i));
+        for (CommandButton* b : {&w.CmdRepAll, &w.ValidFilesBtn, &w.cmdDelete, &w.cmdAdd, &w.cmdClose})
+            buttons_.push_back(b);
+        std::erase_if(buttons_, [](CommandButton* b) { return !b->Enabled(); });
+        for (CommandButton* b : buttons_) b->setEnabled(false);
+    }
+    ~PassRunning() {
+        for (CommandButton* b : buttons_) b->setEnabled(true);
+        // A pass that did not move the editor gives the status line back.
+        if (status_.Caption() == shown_) status_.setCaption(before_);
+    }
+    PassRunning(const PassRunning&) = delete;
+    PassRunning& operator=(const PassRunning&) = delete;
+
+    // Shows the pass's progress in the editor's status line and lets the
+    // window paint; the operator's input waits until the pass ends.
+    recordtools::PassProgress progress(const QString& what) {
+        return [this, what](long long walked, long long total) {
+            shown_ = QStringLiteral("%1: %2 of %3").arg(what).arg(walked).arg(total);
+            status_.setCaption(shown_);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+private:
+    DataControl& status_;
+    QString before_;
+    QString shown_;
+    std::vector<CommandButton*> buttons_;
+};
 
 }  // namespace
 
@@ -161,8 +201,10 @@ void frmSonvareDb::ClrAll_Click(int Index) {
                kRoleQuestion, QStringLiteral("Clear Charts")) != vbYes)
         return;
     BusyPointer busy;
+    PassRunning running(*this);
     saveOperatorEdits();
-    const recordtools::PassResult done = recordtools::clearChart(Data1.database(), columns[Index]);
+    const recordtools::PassResult done = recordtools::clearChart(Data1.database(), columns[Index],
+                                                                 running.progress(QStringLiteral("Clearing")));
     if (!done.ok) Notice("Library editor: chart clearing", done.error);
     Recordset& rs = Data1.Recordset();
     rs.MoveFirst();
@@ -237,8 +279,9 @@ void frmSonvareDb::Command8_Click(int Index) {
     recordtools::PassResult done;
     {
         BusyPointer busy;
+        PassRunning running(*this);
         saveOperatorEdits();
-        done = recordtools::counterPass(Data1.database(), flags);
+        done = recordtools::counterPass(Data1.database(), flags, running.progress(QStringLiteral("Clearing")));
         if (done.ok) {
             Recordset& rs = Data1.Recordset();
             rs.MoveFirst();
@@ -313,8 +356,9 @@ void frmSonvareDb::CmdRepAll_Click() {
     recordtools::PassResult done;
     {
         BusyPointer busy;
+        PassRunning running(*this);
         saveOperatorEdits();
-        done = recordtools::repairDrive(Data1.database(), *from, *to);
+        done = recordtools::repairDrive(Data1.database(), *from, *to, running.progress(QStringLiteral("Repairing")));
         // The row shown shows its new path.
         Data1.UpdateControls();
     }
@@ -344,6 +388,8 @@ void frmSonvareDb::ValidFilesBtn_Click() {
     bool ok = false;
     {
         BusyPointer busy;
+        PassRunning running(*this);
+        const recordtools::PassProgress progress = running.progress(QStringLiteral("Validating"));
         const QString report = recordtools::badLinksPath();
         QFile::remove(MapPath(report));
         // The editor's list is read row by row without moving it or writing
@@ -360,6 +406,7 @@ void frmSonvareDb::ValidFilesBtn_Click() {
                 missing.push_back(
                     {rs.valueAt(at, song::Title).toText(), rs.valueAt(at, song::Artist).toText(), stored});
             ++searched;
+            if ((at + 1) % recordtools::kPassSlice == 0) progress(at + 1, count);
         }
         if (count > 0) {
             rs.MoveLast();

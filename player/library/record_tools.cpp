@@ -1,6 +1,7 @@
 #include "player/library/record_tools.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/itemfile.h"
 #include "platform/paths.h"
@@ -47,9 +48,11 @@ bool isLetterDrivePath(const QString& path) {
 }
 
 // Walks every row of the song table on a cursor of its own; step edits the
-// row when it returns true. A row that fails ends the walk when stopOnFailure.
+// row when it returns true. A row that fails ends the walk when stopOnFailure;
+// the rows written before it are kept. The rows are written in slices of
+// kPassSlice, each committed as one transaction before progress runs.
 PassResult walkSongTable(const Database& db, bool stopOnFailure, const std::function<bool(Recordset&)>& wants,
-                         const std::function<bool(Recordset&)>& step) {
+                         const std::function<bool(Recordset&)>& step, const PassProgress& progress) {
     PassResult result;
     Recordset rs;
     if (!rs.open(db, browse::songTable())) {
@@ -57,21 +60,52 @@ PassResult walkSongTable(const Database& db, bool stopOnFailure, const std::func
         result.error = rs.lastError();
         return result;
     }
-    for (; rs.hasCurrentRow(); rs.MoveNext()) {
-        if (!wants(rs)) continue;
-        const bool written = rs.Edit() && step(rs) && rs.Update();
-        if (written) {
-            ++result.rows;
-            continue;
-        }
-        const QString error = rs.lastError();
-        if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
-        if (stopOnFailure) {
+    Database conn = db;
+    const long long total = rs.RecordCount();
+    long long walked = 0;
+    long long inSlice = 0;
+    std::optional<Transaction> slice;
+    // Commits the slice; a slice that cannot be committed is rolled back
+    // whole and ends the pass.
+    auto commit = [&]() -> bool {
+        if (slice && slice->active() && !slice->commit()) {
             result.ok = false;
-            result.error = error;
-            return result;
+            result.error = conn.lastError();
+            conn.executeNative(QStringLiteral("ROLLBACK"));
+            slice.reset();
+            inSlice = 0;
+            return false;
+        }
+        slice.reset();
+        result.rows += inSlice;
+        inSlice = 0;
+        return true;
+    };
+    for (; rs.hasCurrentRow(); rs.MoveNext()) {
+        if (!slice) slice.emplace(conn);
+        ++walked;
+        if (wants(rs)) {
+            const bool written = rs.Edit() && step(rs) && rs.Update();
+            if (written) {
+                ++inSlice;
+            } else {
+                const QString error = rs.lastError();
+                if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
+                if (stopOnFailure) {
+                    if (commit()) {
+                        result.ok = false;
+                        result.error = error;
+                    }
+                    return result;
+                }
+            }
+        }
+        if (walked % kPassSlice == 0) {
+            if (!commit()) return result;
+            if (progress) progress(walked, total);
         }
     }
+    commit();
     return result;
 }
 
@@ -179,15 +213,16 @@ QString toggledPlaylistKind(const Value& longTitle) {
     return isRandomPlaylist(longTitle) ? QStringLiteral("DJPL") : QStringLiteral("DJPLRand");
 }
 
-PassResult clearChart(const Database& db, int chartColumn) {
+PassResult clearChart(const Database& db, int chartColumn, const PassProgress& progress) {
     return walkSongTable(
         db, false, [](Recordset& rs) { return songRole(rs.value(song::Source)) == SongRole::Normal; },
-        [chartColumn](Recordset& rs) { return rs.setValue(chartColumn, Value(0)); });
+        [chartColumn](Recordset& rs) { return rs.setValue(chartColumn, Value(0)); }, progress);
 }
 
-PassResult counterPass(const Database& db, const CounterFlags& flags) {
+PassResult counterPass(const Database& db, const CounterFlags& flags, const PassProgress& progress) {
     return walkSongTable(
-        db, true, [](Recordset&) { return true; }, [&flags](Recordset& rs) { return applyCounterFlags(rs, flags); });
+        db, true, [](Recordset&) { return true; }, [&flags](Recordset& rs) { return applyCounterFlags(rs, flags); },
+        progress);
 }
 
 std::optional<QChar> driveLetterAnswer(const QString& answer) {
@@ -202,14 +237,15 @@ std::optional<QString> repairedDrivePath(const Value& longTitle, QChar oldLetter
     return QString(newLetter.toLower()) + QLatin1Char(':') + path.mid(2);
 }
 
-PassResult repairDrive(const Database& db, QChar oldLetter, QChar newLetter) {
+PassResult repairDrive(const Database& db, QChar oldLetter, QChar newLetter, const PassProgress& progress) {
     return walkSongTable(
         db, true,
         [&](Recordset& rs) { return repairedDrivePath(rs.value(song::LongTitle), oldLetter, newLetter).has_value(); },
         [&](Recordset& rs) {
             const std::optional<QString> to = repairedDrivePath(rs.value(song::LongTitle), oldLetter, newLetter);
             return to && rs.setValue(song::LongTitle, Value(*to));
-        });
+        },
+        progress);
 }
 
 std::optional<QString> deletableFile(const QString& longTitle) {

@@ -107,15 +107,23 @@ struct PassResult {
     QString error;
 };
 
+// A pass writes its rows in slices of this many rows, each slice in one
+// transaction (a commit per row would take minutes at 100,000 songs).
+constexpr long long kPassSlice = 2000;
+// Called after each slice is committed, outside any transaction, with the
+// rows walked so far and the rows of the table: the window shows the count
+// and lets its events run there.
+using PassProgress = std::function<void(long long walked, long long total)>;
+
 // Sets the chart column (T40, C40 or D40) to 0 in every row of a normal song
 // (Source Null or ""). A row that cannot be written is left as it was and
 // the pass goes on; ok stays true.
-PassResult clearChart(const Database& db, int chartColumn);
+PassResult clearChart(const Database& db, int chartColumn, const PassProgress& progress = {});
 
 // Applies the counter flags to every row. The first row that cannot be read
 // or written ends the pass (ok false): the rows written before keep their
 // new values.
-PassResult counterPass(const Database& db, const CounterFlags& flags);
+PassResult counterPass(const Database& db, const CounterFlags& flags, const PassProgress& progress = {});
 
 // The drive letter of an answer to the repair's questions: its first
 // character when that is a letter a to z (either case).
@@ -128,7 +136,7 @@ std::optional<QString> repairedDrivePath(const Value& longTitle, QChar oldLetter
 // Rewrites the drive of every drive path on the old drive; rows counts the
 // rows rewritten. The first row that cannot be read or written ends the
 // pass (ok false).
-PassResult repairDrive(const Database& db, QChar oldLetter, QChar newLetter);
+PassResult repairDrive(const Database& db, QChar oldLetter, QChar newLetter, const PassProgress& progress = {});
 
 // --- delete ---
 

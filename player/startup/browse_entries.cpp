@@ -1,5 +1,8 @@
 #include "player/startup/browse_entries.h"
 
+#include "platform/errors.h"
+#include "shared/help_pages.h"
+
 #include "player/startup/frm_browser.h"
 #include "player/startup/frm_system_info.h"
 #include "player/requests/placement.h"
@@ -18,6 +21,10 @@ void AdBrowse_Click() {
 }
 
 void Quick_Help_Click() {
+    // A new install folder gets the page the first time it is asked for.
+    Skip("Quick help", [] {
+        if (!EnsureProgramHelp()) Fail(QStringLiteral("the quick help page cannot be written"));
+    });
     state().Web_Url = QStringLiteral("C:\\ktrvsnv\\manual\\snvops.htm");
     AdBrowse_Click();
 }

@@ -37,6 +37,7 @@
 #include "player/requests/request.h"
 #include "player/state.h"
 #include "shared/break_order.h"
+#include "shared/help_pages.h"
 
 namespace snv {
 
@@ -233,7 +234,7 @@ void DJMain::Log_View_Click() {
         box.Flags = cdlOFNHideReadOnly;
         box.InitDir = MapPath(QStringLiteral("c:\\ktrvsnv"));
         const QString file = ShowOpen(box);
-        if (!file.isEmpty()) openTextViewer(file);
+        if (!file.isEmpty() && !openTextViewer(file)) MsgBox(noViewerMessage(file));
     });
 }
 
@@ -372,6 +373,13 @@ void DJMain::Quick_Help_Click() { snv::Quick_Help_Click(); }
 
 void DJMain::sysinf_Click() { snv::sysinf_Click(); }
 
-void DJMain::LgL_Inf_Click() { openTextViewer(MapPath(QStringLiteral("c:\\ktrvsnv\\KTRVLegalAgreement1.txt"))); }
+void DJMain::LgL_Inf_Click() {
+    // A new install folder gets the text the first time it is asked for.
+    Skip("Legal info", [] {
+        if (!EnsureProgramHelp()) Fail(QStringLiteral("the legal text cannot be written"));
+    });
+    const QString file = MapPath(LegalInfoPath());
+    if (!openTextViewer(file)) MsgBox(noViewerMessage(file));
+}
 
 }  // namespace snv

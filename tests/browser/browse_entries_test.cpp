@@ -113,4 +113,17 @@ TEST_F(BrowseEntriesTest, QuickHelpOpensTheInstalledHelpPage) {
     EXPECT_EQ(w.brwWebBrowser.LocationURL(), QUrl::fromLocalFile(page.fileName()).toString());
 }
 
+// A new install folder gets a quick help page of the program's own, which the
+// browser shows.
+TEST_F(BrowseEntriesTest, QuickHelpOnANewInstallWritesItsOwnPage) {
+    QTemporaryDir home;
+    EnvGuard snvHome("SNV_HOME", home.path().toUtf8());
+    Quick_Help_Click();
+    ASSERT_TRUE(QFile::exists(home.filePath("manual/snvops.htm")));
+    ASSERT_TRUE(settled());
+    frmBrowser& w = frmBrowser::instance();
+    EXPECT_EQ(w.Caption(), "Sonvare Music System Quick Help");
+    EXPECT_EQ(w.brwWebBrowser.LocationURL(), QUrl::fromLocalFile(home.filePath("manual/snvops.htm")).toString());
+}
+
 }  // namespace snv

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -197,6 +198,33 @@ TEST_F(DialogsTest, QtOpenBoxOffersTheFilterAndReturnsThePath) {
     box.InitDir = dir.path();
     box.Flags = cdlOFNFileMustExist;
     EXPECT_EQ(qt.openFile(box), dir.filePath("DJ1.MDB"));
+}
+
+// A pattern made from a song title reaches the file dialog whole: its blanks,
+// apostrophes and accented letters do not split it or make it match nothing.
+TEST_F(DialogsTest, QtOpenBoxKeepsATitlePatternWhole) {
+    for (const char* title : {"My Song", "Don't Stop (Live)", "Caf\u00e9 Noir", "One"}) {
+        QTemporaryDir dir;
+        const QString wanted = QString::fromUtf8(title) + " - Band.mp3";
+        for (const QString& name : {wanted, QStringLiteral("My.mp3"), QStringLiteral("Other Song.mp3")}) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        QStringList patterns;
+        QtDialogs qt;
+        whenModal([&](QWidget* w) {
+            auto* model = w->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            patterns = model->nameFilters();
+            static_cast<QDialog*>(w)->reject();
+        });
+        FileBox box;
+        box.Filter = "Title (" + QString::fromUtf8(title) + "*)|" + QString::fromUtf8(title) + "*.*|All files|*.*";
+        box.InitDir = dir.path();
+        EXPECT_EQ(qt.openFile(box), QString());
+        EXPECT_EQ(patterns.size(), 1) << title;
+        EXPECT_EQ(QDir(dir.path()).entryList(patterns, QDir::Files), QStringList{wanted}) << title;
+    }
 }
 
 }  // namespace

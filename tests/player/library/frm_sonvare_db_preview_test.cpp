@@ -6,11 +6,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QThread>
 #include <memory>
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/media_display.h"
 #include "platform/media_mpv.h"
 #include "platform/media_sim.h"
 #include "platform/paths.h"
@@ -20,6 +24,7 @@
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/song_table.h"
 #include "tests/support/library_editor_fixture.h"
+#include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
 
@@ -433,6 +438,109 @@ TEST_F(PreviewFixture, RealPlayerFillsAMissingEndCueWithTheFilesLength) {
     }
     EXPECT_NEAR(column(id, song::EndPos), 1.5, 0.1);
     EXPECT_NEAR(Val(w.txtFields(31).Text()), 1.5, 0.1);
+}
+
+// The real player on the null output: a file that exists but holds no sound
+// is refused by the player's error event, and the preview tab says so.
+TEST_F(PreviewFixture, RealPlayerRefusingAFileShowsTheRepairBox) {
+    setMediaPlayerFactory([](QWidget* host) { return std::make_unique<MpvMediaPlayer>(host, "null"); });
+    QByteArray text;
+    for (int i = 0; i < 60; ++i) text += "This is a note about the song, not a sound.\n";
+    writeFile("notes.mp3", text);
+    const long long id = addRow(QStringLiteral("notes.mp3"), {});
+    frmSonvareDb& w = frmSonvareDb::instance();
+    w.Show();
+    ASSERT_TRUE(w.Data1.Recordset().setBookmark(id));
+    boxes.answerMsgBox(vbOK, QStringLiteral("There's Something Wrong With This File"));
+    w.SSTab1.setTab(4);
+    EXPECT_TRUE(testing::waitReal([&] { return boxes.pending() == 0; }, 10000));
+    boxes.verifyDone();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "You Need To REPAIR This File");
+    EXPECT_TRUE(w.previewFile().isEmpty()) << "opened again when the operator comes back";
+}
+
+// On virtual time: an open the preview tab started counts as refused when
+// the player reports an error, or holds no file when the limit passes; a
+// slow open that ends in time shows nothing.
+TEST_F(PreviewTest, AnOpenThatFailsOrNeverEndsShowsTheRepairBox) {
+    struct Case {
+        const char* name;
+        bool failsToOpen;
+        int openLatencyMs;
+        bool refused;
+    } cases[] = {
+        {"error event", true, 50, true},
+        {"no file by the limit", false, 100000, true},
+        {"slow but in time", false, 3000, false},
+    };
+    for (const Case& c : cases) {
+        const QString file = QString::fromLatin1(c.name).replace(' ', '_') + ".mp3";
+        writeFile(file, "sim");
+        SimMediaItem item;
+        item.failsToOpen = c.failsToOpen;
+        item.openLatencyMs = c.openLatencyMs;
+        SimMediaPlayer::catalogue().add(MapPath(installed(file)), item);
+        const long long id = addRow(file, {});
+        frmSonvareDb& w = frmSonvareDb::instance();
+        if (!w.Visible()) w.Show();
+        w.SSTab1.setTab(0);
+        w.Data1.Refresh();
+        ASSERT_TRUE(w.Data1.Recordset().setBookmark(id));
+        if (c.refused) boxes.answerMsgBox(vbOK, QStringLiteral("There's Something Wrong With This File"));
+        w.SSTab1.setTab(4);
+        sched->runFor(70000);
+        boxes.verifyDone();
+        EXPECT_EQ(w.previewFile().isEmpty(), c.refused) << c.name;
+        EXPECT_EQ(w.ActiveMoviePreview().OpenState() == media::kOpenOpen, !c.refused) << c.name;
+    }
+}
+
+// The preview shows its control bar and tracker under the player: play,
+// pause and stop drive the player, the time and the tracker follow it on the
+// preview tick, and a position chosen on the tracker is what Set Start stores.
+TEST_F(PreviewTest, TheControlBarDrivesThePlayerAndTheTrackerChoosesThePosition) {
+    const long long id = song(QStringLiteral("tune.mp3"), 180);
+    frmSonvareDb& w = preview(id);
+    MediaControlBar* bar = w.previewControls();
+    ASSERT_NE(bar, nullptr);
+    MediaPlayer& p = w.ActiveMoviePreview();
+    w.APTimer_Timer();
+    EXPECT_TRUE(bar->isVisibleTo(w.PreviewHost.widget()));
+    EXPECT_TRUE(bar->tracker()->isVisibleTo(bar));
+    const QRect host = w.PreviewHost.widget()->rect();
+    EXPECT_EQ(bar->geometry().bottom(), host.bottom());
+    EXPECT_EQ(bar->width(), host.width());
+    EXPECT_EQ(bar->timeLabel()->text(), "0:00 / 3:00");
+    EXPECT_FALSE(bar->pauseButton()->isEnabled());
+
+    bar->playButton()->click();
+    EXPECT_EQ(p.PlayState(), media::kPlaying);
+    sched->runFor(42000);
+    w.APTimer_Timer();
+    EXPECT_EQ(bar->timeLabel()->text(), "0:42 / 3:00");
+    EXPECT_NEAR(bar->tracker()->value(), 42000, 400);
+    bar->pauseButton()->click();
+    EXPECT_EQ(p.PlayState(), media::kPaused);
+    bar->stopButton()->click();
+    EXPECT_EQ(p.PlayState(), media::kStopped);
+
+    // The operator drags the tracker to 1:30 and lets go.
+    bar->tracker()->setSliderDown(true);
+    bar->tracker()->setValue(90000);
+    bar->tracker()->setSliderDown(false);
+    EXPECT_DOUBLE_EQ(p.CurrentPosition(), 90.0);
+    EXPECT_EQ(bar->timeLabel()->text(), "1:30 / 3:00");
+    w.SetStart_Click();
+    EXPECT_EQ(column(id, song::StartPos), 90.0);
+
+    // The player's ShowControls and ShowTracker show and hide the panels.
+    p.setShowTracker(false);
+    w.APTimer_Timer();
+    EXPECT_FALSE(bar->tracker()->isVisibleTo(bar));
+    p.setShowControls(false);
+    w.APTimer_Timer();
+    EXPECT_FALSE(bar->isVisibleTo(w.PreviewHost.widget()));
 }
 
 }  // namespace

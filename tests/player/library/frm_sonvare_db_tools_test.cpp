@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "player/library/frm_sonvare_db.h"
+#include "player/library/record_tools.h"
 #include "player/library/song_table.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"
@@ -743,6 +745,105 @@ TEST_F(FileValidationTest, AViewerThatCannotStartIsReported) {
     w.ValidFilesBtn.setValue(true);
     boxes.verifyDone();
     EXPECT_TRUE(report().endsWith("Total Errors:  1\r\n"));
+}
+
+// --- whole-table passes on a large library ---
+
+// Each pass writes its rows in committed slices and lets the window paint
+// between them: a timer of the event loop fires during the pass and finds
+// the tools disabled, the progress in the status line and the slices
+// before it committed (a connection of its own sees them).
+TEST_F(FileValidationTest, LongPassesCommitSlicesAndKeepTheWindowPaintingWithTheirToolsDisabled) {
+    constexpr int kRows = 5000;
+    {
+        Transaction tx(db);
+        for (int i = 0; i < kRows; ++i) {
+            SongRow r = fixtures::playableSong(fixtures::baseNow(), QStringLiteral("Song %1").arg(i), "Band");
+            r[song::LongTitle] = Value(QStringLiteral("d:\\music\\%1.mp3").arg(i));
+            r[song::T40] = Value(3);
+            r[song::Sel] = Value(5);
+            ASSERT_GT(fixtures::addSong(db, r), 0);
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    auto count = [&](const char* where) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1 WHERE ") + QLatin1String(where))->toInt();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(frmSonvareDb&)> run;
+        const char* progress;  // the status line's text during the pass
+        const char* written;   // rows the pass has written
+    };
+    const Case cases[] = {
+        {"chart clearing",
+         [&](frmSonvareDb& w) {
+             boxes.answerMsgBox(vbYes, QStringLiteral("Clear the TOP40 Charts"));
+             w.ClrAll(0).setValue(true);
+         },
+         "Clearing: ", "T40 = 0"},
+        {"counter pass",
+         [&](frmSonvareDb& w) {
+             boxes.answerMsgBox(vbYes, QStringLiteral("Clear OPEN")).answerMsgBox(vbOK, QStringLiteral("Completed!"));
+             w.Command8(1).setValue(true);
+         },
+         "Clearing: ", "Sel = 0"},
+        {"drive repair",
+         [&](frmSonvareDb& w) {
+             boxes.answerMsgBox(vbYes, QStringLiteral("WARNING! This will replace"))
+                 .answerInputBox(QStringLiteral("d"), QStringLiteral("Existing Drive Selection"))
+                 .answerInputBox(QStringLiteral("e"), QStringLiteral("NEW Drive Selection"))
+                 .answerMsgBox(vbYes, QStringLiteral("-- Continue?"))
+                 .answerMsgBox(vbOK, QStringLiteral("5000 Records were replaced"));
+             w.CmdRepAll.setValue(true);
+         },
+         "Repairing: ", "\"Long title\" LIKE 'e:%'"},
+        {"validation",
+         [&](frmSonvareDb& w) {
+             expectRun(QString());
+             w.ValidFilesBtn.setValue(true);
+         },
+         "Validating: ", nullptr},
+    };
+    frmSonvareDb& w = open();
+    for (const Case& c : cases) {
+        struct Seen {
+            bool toolsEnabled;
+            QString status;
+            long long written;
+        };
+        std::vector<Seen> seen;
+        QTimer painter;
+        painter.setInterval(0);
+        QObject::connect(&painter, &QTimer::timeout, [&] {
+            seen.push_back({w.ClrAll(0).Enabled() || w.Command8(1).Enabled() || w.CmdRepAll.Enabled() ||
+                                w.ValidFilesBtn.Enabled() || w.cmdClose.Enabled(),
+                            w.Data1.Caption(), c.written ? count(c.written) : -1});
+        });
+        painter.start();
+        c.run(w);
+        painter.stop();
+        boxes.verifyDone();
+        // Every slice boundary let the timer run; nothing else in the pass did.
+        ASSERT_EQ(seen.size(), static_cast<size_t>(kRows / recordtools::kPassSlice)) << c.name;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const long long walked = static_cast<long long>(i + 1) * recordtools::kPassSlice;
+            EXPECT_FALSE(seen[i].toolsEnabled) << c.name;
+            EXPECT_EQ(seen[i].status,
+                      QString::fromLatin1(c.progress) + QStringLiteral("%1 of %2").arg(walked).arg(kRows))
+                << c.name;
+            if (c.written) {
+                EXPECT_EQ(seen[i].written, walked) << c.name;
+            }
+        }
+        if (c.written) {
+            EXPECT_EQ(count(c.written), kRows) << c.name;
+        }
+        EXPECT_TRUE(w.ClrAll(0).Enabled() && w.Command8(1).Enabled() && w.CmdRepAll.Enabled() &&
+                    w.ValidFilesBtn.Enabled() && w.cmdClose.Enabled())
+            << c.name;
+        EXPECT_FALSE(w.Data1.Caption().startsWith(QString::fromLatin1(c.progress))) << c.name;
+    }
 }
 
 }  // namespace

@@ -662,5 +662,35 @@ TEST_F(DbImportTest, UnreadableOrHostileImportFileAddsNothingAndStays) {
     }
 }
 
+// The rows go in whole or not at all: a row the library refuses leaves the
+// library as it was (no row of the delivery in it, none shown) and the
+// delivery in place for another try.
+TEST_F(DbImportTest, ARefusedRowAddsNothingAndKeepsTheDelivery) {
+    const QString imp = deliver(
+        {"First|Band|d:\\coll\\First.wav", "Refused|Band|d:\\coll\\Refused.wav", "Third|Band|d:\\coll\\Third.wav"});
+    ASSERT_TRUE(db.executeNative(
+        QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT ON Recordings1 WHEN NEW.Title = 'Refused' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    frmSonvareDb& w = open();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "We have detected")
+        .answerMsgBox(vbOK, "The database at (" + imp + ") could not be imported (");
+    w.DJ_Imp();
+    boxes.verifyDone();
+    EXPECT_TRUE(boxes.shown()[1].text.endsWith("Nothing was added and it stays for a later import."));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(delivered());
+    EXPECT_EQ(w.Data1.Recordset().RecordCount(), 0);
+
+    // Once the library takes every row, the next opening imports them all once.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TRIGGER refuse_one")));
+    ScriptedDialogs again;
+    again.answerMsgBox(vbYes, "We have detected").answerMsgBox(vbOK, " 3 Records were ADDED from this database");
+    w.DJ_Imp();
+    again.verifyDone();
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_FALSE(delivered());
+}
+
 }  // namespace
 }  // namespace snv

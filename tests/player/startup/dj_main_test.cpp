@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -227,6 +228,43 @@ TEST_F(DJMainTest, LegalInfoOpensTheInstalledLegalTextInTheTextViewer) {
     DJMain::instance().LgL_Inf.action()->trigger();
     ASSERT_EQ(launcher.starts.size(), 1u);
     EXPECT_EQ(launcher.starts[0].arguments, QStringList{QDir(home.path()).filePath("KTRVLegalAgreement1.txt")});
+}
+
+// A new install folder gets a legal text of the program's own; a text that is
+// there is left as it is.
+TEST_F(DJMainTest, LegalInfoWritesItsTextOnlyWhenMissing) {
+    TestLauncher launcher;
+    const QString file = QDir(home.path()).filePath("KTRVLegalAgreement1.txt");
+    ASSERT_FALSE(QFile::exists(file));
+    DJMain::instance().LgL_Inf.action()->trigger();
+    EXPECT_TRUE(fileBytes("KTRVLegalAgreement1.txt").startsWith("Sonvare Music System - Legal Information\r\n"));
+    writeFile("KTRVLegalAgreement1.txt", "the station's own terms\r\n");
+    DJMain::instance().LgL_Inf.action()->trigger();
+    EXPECT_EQ(fileBytes("KTRVLegalAgreement1.txt"), QByteArray("the station's own terms\r\n"));
+    EXPECT_EQ(launcher.starts.size(), 2u);
+}
+
+// Every entry that opens a file in the desktop's viewer says so when no
+// viewer can be started.
+TEST_F(DJMainTest, ViewerEntriesSayWhenNoViewerCanStart) {
+    writeFile("djl 6 15.log", "a line\r\n");
+    const QString log = QDir(home.path()).filePath("djl 6 15.log");
+    const QString legal = QDir(home.path()).filePath("KTRVLegalAgreement1.txt");
+    struct Case {
+        const char* name;
+        Menu& item;
+        QString file;
+    } cases[] = {{"log viewer", DJMain::instance().Log_View, log}, {"legal info", DJMain::instance().LgL_Inf, legal}};
+    for (const Case& c : cases) {
+        TestLauncher launcher;
+        launcher.result = false;
+        ScriptedDialogs boxes;
+        if (c.file == log) boxes.answerOpen(log, "Sonvare Logfile Search");
+        boxes.answerMsgBox(vbOK, "No text viewer could be started to show " + c.file);
+        c.item.action()->trigger();
+        boxes.verifyDone();
+        EXPECT_EQ(launcher.starts.size(), 1u) << c.name;
+    }
 }
 
 TEST_F(DJMainTest, LogOneAppendsTheWaitingLineToTheDailyFile) {
