@@ -158,7 +158,7 @@ void BM_WebUpdateRunOnTimer2(benchmark::State& state) {
         });
         QElapsedTimer t;
         t.start();
-        w.Start_WebUpdate(29, false);
+        w.webUpdate().Start_WebUpdate(29, false);
         pump([&] { return !w.Timer2.Enabled(); }, 60000);
         state.counters["ticks"] = ticks;
         state.counters["seconds"] = t.elapsed() / 1000.0;

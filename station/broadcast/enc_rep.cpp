@@ -207,10 +207,7 @@ void EncRep::snv_Warn() { ::snv::snv_Warn(); }
 
 void EncRep::V_see() { ::snv::V_see(); }
 
-void EncRep::min_Now() {
-    Listeners.setCaption(QStringLiteral("0"));
-    stationListeners(QStringLiteral("0"));
-}
+void EncRep::min_Now() { showListeners(QStringLiteral("0")); }
 
 void EncRep::SNV_Live() {
     SnvstState& st = state();
@@ -334,11 +331,9 @@ void EncRep::StartLAN_Click() {
     st.Pl_Step = st.kPlDue;
     Label2.setCaption(QStringLiteral("3rd Party BCast"));
     StopB.setVisible(true);
-    Listeners.setCaption(QStringLiteral("Remote"));
-    stationListeners(QStringLiteral("Remote"));
+    showListeners(QStringLiteral("Remote"));
     const EncRepLinkHooks links = encRepLinkHooks();
-    Label3.setCaption(QStringLiteral("Host Name: ") + links.localHostName());
-    Label4.setCaption(QStringLiteral("Machine IP: ") + links.localIP());
+    showLinks(QStringLiteral("Host Name: ") + links.localHostName(), QStringLiteral("Machine IP: ") + links.localIP());
 }
 
 void EncRep::StopB_Click() {
@@ -367,6 +362,19 @@ void EncRep::DoReport_Click() {
             standingBy();
         };
     ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Encoder has started."), notStarted, stop);
+}
+
+void EncRep::showListeners(const QString& count) {
+    stream_.listeners = count;
+    Listeners.setCaption(count);
+    stationListeners(count);
+}
+
+void EncRep::showLinks(const QString& local, const QString& internet) {
+    stream_.localLink = local;
+    stream_.internetLink = internet;
+    Label3.setCaption(local);
+    Label4.setCaption(internet);
 }
 
 void EncRep::standingBy() {
@@ -435,14 +443,13 @@ bool EncRep::monitorTick() {
         Label2.setCaption(kOnTheAir);
         Listeners.setVisible(true);
         const ListenLinks links = listenLinks(encRepLinkHooks().localIP(), Enc_Obj->IPPort(), linkPortSetting());
-        Label3.setCaption(links.local);
-        Label4.setCaption(links.internet);
+        showLinks(links.local, links.internet);
         st.Enc_Ref = links.ref;
         min_Now();
         StopB.setVisible(true);
     }
     const long long n = Enc_Obj->numclients();
-    if (static_cast<double>(n) != Val(Listeners.Caption())) {
+    if (static_cast<double>(n) != Val(stream_.listeners)) {
         st.Stn_Upd = 1;
         setCaption(broadcasterOnAirCaption(n));
         if (m) m->setCaption(stationOnAirCaption(n));
@@ -454,9 +461,8 @@ bool EncRep::monitorTick() {
         addHistory(QString::number(n) + QStringLiteral(" - ") + nowText());
     }
     const QString count = QString::number(n);
-    Listeners.setCaption(count);
+    showListeners(count);
     if (static_cast<double>(n) > Val(Listenmax.Caption())) Listenmax.setCaption(count);
-    stationListeners(Listeners.Caption());
     return true;
 }
 

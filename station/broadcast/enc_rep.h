@@ -91,6 +91,18 @@ public:
     // The encoder of the running broadcast, nullptr when none.
     Encoder* encoder() const { return Enc_Obj.get(); }
     bool onAir(Preset p) const { return onAir_[p]; }
+    // What the broadcaster shows of its stream, kept as its state: the
+    // listener count ("0", the count, "Remote" for the outside streaming
+    // program) and the two listen links ("None" until first seen on the air;
+    // the host name and machine address for the outside program).
+    struct Stream {
+        QString listeners = QStringLiteral("0");
+        QString localLink = QStringLiteral("None");
+        QString internetLink = QStringLiteral("None");
+    };
+    const Stream& stream() const { return stream_; }
+    // A listener count read: the state, this window's label and the station manager's.
+    void showListeners(const QString& count);
 
     // The preset frame.
     Frame Frame1{this};
@@ -171,9 +183,12 @@ private:
     StationFields fieldsFromControls() const;
     // The autostart question when Combo7 is not the preset's value.
     void askAutostart(const QString& value, const QString& question);
+    // The listen links seen: the state and this window's labels.
+    void showLinks(const QString& local, const QString& internet);
 
     std::unique_ptr<Encoder> Enc_Obj;
     std::array<bool, kPresetCount> onAir_{};
+    Stream stream_;
     // Why the last start failed ("" when it did not).
     QString startFailure_;
     bool tickBusy_ = false;

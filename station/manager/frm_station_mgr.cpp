@@ -233,7 +233,7 @@ void frmStationMgr::SSTab1_Click(int PreviousTab) {
     // 2.
     showBar();
     // 3.
-    if (SSTab1.Tab() == kTabStationInfo) Ld_Inf_Wb();
+    if (SSTab1.Tab() == kTabStationInfo) stationInfo_.Ld_Inf_Wb();
     // The media sync settings are read and checked on the Web Schedule tab; the window stays hidden.
     if (SSTab1.Tab() == kTabWebSchedule && (!WebReq::isLoaded() || !WebReq::instance().Visible()))
         Skip("SSTab1_Click: WebReq", [] { WebReq::instance(); });

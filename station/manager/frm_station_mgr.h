@@ -32,8 +32,16 @@
 // rewrites the whole file; choosing the tab reloads it. While the wizard's
 // "Return To Wizard" button shows, the tab control stays on this tab.
 //
-// Called by other windows: Web_Check (the web cycle), cmdAdd_Click,
-// WebInfo_in, WebInfo_out, Ld_Inf_Wb.
+// The window holds its controls, their handlers and the close rules; its
+// engines hold their own state and reach the controls only through the small
+// views the window gives them (frm_station_mgr_web.cpp, frm_station_mgr_info.cpp):
+// the transfer engine (transfer_engine.h, the one transfer control and its
+// queue of requests), the request pass (request_pass.h), the web update
+// sequence (web_update.h, paced by Timer2), the player files chain
+// (player_chain.h), the web cycle (web_cycle.h) and the station information
+// tab (station_info_tab.h).
+//
+// Called by other windows: Web_Check (the web cycle), cmdAdd_Click.
 
 #include <memory>
 #include <vector>
@@ -45,11 +53,13 @@
 #include "platform/form.h"
 #include "platform/tabcontrol.h"
 #include "platform/timer.h"
-#include "platform/transfer.h"
-#include "station/manager/request_exchange.h"
-#include "station/manager/station_info.h"
-#include "station/manager/upload_sequence.h"
 #include "platform/updown.h"
+#include "station/manager/player_chain.h"
+#include "station/manager/request_pass.h"
+#include "station/manager/station_info_tab.h"
+#include "station/manager/transfer_engine.h"
+#include "station/manager/web_cycle.h"
+#include "station/manager/web_update.h"
 
 namespace snv::station {
 
@@ -89,45 +99,24 @@ public:
     void Command2_Click();
     void Command3_Click();
 
-    // Work of the main tick that belongs to the web cycle, the break
-    // scheduler and the schedule editor.
-    void Web_Check();
+    // Work of the main tick: the web cycle, the break scheduler and the schedule editor.
+    void Web_Check() { webCycle_.tick(); }
     void Brk_EndCheck();
     void Edit_Refresh();
     void Sch_Scan();
+    // The web update's pace: one step of the run a tick.
+    void Timer2_Timer() { webUpdate_.tick(); }
 
-    // The transfer engine (transfer_engine.cpp), the web cycle (web_cycle.cpp)
-    // and the web update sequence (upload_sequence.cpp).
-    void Snd_Stat();
-    void Inet1_StateChanged(int State);
-    void Timer2_Timer();
-    // The transfer control, made on first use.
-    TransferControl& Inet1();
-    // Starts a web update run: step 29 or 0 a complete one, 31 a partial one;
-    // byOperator when a button started it (only then may it ask about a missing file).
-    void Start_WebUpdate(double step, bool byOperator);
-    // The player files and station record chain, one step each (player_chain.cpp).
-    void Make_Asx();
-    void Make_Station();
-    void Make_Mu();
-    void Make_Ra();
-    // The request exchange's steps the web cycle and the sequence call
-    // (request_pass.cpp, transfer_engine.cpp).
-    void req_line_cnt();
-    void Req_Clear();
-    void Get_Request();
-    void RUpdate_Hold();
-    // Rebuilds station\sinfo.htm, web\snvshdr.htm and web\left.htm (station_publish.cpp).
-    void PubInfPage();
-    void Make_ASP();
+    // The engines (each owns its state; tests and the handlers reach them here).
+    TransferEngine& transfer() { return transfer_; }
+    RequestPass& requests() { return requests_; }
+    WebUpdate& webUpdate() { return webUpdate_; }
+    PlayerChain& playerChain() { return playerChain_; }
+    WebCycle& webCycle() { return webCycle_; }
+    StationInfoTab& stationInfo() { return stationInfo_; }
 
-    // The station information editor of tab 2 (station_info_tab.cpp).
-    // Fills the fields from station\wbinfo.txt.
-    void WebInfo_in();
-    // Cleans the fields, writes station\wbinfo.txt whole and reads it back.
-    void WebInfo_out();
-    // Shows the summary frame and refreshes everything on it.
-    void Ld_Inf_Wb();
+    // The station information tab (frm_station_mgr_info.cpp).
+    // A field left: the tab writes station\wbinfo.txt.
     void TxStInf_LostFocus(int Index);
     void Command11_Click();
     void Command12_Click();
@@ -145,10 +134,8 @@ public:
     void Label28_Click();
     void Label32_Click();
     void Label34_Click();
-    // The page settings the editor's addresses and link defaults come from.
-    PageSettings infoPageSettings() const;
 
-    // The web settings of tabs 3 and 4 (web_settings.cpp).
+    // The web settings of tabs 3 and 4 (frm_station_mgr_web.cpp).
     void Combo1_Change();
     void Combo3_Click();
     void Combo4_Click();
@@ -166,7 +153,7 @@ public:
     // Account B's boxes: the account file is written when a box is left.
     void Text1_LostFocus();
 
-    // The help, about and preview windows (help_menus.cpp).
+    // The help, about, preview, media sync and wizard windows (frm_station_mgr_menus.cpp).
     void B_Cast_Click();
     void About_Click();
     void BC_help_Click();
@@ -175,20 +162,14 @@ public:
     void Command15_Click();
     // Edit: the FTP Setup tab and the broadcaster window.
     void Command18_Click();
-    // The media sync settings (web_req.cpp): the View menu entry and the box
-    // "Enable Syndicate file Download".
+    // The media sync settings: the View menu entry and the box "Enable Syndicate file Download".
     void wb_hdr_Click();
     void Check2_Click();
-    // The setup wizard (stm_help.cpp): the "Wizard" button, the "Return To
-    // Wizard" button, and the wizard's opening by the web cycle.
+    // The setup wizard: the "Wizard" button, the "Return To Wizard" button,
+    // and the wizard's opening by the web cycle.
     void Command4_Click();
     void Command19_Click();
     void Show_STMHelp();
-
-    // The request exchange of the install folder in use (request_pass.cpp).
-    RequestExchange& exchange();
-    // Forgets the exchange's memory: the next use starts from its files, as after a restart.
-    void restartExchange() { exchange_.reset(); }
 
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
@@ -351,21 +332,27 @@ private:
     // Writes one field of the settings row (the row shown by Data2) when it differs; false when it cannot.
     bool storeSetting(int column, const Value& value);
     void placeControls();
-    // The controls of the web work on tabs 3 and 4 (upload_sequence.cpp).
+    // The controls of the web work on tabs 3 and 4 (frm_station_mgr_web.cpp).
     void setupWebControls();
     void setupWebSettings();
-    // The controls of tab 2 (station_info_tab.cpp).
+    // The controls of tab 2 (frm_station_mgr_info.cpp).
     void setupStationInfo();
     // Shows one of the five frames of tab 2 and hides the others.
     void showInfoFrame(Frame& shown);
+    // A field shows the start of its text.
+    static void showText(TextBox& box, const QString& text);
+    // The summary frame shown and filled.
+    void showSummary(const StationSummary& s);
     // Asks whether a page's address becomes the home page link.
     void offerHomePage(const QString& description, const TextBox& address);
-    // The menus and buttons that lead to the help, media sync and wizard windows (help_menus.cpp).
+    // The menus and buttons that lead to the help, media sync and wizard windows (frm_station_mgr_menus.cpp).
     void setupHelpWindows();
-    // Ends a web update run: the buttons, Timer2 off, Timer1 on.
-    void endWebRun();
-    // Builds web\cstats.htm; false (and the creation error label) when it could not.
-    bool buildStatusPage();
+    // The engines' views: what each shows on the window and asks of it (frm_station_mgr_web.cpp).
+    TransferView transferView();
+    WebUpdateView webUpdateView();
+    PlayerChainView playerChainView();
+    WebCycleView webCycleView();
+    StationInfoView stationInfoView();
     // The editor's bar on tabs 0 and 1, Label13 in its place on the others.
     void showBar();
     void placeEditor();
@@ -382,22 +369,6 @@ private:
     bool commitEditor();
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
-    std::unique_ptr<TransferControl> inet1_;
-    std::unique_ptr<RequestExchange> exchange_;
-    QString exchangeHost_;
-    // The send label, the hourglass, the control cancelled and the lamps black.
-    void transferStarting(const QString& caption);
-    // The error handler of the transfer engine's callers.
-    void transferFailed(const std::exception& e, const char* where);
-    // The chain: a step that could not be sent goes back to be sent again
-    // (a close waiting ends the chain instead); the success text of an ended send.
-    void chainFailed(int step);
-    void chainSucceeded(int step);
-    // Common end of the four steps: false (and Pl_Step as it was) while the web update runs.
-    bool chainSend(int step, const QString& file);
-    WebWork web_;
-    // Make_Station's failure message was shown; later failures are logged.
-    bool stationErrorShown_ = false;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;
     // The unload runs from the main tick's deferred close (no box may open).
@@ -405,9 +376,14 @@ private:
     bool closeRefusalLogged_ = false;
     // A spinner's value being set back by code (no change of its date).
     bool spinnerReset_ = false;
-    // The station information file is being read or written (a box opened
-    // by the writer moves the focus, which would start it again).
-    bool infoBusy_ = false;
+
+    // The engines, made after the controls they show on (and gone before them).
+    TransferEngine transfer_{transferView()};
+    RequestPass requests_{transfer_};
+    WebUpdate webUpdate_{transfer_, requests_, webUpdateView()};
+    PlayerChain playerChain_{transfer_, playerChainView()};
+    WebCycle webCycle_{transfer_, requests_, playerChain_, webUpdate_, webCycleView()};
+    StationInfoTab stationInfo_{stationInfoView()};
 };
 
 }  // namespace snv::station

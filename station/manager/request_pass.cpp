@@ -1,20 +1,15 @@
-// The request pass of the web cycle: the station manager's side of the
-// listener request exchange (request_exchange.h) run by the four members
-// the cycle calls; Get_Request, which starts the transfers, sits with the
-// transfer engine.
+#include "station/manager/request_pass.h"
 
 #include <QFileInfo>
 
-#include "platform/dialogs.h"
+#include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "station/manager/frm_station_mgr.h"
-#include "station/manager/request_page.h"
 #include "station/state.h"
 
 namespace snv::station {
 
-RequestExchange& frmStationMgr::exchange() {
+RequestExchange& RequestPass::exchange() {
     const QString host = state().Host_Path;
     if (!exchange_ || exchangeHost_ != host) {
         exchange_ = std::make_unique<RequestExchange>(host);
@@ -24,7 +19,7 @@ RequestExchange& frmStationMgr::exchange() {
     return *exchange_;
 }
 
-void frmStationMgr::req_line_cnt() {
+void RequestPass::req_line_cnt() {
     SnvstState& st = state();
     RequestExchange& x = exchange();
     Skip("req_line_cnt", [&] {
@@ -53,7 +48,7 @@ void frmStationMgr::req_line_cnt() {
     });
 }
 
-void frmStationMgr::Req_Clear() {
+void RequestPass::Req_Clear() {
     SnvstState& st = state();
     Skip("Req_Clear", [&] {
         RequestExchange& x = exchange();
@@ -64,7 +59,7 @@ void frmStationMgr::Req_Clear() {
     });
 }
 
-void frmStationMgr::RUpdate_Hold() {
+void RequestPass::RUpdate_Hold() {
     Skip("RUpdate_Hold", [&] {
         RequestExchange& x = exchange();
         x.checkCleared();
@@ -73,16 +68,25 @@ void frmStationMgr::RUpdate_Hold() {
     });
 }
 
-void frmStationMgr::Make_ASP() {
-    const SnvstState& st = state();
-    QString error;
-    if (WriteRequestPage(st.Host_Path, st.Stn_Id, &error)) return;
-    Notice("Make_ASP", error);
-    // A run nobody started by hand opens no box.
-    if (web_.byOperator || !Timer2.Enabled())
-        MsgBox(QStringLiteral("Cannot make ASP file - your request page will not operate until this issue is "
-                              "corrected"),
-               vbOKOnly);
+void RequestPass::Get_Request() {
+    SnvstState& st = state();
+    // 1. Busy: nothing this time.
+    if (transfer_.busy()) return;
+    try {
+        // 3.
+        transfer_.begin(QStringLiteral("Getting Request Data Now"));
+        // 4, 5: a take of the server file, or the next step of a swap.
+        const std::optional<TransferRequest> request = exchange().nextRequest(StationAccount(st, SnvstState::kAccountB),
+                                                                              st.Rmt_Dir);
+        if (request && !st.Stn_Id.trimmed().isEmpty())
+            transfer_.submit(*request, [this](const TransferOutcome& o) { exchange().ended(o.ok, o.code); });
+        // 6.
+        transfer_.finish((st.Req_Mode == 1 ? QStringLiteral("last Request Transfer at: ")
+                                           : QStringLiteral("last Request Transfer RESET at: ")) +
+                         CDateText(Now()));
+    } catch (const std::exception& e) {
+        transfer_.failed(e, "Get_Request");
+    }
 }
 
 }  // namespace snv::station

@@ -1,4 +1,4 @@
-// PubInfPage of the station manager's window: the three station pages, each
+// PubInfPage of the station information tab: the three station pages, each
 // its installed template followed by the lines of station_pages.h. The three
 // pages are opened in turn (each deleted and copied from its template) and
 // stay open together until the lines are appended; any failing step shows
@@ -13,7 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "station/manager/frm_station_mgr.h"
+#include "station/manager/station_info_tab.h"
 #include "station/manager/page_settings.h"
 #include "station/manager/station_pages.h"
 #include "station/state.h"
@@ -30,11 +30,7 @@ void append(QFile& file, const QStringList& lines) {
 
 }  // namespace
 
-PageSettings frmStationMgr::infoPageSettings() const {
-    return ReadPageSettings(state().Host_Path + PageSettingsPath());
-}
-
-void frmStationMgr::PubInfPage() {
+void StationInfoTab::PubInfPage() {
     const SnvstState& st = state();
     struct Page {
         QString page, templ;
@@ -46,16 +42,17 @@ void frmStationMgr::PubInfPage() {
     std::array<QFile, 3> files;
     try {
         // The information fields reloaded from station\\wbinfo.txt and the
-        // broadcaster's station fields copied into the tab's labels.
+        // broadcaster's station fields taken into the summary.
         Ld_Inf_Wb();
-        const PageSettings s = infoPageSettings();
+        const PageSettings s = StationPageSettings();
         PageValues v;
         v.stationId = st.Stn_Id;
-        v.outsideStream = Combo7.Text() == QLatin1String("4") || st.Enc_Speed == st.kSpeed3rdParty;
-        v.contact = Label26.Caption();
-        v.stationName = Label3.Caption();
+        v.outsideStream = outsideStream();
+        v.contact = summary_.contact;
+        v.stationName = summary_.name;
         v.date = CDateText(Date());
-        for (int i = 0; i < PageValues::kFields; ++i) v.fields[static_cast<size_t>(i)] = TxStInf(i).Text();
+        for (int i = 0; i < PageValues::kFields; ++i)
+            v.fields[static_cast<size_t>(i)] = st.Stn_Info.TxStInf[static_cast<size_t>(i)];
 
         for (size_t i = 0; i < pages.size(); ++i) {
             const QString page = MapPath(st.Host_Path + pages[i].page);

@@ -271,33 +271,4 @@ void STMHelp::Form_Unload(int& Cancel) {
     if (frmStationMgr::isLoaded()) frmStationMgr::instance().Timer1.setEnabled(true);
 }
 
-// ---- The main window's ways into the wizard
-
-void frmStationMgr::Command4_Click() {
-    SnvstState& st = state();
-    if (st.Enc_On == 1) {
-        EncRep::instance().StopB_Click();
-        MsgBox(QStringLiteral("Encoding has been stopped"), vbOKOnly);
-    }
-    st.Auto_Bc = 0;
-    st.Wiz_On = 1;
-    setWindowState(vbMinimized);
-    Show_STMHelp();
-}
-
-void frmStationMgr::Show_STMHelp() {
-    STMHelp& w = STMHelp::instance();
-    w.Show();
-    w.SetFocus();
-}
-
-void frmStationMgr::Command19_Click() {
-    Command19.setVisible(false);
-    setWindowState(vbMinimized);
-    STMHelp& w = STMHelp::instance();
-    w.setWindowState(vbNormal);
-    w.SetFocus();
-    w.HelpTab.setTab(STMHelp::kPageStationInfo);
-}
-
 }  // namespace snv::station

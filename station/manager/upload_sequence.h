@@ -1,10 +1,9 @@
 #pragma once
-// The web update sequence: the steps of a run as a table (PlanWebStep), and
-// what the station manager's window keeps about the transfers it started and
-// the run in progress (WebWork).
+// The web update sequence's steps as a table (PlanWebStep); the run itself
+// is web_update.h.
 //
 // A run puts the station's files on the two accounts one after another,
-// paced by Timer2 (once a second), one step per finished transfer:
+// paced by the window's second timer (once a second), one step per finished transfer:
 //
 //   step  when              before the send           local file          remote       account
 //   30    a complete update Make_ASP builds the file  web\req3.asp        req3.asp     B
@@ -41,37 +40,5 @@ constexpr double kFirstWebStep = 30, kLastWebStep = 36;
 
 // step: Web_Step already increased (and raised to 30).
 WebStepPlan PlanWebStep(double step, bool fullUpd, bool djstatExists);
-
-// What the window keeps about the transfers Snd_Stat started and the run.
-struct WebWork {
-    // The transfer running or last finished.
-    long long serial = 0;      // transfers started so far
-    bool makingDir = false;    // it makes a station folder
-    double mkDirBefore = 0;    // Mk_Dir before that folder's request
-    int highestState = 0;      // highest state it reported
-    long long reqSerial = -1;  // the request exchange's transfer
-
-    // The player files and station record chain: its transfer and step.
-    long long chainSerial = -1;
-    int chainStep = 0;
-
-    // The status page: built and not yet sent whole.
-    bool statPending = false;
-    long long statSerial = -1;
-
-    // The run of the web update sequence.
-    bool byOperator = false;  // started with a button
-    double startStep = 0;
-    bool failed = false;        // a file of this run was not sent
-    bool stop = false;          // the servers could not be reached or refused the login
-    long long stepSerial = -1;  // the transfer of the current step
-    QString stepFile;
-    bool djstatSent = false;
-
-    // A failed run is started again a minute later by the web cycle.
-    bool retryDue = false;
-    double retryAt = 0;
-    double retryStep = 0;
-};
 
 }  // namespace snv::station

@@ -1,9 +1,6 @@
-// The web cycle of the station manager's window (Web_Check): the pending
-// player-file step, then a pass of the listener request exchange or the
-// status cycle: the first login, the partial web update countdown, the song
-// count, the status page web\cstats.htm and its upload to account A, the
-// automatic broadcast start and the on-air display.
+#include "station/manager/web_cycle.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/datetime.h"
@@ -16,7 +13,6 @@
 #include "shared/station_files.h"
 #include "shared/status_files.h"
 #include "station/broadcast/enc_rep.h"
-#include "station/manager/frm_station_mgr.h"
 #include "station/manager/status_page.h"
 #include "station/state.h"
 
@@ -28,7 +24,7 @@ bool exists(const QString& programPath) { return QFileInfo::exists(MapPath(progr
 
 }  // namespace
 
-bool frmStationMgr::buildStatusPage() {
+bool WebCycle::buildStatusPage() {
     const SnvstState& st = state();
     const QString header = MapPath(st.Host_Path + QStringLiteral("web\\snvshdr.htm"));
     const QString page = MapPath(st.Host_Path + QStringLiteral("web\\cstats.htm"));
@@ -36,7 +32,7 @@ bool frmStationMgr::buildStatusPage() {
     bool ok = copyReplacing(header, page, &error);
     if (ok) {
         const std::optional<QStringList> items = ReadStatusItems(st.Host_Path + QStringLiteral("snvstat.txt"));
-        const std::optional<QStringList> lines = items ? StatusPageLines(Text5.Text(), *items, Date())
+        const std::optional<QStringList> lines = items ? StatusPageLines(view_.pageHeader(), *items, Date())
                                                        : std::optional<QStringList>();
         if (!lines) {
             ok = false;
@@ -56,31 +52,42 @@ bool frmStationMgr::buildStatusPage() {
     }
     if (!ok) {
         Notice("Web_Check", QStringLiteral("the status page cannot be built: ") + error);
-        Label12.setCaption(QStringLiteral("Web Creation Error with ") + st.Host_Path +
-                           QStringLiteral("web\\snvshdr.htm or cstats.htm"));
+        view_.statusLabel(QStringLiteral("Web Creation Error with ") + st.Host_Path +
+                          QStringLiteral("web\\snvshdr.htm or cstats.htm"));
     }
     return ok;
 }
 
-void frmStationMgr::Web_Check() {
+void WebCycle::sendStatusPage() {
+    SnvstState& st = state();
+    // The status page always goes to account A.
+    st.Ftp_Acct = 1;
+    st.Snd_File = QStringLiteral("web\\cstats.htm");
+    st.Rmt_Name = QStringLiteral("cstats.htm");
+    transfer_.Snd_Stat([this](const TransferOutcome& o) {
+        if (!o.madeDir) statPending_ = !o.ok;
+    });
+}
+
+void WebCycle::tick() {
     SnvstState& st = state();
     // 1. The player files and the station record.
-    if (st.Pl_Step == 1) Make_Asx();
-    if (st.Pl_Step == 2) Make_Station();
-    if (st.Pl_Step == 3) Make_Mu();
-    if (st.Pl_Step == 4) Make_Ra();
+    if (st.Pl_Step == 1) chain_.Make_Asx();
+    if (st.Pl_Step == 2) chain_.Make_Station();
+    if (st.Pl_Step == 3) chain_.Make_Mu();
+    if (st.Pl_Step == 4) chain_.Make_Ra();
     // 2. A pass of the request exchange.
     if (st.Req_Mode == 1 || st.Req_Mode == 3) {
-        req_line_cnt();
-        Req_Clear();
-        if (st.Req_Mode == 2) Get_Request();
+        requests_.req_line_cnt();
+        requests_.Req_Clear();
+        if (st.Req_Mode == 2) requests_.Get_Request();
         if (st.Req_Mode == 3) st.Req_Mode = 1;
-        if (st.Req_Mode == 1) RUpdate_Hold();
+        if (st.Req_Mode == 1) requests_.RUpdate_Hold();
         st.Req_Mode = st.Req_Mode == 2 ? 3 : 0;
         return;
     }
     // 3. The status cycle.
-    Req_Clear();
+    requests_.Req_Clear();
     // 4. The first login.
     if (st.Web_On == 1) {
         if (st.Login_State == 0 && st.Mk_Dir > 0) {
@@ -107,60 +114,46 @@ void frmStationMgr::Web_Check() {
                 if (MsgBox(QStringLiteral("Do you want help from the Orbalink BROADCAST WIZARD?"), vbYesNo,
                            QStringLiteral("Station Manager Question. Use The Wizard?")) == vbYes) {
                     st.Wiz_On = 1;
-                    setWindowState(vbMinimized);
-                    Command4.setVisible(false);
-                    Show_STMHelp();
+                    view_.startWizard();
                     return;
                 }
             }
-            Label9.setCaption(QStringLiteral("Attempting Station login to Orbalink"));
-            Snd_Stat();
+            view_.sendLabel(QStringLiteral("Attempting Station login to Orbalink"));
+            transfer_.Snd_Stat();
         }
         if (st.Login_State == 0) {
             st.Login_State = 1;
-            PubInfPage();
+            view_.publishInfoPage();
             if (st.Auto_Bc == 0) {
-                if (!exists(st.Host_Path + QStringLiteral("station\\fload274.txt"))) Command6_Click();
+                if (!exists(st.Host_Path + QStringLiteral("station\\fload274.txt"))) view_.startFullUpdate();
             } else {
-                SSTab1.setTab(kTabFtpSetup);
-                Start_WebUpdate(29, false);
+                view_.showFtpSetup();
+                update_.Start_WebUpdate(29, false);
             }
         }
     }
     // 5. Switched off, or the operator refused the connection: nothing is built or sent.
-    if (Check1.Value() == 0 || st.Web_On == 0) return;
+    if (!view_.webSwitchOn() || st.Web_On == 0) return;
 
     bool waiting = true;
     try {
         // A run that failed is started again a minute later.
-        if (web_.retryDue && !Timer2.Enabled() && Now() >= web_.retryAt) {
-            web_.retryDue = false;
-            Start_WebUpdate(web_.retryStep, false);
-            throw Failure(QStringLiteral("web update started again"));
-        }
+        if (update_.retryIfDue()) throw Failure(QStringLiteral("web update started again"));
         // 7. The partial update countdown.
         if (exists(st.Host_Path + QStringLiteral("web\\djstat.txt"))) {
-            const double countdown = Val(Timer2.Tag()) - 1;
-            Timer2.setTag(Str(countdown));
-            Label23.setVisible(true);
-            Label23.setCaption(Timer2.Tag());
+            const double countdown = Val(view_.countdown()) - 1;
+            view_.setCountdown(Str(countdown));
+            view_.countdownLabel(true, view_.countdown());
             if (countdown < 1) {
-                Label23.setVisible(false);
-                Start_WebUpdate(31, false);
+                view_.countdownLabel(false, view_.countdown());
+                update_.Start_WebUpdate(31, false);
                 throw Failure(QStringLiteral("partial web update started"));
             }
         }
         // 8. A new song.
         if (!exists(st.Host_Path + QStringLiteral("snvsrdy.txt"))) {
             // A page that was built but not sent goes again.
-            if (web_.statPending && !Inet1().StillExecuting()) {
-                st.Ftp_Acct = 1;
-                st.Snd_File = QStringLiteral("web\\cstats.htm");
-                st.Rmt_Name = QStringLiteral("cstats.htm");
-                const long long before = web_.serial;
-                Snd_Stat();
-                if (web_.serial != before) web_.statSerial = web_.serial;
-            }
+            if (statPending_ && !transfer_.busy()) sendStatusPage();
             throw Failure(QStringLiteral("no new song"));
         }
         waiting = false;
@@ -168,70 +161,47 @@ void frmStationMgr::Web_Check() {
             Fail(QStringLiteral("snvsrdy.txt cannot be deleted"));
         st.Songs_Left = st.Songs_Left - 1;
         if (st.Songs_Left > 0) {
-            Label12.setCaption(Str(st.Songs_Left) + QStringLiteral(" Songs left until next update"));
+            view_.statusLabel(Str(st.Songs_Left) + QStringLiteral(" Songs left until next update"));
             return;
         }
-        Label12.setCaption(QStringLiteral("Active"));
-        Skip("Web_Check: songs between updates", [&] {
-            Data2.Recordset().MoveFirst();
-            st.Songs_Left = Data2.Recordset().value(transfer_col::DOM1).toDouble();
-        });
+        view_.statusLabel(QStringLiteral("Active"));
+        Skip("Web_Check: songs between updates", [&] { st.Songs_Left = view_.songsBetweenUpdates(); });
         if (!buildStatusPage()) return;
-        // The status page always goes to account A.
-        st.Ftp_Acct = 1;
-        st.Snd_File = QStringLiteral("web\\cstats.htm");
-        st.Rmt_Name = QStringLiteral("cstats.htm");
-        web_.statPending = true;
-        const long long before = web_.serial;
-        Snd_Stat();
-        if (web_.serial != before) web_.statSerial = web_.serial;
+        statPending_ = true;
+        sendStatusPage();
         st.Stn_Upd = 1;
         if (st.Req_Mode != 3) st.Req_Mode = 1;
         return;
     } catch (const std::exception& e) {
         if (!waiting) {
             Notice("Web_Check", QString::fromUtf8(e.what()));
-            Label12.setCaption(QStringLiteral("Web Creation Error with ") + st.Host_Path +
-                               QStringLiteral("web\\snvshdr.htm or cstats.htm"));
+            view_.statusLabel(QStringLiteral("Web Creation Error with ") + st.Host_Path +
+                              QStringLiteral("web\\snvshdr.htm or cstats.htm"));
             return;
         }
     }
     // 9. Waiting.
-    if (st.Stn_Upd == 1) Make_Station();
-    Label12.setCaption(QStringLiteral("Waiting for the SNV to load another song - ") + Str(st.Songs_Left) +
-                       QStringLiteral(" Songs left"));
+    if (st.Stn_Upd == 1) chain_.Make_Station();
+    view_.statusLabel(QStringLiteral("Waiting for the SNV to load another song - ") + Str(st.Songs_Left) +
+                      QStringLiteral(" Songs left"));
     if (st.Auto_Bc == 1) {
-        Label19.setVisible(true);
-        Label19.setCaption(QStringLiteral("AutoStart running... Please Stand By"));
-        Timer1.setEnabled(false);
-        Refresh();
+        view_.autoStartLabel(QStringLiteral("AutoStart running... Please Stand By"));
+        view_.holdTick(true);
+        view_.refresh();
         EncRep& enc = EncRep::instance();
-        const QString choice = Combo7.Text();
+        const QString choice = view_.autoBroadcast();
         if (choice == QLatin1String("1")) enc.Start28_Click();
         if (choice == QLatin1String("2")) enc.Start56_Click();
         if (choice == QLatin1String("3")) enc.StartISDN_Click();
         if (choice == QLatin1String("4")) enc.StartLAN_Click();
         if (st.Enc_On == 1) {
-            Label19.setCaption(QStringLiteral("AutoStart Completed: ") + CDateText(Now()));
-            setWindowState(vbMinimized);
+            view_.autoStartLabel(QStringLiteral("AutoStart Completed: ") + CDateText(Now()));
+            view_.minimise();
         }
         st.Auto_Bc = 0;
-        if (!Timer2.Enabled()) Timer1.setEnabled(true);
+        if (!update_.running()) view_.holdTick(false);
     }
-    if (st.Enc_On == 1) {
-        Command7.setBackColor(RGB(0, 255, 0));
-        Command7.setCaption(QStringLiteral("Broadcasting"));
-        if (!Caption().startsWith(QLatin1Char('(')))
-            setCaption(QStringLiteral("(0) Orbalink On The Air! Station Manager"));
-        Label21.setVisible(true);
-        Label36.setVisible(true);
-        Listeners.setVisible(true);
-    } else {
-        setCaption(QStringLiteral("Station Manager Sonvare Music System"));
-        Label21.setVisible(false);
-        Label36.setVisible(false);
-        Listeners.setVisible(false);
-    }
+    view_.showOnAir(st.Enc_On == 1);
 }
 
 }  // namespace snv::station

@@ -150,22 +150,4 @@ void WebReq::WebSy_out() {
     WebSy_in();
 }
 
-// ---- The main window's ways into the settings
-
-void frmStationMgr::wb_hdr_Click() { WebReq::instance().Show(); }
-
-void frmStationMgr::Check2_Click() {
-    wb_hdr.setEnabled(Check2.Value() == 1);
-    // The settings' read sets the box: nothing to store.
-    if (state().Sy_Loaded) return;
-    // A first load reads the stored state into the box; the operator's choice is put back and stored.
-    const int chosen = Check2.Value();
-    WebReq& w = WebReq::instance();
-    if (Check2.Value() != chosen) {
-        Check2.setValue(chosen);
-        return;
-    }
-    w.WebSy_out();
-}
-
 }  // namespace snv::station

@@ -35,7 +35,7 @@ protected:
         QDir().mkpath(server.folderB() + QStringLiteral("/FM53749"));
     }
     void settle(frmStationMgr& w) {
-        testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
+        testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
         testing::runFor(30);
     }
     // Web cycles without new songs until the chain is done (at most 10).

@@ -31,10 +31,10 @@ protected:
     // The chain's step as the web cycle runs it, then the transfer to its end.
     void step(frmStationMgr& w) {
         station::SnvstState& st = state();
-        if (st.Pl_Step == 1) w.Make_Asx();
-        if (st.Pl_Step == 2) w.Make_Station();
-        if (st.Pl_Step == 3) w.Make_Mu();
-        if (st.Pl_Step == 4) w.Make_Ra();
+        if (st.Pl_Step == 1) w.playerChain().Make_Asx();
+        if (st.Pl_Step == 2) w.playerChain().Make_Station();
+        if (st.Pl_Step == 3) w.playerChain().Make_Mu();
+        if (st.Pl_Step == 4) w.playerChain().Make_Ra();
         scheduler.runFor(1000);
     }
 };
@@ -43,13 +43,13 @@ TEST_F(PlayerChainTest, TheFourStepsSendOverAccountBAndShowTheirTextsWhenSent) {
     frmStationMgr& w = load();
     station::SnvstState& st = state();
     st.Pl_Step = 1;
-    w.Make_Asx();
+    w.playerChain().Make_Asx();
     // Sent, not yet complete: the step moved on, no success text yet.
     EXPECT_EQ(st.Pl_Step, 2);
     EXPECT_EQ(w.WPlyrLabel.Caption(), "");
     EXPECT_EQ(st.Ftp_Acct, 1);
     // The next step waits for the control.
-    w.Make_Station();
+    w.playerChain().Make_Station();
     EXPECT_EQ(w.Label10.Caption(), "Cannot Make Station file, Inet Still Executing");
     EXPECT_EQ(st.Pl_Step, 2);
     scheduler.runFor(1000);
@@ -86,7 +86,7 @@ TEST_F(PlayerChainTest, AFailedSendIsSentAgainAndANewerRequestWins) {
 
     // The broadcaster asks for the whole chain while the .ram goes out: its 1 stays.
     sim->script.push_back({550, QStringLiteral("No such folder")});
-    w.Make_Ra();
+    w.playerChain().Make_Ra();
     EXPECT_EQ(st.Pl_Step, 0);
     st.Pl_Step = 1;
     scheduler.runFor(1000);
@@ -105,7 +105,7 @@ TEST_F(PlayerChainTest, TheWebUpdateRunningKeepsTheStepAndTheBuiltFiles) {
     station::SnvstState& st = state();
     st.Pl_Step = 1;
     w.Timer2.setEnabled(true);
-    w.Make_Asx();
+    w.playerChain().Make_Asx();
     EXPECT_EQ(st.Pl_Step, 1);
     EXPECT_EQ(w.Label18.Caption(), "Busy, No Update: 6/15/2024 12:00:00 PM");
     EXPECT_TRUE(exists(QStringLiteral("snvmain.asx")));
@@ -113,7 +113,7 @@ TEST_F(PlayerChainTest, TheWebUpdateRunningKeepsTheStepAndTheBuiltFiles) {
     // The station record outside the chain: step 2 is due afterwards.
     st.Pl_Step = 0;
     st.Stn_Upd = 1;
-    w.Make_Station();
+    w.playerChain().Make_Station();
     EXPECT_EQ(st.Pl_Step, 2);
     EXPECT_EQ(st.Stn_Upd, 0);
     EXPECT_TRUE(exists(QStringLiteral("FM53749.snv")));
@@ -126,7 +126,7 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     // No station fields: the chain stays at step 1.
     QFile::remove(home.filePath(QStringLiteral("snvmain.txt")));
     st.Pl_Step = 1;
-    w.Make_Asx();
+    w.playerChain().Make_Asx();
     EXPECT_EQ(st.Pl_Step, 1);
     EXPECT_EQ(w.Label10.Caption(), "Cannot Make ASX file");
     EXPECT_TRUE(sim->requests.empty());
@@ -139,17 +139,17 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, QLatin1String(kStationError));
-        w.Make_Station();
+        w.playerChain().Make_Station();
         boxes.verifyDone();
         EXPECT_EQ(st.Stn_Upd, 0);
         EXPECT_EQ(st.Pl_Step, 2);
         SkipLog log;
-        w.Make_Station();
+        w.playerChain().Make_Station();
         EXPECT_TRUE(log.entries().join('\n').contains("snvstat.txt is missing or short"));
     }
     // A record that succeeds shows the message again at the next failure.
     writeFile(QStringLiteral("snvstat.txt"), statusList());
-    w.Make_Station();
+    w.playerChain().Make_Station();
     EXPECT_EQ(st.Pl_Step, 3);
     scheduler.runFor(1000);
     writeFile(QStringLiteral("snvstat.txt"), "");
@@ -157,7 +157,7 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     st.Pl_Step = 2;
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, QLatin1String(kStationError));
-    w.Make_Station();
+    w.playerChain().Make_Station();
     boxes.verifyDone();
     // A waiting close ends the chain.
     EXPECT_EQ(st.Pl_Step, 0);
@@ -175,8 +175,8 @@ TEST_F(PlayerChainTest, OnTheAirTheRecordCountsListenersAgainstTheMaximum) {
         const char* line3;
     };
     for (const Case& c : {Case{"3", "n3"}, Case{"4", "M4"}}) {
-        enc.Listeners.setCaption(QLatin1String(c.listeners));
-        w.Make_Station();
+        enc.showListeners(QLatin1String(c.listeners));
+        w.playerChain().Make_Station();
         scheduler.runFor(1000);
         const QStringList record = testing::itemsOf(fileBytes(QStringLiteral("FM53749.snv")));
         EXPECT_TRUE(record[1].startsWith("On  12:00:0")) << record[1].toStdString();
@@ -184,7 +184,7 @@ TEST_F(PlayerChainTest, OnTheAirTheRecordCountsListenersAgainstTheMaximum) {
     }
     // The outside streaming mode: the record's link is the .m3u one.
     st.Enc_Speed = station::SnvstState::kSpeed3rdParty;
-    w.Make_Station();
+    w.playerChain().Make_Station();
     EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("FM53749.snv")))[0], "FM53749/snvmain.m3u");
 }
 

@@ -123,11 +123,11 @@ TEST_F(ExchangeTest, WordCountModeAndRoundPhaseDecideTheStep) {
         QFile::remove(home.filePath(QStringLiteral("blankreq.snf")));
         if (*c.word) writeFile(QStringLiteral("reqclear.snf"), QByteArray(c.word) + "\r\n");
         phase(c.phase);
-        w.restartExchange();
+        w.requests().restartExchange();
         st.Req_Seen = c.seen;
         st.Req_Mode = c.mode;
-        w.req_line_cnt();
-        w.Req_Clear();
+        w.requests().req_line_cnt();
+        w.requests().Req_Clear();
         const std::string at = std::string(c.word) + " " + std::to_string(c.items) + " " + std::to_string(c.seen) +
                                " mode " + std::to_string(c.mode) + " phase " + std::to_string(c.phase);
         EXPECT_EQ(st.Req_Lines, std::min(c.items, 5000)) << at;
@@ -142,7 +142,7 @@ TEST_F(ExchangeTest, WordCountModeAndRoundPhaseDecideTheStep) {
 TEST_F(ExchangeTest, ACommaInALineCountsAsTwoItems) {
     frmStationMgr& w = window();
     writeFile(QStringLiteral("newreq.snf"), "None\r\nA,B\r\n");
-    w.req_line_cnt();
+    w.requests().req_line_cnt();
     EXPECT_EQ(state().Req_Lines, 3);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ExchangeTest, TakesAddOnlyNewCompleteLinesAndARewrittenFileIsAddedWhole) 
     server.live() = "Other\r\n";
     pass(w);
     EXPECT_EQ(local(), QStringList({"None", "First", "A, B", "half done", "Next", "Other"}));
-    EXPECT_FALSE(w.exchange().lastNotice().isEmpty());
+    EXPECT_FALSE(w.requests().exchange().lastNotice().isEmpty());
     // A failed download changes nothing and the next one takes what came meanwhile.
     server.live() += "Later\r\n";
     server.fail = {421};
@@ -214,10 +214,10 @@ TEST_F(ExchangeTest, ACompleteWebUpdateSwapsItsRequestFileInAndDrainsTheOld) {
             writeFile(QStringLiteral("reqclear.snf"), "clear\r\n");
         }
         updateFiles(false);
-        w.restartExchange();
+        w.requests().restartExchange();
         st.Req_Mode = 0;
         st.Full_Upd = true;
-        w.Start_WebUpdate(29, false);
+        w.webUpdate().Start_WebUpdate(29, false);
         ASSERT_TRUE(runSequence(w));
         EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
         EXPECT_EQ(st.Req_Mode, 1);
@@ -328,17 +328,17 @@ TEST_F(ExchangeTest, ARestartAtEachStepOfTheSwapResumesIt) {
             writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
             QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
             writeFile(QStringLiteral("reqclear.snf"), "need\r\n");
-            w.restartExchange();
+            w.requests().restartExchange();
             st.Req_Seen = 2;
             st.Req_Mode = 1;
             server.live() += "B\r\n";  // posted, not yet taken
             // Run the swap until the step to stop at is recorded.
-            if (stopAt == req_phase::Put) w.req_line_cnt();  // recorded; its send goes in the same pass
+            if (stopAt == req_phase::Put) w.requests().req_line_cnt();  // recorded; its send goes in the same pass
             for (int i = 0; i < 10 && recorded() != stopAt; ++i) pass(w);
             ASSERT_EQ(recorded(), stopAt);
             // The step's transfer: its work done or not, its end never seen.
-            if (workDone) server(*w.exchange().nextRequest({QStringLiteral("b.example")}, st.Rmt_Dir));
-            w.restartExchange();
+            if (workDone) server(*w.requests().exchange().nextRequest({QStringLiteral("b.example")}, st.Rmt_Dir));
+            w.requests().restartExchange();
             st.Req_Mode = 0;
             st.Req_Seen = 0;
             for (int i = 0; i < 8 && recorded() != req_phase::Drained; ++i) pass(w);

@@ -56,7 +56,7 @@ protected:
         for (int i = 1; i <= 5; ++i) p.Dir_Recent[i] = QStringLiteral("None");
     }
     void settle(frmStationMgr& w) {
-        testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
+        testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
         testing::runFor(30);
     }
     // How the two programs are stopped and restarted from their files.
@@ -70,13 +70,13 @@ protected:
                              ++passes % 3 == 0;
         if (restart && stop == Stop::StationEndUnseen) {
             // The transfer did its work on the server; its end never reaches the program.
-            testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
-            w.Inet1().Cancel();
+            testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
+            w.transfer().Inet1().Cancel();
         }
         settle(w);
         if (restart) {
             // A new run: the exchange's memory and the counters start from nothing.
-            w.restartExchange();
+            w.requests().restartExchange();
             st.Req_Mode = 0;
             st.Req_Seen = 0;
             st.Req_Lines = 0;
@@ -112,7 +112,7 @@ protected:
     // A complete web update run to its end, one Timer2 tick per ended transfer.
     bool webUpdate(frmStationMgr& w) {
         station::state().Full_Upd = true;
-        w.Start_WebUpdate(29, false);
+        w.webUpdate().Start_WebUpdate(29, false);
         for (int i = 0; i < 40 && w.Timer2.Enabled(); ++i) {
             settle(w);
             w.Timer2.fire();
@@ -206,7 +206,7 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHosti
     EXPECT_GT(total, 900);
     EXPECT_GE(resets, 3);
     EXPECT_EQ(updates, 1);
-    EXPECT_EQ(w.exchange().state().phase, station::req_phase::Idle);
+    EXPECT_EQ(w.requests().exchange().state().phase, station::req_phase::Idle);
     EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
     EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.swp")));
     // Found requests are counted; the error report holds exactly the hostile posts, each one item.
@@ -280,8 +280,9 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
             stationPass(w, c.stop);
             m = &mainCheck(*m, c.stop);
         }
-        const std::string where = "phase " + std::to_string(w.exchange().state().phase) + " word " +
-                                  w.exchange().word().toStdString() + " line " + m->Label12.Caption().toStdString();
+        const std::string where = "phase " + std::to_string(w.requests().exchange().state().phase) + " word " +
+                                  w.requests().exchange().word().toStdString() + " line " +
+                                  m->Label12.Caption().toStdString();
         for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
         EXPECT_GE(resets, 1) << where;
         if (c.stop == Stop::MainMidCheck) {

@@ -34,7 +34,7 @@ TEST_F(SimWebTest, TheRequestPageIsTheTemplateAndNineLinesReplacedWhole) {
     for (const QByteArray& tmpl : {QByteArray("<html>\r\n<% set fs = x\r\n"), QByteArray("<html><% set fs = x")}) {
         writeFile(QStringLiteral("web/req3a.txt"), tmpl);
         writeFile(QStringLiteral("web/req3.asp"), "old page that is longer than anything");
-        w.Make_ASP();
+        w.webUpdate().Make_ASP();
         // Without a final line end the first line continues the template's last.
         EXPECT_EQ(fileBytes(QStringLiteral("web/req3.asp")), tmpl + kLines);
     }
@@ -49,7 +49,7 @@ TEST_F(SimWebTest, AnUnusableStationIdOrAMissingTemplateMakesNoPage) {
         station::state().Stn_Id = QString::fromUtf8(id);
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, QStringLiteral("Cannot make ASP file - your request page will not operate"));
-        w.Make_ASP();
+        w.webUpdate().Make_ASP();
         EXPECT_FALSE(exists(QStringLiteral("web/req3.asp"))) << id;
     }
     for (const char* id : {"FM-53_749", "X1"}) EXPECT_TRUE(station::RequestPageLines(QString::fromUtf8(id))) << id;
@@ -57,7 +57,7 @@ TEST_F(SimWebTest, AnUnusableStationIdOrAMissingTemplateMakesNoPage) {
     QFile::remove(home.filePath(QStringLiteral("web/req3a.txt")));
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, QStringLiteral("Cannot make ASP file"));
-    w.Make_ASP();
+    w.webUpdate().Make_ASP();
     EXPECT_FALSE(exists(QStringLiteral("web/req3.asp")));
 }
 

@@ -264,7 +264,7 @@ TEST_F(StationInfoTabTest, TheListenLinkIsTheM3uFileInThe3rdPartyMode) {
         w.Combo7.setText(c.combo7);
         ASSERT_EQ(w.Combo7.Text(), c.combo7);
         state().Enc_Speed = c.encSpeed;
-        w.Ld_Inf_Wb();
+        w.stationInfo().Ld_Inf_Wb();
         EXPECT_EQ(w.Text6.Text(), c.listen);
     }
     EXPECT_EQ(w.Text7.Text(), "FM53749/sinfo.htm");

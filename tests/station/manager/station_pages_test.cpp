@@ -62,7 +62,7 @@ TEST_F(StationPagesTest, TheThreePagesByteForByte) {
     settingsRow();
     fixture();
     frmStationMgr& w = load();
-    w.PubInfPage();
+    w.stationInfo().PubInfPage();
     EXPECT_TRUE(station::EncRep::isLoaded());
     EXPECT_FALSE(station::EncRep::instance().Visible());
     EXPECT_EQ(fileBytes(QStringLiteral("station/sinfo.htm")), golden("sinfo.htm"));
@@ -77,7 +77,7 @@ TEST_F(StationPagesTest, TheThreePagesByteForByte) {
             w.Combo7.setText(QStringLiteral("0"));
             state().Enc_Speed = station::SnvstState::kSpeed3rdParty;
         }
-        w.PubInfPage();
+        w.stationInfo().PubInfPage();
         for (const char* page : {"station/sinfo.htm", "web/snvshdr.htm", "web/left.htm"}) {
             const QByteArray bytes = fileBytes(QLatin1String(page));
             EXPECT_FALSE(bytes.contains("snvmain.asx")) << page;
@@ -96,7 +96,7 @@ TEST_F(StationPagesTest, AMissingHeaderTemplateEndsTheBuildWhereItWas) {
     frmStationMgr& w = load();
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, QLatin1String(kFailure));
-    w.PubInfPage();
+    w.stationInfo().PubInfPage();
     boxes.verifyDone();
     EXPECT_EQ(fileBytes(QStringLiteral("station/sinfo.htm")), fileBytes(QStringLiteral("station/sinfotop.txt")));
     EXPECT_FALSE(exists(QStringLiteral("web/snvshdr.htm")));
@@ -105,14 +105,14 @@ TEST_F(StationPagesTest, AMissingHeaderTemplateEndsTheBuildWhereItWas) {
     // The unattended automatic start logs it instead.
     state().Auto_Bc = 1;
     SkipLog log;
-    w.PubInfPage();
+    w.stationInfo().PubInfPage();
     EXPECT_TRUE(log.entries().join('\n').contains(QLatin1String(kFailure)));
 }
 
 TEST_F(StationPagesTest, ANewInstallMakesPagesFromItsOwnTemplatesAndDefaults) {
     settingsRow();
     frmStationMgr& w = load();
-    w.PubInfPage();
+    w.stationInfo().PubInfPage();
     const QByteArray info = fileBytes(QStringLiteral("station/sinfo.htm"));
     const QByteArray header = fileBytes(QStringLiteral("web/snvshdr.htm"));
     const QByteArray left = fileBytes(QStringLiteral("web/left.htm"));

@@ -59,7 +59,7 @@ TEST_F(SequenceTest, WithoutAFullUpdateAStartAtZeroSendsTheLeftFrameFirst) {
     frmStationMgr& w = ready();
     state().Full_Upd = false;
     QFile::remove(home.filePath("web/djstat.txt"));
-    w.Start_WebUpdate(0, true);
+    w.webUpdate().Start_WebUpdate(0, true);
     ASSERT_TRUE(runSequence(w));
     EXPECT_EQ(requests(), QStringList({"b send FM53749/left.htm", "a send FM53749/sinfo.htm"}));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
@@ -69,7 +69,7 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
     frmStationMgr& w = ready();
     station::SnvstState& st = state();
     sim->script = {{}, {550, QStringLiteral("Permission denied")}, {426, QStringLiteral("aborted")}};
-    w.Start_WebUpdate(0, false);
+    w.webUpdate().Start_WebUpdate(0, false);
     ASSERT_TRUE(runSequence(w));
     // Every file was tried; the list stays for the next run.
     EXPECT_EQ(requests().size(), 5);
@@ -99,7 +99,7 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
 TEST_F(SequenceTest, ARefusedLoginEndsTheRunAtOnce) {
     frmStationMgr& w = ready();
     sim->script = {{530, QStringLiteral("Login denied"), 7, 100, 5}};
-    w.Start_WebUpdate(31, false);
+    w.webUpdate().Start_WebUpdate(31, false);
     ASSERT_TRUE(runSequence(w, 10000));
     EXPECT_EQ(requests(), QStringList({"b send FM53749/djstat1.txt"}));
     EXPECT_TRUE(w.Timer1.Enabled());
@@ -110,7 +110,7 @@ TEST_F(SequenceTest, ARefusedLoginEndsTheRunAtOnce) {
     // No account set up: nothing can be reached either.
     accounts({}, {});
     sim->requests.clear();
-    w.Start_WebUpdate(31, false);
+    w.webUpdate().Start_WebUpdate(31, false);
     ASSERT_TRUE(runSequence(w, 10000));
     EXPECT_TRUE(sim->requests.empty());
     EXPECT_EQ(w.Label10.Caption(), "Internet connection could not be established. File Transfer aborted.");
@@ -124,7 +124,7 @@ TEST_F(SequenceTest, AHangingTransferIsCancelledAfterTheDelayAndTheRunGoesOn) {
     w.Combo3.setText(QStringLiteral("120"));
     st.Xfer_Delay = 120;
     sim->script = {{0, {}, 7, -1, 7}};
-    w.Start_WebUpdate(31, false);
+    w.webUpdate().Start_WebUpdate(31, false);
     // The list hangs in state 7: one pause tick, then 120 seconds counted down.
     scheduler.runFor(2000);  // a pause tick first: nothing was sent before
     ASSERT_EQ(requests().size(), 1);
@@ -148,14 +148,14 @@ TEST_F(SequenceTest, AMissingFileIsAskedAboutOnlyInRunsStartedWithAButton) {
     QFile::remove(home.filePath("station/sinfo.htm"));
     {
         SkipLog log;
-        w.Start_WebUpdate(31, false);
+        w.webUpdate().Start_WebUpdate(31, false);
         ASSERT_TRUE(runSequence(w));
         EXPECT_EQ(log.entries().filter("sinfo.htm").size(), 1);
     }
     writeFile(QStringLiteral("web/djstat.txt"), "list");
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbYes, QStringLiteral("file number  33 is missing!"));
-    w.Start_WebUpdate(31, true);
+    w.webUpdate().Start_WebUpdate(31, true);
     ASSERT_TRUE(runSequence(w));
     boxes.verifyDone();
     EXPECT_EQ(boxes.shown()[0].title, "Station Manager Web Update file error! Should I continue anyway?");
@@ -163,7 +163,7 @@ TEST_F(SequenceTest, AMissingFileIsAskedAboutOnlyInRunsStartedWithAButton) {
 
     writeFile(QStringLiteral("web/djstat.txt"), "list");
     boxes.answerMsgBox(vbNo, QStringLiteral("is missing!")).answerMsgBox(vbOK, QStringLiteral("INFO -- You may still"));
-    w.Start_WebUpdate(31, true);
+    w.webUpdate().Start_WebUpdate(31, true);
     scheduler.runUntil([&] { return end.calls > 0; }, 60000);
     EXPECT_EQ(end.calls, 1);
 }

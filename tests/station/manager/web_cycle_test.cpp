@@ -79,7 +79,7 @@ TEST_F(SimWebTest, FirstTwoSendsMakeTheStationFolderOnBThenAThenTheFileGoes) {
     st.Ftp_Acct = 2;
     st.Snd_File = QStringLiteral("web\\snvshdr.htm");
     st.Rmt_Name = QStringLiteral("hdr.htm");
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     EXPECT_EQ(st.Mk_Dir, 1);
     EXPECT_EQ(st.Web_Step, 29);
     EXPECT_EQ(st.Rmt_Dir, "FM53749/");
@@ -87,15 +87,15 @@ TEST_F(SimWebTest, FirstTwoSendsMakeTheStationFolderOnBThenAThenTheFileGoes) {
     // Busy: nothing changes.
     st.Web_Step = 5;
     w.Label9.setCaption(QStringLiteral("x"));
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     EXPECT_EQ(st.Web_Step, 5);
     EXPECT_EQ(w.Label9.Caption(), "x");
     scheduler.runFor(1000);
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     EXPECT_EQ(st.Mk_Dir, 0);
     scheduler.runFor(1000);
     st.Ftp_Acct = 3;  // any value but 2 is account A
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     scheduler.runFor(1000);
     EXPECT_EQ(requests(), QStringList({"b mkdir FM53749", "a mkdir FM53749", "a send FM53749/hdr.htm"}));
     EXPECT_EQ(sim->requests[2].localPath, home.filePath("web/snvshdr.htm"));
@@ -109,18 +109,18 @@ TEST_F(SimWebTest, AFailedFolderIsMadeOnALaterTryAndAnEmptyStationIdSendsNothing
     station::SnvstState& st = state();
     sim->fallback = {};
     sim->script.push_back({7, QStringLiteral("Couldn't connect to server"), 1, 10, 1});
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     scheduler.runFor(1000);
     EXPECT_EQ(st.Mk_Dir, 2);
     EXPECT_EQ(st.Inet_State, 11);
     EXPECT_EQ(w.Label10.Caption(), "ErrorCode: 7 : Couldn't connect to server");
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     scheduler.runFor(1000);
     EXPECT_EQ(st.Mk_Dir, 1);
     EXPECT_EQ(requests(), QStringList({"b mkdir FM53749", "b mkdir FM53749"}));
 
     st.Stn_Id.clear();
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     EXPECT_EQ(sim->requests.size(), 2u);
     EXPECT_EQ(st.Mk_Dir, 1);
     EXPECT_TRUE(w.Label10.Caption().startsWith("No station id"));
@@ -138,13 +138,13 @@ TEST_F(SimWebTest, EachStateLightsItsLamp) {
                           Case{5, 1, magenta}, Case{6, 1, green}, Case{7, 2, blue}, Case{8, 2, green},
                           Case{9, 2, magenta}, Case{10, 3, blue}, Case{11, 3, RGB(192, 0, 0)}, Case{12, 3, green}}) {
         for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
-        w.Inet1_StateChanged(c.state);
+        w.transfer().Inet1_StateChanged(c.state);
         for (int i = 0; i <= 3; ++i)
             EXPECT_EQ(w.Datcom(i).BackColor(), i == c.lamp ? c.colour : 0u) << "state " << c.state << " lamp " << i;
         EXPECT_EQ(w.Label15.Caption(), Str(c.state));
     }
     for (int i = 0; i <= 3; ++i) w.Datcom(i).setBackColor(0);
-    w.Inet1_StateChanged(0);
+    w.transfer().Inet1_StateChanged(0);
     for (int i = 0; i <= 3; ++i) EXPECT_EQ(w.Datcom(i).BackColor(), 0u);
 }
 

@@ -179,7 +179,7 @@ protected:
     // The window with its transfer control made.
     station::frmStationMgr& load() {
         station::frmStationMgr& w = WebTest::load();
-        w.Inet1();
+        w.transfer().Inet1();
         return w;
     }
     // Runs the request passes of the web cycle (each transfer to its end) while one is due.

@@ -27,7 +27,7 @@ protected:
     void use(const TestFtpServer& server) { accounts(server.accountA(), server.accountB()); }
     // Waits for the running transfer to end and its events to arrive.
     void settle(frmStationMgr& w) {
-        testing::waitReal([&] { return !w.Inet1().StillExecuting(); }, 15000);
+        testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
         testing::runFor(30);
     }
     // Runs the web update to its end, one Timer2 tick per ended transfer.
@@ -65,7 +65,7 @@ TEST_F(RealWebTest, SndStatMakesBothFoldersThenUploadsAndAWrongPasswordShowsOnly
     st.Snd_File = QStringLiteral("snvstat.txt");
     st.Rmt_Name = QStringLiteral("snvstat.txt");
     for (int i = 0; i < 3; ++i) {
-        w.Snd_Stat();
+        w.transfer().Snd_Stat();
         settle(w);
         EXPECT_EQ(st.Inet_State, 12) << i << " " << w.Label10.Caption().toStdString();
     }
@@ -75,7 +75,7 @@ TEST_F(RealWebTest, SndStatMakesBothFoldersThenUploadsAndAWrongPasswordShowsOnly
 
     SkipLog log;
     st.Ftp_PassA = QStringLiteral("wrong-Secret-77");
-    w.Snd_Stat();
+    w.transfer().Snd_Stat();
     settle(w);
     EXPECT_EQ(st.Inet_State, 11);
     EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: 530 : ")) << w.Label10.Caption().toStdString();
@@ -92,7 +92,7 @@ TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
     settingsRow();
     updateFiles();
     frmStationMgr& w = load();
-    w.Start_WebUpdate(29, false);
+    w.webUpdate().Start_WebUpdate(29, false);
     ASSERT_TRUE(runSequence(w));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!") << w.Label10.Caption().toStdString();
     const QString b = server.folderB() + QStringLiteral("/FM53749/");
@@ -109,7 +109,7 @@ TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
     // A request file already on the server is swapped out, its requests taken first.
     ASSERT_TRUE(WriteBytes(b + QStringLiteral("newreq.txt"), "None\r\na listener's request\r\n"));
     state().Full_Upd = true;
-    w.Start_WebUpdate(0, false);
+    w.webUpdate().Start_WebUpdate(0, false);
     ASSERT_TRUE(runSequence(w));
     requestPasses(w);
     EXPECT_EQ(FileBytes(b + QStringLiteral("newreq.txt")), "None\r\n");
@@ -136,7 +136,7 @@ TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
         station::SnvstState& st = state();
         loggedIn();
         st.Rmt_Dir = QString();
-        w.Start_WebUpdate(29, false);
+        w.webUpdate().Start_WebUpdate(29, false);
         ASSERT_TRUE(runSequence(w));
         EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
         // A dropped list is followed by files that went.

@@ -9,7 +9,10 @@
 #include "shared/help_pages.h"
 #include "station/manager/frm_about.h"
 #include "station/manager/frm_main.h"
+#include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_station_mgr.h"
+#include "station/manager/stm_help.h"
+#include "station/manager/web_req.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -41,7 +44,7 @@ void frmStationMgr::BC_help_Click() { frmMain::ShowPage(BroadcastHelpPath()); }
 void frmStationMgr::ST_help_Click() { frmMain::ShowPage(StationHelpPath()); }
 
 void frmStationMgr::Command15_Click() {
-    PubInfPage();
+    stationInfo_.PubInfPage();
     Skip("Command15_Click: preview",
          [] { frmMain::ShowPage(state().Host_Path + QStringLiteral("station\\sinfo.htm")); });
 }
@@ -50,6 +53,53 @@ void frmStationMgr::Command18_Click() {
     SSTab1.setTab(kTabFtpSetup);
     // Opens the broadcaster as the Broadcast button does.
     Command7_Click();
+}
+
+// ---- The media sync settings
+
+void frmStationMgr::wb_hdr_Click() { WebReq::instance().Show(); }
+
+void frmStationMgr::Check2_Click() {
+    wb_hdr.setEnabled(Check2.Value() == 1);
+    // The settings' read sets the box: nothing to store.
+    if (state().Sy_Loaded) return;
+    // A first load reads the stored state into the box; the operator's choice is put back and stored.
+    const int chosen = Check2.Value();
+    WebReq& w = WebReq::instance();
+    if (Check2.Value() != chosen) {
+        Check2.setValue(chosen);
+        return;
+    }
+    w.WebSy_out();
+}
+
+// ---- The wizard
+
+void frmStationMgr::Command4_Click() {
+    SnvstState& st = state();
+    if (st.Enc_On == 1) {
+        EncRep::instance().StopB_Click();
+        MsgBox(QStringLiteral("Encoding has been stopped"), vbOKOnly);
+    }
+    st.Auto_Bc = 0;
+    st.Wiz_On = 1;
+    setWindowState(vbMinimized);
+    Show_STMHelp();
+}
+
+void frmStationMgr::Show_STMHelp() {
+    STMHelp& w = STMHelp::instance();
+    w.Show();
+    w.SetFocus();
+}
+
+void frmStationMgr::Command19_Click() {
+    Command19.setVisible(false);
+    setWindowState(vbMinimized);
+    STMHelp& w = STMHelp::instance();
+    w.setWindowState(vbNormal);
+    w.SetFocus();
+    w.HelpTab.setTab(STMHelp::kPageStationInfo);
 }
 
 }  // namespace snv::station

@@ -1,9 +1,12 @@
-// The web settings of the station manager's window: the songs between status
-// pages, the delay after transfer steps, the listener limit, the server path,
-// the status page header, "Reload Request Page", "Upload Music Listing",
-// "Send Now", "Abort", "Select Host Drive" with its drive list, "Publish", and
-// account B's boxes.
+// The FTP Setup and Web Schedule tabs (3 and 4) of the station manager's
+// window: the transfer labels and lamps, the songs between status pages, the
+// delay after transfer steps, the listener limit, the server path, the status
+// page header, "Reload Request Page", "Upload Music Listing", "Send Now",
+// "Abort", "Select Host Drive" with its drive list, "Publish", and account
+// B's boxes; and the views through which the engines show on the window.
 
+#include "platform/databinding.h"
+#include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
@@ -15,6 +18,50 @@
 #include "station/state.h"
 
 namespace snv::station {
+
+void frmStationMgr::setupWebControls() {
+    Label9.setCaption(QStringLiteral("Standby For Send"));
+    Label10.setCaption(QStringLiteral("None"));
+    Label15.setCaption(QStringLiteral("0"));
+    Datcom.setup([](int i, CommandButton& lamp) {
+        lamp.setBackColor(0);
+        lamp.Move(240 + i * 480, 3960, 420, 300);
+    });
+    Command4.setCaption(QStringLiteral("Wizard"));
+    Label36.setCaption(QStringLiteral("Listeners:"));
+    Label36.setVisible(false);
+    Listeners.setVisible(false);
+    Combo3.setToolTipText(QStringLiteral("Increase Delay When Transfer Errors Occur"));
+    for (const char* d : {"120", "180", "240", "360"}) Combo3.AddItem(QString::fromLatin1(d));
+    Combo3.setText(QStringLiteral("240"));
+    Text5.setToolTipText(QStringLiteral("Appears on your web pages"));
+    Command8.setCaption(QStringLiteral("Send Now"));
+    Command8.setToolTipText(QStringLiteral("Send Data To Web Server Now (Just incase you're impatient"));
+    Command9.setCaption(QStringLiteral("Abort"));
+    Command9.setToolTipText(QStringLiteral("I don't advise you press this"));
+    Command9.setVisible(false);
+    Label22.setVisible(false);
+    Label23.setVisible(false);
+    bindings_.push_back(std::make_unique<TextBoxBinding>(Text5, QStringLiteral("Type1")));
+    Data2.bind(bindings_.back().get());
+
+    Label9.Move(240, 2400, 4200, 255);
+    Label10.Move(240, 2760, 8800, 255);
+    Label15.Move(240, 3480, 600, 255);
+    Label18.Move(240, 3120, 4200, 255);
+    WPlyrLabel.Move(4560, 3120, 4800, 255);
+    Command4.Move(4560, 3960, 1200, 375);
+    Text5.Move(240, 600, 6000, 315);
+    Combo3.Move(240, 1080, 900, 315);
+    Label12.Move(240, 1560, 6000, 255);
+    Label22.Move(1920, 1100, 900, 255);
+    Label23.Move(2940, 1100, 900, 255);
+    Command8.Move(240, 2040, 1200, 375);
+    Command9.Move(1560, 2040, 1200, 375);
+    Label36.Move(5640, 120, 900, 255);
+    Listeners.Move(6600, 120, 540, 255);
+    setupWebSettings();
+}
 
 void frmStationMgr::setupWebSettings() {
     Place(lblCombo1, {6480, 600, 3000, 255}, QStringLiteral("Send Updates After (n) Songs"));
@@ -109,7 +156,7 @@ void frmStationMgr::Combo4_Click() {
                 "Just ain't enough bandwidth");
     });
     if (MsgBox(warning + QStringLiteral(" - - Do You want to Update the web now?"), vbYesNo) == vbYes)
-        Skip("Combo4_Click: station record", [&] { Make_Station(); });
+        Skip("Combo4_Click: station record", [&] { playerChain_.Make_Station(); });
 }
 
 void frmStationMgr::Text4_Change() {
@@ -136,15 +183,15 @@ void frmStationMgr::Command6_Click() {
     SnvstState& st = state();
     if (st.Mk_Dir > 0) {
         MsgBox(QStringLiteral("We Are Identifying you station first - Updating Orbalink"), vbOKOnly);
-        Snd_Stat();
+        transfer_.Snd_Stat();
         if (st.Mk_Dir > 0) {
             MsgBox(QStringLiteral("We Are Identifying you station first - Updating Halvorn"), vbOKOnly);
-            Snd_Stat();
+            transfer_.Snd_Stat();
         }
         return;
     }
     SSTab1.setTab(kTabFtpSetup);
-    Start_WebUpdate(0, true);
+    webUpdate_.Start_WebUpdate(0, true);
 }
 
 void frmStationMgr::Command8_Click() {
@@ -152,7 +199,7 @@ void frmStationMgr::Command8_Click() {
     st.Ftp_Acct = 1;  // the status page lives on account A
     st.Snd_File = QStringLiteral("web\\cstats.htm");
     st.Rmt_Name = QStringLiteral("cstats.htm");
-    Snd_Stat();
+    transfer_.Snd_Stat();
     if (st.Req_Mode != 3) st.Req_Mode = 1;
 }
 
@@ -179,7 +226,7 @@ void frmStationMgr::Drive1_Change() {
 
 void frmStationMgr::Command16_Click() {
     SSTab1.setTab(kTabFtpSetup);
-    Start_WebUpdate(31, true);
+    webUpdate_.Start_WebUpdate(31, true);
 }
 
 void frmStationMgr::Text1_LostFocus() {
@@ -198,6 +245,107 @@ void frmStationMgr::Text1_LostFocus() {
         return;
     }
     UseFtpAccount(account);
+}
+
+// ---- The engines' views
+
+TransferView frmStationMgr::transferView() {
+    TransferView v;
+    v.sendLabel = [this](const QString& text) { Label9.setCaption(text); };
+    v.serverLabel = [this](const QString& text) { Label10.setCaption(text); };
+    v.stateLabel = [this](const QString& text) { Label15.setCaption(text); };
+    v.lamp = [this](int lamp, Color colour) { Datcom(lamp).setBackColor(colour); };
+    v.cannotSend = [this] { webUpdate_.cannotSend(); };
+    v.folderEnded = [this](const TransferOutcome& o) { webUpdate_.folderEnded(o); };
+    return v;
+}
+
+WebUpdateView frmStationMgr::webUpdateView() {
+    WebUpdateView v;
+    v.running = [this] { return Timer2.Enabled(); };
+    v.setRunning = [this](bool on) {
+        Command8.setVisible(!on);
+        Command9.setVisible(on);
+        Timer2.setEnabled(on);
+        if (!on) Label22.setVisible(false);
+        Timer1.setEnabled(!on);
+    };
+    v.statusLabel = [this](const QString& text) { Label12.setCaption(text); };
+    v.delayLabel = [this](const QString& text) {
+        Label22.setCaption(text);
+        Label22.setVisible(true);
+    };
+    v.delaySetting = [this] { return static_cast<double>(CInt(Val(Combo3.Text()))); };
+    v.resetCountdown = [this] { Timer2.setTag(QStringLiteral("15")); };
+    return v;
+}
+
+PlayerChainView frmStationMgr::playerChainView() {
+    PlayerChainView v;
+    v.serverLabel = [this](const QString& text) { Label10.setCaption(text); };
+    v.playerLabel = [this](const QString& text) { WPlyrLabel.setCaption(text); };
+    v.stationLabel = [this](const QString& text) { Label18.setCaption(text); };
+    v.webUpdateRunning = [this] { return Timer2.Enabled(); };
+    v.holdTick = [this](bool held) { Timer1.setEnabled(!held); };
+    v.maxListeners = [this] { return Val(Combo4.Text()); };
+    return v;
+}
+
+WebCycleView frmStationMgr::webCycleView() {
+    WebCycleView v;
+    v.webSwitchOn = [this] { return Check1.Value() != 0; };
+    v.sendLabel = [this](const QString& text) { Label9.setCaption(text); };
+    v.statusLabel = [this](const QString& text) { Label12.setCaption(text); };
+    v.countdown = [this] { return Timer2.Tag(); };
+    v.setCountdown = [this](const QString& text) { Timer2.setTag(text); };
+    v.countdownLabel = [this](bool shown, const QString& text) {
+        Label23.setVisible(shown);
+        if (shown) Label23.setCaption(text);
+    };
+    v.pageHeader = [this] { return Text5.Text(); };
+    v.songsBetweenUpdates = [this] {
+        Data2.Recordset().MoveFirst();
+        return Data2.Recordset().value(transfer_col::DOM1).toDouble();
+    };
+    v.autoBroadcast = [this] { return Combo7.Text(); };
+    v.startWizard = [this] {
+        setWindowState(vbMinimized);
+        Command4.setVisible(false);
+        Show_STMHelp();
+    };
+    v.showFtpSetup = [this] { SSTab1.setTab(kTabFtpSetup); };
+    v.publishInfoPage = [this] { stationInfo_.PubInfPage(); };
+    v.startFullUpdate = [this] { Command6_Click(); };
+    v.autoStartLabel = [this](const QString& text) {
+        Label19.setVisible(true);
+        Label19.setCaption(text);
+    };
+    v.holdTick = [this](bool held) { Timer1.setEnabled(!held); };
+    v.refresh = [this] { Refresh(); };
+    v.minimise = [this] { setWindowState(vbMinimized); };
+    v.showOnAir = [this](bool onAir) {
+        if (onAir) {
+            Command7.setBackColor(RGB(0, 255, 0));
+            Command7.setCaption(QStringLiteral("Broadcasting"));
+            if (!Caption().startsWith(QLatin1Char('(')))
+                setCaption(QStringLiteral("(0) Orbalink On The Air! Station Manager"));
+        } else {
+            setCaption(QStringLiteral("Station Manager Sonvare Music System"));
+        }
+        Label21.setVisible(onAir);
+        Label36.setVisible(onAir);
+        Listeners.setVisible(onAir);
+    };
+    return v;
+}
+
+StationInfoView frmStationMgr::stationInfoView() {
+    StationInfoView v;
+    v.field = [this](int i) { return TxStInf(i).Text(); };
+    v.showField = [this](int i, const QString& text) { showText(TxStInf(i), text); };
+    v.showSummary = [this](const StationSummary& s) { showSummary(s); };
+    v.outsideStreamChosen = [this] { return Combo7.Text() == QLatin1String("4"); };
+    return v;
 }
 
 }  // namespace snv::station

@@ -1,0 +1,58 @@
+#pragma once
+// The player files and station record chain: Make_Asx (step 1: the three
+// playlists, snvmain.asx sent), Make_Station (step 2: the station record,
+// sent to the listing folder "../sgraph/"), Make_Mu (step 3: snvmain.m3u)
+// and Make_Ra (step 4: snvmain.ram), all over account B. The web cycle
+// calls the step Pl_Step names.
+//
+// A step waits while the transfer control is busy, and keeps its step while
+// the web update runs ("Busy, No Update: "). A started send moves Pl_Step on;
+// the step's success text shows only when its send's completion reports it
+// complete. A failed send puts Pl_Step back to its step (unless the
+// broadcaster has meanwhile asked for the whole chain again), so the web
+// cycle sends it again before the steps after it; while a close waits, a
+// failed step ends the chain instead, so the window can close. The listener
+// count and the listen links come from the broadcaster's state.
+
+#include <QString>
+#include <functional>
+
+#include "station/manager/transfer_engine.h"
+
+namespace snv::station {
+
+// What the chain shows on the window and asks of it.
+struct PlayerChainView {
+    std::function<void(const QString&)> serverLabel;   // why a step waits or failed
+    std::function<void(const QString&)> playerLabel;   // the last player file upload
+    std::function<void(const QString&)> stationLabel;  // the last station record upload
+    std::function<bool()> webUpdateRunning;
+    // The main tick held off while a step starts its send.
+    std::function<void(bool held)> holdTick;
+    std::function<double()> maxListeners;
+};
+
+class PlayerChain {
+public:
+    PlayerChain(TransferEngine& transfer, PlayerChainView view) : transfer_(transfer), view_(std::move(view)) {}
+
+    void Make_Asx();
+    void Make_Station();
+    void Make_Mu();
+    void Make_Ra();
+
+private:
+    // The transfer control still busy: the step's waiting message, the step stays.
+    bool waiting(int step);
+    void failed(int step);
+    void succeeded(int step);
+    // Common end of the four steps: false (and Pl_Step as it was) while the web update runs.
+    bool send(int step, const QString& file);
+
+    TransferEngine& transfer_;
+    PlayerChainView view_;
+    // Make_Station's failure message was shown; later failures are logged.
+    bool stationErrorShown_ = false;
+};
+
+}  // namespace snv::station

@@ -1,0 +1,40 @@
+#pragma once
+// The request pass of the web cycle: the station manager's side of the
+// listener request exchange (request_exchange.h) for the install folder in
+// use, run by the four steps the cycle calls. Get_Request starts the
+// exchange's transfer through the transfer engine; the request's completion
+// tells the exchange how it ended.
+
+#include <QString>
+#include <memory>
+
+#include "station/manager/request_exchange.h"
+#include "station/manager/transfer_engine.h"
+
+namespace snv::station {
+
+class RequestPass {
+public:
+    explicit RequestPass(TransferEngine& transfer) : transfer_(transfer) {}
+
+    // The exchange of the install folder in use (made again when Host_Path changed).
+    RequestExchange& exchange();
+    // Forgets the exchange's memory: the next use starts from its files, as after a restart.
+    void restartExchange() { exchange_.reset(); }
+
+    // Counts the taken lines, starts a due swap and answers the main program's word.
+    void req_line_cnt();
+    // Writes "clear" when the round is due for it.
+    void Req_Clear();
+    // Takes from the server when takes are allowed and "clear" does not stand.
+    void RUpdate_Hold();
+    // Starts the transfer the exchange needs next (nothing while the control is busy).
+    void Get_Request();
+
+private:
+    TransferEngine& transfer_;
+    std::unique_ptr<RequestExchange> exchange_;
+    QString exchangeHost_;
+};
+
+}  // namespace snv::station

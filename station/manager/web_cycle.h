@@ -1,0 +1,68 @@
+#pragma once
+// The web cycle (the main tick's Web_Check): the pending player-file step,
+// then a pass of the listener request exchange or the status cycle: the
+// first login, the partial web update countdown, the song count, the status
+// page web\cstats.htm and its upload to account A, the automatic broadcast
+// start and the on-air display.
+//
+// The status page is due until its send succeeded: a page built but not
+// sent whole goes again while the cycle waits for the next song (a station
+// folder made instead of it leaves it due).
+
+#include <QString>
+#include <functional>
+
+#include "station/manager/player_chain.h"
+#include "station/manager/request_pass.h"
+#include "station/manager/transfer_engine.h"
+#include "station/manager/web_update.h"
+
+namespace snv::station {
+
+// What the cycle shows on the window and asks of it.
+struct WebCycleView {
+    std::function<bool()> webSwitchOn;                // "web status update" ticked
+    std::function<void(const QString&)> sendLabel;    // the transfer's send label
+    std::function<void(const QString&)> statusLabel;  // the web status line
+    // The partial update countdown (kept on the window's second timer) and its label.
+    std::function<QString()> countdown;
+    std::function<void(const QString&)> setCountdown;
+    std::function<void(bool shown, const QString&)> countdownLabel;
+    std::function<QString()> pageHeader;          // the status page's header text
+    std::function<double()> songsBetweenUpdates;  // from the settings row (throws when unreadable)
+    std::function<QString()> autoBroadcast;       // the automatic broadcast choice, "1" to "4"
+    std::function<void()> startWizard;            // the window minimised, the wizard shown
+    std::function<void()> showFtpSetup;           // the FTP Setup tab
+    std::function<void()> publishInfoPage;        // the station pages rebuilt
+    std::function<void()> startFullUpdate;        // as the "full update" button does
+    std::function<void(const QString&)> autoStartLabel;
+    std::function<void(bool held)> holdTick;  // the main tick off while the broadcast starts
+    std::function<void()> refresh;
+    std::function<void()> minimise;
+    // On the air or not: the Broadcast button, the caption, the listener labels.
+    std::function<void(bool onAir)> showOnAir;
+};
+
+class WebCycle {
+public:
+    WebCycle(TransferEngine& transfer, RequestPass& requests, PlayerChain& chain, WebUpdate& update, WebCycleView view)
+        : transfer_(transfer), requests_(requests), chain_(chain), update_(update), view_(std::move(view)) {}
+
+    // One pass of the cycle.
+    void tick();
+
+private:
+    // Builds web\cstats.htm; false (and the creation error line) when it could not.
+    bool buildStatusPage();
+    // Sends web\cstats.htm to account A; its completion keeps the page due until it succeeded.
+    void sendStatusPage();
+
+    TransferEngine& transfer_;
+    RequestPass& requests_;
+    PlayerChain& chain_;
+    WebUpdate& update_;
+    WebCycleView view_;
+    bool statPending_ = false;  // the status page was built and not yet sent whole
+};
+
+}  // namespace snv::station

@@ -1,0 +1,81 @@
+#pragma once
+// The web update sequence: a run that puts the station's files on the two
+// accounts one after another (the steps of upload_sequence.h), paced by the
+// window's second timer, one step per ended transfer. The run owns what it
+// knows about itself: who started it, whether a file of it was not sent,
+// whether it must stop, the step's transfer, and the retry a minute after a
+// failed run.
+//
+// A step's send carries its completion: a failed send fails the run, a
+// server that cannot be reached or refuses the login stops it, and the
+// status list (web\djstat.txt) is deleted only once its send succeeded. A
+// station folder made on the way counts for the run the same way, whoever
+// asked for the send it stood in for.
+
+#include <QString>
+#include <functional>
+
+#include "station/manager/request_pass.h"
+#include "station/manager/transfer_engine.h"
+
+namespace snv::station {
+
+// What the run shows on the window and asks of it.
+struct WebUpdateView {
+    // The run's timer is on (the run is under way).
+    std::function<bool()> running;
+    // Starts or ends the run on the window: its timer, the main tick the
+    // other way, the "Send Now" and "Abort" buttons, the delay label hidden at the end.
+    std::function<void(bool on)> setRunning;
+    std::function<void(const QString&)> statusLabel;  // the web status line
+    std::function<void(const QString&)> delayLabel;   // the seconds left, shown
+    // The delay after a step, in seconds, as the operator chose it.
+    std::function<double()> delaySetting;
+    // The partial update countdown starts again from 15.
+    std::function<void()> resetCountdown;
+};
+
+class WebUpdate {
+public:
+    WebUpdate(TransferEngine& transfer, RequestPass& requests, WebUpdateView view)
+        : transfer_(transfer), requests_(requests), view_(std::move(view)) {}
+
+    // Starts a run: step 29 or 0 a complete one, 31 a partial one;
+    // byOperator when a button started it (only then may it ask about a missing file).
+    void Start_WebUpdate(double step, bool byOperator);
+    bool running() const { return view_.running(); }
+    // One tick of the run's timer.
+    void tick();
+    // A failed run's retry is due (a minute after it ended, no run under way): started now.
+    bool retryIfDue();
+    // Builds web\req3.asp; a run nobody started by hand opens no box on failure.
+    void Make_ASP();
+
+    // Nothing can be sent at all: a run under way stops.
+    void cannotSend();
+    // A station folder request ended while the run may be under way.
+    void folderEnded(const TransferOutcome& o);
+
+private:
+    // Ends a run: the retry or the completion file, the window's controls.
+    void end();
+    void stepEnded(const TransferOutcome& o, const QString& file);
+
+    TransferEngine& transfer_;
+    RequestPass& requests_;
+    WebUpdateView view_;
+
+    bool byOperator_ = false;  // started with a button
+    double startStep_ = 0;
+    bool failed_ = false;    // a file of this run was not sent
+    bool stop_ = false;      // the servers could not be reached or refused the login
+    bool stepOpen_ = false;  // the current step's send has not ended yet
+    bool djstatSent_ = false;
+
+    // A failed run is started again a minute later.
+    bool retryDue_ = false;
+    double retryAt_ = 0;
+    double retryStep_ = 0;
+};
+
+}  // namespace snv::station
