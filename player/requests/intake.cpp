@@ -174,9 +174,9 @@ struct IntakeRun::Work {
     // Reads rows of "Title Sort" until the list is read or the slice is over.
     void readTitles(const std::function<bool()>& timeUp) {
         if (!titleRows.isOpen()) {
-            if (!titleRows.open(db, QStringLiteral("SELECT %1, %2, %3 FROM \"Title Sort\"")
-                                        .arg(songColumnSql(song::RecID), songColumnSql(song::Title),
-                                             songColumnSql(song::Artist))))
+            if (!titleRows.open(
+                    db, QStringLiteral("SELECT %1, %2, %3 FROM \"Title Sort\"")
+                            .arg(songColumnSql(song::RecID), songColumnSql(song::Title), songColumnSql(song::Artist))))
                 Fail(titleRows.lastError());
             // Room for the whole list at once: a slice never grows it by doubling.
             if (const auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"Recordings1\""))) {

@@ -279,24 +279,26 @@ bool EncRep::loadAndStart(Preset p, const QString& profile) {
     return Enc_Obj && Met("EncRep: IsStarted", [&] { return Enc_Obj->IsStarted(); });
 }
 
-void EncRep::startPreset(Preset p) {
+void EncRep::startPreset(Preset p, bool pressed) {
     SnvstState& st = state();
     // A refused press leaves Enc_Speed describing the running stream.
     if (refused()) return;
     st.Enc_Speed = kPresetInfo[p].code;
     Frame5.setVisible(false);
-    askAutostart(
-        QString::fromLatin1(kPresetInfo[p].combo),
-        QStringLiteral("Do You want to Autostart with this encoding speed the next time the Station Manager is run?"));
+    if (pressed)
+        askAutostart(
+            QString::fromLatin1(kPresetInfo[p].combo),
+            QStringLiteral(
+                "Do You want to Autostart with this encoding speed the next time the Station Manager is run?"));
     if (!createEncoder(p)) return;
     const BroadcastPreset& preset = broadcastPresets()[p];
     if (!loadAndStart(p, MapPath(QString::fromLatin1(preset.profile)))) return;
     goOnAir(p);
 }
 
-void EncRep::Start28_Click() { startPreset(k28); }
-void EncRep::Start56_Click() { startPreset(k56); }
-void EncRep::StartISDN_Click() { startPreset(kIsdn); }
+void EncRep::Start28_Click() { startPreset(k28, true); }
+void EncRep::Start56_Click() { startPreset(k56, true); }
+void EncRep::StartISDN_Click() { startPreset(kIsdn, true); }
 
 void EncRep::Start_Click() {
     SnvstState& st = state();
@@ -405,9 +407,10 @@ void EncRep::Timer1_Timer() {
         const bool due = st.Enc_Retry == 1;
         st.Enc_Retry = st.Enc_Retry - 1;
         if (due) {
-            if (st.Enc_Speed == st.kSpeed28) Start28_Click();
-            else if (st.Enc_Speed == st.kSpeed56) Start56_Click();
-            else if (st.Enc_Speed == st.kSpeedIsdn) StartISDN_Click();
+            // The preset that was running, without the question a press asks.
+            if (st.Enc_Speed == st.kSpeed28) startPreset(k28, false);
+            else if (st.Enc_Speed == st.kSpeed56) startPreset(k56, false);
+            else if (st.Enc_Speed == st.kSpeedIsdn) startPreset(kIsdn, false);
             else if (st.Enc_Speed == st.kSpeed3rdParty) StartLAN_Click();
             if (!Loaded()) return;
         }

@@ -161,8 +161,9 @@ public:
 
 private:
     std::array<CommandButton*, kPresetCount> presetButtons();
-    // Starts one of the three fixed presets.
-    void startPreset(Preset p);
+    // Starts one of the three fixed presets. A press of its button (`pressed`)
+    // asks whether to autostart with it next time; a restart never asks.
+    void startPreset(Preset p, bool pressed);
     // Makes the encoder; when it is not installed says so and unloads the window.
     bool createEncoder(Preset p);
     // The encoder's programs are missing: says so and unloads the window.

@@ -504,7 +504,10 @@ TEST_F(BroadcastMonitorTest, TheHistoryIsResetAfterAHundredAndOneCountLines) {
     EXPECT_EQ(window().CHist.Text(), "Cleared: 6/15/2024 12:00:00 PM");
 }
 
-TEST_F(BroadcastMonitorTest, ARestartWhoseQuestionStaysOpenOverSeveralTicksStartsOneEncoder) {
+// The stored autostart choice differs from the running preset: the operator's
+// press asks about it, the monitor's restart after the last listener left
+// does not, so the stream comes back with nobody at the desk.
+TEST_F(BroadcastMonitorTest, TheRestartAfterTheLastListenerNeverAsksAndStartsOneEncoder) {
     manager().Combo7.setText("0");
     script.listeners = 1;
     {
@@ -520,14 +523,12 @@ TEST_F(BroadcastMonitorTest, ARestartWhoseQuestionStaysOpenOverSeveralTicksStart
     tick();
     ASSERT_EQ(created, 1);
     {
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbNo, kSpeedQuestion).whileOpen([&](const ScriptedDialogs::Box&) {
-            for (int i = 0; i < 4; ++i) tick();
-        });
+        ScriptedDialogs none;
         tick();
-        boxes.verifyDone();
+        none.verifyDone();
     }
     EXPECT_EQ(created, 2);
+    EXPECT_EQ(manager().Combo7.Text(), "0");
     EXPECT_EQ(st().Enc_On, 1);
     ScriptedDialogs none;
     for (int i = 0; i < 5; ++i) tick();
