@@ -66,10 +66,14 @@ std::optional<QString> EncoderReport(Encoder* encoder, const QString& heading) {
 }
 
 void DoReport(Encoder* encoder, MultiLineTextBox& report, const QString& heading, const QString& notStarted,
-              const std::function<void()>& notStartedAction) {
+              const std::function<void()>& notStartedAction, const std::function<void(const QString&)>& tell) {
     const std::optional<QString> text = EncoderReport(encoder, heading);
     if (!text) {
-        MsgBox(notStarted);
+        if (tell) {
+            tell(notStarted);
+        } else {
+            MsgBox(notStarted);
+        }
         if (notStartedAction) notStartedAction();
         return;
     }

@@ -30,9 +30,10 @@ std::optional<QString> EncoderReport(Encoder* encoder, const QString& heading);
 // DoReport_Click of both windows. A started encoder's report replaces the
 // text of `report`. Otherwise the box says `notStarted` (OK button), the
 // report is left as it was and `notStartedAction` runs (the broadcaster
-// stops its broadcast there; the recorder passes none).
+// stops its broadcast there; the recorder passes none). `tell`, when given,
+// says `notStarted` in place of the box (a start nobody pressed).
 void DoReport(Encoder* encoder, MultiLineTextBox& report, const QString& heading, const QString& notStarted,
-              const std::function<void()>& notStartedAction = {});
+              const std::function<void()>& notStartedAction = {}, const std::function<void(const QString&)>& tell = {});
 
 // What the encoder needs and where it comes from (the recorder's note, the
 // broadcaster's "Install Encoder" button): the Debian packages ffmpeg and icecast2.

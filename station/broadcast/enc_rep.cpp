@@ -248,17 +248,27 @@ bool EncRep::createEncoder(Preset p) {
     return false;
 }
 
+void EncRep::tell(const QString& text) {
+    if (!unattended_) {
+        MsgBox(text);
+        return;
+    }
+    Report.setText(text);
+    if (text != lastTold_) Notice("EncRep", text);
+    lastTold_ = text;
+}
+
 void EncRep::notInstalled(Preset p) {
-    MsgBox(kNotInstalled);
+    tell(kNotInstalled);
     // The programs come as system packages; nothing is downloaded or run from here.
-    if (p == k56) MsgBox(encoderPackagesNotice());
+    if (p == k56) tell(encoderPackagesNotice());
     Unload();
 }
 
 bool EncRep::loadAndStart(Preset p, const QString& profile) {
     startFailure_.clear();
     const bool loaded = Skip("EncRep: LoadASD", [&] { Enc_Obj->LoadASD(profile); });
-    if (!loaded && p == k56) MsgBox(QStringLiteral("ASD file not loaded."));
+    if (!loaded && p == k56) tell(QStringLiteral("ASD file not loaded."));
     bool missing = false;
     Skip("EncRep: Start", [&] {
         try {
@@ -281,6 +291,12 @@ bool EncRep::loadAndStart(Preset p, const QString& profile) {
 
 void EncRep::startPreset(Preset p, bool pressed) {
     SnvstState& st = state();
+    struct Restore {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{unattended_, unattended_};
+    unattended_ = !pressed;
     // A refused press leaves Enc_Speed describing the running stream.
     if (refused()) return;
     st.Enc_Speed = kPresetInfo[p].code;
@@ -299,6 +315,8 @@ void EncRep::startPreset(Preset p, bool pressed) {
 void EncRep::Start28_Click() { startPreset(k28, true); }
 void EncRep::Start56_Click() { startPreset(k56, true); }
 void EncRep::StartISDN_Click() { startPreset(kIsdn, true); }
+
+void EncRep::startAutomatically(Preset p) { startPreset(p, false); }
 
 void EncRep::Start_Click() {
     SnvstState& st = state();
@@ -363,7 +381,9 @@ void EncRep::DoReport_Click() {
             StopB_Click();
             standingBy();
         };
-    ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Encoder has started."), notStarted, stop);
+    std::function<void(const QString&)> told;
+    if (unattended_) told = [this](const QString& text) { tell(text); };
+    ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Encoder has started."), notStarted, stop, told);
 }
 
 void EncRep::showListeners(const QString& count) {

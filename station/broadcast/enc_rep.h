@@ -65,6 +65,9 @@ public:
     void Orbl_in();
     void Orbl_out();
     void Start28_Click();
+    // The automatic start at the station manager's start-up: as a press of
+    // the preset's button, without its question or boxes.
+    void startAutomatically(Preset p);
     void StartISDN_Click();
     void StartLAN_Click();
     void SNV_Live();
@@ -162,8 +165,13 @@ public:
 private:
     std::array<CommandButton*, kPresetCount> presetButtons();
     // Starts one of the three fixed presets. A press of its button (`pressed`)
-    // asks whether to autostart with it next time; a restart never asks.
+    // asks whether to autostart with it next time; a restart never asks, and
+    // says its failures through tell().
     void startPreset(Preset p, bool pressed);
+    // A failure of a start: a box when the operator pressed for it; for a
+    // start nobody pressed (a restart, the automatic start) the report box
+    // shows it and the log notes it once until it changes.
+    void tell(const QString& text);
     // Makes the encoder; when it is not installed says so and unloads the window.
     bool createEncoder(Preset p);
     // The encoder's programs are missing: says so and unloads the window.
@@ -193,6 +201,9 @@ private:
     // Why the last start failed ("" when it did not).
     QString startFailure_;
     bool tickBusy_ = false;
+    // A start nobody pressed is under way (see tell()).
+    bool unattended_ = false;
+    QString lastTold_;
     // Orbl_in sets ListOver1 (its click handler is the operator's).
     bool readingFields_ = false;
 };

@@ -156,7 +156,7 @@ void frmStationMgr::Combo4_Click() {
                 "Just ain't enough bandwidth");
     });
     if (MsgBox(warning + QStringLiteral(" - - Do You want to Update the web now?"), vbYesNo) == vbYes)
-        Skip("Combo4_Click: station record", [&] { playerChain_.Make_Station(); });
+        Skip("Combo4_Click: station record", [&] { playerChain_.Make_Station(true); });
 }
 
 void frmStationMgr::Text4_Change() {

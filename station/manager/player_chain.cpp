@@ -111,7 +111,7 @@ void PlayerChain::Make_Asx() {
     send(kStepAsx, QStringLiteral("snvmain.asx"));
 }
 
-void PlayerChain::Make_Station() {
+void PlayerChain::Make_Station(bool pressed) {
     SnvstState& st = state();
     if (waiting(kStepStation)) return;
     const PageSettings s = StationPageSettings();
@@ -138,18 +138,19 @@ void PlayerChain::Make_Station() {
         error = record + QStringLiteral(" cannot be written");
     st.Stn_Upd = 0;
     if (!error.isEmpty()) {
-        if (stationErrorShown_) {
-            Notice("Make_Station", error);
-        } else {
-            stationErrorShown_ = true;
-            MsgBox(QStringLiteral("Station Status Error! press the broadcast button - change your WEB PLAYER info - "
-                                  "press the (U) button"),
-                   vbOKOnly);
-        }
+        const QString text = QStringLiteral(
+            "Station Status Error! press the broadcast button - change your WEB PLAYER info - press the (U) button");
+        // The tick runs this with nobody at the desk: the label says it and
+        // the log notes it once until the reason changes; only the
+        // operator's own press opens the box.
+        view_.stationLabel(text);
+        if (error != stationError_) Notice("Make_Station", error);
+        stationError_ = error;
+        if (pressed) MsgBox(text, vbOKOnly);
         if (st.Close_Req) st.Pl_Step = st.kPlIdle;
         return;
     }
-    stationErrorShown_ = false;
+    stationError_.clear();
     if (!view_.webUpdateRunning() && st.Req_Mode != 3) st.Req_Mode = 1;
     if (!send(kStepStation, record)) st.Pl_Step = kStepStation;
 }

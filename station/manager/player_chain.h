@@ -37,7 +37,9 @@ public:
     PlayerChain(TransferEngine& transfer, PlayerChainView view) : transfer_(transfer), view_(std::move(view)) {}
 
     void Make_Asx();
-    void Make_Station();
+    // `pressed`: run by the operator's choice, which shows a failure in a box
+    // too; the tick's runs show it in the label and the log only.
+    void Make_Station(bool pressed = false);
     void Make_Mu();
     void Make_Ra();
 
@@ -52,7 +54,8 @@ private:
     TransferEngine& transfer_;
     PlayerChainView view_;
     // Make_Station's failure message was shown; later failures are logged.
-    bool stationErrorShown_ = false;
+    // Why the last station record failed; empty after one that was sent.
+    QString stationError_;
 };
 
 }  // namespace snv::station

@@ -190,13 +190,17 @@ void WebCycle::tick() {
         view_.refresh();
         EncRep& enc = EncRep::instance();
         const QString choice = view_.autoBroadcast();
-        if (choice == QLatin1String("1")) enc.Start28_Click();
-        if (choice == QLatin1String("2")) enc.Start56_Click();
-        if (choice == QLatin1String("3")) enc.StartISDN_Click();
+        // Nobody pressed for this start: a failure shows in the broadcaster's
+        // report and the log, never in a box that would hold the tick.
+        if (choice == QLatin1String("1")) enc.startAutomatically(EncRep::k28);
+        if (choice == QLatin1String("2")) enc.startAutomatically(EncRep::k56);
+        if (choice == QLatin1String("3")) enc.startAutomatically(EncRep::kIsdn);
         if (choice == QLatin1String("4")) enc.StartLAN_Click();
         if (st.Enc_On == 1) {
             view_.autoStartLabel(QStringLiteral("AutoStart Completed: ") + CDateText(Now()));
             view_.minimise();
+        } else if (choice >= QLatin1String("1") && choice <= QLatin1String("3")) {
+            view_.autoStartLabel(QStringLiteral("AutoStart failed: the encoder was not started - ") + CDateText(Now()));
         }
         st.Auto_Bc = 0;
         if (!update_.running()) view_.holdTick(false);

@@ -131,23 +131,31 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     EXPECT_EQ(w.Label10.Caption(), "Cannot Make ASX file");
     EXPECT_TRUE(sim->requests.empty());
 
-    // A short status list: the message once, later failures logged.
+    // A short status list, as the tick meets it: no box, the label says it
+    // and the log notes the reason once until it changes.
     writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example", "http://h/"}));
     writeFile(QStringLiteral("snvstat.txt"), crlf({"Playing", "Song 1 - A"}));
     st.Pl_Step = 2;
     st.Stn_Upd = 1;
     {
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbOK, QLatin1String(kStationError));
-        w.playerChain().Make_Station();
-        boxes.verifyDone();
-        EXPECT_EQ(st.Stn_Upd, 0);
-        EXPECT_EQ(st.Pl_Step, 2);
+        ScriptedDialogs none;
         SkipLog log;
         w.playerChain().Make_Station();
-        EXPECT_TRUE(log.entries().join('\n').contains("snvstat.txt is missing or short"));
+        w.playerChain().Make_Station();
+        none.verifyDone();
+        EXPECT_EQ(st.Stn_Upd, 0);
+        EXPECT_EQ(st.Pl_Step, 2);
+        EXPECT_EQ(w.Label18.Caption(), kStationError);
+        EXPECT_EQ(log.entries().join('\n').count("snvstat.txt is missing or short"), 1);
     }
-    // A record that succeeds shows the message again at the next failure.
+    // The operator's choice of a station number shows the box.
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QLatin1String(kStationError));
+        w.playerChain().Make_Station(true);
+        boxes.verifyDone();
+    }
+    // A record that succeeds; the next failure is logged again.
     writeFile(QStringLiteral("snvstat.txt"), statusList());
     w.playerChain().Make_Station();
     EXPECT_EQ(st.Pl_Step, 3);
@@ -155,10 +163,11 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     writeFile(QStringLiteral("snvstat.txt"), "");
     st.Close_Req = true;
     st.Pl_Step = 2;
-    ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbOK, QLatin1String(kStationError));
+    ScriptedDialogs none;
+    SkipLog log;
     w.playerChain().Make_Station();
-    boxes.verifyDone();
+    none.verifyDone();
+    EXPECT_TRUE(log.entries().join('\n').contains("snvstat.txt is missing or short"));
     // A waiting close ends the chain.
     EXPECT_EQ(st.Pl_Step, 0);
 }

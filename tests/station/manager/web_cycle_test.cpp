@@ -288,6 +288,30 @@ TEST_F(SimWebTest, FirstLoginWithYesMakesTheFolderAndTheWizardLeavesItUndone) {
     EXPECT_EQ(w.Label9.Caption().left(13), "last send at:");
 }
 
+// Nobody is at the desk for the automatic start: a capture that fails is
+// logged and shown on the window, and the main tick goes on.
+TEST_F(SimWebTest, AnAutomaticBroadcastThatFailsOpensNoBoxAndKeepsTheTick) {
+    settingsRow(true, 1, "", "2");
+    updateFiles();
+    ASSERT_TRUE(EnsureBroadcastProfiles());
+    SimEncoderScript script;
+    script.startFailure = "no capture device";
+    ScopedEncoderHooks encoder{
+        {[script]() -> std::unique_ptr<Encoder> { return std::make_unique<SimEncoder>(script); }}};
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    ASSERT_EQ(st.Auto_Bc, 1);
+    SkipLog log;
+    ScriptedDialogs none;
+    w.Web_Check();
+    none.verifyDone();
+    EXPECT_EQ(st.Auto_Bc, 0);
+    EXPECT_EQ(st.Enc_On, 0);
+    EXPECT_TRUE(w.Timer1.Enabled());
+    EXPECT_TRUE(w.Label19.Caption().startsWith("AutoStart failed")) << w.Label19.Caption().toStdString();
+    EXPECT_FALSE(log.entries().filter("Encoder was not started!").isEmpty());
+}
+
 TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
     settingsRow(true, 1, "", "2");
     updateFiles();
