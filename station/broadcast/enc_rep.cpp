@@ -20,6 +20,7 @@ namespace {
 
 const QString kStandingBy = QStringLiteral("Standing By");
 const QString kOnTheAir = QStringLiteral("On The Air");
+const QString kStationOffTheAir = QStringLiteral("Station Manager Sonvare Music System");
 const QString kNotInstalled = QStringLiteral(
     "The Windows media encoder is not installed on this machine! Download it and retry");
 const QString kNotStarted = QStringLiteral(
@@ -107,21 +108,22 @@ EncRep::EncRep() {
         Label* label;
         TextBox* box;
         const char* caption;
-        const char* text;
         const char* tip;
     };
     const FieldLook fields[] = {
-        {&Label9, &orblstname, "Station Name:", "Orbalink", "Enter your station Call Letters or name here"},
-        {&Label10, &orbltitle, "Title:", "Orbalink Network", "Enter your show informations here"},
-        {&Label11, &orblauthor, "DJName:", "DJ NAME", "Enter your company name here or DJ Name"},
-        {&Label12, &orblcpyrt, "Email:", "Email Address", "Enter You Request / contact Email Address here"},
-        {&Label13, &orblhome, "Home:", "Home Page", "Enter your home page address here"},
+        {&Label9, &orblstname, "Station Name:", "Enter your station Call Letters or name here"},
+        {&Label10, &orbltitle, "Title:", "Enter your show informations here"},
+        {&Label11, &orblauthor, "DJName:", "Enter your company name here or DJ Name"},
+        {&Label12, &orblcpyrt, "Email:", "Enter You Request / contact Email Address here"},
+        {&Label13, &orblhome, "Home:", "Enter your home page address here"},
     };
+    const StationFields defaults = defaultStationFields();
     double y = 270;
-    for (const FieldLook& f : fields) {
+    for (int i = 0; i < StationFields::kChecked; ++i) {
+        const FieldLook& f = fields[i];
         Place(*f.label, {90, y + 15, 1400, kLabelHeight}, QString::fromLatin1(f.caption));
         Place(*f.box, {1500, y, 2220, kCheckBoxHeight}, {}, QString::fromLatin1(f.tip));
-        f.box->setText(QString::fromLatin1(f.text));
+        f.box->setText(defaults.items[static_cast<std::size_t>(i)]);
         TextBox* box = f.box;
         box->LostFocus = [this, box] { field_LostFocus(*box); };
         y += 300;
@@ -167,7 +169,11 @@ EncRep::EncRep() {
     Command1.Click = [this] { Command1_Click(); };
     Command6.Click = [this] { Command6_Click(); };
     Command5.Click = [this] { Command5_Click(); };
-    StopB.Click = [this] { StopB_Click(); };
+    StopB.Click = [this] {
+        StopB_Click();
+        // Stopped by hand: no restart comes, the station manager is off the air.
+        if (frmStationMgr* m = stationManager()) m->setCaption(kStationOffTheAir);
+    };
     Command3.Click = [this] { Command3_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     DoReport.Click = [this] { DoReport_Click(); };

@@ -1,5 +1,7 @@
 #include "station/broadcast/station_fields.h"
 
+#include <QFileInfo>
+
 #include "platform/encoder.h"
 #include "platform/itemfile.h"
 #include "platform/text.h"
@@ -18,6 +20,19 @@ bool writeStationFields(const QString& path, const StationFields& fields) {
     if (!writer.isOpen()) return false;
     for (const QString& item : fields.items) writer.writeItem(item);
     return writer.close();
+}
+
+StationFields defaultStationFields() {
+    StationFields f;
+    f.items = {QStringLiteral("Orbalink"),  QStringLiteral("Orbalink Network"),
+               QStringLiteral("DJ NAME"),   QStringLiteral("Email Address"),
+               QStringLiteral("Home Page"), QStringLiteral("Yes"),
+               defaultListenLink()};
+    return f;
+}
+
+bool ensureStationFields(const QString& path) {
+    return QFileInfo::exists(path) || writeStationFields(path, defaultStationFields());
 }
 
 ListenLinks listenLinks(const QString& localIP, long long ipPort, int linkPort) {

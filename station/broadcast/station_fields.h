@@ -43,6 +43,12 @@ QString defaultListenLink();
 int readStationFields(const QString& path, StationFields& fields);
 // True when the whole file was written.
 bool writeStationFields(const QString& path, const StationFields& fields);
+// The fields before the operator sets them, as the broadcaster's boxes show them.
+StationFields defaultStationFields();
+// Writes the default fields to `path` when it does not exist, so the web
+// player files and the station record of a new install have their fields.
+// True when the file is there afterwards.
+bool ensureStationFields(const QString& path);
 
 struct ListenLinks {
     QString local;     // Label3

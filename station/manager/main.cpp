@@ -16,6 +16,7 @@
 #include "shared/broadcast_profiles.h"
 #include "shared/help_pages.h"
 #include "shared/station_files.h"
+#include "station/broadcast/station_fields.h"
 #include "station/manager/frm_about.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/ftp_account.h"
@@ -77,6 +78,10 @@ void Main() {
     // 5. From here each failing statement is skipped.
     Skip("Main: new install", [] {
         if (!EnsureNewInstallStationFiles()) Fail(QStringLiteral("the station files of a new install cannot be made"));
+    });
+    Skip("Main: station fields", [] {
+        const QString path = MapPath(QStringLiteral("c:\\ktrvsnv\\") + StationFieldsFile());
+        if (!ensureStationFields(path)) Fail(QStringLiteral("cannot be written: ") + path);
     });
     Skip("Main: broadcast profiles", [] {
         if (!EnsureBroadcastProfiles()) Fail(QStringLiteral("the broadcaster's profiles cannot be written"));

@@ -447,6 +447,16 @@ TEST_F(BroadcastMonitorTest, ADropToNoneStopsAndRestartsOnTheThirdTick) {
     EXPECT_EQ(st().Enc_On, 1);
 }
 
+TEST_F(BroadcastMonitorTest, StopPressedTakesTheStationManagerOffTheAir) {
+    script.listeners = 1;
+    startQuietly(&EncRep::Start28_Click);
+    tick();
+    ASSERT_EQ(manager().Caption(), "( 1 ) Orbalink On The Air! Station Manager");
+    window().StopB.Click();
+    EXPECT_EQ(manager().Caption(), "Station Manager Sonvare Music System");
+    EXPECT_EQ(st().Enc_On, 0);
+}
+
 TEST_F(BroadcastMonitorTest, NoListenersFromTheStartAndCustomAreNeverRestarted) {
     startQuietly(&EncRep::Start28_Click);
     for (int i = 0; i < 6; ++i) tick();

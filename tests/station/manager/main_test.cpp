@@ -38,6 +38,13 @@ TEST_F(StationMainTest, AFirstStartInANewFolderGivesTheStationItsIdAndShowsTheMa
     EXPECT_EQ(programTitle(), "Sonvare Music System Station Manager");
     ASSERT_NE(station::stationLock(), nullptr);
     EXPECT_TRUE(station::stationLock()->held());
+    // The broadcaster's station fields are there from the start, so the web
+    // player files can be made before anyone edits them.
+    frmStationMgr& w = frmStationMgr::instance();
+    EXPECT_TRUE(fileBytes("snvmain.txt").startsWith("Orbalink\r\nOrbalink Network\r\nDJ NAME\r\n"));
+    state().Pl_Step = 1;
+    w.playerChain().Make_Asx();
+    EXPECT_NE(w.Label10.Caption(), "Cannot Make ASX file");
 }
 
 TEST_F(StationMainTest, ASecondCopyIsRefusedBeforeAnythingIsTouched) {
