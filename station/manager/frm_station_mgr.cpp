@@ -1,6 +1,8 @@
 #include "station/manager/frm_station_mgr.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <algorithm>
 #include <iterator>
@@ -618,6 +620,12 @@ void frmStationMgr::checkEntries(bool ask) {
     }
 }
 
+bool frmStationMgr::editorTyping() const {
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* editor = SSTab1.page(kTabBreakSched)->containerWidget();
+    return focus && editor && editor->isAncestorOf(focus) && qobject_cast<const QLineEdit*>(focus);
+}
+
 bool frmStationMgr::commitEditor() {
     checkEntries(false);
     if (!datPrimaryRS.UpdateRecord()) {
@@ -774,8 +782,11 @@ void frmStationMgr::Edit_Refresh() {
 
 void frmStationMgr::Sch_Scan() {
     // 2. The editor's record reaches the table first; one it cannot save is
-    // logged and the stored records are scanned.
-    const bool committed = commitEditor();
+    // logged and the stored records are scanned. A box of the editor the
+    // operator is typing in is never written half-typed: the editor is left
+    // as it is until a later scan.
+    const bool typing = editorTyping();
+    const bool committed = !typing && commitEditor();
     // 3 to 6. A failure ends the scan.
     if (!Data1.Refresh()) Fail(QStringLiteral("the schedules cannot be read: ") + Data1.lastError());
     ScheduleScan(Data1.Recordset(), state(), Now(), MapPath(BreakOrderPath()), [this] { Refresh(); });
@@ -784,9 +795,17 @@ void frmStationMgr::Sch_Scan() {
     if (committed)
         Skip("Sch_Scan: editor", [this] {
             Recordset& rs = datPrimaryRS.Recordset();
-            const long long at = rs.AbsolutePosition();
+            // Back to the same record by its ID: a renamed record has moved
+            // in the editor's order by name.
+            const Value id = rs.hasCurrentRow() ? rs.value(schedule_col::ID) : Value();
             if (!datPrimaryRS.Refresh()) Fail(datPrimaryRS.lastError());
-            if (at > 0) rs.setAbsolutePosition(at);
+            if (id.isNull()) return;
+            const long long count = rs.RecordCount();
+            for (long long pos = 0; pos < count; ++pos)
+                if (rs.valueAt(pos, schedule_col::ID).toDouble() == id.toDouble()) {
+                    rs.setAbsolutePosition(pos);
+                    break;
+                }
         });
 }
 

@@ -367,6 +367,8 @@ private:
     void showScheduleStatus();
     // The scan's commit of the editor's record; false when it could not be saved.
     bool commitEditor();
+    // The operator is typing in a text box of the break editor (it has the focus).
+    bool editorTyping() const;
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     bool tickBusy_ = false;

@@ -288,23 +288,27 @@ TEST(RequestPageLetters, WalksOnAnOrderedListAnswerAsTheWalksOverTheColumn) {
                                   static_cast<long long>(titles.size()));
         const long long n = static_cast<long long>(titles.size());
         for (long long start = -1; start <= n + 1; ++start) {
-            SCOPED_TRACE(testing::Message() << titles.size() << " rows, start " << start);
+            SCOPED_TRACE(::testing::Message() << titles.size() << " rows, start " << start);
             long long cur = -7, sortedCur = -7;
             EXPECT_EQ(prevLetter(sorted, start, sortedCur), prevLetter(titles, start, cur));
             EXPECT_EQ(sortedCur, cur);
             EXPECT_EQ(nextLetter(sorted, start, sortedCur), nextLetter(titles, start, cur));
             EXPECT_EQ(sortedCur, cur);
         }
-        for (char l = 'A'; l <= 'Z'; ++l)
+        for (char l = 'A'; l <= 'Z'; ++l) {
             EXPECT_EQ(firstWithLetter(sorted, QString(QLatin1Char(l))),
                       firstWithLetter(titles, QString(QLatin1Char(l))))
                 << l;
-        for (const Value& v : titles)
-            if (!v.isNull())
+        }
+        for (const Value& v : titles) {
+            if (!v.isNull()) {
                 EXPECT_EQ(firstEqual(sorted, v.toText()), firstEqual(titles, v.toText())) << v.toText().toStdString();
-        for (const char* absent : {"", "quiet", "APPLE", "Mangos", "0"})
+            }
+        }
+        for (const char* absent : {"", "quiet", "APPLE", "Mangos", "0"}) {
             EXPECT_EQ(firstEqual(sorted, QString::fromLatin1(absent)), firstEqual(titles, QString::fromLatin1(absent)))
                 << absent;
+        }
     }
 }
 

@@ -4,8 +4,11 @@
 // Schedule" and the navigator, and the scan's commit of the shown record.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "shared/station_files.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/main_tick.h"
 #include "tests/support/schedule_rows.h"
@@ -60,6 +63,33 @@ TEST_F(EditorTest, AddAndDeletingTheLastRecordNameTheirRecords) {
     EXPECT_EQ(names(), QStringList{"Schedule 0"});
     EXPECT_EQ(w.txtFields(1).Text(), "Schedule 0");
     EXPECT_EQ(w.txtFields(2).Text(), "Schedule 0");
+}
+
+TEST_F(EditorTest, TheScanKeepsTheRecordBeingEditedAndNeverWritesABoxBeingTyped) {
+    for (const char* n : {"Bravo", "Charlie", "Delta"}) add(ScheduleRow::daily(n, kToday));
+    frmStationMgr& w = load();
+    w.Show();
+    Recordset& rs = w.datPrimaryRS.Recordset();
+    rs.setAbsolutePosition(1);
+    ASSERT_EQ(w.txtFields(1).Text(), "Charlie");
+    const double id = rs.value(schedule_col::ID).toDouble();
+
+    // Renamed and left: the scan saves it and stays on it, though it now sorts first.
+    w.txtFields(1).setText("Alpha");
+    w.Sch_Scan();
+    EXPECT_EQ(rs.value(schedule_col::ID).toDouble(), id);
+    EXPECT_EQ(w.txtFields(1).Text(), "Alpha");
+    EXPECT_EQ(column("Alpha", "ID").toDouble(), id);
+
+    // Being typed: the scan writes nothing of it and the box keeps the text.
+    QApplication::setActiveWindow(w.widget());
+    w.txtFields(1).SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w.txtFields(1).widget());
+    w.txtFields(1).setText("Alp");
+    w.Sch_Scan();
+    EXPECT_EQ(w.txtFields(1).Text(), "Alp");
+    EXPECT_EQ(column("Alpha", "ID").toDouble(), id);
+    EXPECT_EQ(rs.value(schedule_col::ID).toDouble(), id);
 }
 
 TEST_F(EditorTest, TheStopOptionsExcludeEachOtherAndTheRefreshRepairsARecordWithoutOne) {
