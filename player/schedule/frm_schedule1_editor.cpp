@@ -30,8 +30,6 @@ QStringList scheduleTimes() {
     return out;
 }
 
-bool isTrue(const Value& v) { return !v.isNull() && v.toBool(); }
-
 }  // namespace
 
 void frmSchedule1::buildEditor() {
@@ -148,7 +146,7 @@ void frmSchedule1::datPrimaryRS_Reposition() {
     Recordset& rs = datPrimaryRS.Recordset();
     Screen::SetBusy(false);
     Skip("frmSchedule1: category box", [&] {
-        const bool charts = isTrue(rs.value(QStringLiteral("Use PL")));
+        const bool charts = isYes(rs.value(QStringLiteral("Use PL")));
         DBCombo1.setEnabled(!charts);
         DBCombo1.setBackColor(charts ? vb3DLight : vbWindowBackground);
     });
@@ -159,7 +157,7 @@ void frmSchedule1::datPrimaryRS_Reposition() {
         txtFields(2).setLocked(always);
         cmdDelete.setVisible(false);
     });
-    Skip("frmSchedule1: day of month", [&] { txtFields(6).setEnabled(!isTrue(rs.value(QStringLiteral("DOMALL")))); });
+    Skip("frmSchedule1: day of month", [&] { txtFields(6).setEnabled(!isYes(rs.value(QStringLiteral("DOMALL")))); });
     dataFormReposition(datPrimaryRS);
 }
 
