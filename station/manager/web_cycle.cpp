@@ -22,12 +22,6 @@
 
 namespace snv::station {
 
-namespace {
-
-bool exists(const QString& programPath) { return QFileInfo::exists(MapPath(programPath)); }
-
-}  // namespace
-
 bool frmStationMgr::buildStatusPage() {
     const SnvstState& st = state();
     const QString header = MapPath(st.Host_Path + QStringLiteral("web\\snvshdr.htm"));
@@ -120,7 +114,7 @@ void frmStationMgr::Web_Check() {
             st.Login_State = 1;
             PubInfPage();
             if (st.Auto_Bc == 0) {
-                if (!exists(st.Host_Path + QStringLiteral("station\\fload274.txt"))) Command6_Click();
+                if (!pathExists(st.Host_Path + QStringLiteral("station\\fload274.txt"))) Command6_Click();
             } else {
                 SSTab1.setTab(kTabFtpSetup);
                 Start_WebUpdate(29, false);
@@ -139,7 +133,7 @@ void frmStationMgr::Web_Check() {
             throw Failure(QStringLiteral("web update started again"));
         }
         // 7. The partial update countdown.
-        if (exists(st.Host_Path + QStringLiteral("web\\djstat.txt"))) {
+        if (pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt"))) {
             const double countdown = Val(Timer2.Tag()) - 1;
             Timer2.setTag(Str(countdown));
             Label23.setVisible(true);
@@ -151,7 +145,7 @@ void frmStationMgr::Web_Check() {
             }
         }
         // 8. A new song.
-        if (!exists(st.Host_Path + QStringLiteral("snvsrdy.txt"))) {
+        if (!pathExists(st.Host_Path + QStringLiteral("snvsrdy.txt"))) {
             // A page that was built but not sent goes again.
             if (web_.statPending && !Inet1().StillExecuting()) {
                 st.Ftp_Acct = 1;
