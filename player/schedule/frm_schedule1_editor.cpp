@@ -20,7 +20,6 @@ constexpr int kPowerColumn = 0;
 constexpr int kRunNowColumn = 3;
 // The day-of-month box's check box (DOMALL).
 constexpr int kAllMonthBox = 5;
-constexpr Color kCyan = RGB(0, 255, 255);
 
 // The 96 quarter hours of a day, then the last second.
 QStringList scheduleTimes() {
