@@ -45,6 +45,11 @@ constexpr Color vb3DLight = 0x80000016;
 constexpr Color vbInfoText = 0x80000017;
 constexpr Color vbInfoBackground = 0x80000018;
 
+// Colours the windows share, each under one name.
+constexpr Color kGreen = RGB(0, 255, 0);
+constexpr Color kLightGreen = RGB(128, 255, 128);
+constexpr Color kCyan = RGB(0, 255, 255);
+
 constexpr bool isSystemColor(Color c) { return (c & 0x80000000u) != 0; }
 
 // The colour to show for a value; system colours come from the palette.

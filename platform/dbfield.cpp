@@ -38,27 +38,6 @@ Value storedAsIs(sqlite3_stmt* stmt, int col) {
     }
 }
 
-std::optional<double> numberFromText(const QString& text) {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
-std::optional<bool> boolFromText(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-        t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 ||
-        t.compare(QLatin1String("On"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
-        t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 ||
-        t.compare(QLatin1String("Off"), Qt::CaseInsensitive) == 0)
-        return false;
-    if (auto d = numberFromText(t)) return *d != 0;
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<double> parseDateTimeText(const QString& text) {

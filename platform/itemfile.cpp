@@ -76,6 +76,12 @@ QString ItemText(QString item) {
     return item;
 }
 
+qsizetype commaOrQuoteAt(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(',') || text[i] == QLatin1Char('"')) return i;
+    return -1;
+}
+
 void ItemWriter::writeNumber(double v) { writeText(Str(v)); }
 
 void ItemWriter::writeBool(bool b) { writeText(BoolText(b)); }

@@ -66,6 +66,12 @@ private:
 // double quotes.
 QString ItemText(QString item);
 
+// Where a text holds its first comma or double quote, the characters an
+// operator's text may not hold since it ends up as an item; -1 when it holds
+// neither.
+qsizetype commaOrQuoteAt(const QString& text);
+inline bool holdsCommaOrQuote(const QString& text) { return commaOrQuoteAt(text) >= 0; }
+
 class ItemReader {
 public:
     // Reads the whole file at once; isOpen() is false when it cannot be read.

@@ -103,6 +103,8 @@ QString InstallDir() {
     return QDir::homePath() + QStringLiteral("/ktrvsnv");
 }
 
+bool pathExists(const QString& programPath) { return QFileInfo::exists(MapPath(programPath)); }
+
 QString MapPath(const QString& programPath) {
     const QString p = programPath;
     if (isUnc(p)) return kNowhere + QStringLiteral("/unc/") + parts(p).join(QLatin1Char('/'));

@@ -28,6 +28,8 @@ namespace snv {
 QString InstallDir();
 
 QString MapPath(const QString& programPath);
+// True when the file or folder a program path names exists here.
+bool pathExists(const QString& programPath);
 
 // The program's form of a native path, the inverse of MapPath: a path in the
 // install folder becomes "c:\ktrvsnv\..." and a path below a mount of the

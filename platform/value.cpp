@@ -1,5 +1,7 @@
 #include "platform/value.h"
 
+#include <cmath>
+
 #include "platform/datetime.h"
 #include "platform/text.h"
 
@@ -65,6 +67,32 @@ bool Value::toBool() const {
     case Kind::Null: break;
     }
     return false;
+}
+
+std::optional<double> numberFromText(const QString& text) {
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<bool> boolFromText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("On"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("Off"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (auto d = numberFromText(t)) return *d != 0;
+    return std::nullopt;
+}
+
+bool isYes(const Value& v) {
+    if (v.kind() == Value::Kind::Text) return boolFromText(v.toText()).value_or(false);
+    return v.toBool();
 }
 
 bool Value::same(const Value& o) const {

@@ -60,6 +60,17 @@ std::optional<bool> equals(const Value& a, const Value& b);
 // True only when the comparison is known and holds; unknown counts as not met.
 inline bool met(const std::optional<bool>& t) { return t.value_or(false); }
 
+// A whole text read as a number (blanks around it allowed); nothing when it is
+// not one or not finite.
+std::optional<double> numberFromText(const QString& text);
+// A text read as a yes/no column reads it: "True", "Yes" or "On" (any case,
+// blanks around it allowed) or a non-zero number is yes; "False", "No", "Off"
+// or zero is no; anything else is nothing.
+std::optional<bool> boolFromText(const QString& text);
+// A stored value read as a yes/no column reads it: a text by boolFromText (a
+// text that is neither counts as no), a non-zero number as yes, null as no.
+bool isYes(const Value& v);
+
 // Arithmetic and concatenation that propagate null. Text + text joins the
 // texts; otherwise text takes part by its leading number. A date plus or
 // minus a number is a date, a date less a date a number of days. Whole

@@ -1,7 +1,5 @@
 #include "shared/station_files.h"
 
-#include <QFileInfo>
-
 #include "platform/database.h"
 #include "platform/itemfile.h"
 #include "platform/paths.h"
@@ -101,8 +99,6 @@ const TableDef& transferTableDef() {
     return t;
 }
 
-bool exists(const QString& path) { return QFileInfo::exists(MapPath(path)); }
-
 }  // namespace
 
 bool CreateStationDatabase(const QString& path, QString* error) {
@@ -112,7 +108,7 @@ bool CreateStationDatabase(const QString& path, QString* error) {
 }
 
 bool EnsureNewInstallStationFiles() {
-    if (exists(StationIdPath()) || exists(StationDatabasePath())) return true;
+    if (pathExists(StationIdPath()) || pathExists(StationDatabasePath())) return true;
     if (!EnsureInstallFolder()) return false;
     const bool database = CreateStationDatabase(MapPath(StationDatabasePath()));
     const bool templates = WriteWebTemplates();

@@ -9,7 +9,6 @@
 namespace snv {
 
 namespace {
-constexpr Color kChosen = 0x80FF80;
 constexpr Color kNotChosen = vbMenuBar;
 }  // namespace
 
@@ -128,9 +127,9 @@ void AdWiz::Form_Load() {
 
 void AdWiz::choose(int kind) {
     kind_ = kind;
-    CmdNormal.setBackColor(kind == songadd::kBatchNormal ? kChosen : kNotChosen);
-    CmdDaily.setBackColor(kind == songadd::kBatchTimedPromo ? kChosen : kNotChosen);
-    CmdSnipit.setBackColor(kind == songadd::kBatchSnipit ? kChosen : kNotChosen);
+    CmdNormal.setBackColor(kind == songadd::kBatchNormal ? kLightGreen : kNotChosen);
+    CmdDaily.setBackColor(kind == songadd::kBatchTimedPromo ? kLightGreen : kNotChosen);
+    CmdSnipit.setBackColor(kind == songadd::kBatchSnipit ? kLightGreen : kNotChosen);
 }
 
 void AdWiz::CmdNormal_Click() { choose(songadd::kBatchNormal); }

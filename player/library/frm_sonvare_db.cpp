@@ -30,8 +30,6 @@ namespace snv {
 
 namespace {
 
-constexpr Color kLightGreen = 0x80FF80;        // the active choice
-constexpr Color kGreen = 0x00FF00;             // a playlist in random order
 constexpr Color kNormal = vbMenuBar;           // role, clone and sort buttons
 constexpr Color kWindow = vbWindowBackground;  // chart position boxes
 

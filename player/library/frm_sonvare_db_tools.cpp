@@ -23,8 +23,6 @@ namespace snv {
 
 namespace {
 
-constexpr Color kLit = 0x80FF80;      // a lit role button
-constexpr Color kRandom = 0x00FF00;   // a playlist in random order
 constexpr Color kNotLit = vbMenuBar;  // a role button not lit
 constexpr int kRoleQuestion = vbYesNo + vbInformation + vbDefaultButton2;
 
@@ -134,7 +132,7 @@ void frmSonvareDb::Clr_Intro() { recordtools::clearIntro(Data1.Recordset()); }
 void frmSonvareDb::setRole(SongRole role, CommandButton& button) {
     const recordtools::RoleButton* b = recordtools::roleButton(role);
     if (MsgBox(QString::fromLatin1(b->question), kRoleQuestion, QString::fromLatin1(b->title)) != vbYes) return;
-    button.setBackColor(kLit);
+    button.setBackColor(kLightGreen);
     editRow([&](Recordset& r) {
         r.setValue(song::Source, Value(songRoleText(role)));
         if (introChartColumn(role) >= 0) Clr_Intro();
@@ -188,7 +186,7 @@ void frmSonvareDb::BtnRand_Click() {
     Recordset& rs = Data1.Recordset();
     if (!rs.hasCurrentRow()) return;
     const QString kind = recordtools::toggledPlaylistKind(rs.value(song::LongTitle));
-    BtnRand.setBackColor(kind == QLatin1String("DJPL") ? vbButtonFace : kRandom);
+    BtnRand.setBackColor(kind == QLatin1String("DJPL") ? vbButtonFace : kGreen);
     editRow([&](Recordset& r) { r.setValue(song::LongTitle, Value(kind)); });
 }
 

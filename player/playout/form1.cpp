@@ -18,7 +18,6 @@ namespace snv {
 namespace {
 
 constexpr Color kLightBlue = 0xFF8080;
-constexpr Color kLightGreen = 0x80FF80;
 constexpr int kAliasInUse = CdErr::DuplicateAlias;
 constexpr int kCdSlot = 15;
 

@@ -22,8 +22,8 @@ class frmViewer : public FormOf<frmViewer> {
 public:
     // Button colours that carry state: off or hidden, on or shown, silent change-over.
     static constexpr Color kLightBlue = 16744576;  // &HFF8080
-    static constexpr Color kLightGreen = 8454016;  // &H80FF80
-    static constexpr Color kGrey = 12632256;       // &HC0C0C0
+    static constexpr Color kLightGreen = snv::kLightGreen;
+    static constexpr Color kGrey = 12632256;  // &HC0C0C0
     // Ticks (30 s) the load cycle waits for an item to open before it asks
     // for another item for that slot.
     static constexpr int kOpenTicks = 100;

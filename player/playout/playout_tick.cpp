@@ -107,7 +107,7 @@ void refreshButtons(frmViewer& viewer) {
         if (st.Ply7_On == 1) {
             hideOnAir();
             viewer.Cmd7th.setCaption(QStringLiteral("Ply7 On"));
-            viewer.Cmd7th.setBackColor(frmViewer::kLightGreen);
+            viewer.Cmd7th.setBackColor(kLightGreen);
         } else {
             viewer.Cmd7th.setCaption(QStringLiteral("Ply7 Off"));
             viewer.Cmd7th.setBackColor(frmViewer::kLightBlue);

@@ -37,7 +37,7 @@ void Request::blockPartyButton() {
     const Snv1State& st = state();
     if (st.TwoFor_On) {
         CmdBP.setCaption(QStringLiteral("BP") + Str(st.Blk_Songs));
-        CmdBP.setBackColor(requests::kSwitchOnGreen);
+        CmdBP.setBackColor(kGreen);
     } else {
         CmdBP.setCaption(QStringLiteral("BP"));
         CmdBP.setBackColor(vbButtonFace);

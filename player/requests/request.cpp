@@ -280,7 +280,7 @@ void Request::Form_Load() {
     const double now = Now();
     if (Month(now) == 12 && Day(now) <= 25) {
         Command10.setCaption(QStringLiteral("H On"));
-        Command10.setBackColor(kSwitchOnGreen);
+        Command10.setBackColor(kGreen);
     }
 }
 
@@ -535,13 +535,13 @@ void Request::DBCombo1_Click() {
 void Request::Command1_Click() {
     const bool on = Command1.Caption() == QLatin1String("S Off");
     Command1.setCaption(on ? QStringLiteral("S On") : QStringLiteral("S Off"));
-    Command1.setBackColor(on ? kSwitchOnGreen : vbButtonFace);
+    Command1.setBackColor(on ? kGreen : vbButtonFace);
 }
 
 void Request::Command10_Click() {
     const bool on = Command10.Caption() == QLatin1String("H Off");
     Command10.setCaption(on ? QStringLiteral("H On") : QStringLiteral("H Off"));
-    Command10.setBackColor(on ? kSwitchOnGreen : vbButtonFace);
+    Command10.setBackColor(on ? kGreen : vbButtonFace);
 }
 
 void Request::RB_Click(int Index) {

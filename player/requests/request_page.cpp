@@ -51,7 +51,7 @@ SlotLook slotLook(const std::vector<Value>& row, double now) {
         }
     }
     const double sel = num(at(song::Sel));
-    if (sel > 0) look.back = kRequestedGreen;
+    if (sel > 0) look.back = kLightGreen;
     if (sel >= kQueuedFromPlaylist) {
         look.back = kPlaylistRed;
         look.tip = QStringLiteral("Play List Selection Cue In Process");

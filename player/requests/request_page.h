@@ -29,10 +29,10 @@ constexpr int kIdleAfterMove = 6;
 constexpr Color kSlotGrey = RGB(224, 224, 224);
 constexpr Color kNewOrange = RGB(255, 192, 128);
 constexpr Color kChartViolet = RGB(255, 192, 255);
-constexpr Color kRequestedGreen = RGB(128, 255, 128);
+constexpr Color kRequestedGreen = kLightGreen;
 constexpr Color kPlaylistRed = RGB(255, 0, 0);
 constexpr Color kArtistTeal = RGB(0, 192, 192);
-constexpr Color kSwitchOnGreen = RGB(0, 255, 0);
+constexpr Color kSwitchOnGreen = kGreen;
 
 // Sel from this value on marks a song queued from a playlist.
 constexpr long long kQueuedFromPlaylist = 1000;

@@ -52,7 +52,7 @@ StatusCaption TickStatusCaption(double qLen, double qAhead, int reqHold) {
     const QString b = ClockHHMMSS(qAhead);
     QString text = QStringLiteral("Wait For Next Request Is: ") + a;
     if (a != b) text += QStringLiteral(" to: ") + b;
-    return {text, kQueueGreen};
+    return {text, kGreen};
 }
 
 }  // namespace requests
@@ -69,7 +69,7 @@ int onAirPlayState(const Snv1State& st) {
 
 void Request::Stat_Out() {
     Snv1State& st = state();
-    Command9.setBackColor(st.Ovr_On != 0 ? requests::kSwitchOnGreen : vbButtonFace);
+    Command9.setBackColor(st.Ovr_On != 0 ? kGreen : vbButtonFace);
     Screen::SetBusy(true);
     st.Stat_Player = 0;
     if (ReqBrowser1.Tag() == QLatin1String("1")) ReqBrowser1.setVisible(true);

@@ -14,7 +14,7 @@
 namespace snv::requests {
 
 // The status line's colours and the hold notice.
-constexpr Color kQueueGreen = RGB(0, 255, 0);
+constexpr Color kQueueGreen = kGreen;
 constexpr Color kHoldYellow = RGB(255, 255, 0);
 constexpr const char* kHoldNotice = "A L L  R E Q U E S T S  A R E  O N  H O L D";
 
@@ -42,7 +42,7 @@ bool NewSongStarted(const Snv1State& st, int onAirPlayState);
 // queue times agree, else both), or the hold notice while requests are held.
 struct StatusCaption {
     QString text;
-    Color color = kQueueGreen;
+    Color color = kGreen;
 };
 StatusCaption TickStatusCaption(double qLen, double qAhead, int reqHold);
 

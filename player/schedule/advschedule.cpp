@@ -17,7 +17,6 @@ namespace {
 constexpr int kChartMark = 200;
 constexpr int kCharts = 3;
 constexpr int kCategoryColumn = 5;
-constexpr Color kCyan = RGB(0, 255, 255);
 
 // Songs without a role: Source empty or null (a new song stores "").
 QString noRole() { return QStringLiteral("(%1 Is Null Or %1 = '')").arg(songColumnJet(song::Source)); }

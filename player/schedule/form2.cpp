@@ -15,7 +15,6 @@ namespace {
 constexpr int kButtons = 30;
 constexpr int kButtonColumns = 3;
 constexpr int kCaptionLength = 16;
-constexpr Color kPicked = RGB(0, 255, 0);
 // OvrSel of a picked row.
 constexpr int kOvrPicked = 1;
 // Columns of Schedule.
@@ -71,7 +70,7 @@ void Form2::Form_Load() {
         Command1.setBackColor(vbButtonFace);
         Command1.setCaption(QStringLiteral("Disabled"));
     } else {
-        Command1.setBackColor(kPicked);
+        Command1.setBackColor(kGreen);
         Command1.setCaption(QStringLiteral("Enabled"));
     }
     Cat_Chk();
@@ -90,7 +89,7 @@ void Form2::Cat_Chk() {
         b.setCaption(rs.value(kNameField).toText().left(kCaptionLength));
         // The row the button stands for, so that a changed table never makes it pick another row.
         b.setTag(rs.value(kIdField).toText());
-        if (isPicked(rs.value(kOvrSelField))) b.setBackColor(kPicked);
+        if (isPicked(rs.value(kOvrSelField))) b.setBackColor(kGreen);
     }
 }
 
@@ -125,7 +124,7 @@ void Form2::Combo1_Click() {
 void Form2::Command1_Click() {
     Snv1State& s = state();
     if (s.Ovr_On == 0) {
-        Command1.setBackColor(kPicked);
+        Command1.setBackColor(kGreen);
         Command1.setCaption(QStringLiteral("Enabled"));
         s.Ovr_On = 1;
         // An end already passed starts a new period; an end still ahead is kept.

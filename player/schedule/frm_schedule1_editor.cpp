@@ -20,7 +20,6 @@ constexpr int kPowerColumn = 0;
 constexpr int kRunNowColumn = 3;
 // The day-of-month box's check box (DOMALL).
 constexpr int kAllMonthBox = 5;
-constexpr Color kCyan = RGB(0, 255, 255);
 
 // The 96 quarter hours of a day, then the last second.
 QStringList scheduleTimes() {
@@ -29,8 +28,6 @@ QStringList scheduleTimes() {
     out << CDateText(TimeSerial(23, 59, 59));
     return out;
 }
-
-bool isTrue(const Value& v) { return !v.isNull() && v.toBool(); }
 
 }  // namespace
 
@@ -148,7 +145,7 @@ void frmSchedule1::datPrimaryRS_Reposition() {
     Recordset& rs = datPrimaryRS.Recordset();
     Screen::SetBusy(false);
     Skip("frmSchedule1: category box", [&] {
-        const bool charts = isTrue(rs.value(QStringLiteral("Use PL")));
+        const bool charts = isYes(rs.value(QStringLiteral("Use PL")));
         DBCombo1.setEnabled(!charts);
         DBCombo1.setBackColor(charts ? vb3DLight : vbWindowBackground);
     });
@@ -159,7 +156,7 @@ void frmSchedule1::datPrimaryRS_Reposition() {
         txtFields(2).setLocked(always);
         cmdDelete.setVisible(false);
     });
-    Skip("frmSchedule1: day of month", [&] { txtFields(6).setEnabled(!isTrue(rs.value(QStringLiteral("DOMALL")))); });
+    Skip("frmSchedule1: day of month", [&] { txtFields(6).setEnabled(!isYes(rs.value(QStringLiteral("DOMALL")))); });
     dataFormReposition(datPrimaryRS);
 }
 

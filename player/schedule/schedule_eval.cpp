@@ -19,8 +19,8 @@ void note(const char* where, const QString& what) {
     Skip(where, [&] { Fail(what); });
 }
 
-bool isTrue(const Value& v) { return met(equals(v, Value(true))); }
-bool isFalse(const Value& v) { return met(equals(v, Value(false))); }
+// A yes/no field that holds a no (null is neither yes nor no here).
+bool isFalse(const Value& v) { return !v.isNull() && !isYes(v); }
 
 // The numeric value of a weights text (its leading number); nothing when empty.
 std::optional<double> numberOf(const Value& v) {
@@ -183,8 +183,8 @@ int ScheduleEvaluation::rowState(const ScheduleRow& row) {
     if (s_.Ovr_On != 0) return kNotRunning;
 
     int st = kNotRunning;
-    if (isTrue(row[col::Power])) st = kRunning;
-    if (isTrue(row[col::RunNow]) && st == kRunning) st = kForced;
+    if (isYes(row[col::Power])) st = kRunning;
+    if (isYes(row[col::RunNow]) && st == kRunning) st = kForced;
     if (isFalse(row[col::DOMALL]) && st == kRunning) {
         const auto same = equals(row[col::DOM1], Value(Day(s_.Sched_Time)));
         if (same && !*same) st = kNotRunning;
@@ -217,7 +217,7 @@ void ScheduleEvaluation::schedulePass(bool limiter) {
             if (!row) Fail(QStringLiteral("schedule row %1 cannot be read; it does not run").arg(i + 1));
             const int st = rowState(*row);
             // "Running Now?" of a row that stopped; left alone during an override.
-            if (s_.Ovr_On == 0 && st == kNotRunning && isTrue((*row)[col::DOWALL]) && !table->setRunning(i, false))
+            if (s_.Ovr_On == 0 && st == kNotRunning && isYes((*row)[col::DOWALL]) && !table->setRunning(i, false))
                 note("Check_Sched: schedule row",
                      QStringLiteral("\"Running Now?\" of schedule row %1 cannot be saved").arg(i + 1));
             if (st == kNotRunning) return;

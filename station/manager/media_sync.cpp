@@ -13,8 +13,6 @@ namespace {
 // The network's media host of the sample files promo1.wma to promo4.wma.
 const char* const kSampleHost = "http://media.orbalink.net/syndicate/";
 
-bool holdsCommaOrQuote(const QString& s) { return s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')); }
-
 // The fourth character from the end is the dot before a three-letter extension.
 bool hasExtension(const QString& s) { return s.size() >= 4 && s.at(s.size() - 4) == QLatin1Char('.'); }
 

@@ -55,10 +55,9 @@ bool WriteStationInfo(const QString& path, const StationInfo& info) {
 
 TextCheck CutInfoField(const QString& text) {
     if (text.isEmpty()) return {QStringLiteral("-"), false};
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == QLatin1Char(',') || text[i] == QLatin1Char('"'))
-            return {i == 0 ? QStringLiteral("-") : text.left(i), true};
-    return {text, false};
+    const qsizetype at = commaOrQuoteAt(text);
+    if (at < 0) return {text, false};
+    return {at == 0 ? QStringLiteral("-") : text.left(at), true};
 }
 
 bool CheckInfoField(QString& text) {

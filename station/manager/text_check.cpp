@@ -3,11 +3,12 @@
 #include "station/state.h"
 
 #include "platform/dialogs.h"
+#include "platform/itemfile.h"
 
 namespace snv::station {
 
 TextCheck CheckStationText(const QString& text) {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))) return {QStringLiteral("-"), true};
+    if (holdsCommaOrQuote(text)) return {QStringLiteral("-"), true};
     return {text.isEmpty() ? QStringLiteral("-") : text, false};
 }
 

@@ -12,7 +12,7 @@ namespace snv::station {
 namespace {
 
 constexpr Color kBlack = 0;
-constexpr Color kBlue = RGB(0, 0, 255), kMagenta = RGB(255, 0, 255), kGreen = RGB(0, 255, 0), kDarkRed = RGB(192, 0, 0);
+constexpr Color kBlue = RGB(0, 0, 255), kMagenta = RGB(255, 0, 255), kDarkRed = RGB(192, 0, 0);
 
 struct Lamp {
     int lamp;

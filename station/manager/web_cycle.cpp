@@ -18,12 +18,6 @@
 
 namespace snv::station {
 
-namespace {
-
-bool exists(const QString& programPath) { return QFileInfo::exists(MapPath(programPath)); }
-
-}  // namespace
-
 bool WebCycle::buildStatusPage() {
     const SnvstState& st = state();
     const QString header = MapPath(st.Host_Path + QStringLiteral("web\\snvshdr.htm"));
@@ -125,7 +119,7 @@ void WebCycle::tick() {
             st.Login_State = 1;
             view_.publishInfoPage();
             if (st.Auto_Bc == 0) {
-                if (!exists(st.Host_Path + QStringLiteral("station\\fload274.txt"))) view_.startFullUpdate();
+                if (!pathExists(st.Host_Path + QStringLiteral("station\\fload274.txt"))) view_.startFullUpdate();
             } else {
                 view_.showFtpSetup();
                 update_.Start_WebUpdate(29, false);
@@ -140,7 +134,7 @@ void WebCycle::tick() {
         // A run that failed is started again a minute later.
         if (update_.retryIfDue()) throw Failure(QStringLiteral("web update started again"));
         // 7. The partial update countdown.
-        if (exists(st.Host_Path + QStringLiteral("web\\djstat.txt"))) {
+        if (pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt"))) {
             const double countdown = Val(view_.countdown()) - 1;
             view_.setCountdown(Str(countdown));
             view_.countdownLabel(true, view_.countdown());
@@ -151,7 +145,7 @@ void WebCycle::tick() {
             }
         }
         // 8. A new song.
-        if (!exists(st.Host_Path + QStringLiteral("snvsrdy.txt"))) {
+        if (!pathExists(st.Host_Path + QStringLiteral("snvsrdy.txt"))) {
             // A page that was built but not sent goes again.
             if (statPending_ && !transfer_.busy()) sendStatusPage();
             throw Failure(QStringLiteral("no new song"));

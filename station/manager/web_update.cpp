@@ -18,8 +18,6 @@ namespace snv::station {
 
 namespace {
 
-bool exists(const QString& programPath) { return QFileInfo::exists(MapPath(programPath)); }
-
 void removeFile(const QString& programPath) {
     const QString path = MapPath(programPath);
     if (QFileInfo::exists(path) && !QFile::remove(path)) Fail(QStringLiteral("cannot delete ") + programPath);
@@ -99,7 +97,7 @@ void WebUpdate::tick() {
     try {
         st.Ftp_Acct = 1;
         const WebStepPlan plan = PlanWebStep(st.Web_Step, st.Full_Upd,
-                                             exists(st.Host_Path + QStringLiteral("web\\djstat.txt")));
+                                             pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt")));
         if (plan.makeAsp) Make_ASP();
         if (plan.deleteReq3) removeFile(st.Host_Path + QStringLiteral("web\\req3.asp"));
         if (plan.resetCountdown) view_.resetCountdown();
@@ -110,7 +108,7 @@ void WebUpdate::tick() {
             st.Snd_File = plan.file;
             st.Rmt_Name = plan.remote;
             st.Ftp_Acct = plan.account;
-            if (!exists(st.Host_Path + st.Snd_File)) {
+            if (!pathExists(st.Host_Path + st.Snd_File)) {
                 if (!byOperator_) {
                     // A run the cycle started never waits on a box.
                     Notice("Timer2",

@@ -52,4 +52,19 @@ TEST(ValueTest, ArithmeticPropagatesNull) {
     EXPECT_FALSE(Value(1).same(Value(1.0)));
 }
 
+// A stored value read as a yes/no column reads it, whatever kind it came in as.
+TEST(ValueTest, IsYesReadsAsAYesNoColumn) {
+    const struct {
+        Value v;
+        bool yes;
+    } cases[] = {
+        {Value(), false},      {Value(true), true},     {Value(false), false},   {Value(1), true},
+        {Value(-1), true},     {Value(0), false},       {Value(0.25), true},     {Value::date(0.0), false},
+        {Value("True"), true}, {Value(" yes "), true},  {Value("ON"), true},     {Value("-1"), true},
+        {Value("2.5"), true},  {Value("False"), false}, {Value("no"), false},    {Value("off"), false},
+        {Value("0"), false},   {Value(""), false},      {Value("maybe"), false}, {Value("1 song"), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isYes(c.v), c.yes) << c.v.toText().toStdString();
+}
+
 }  // namespace snv

@@ -32,7 +32,6 @@ namespace {
 using selection::SongRow;
 namespace fixtures = selection::fixtures;
 
-constexpr Color kLightGreen = 0x80FF80;
 constexpr Color kNormal = 0x80000004;
 
 class FrmSonvareDbTest : public testing::LibraryEditorTest {

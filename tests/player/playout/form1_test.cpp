@@ -27,7 +27,6 @@ namespace snv {
 namespace {
 
 constexpr Color kLightBlue = 0xFF8080;
-constexpr Color kLightGreen = 0x80FF80;
 
 // Four tracks: 03:25:40, 04:35:12, an hour-long 65:12:03 and 02:00:00; 75:12:55
 // in all, so the disc identifier is (75 + 12 + 55) x 4 + (3 + 25 + 40) = 636.

@@ -10,8 +10,6 @@
 namespace snv {
 namespace {
 
-constexpr Color kGreen = RGB(0, 255, 0);
-
 class Form2Test : public testing::ScheduleEditorTest {};
 
 TEST_F(Form2Test, OneButtonForEachOfTheFirstThirtyRowsWithCutNamesAndPickedColours) {
