@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWindow>
 #include <QWidget>
 #include <QtDebug>
@@ -216,16 +217,34 @@ void Form::setCaption(const QString& caption) {
 bool Form::Enabled() const { return window_->isEnabled(); }
 void Form::setEnabled(bool on) { window_->setEnabled(on); }
 
-double Form::Left() const { return geometry_.left(*window_, origin().x()); }
-double Form::Top() const { return geometry_.top(*window_, origin().y()); }
+// Left and Top read from the origin they were set from, so a window placed
+// before the main window came reads back as placed (the origin rides on the
+// top-level widget).
+namespace {
+const char* const kPlacedOrigin = "snvPlacedOrigin";
+QPoint placedOrigin(const QWidget& w) { return w.property(kPlacedOrigin).toPoint(); }
+}  // namespace
+
+double Form::Left() const { return geometry_.left(*window_, placedOrigin(*window_).x()); }
+double Form::Top() const { return geometry_.top(*window_, placedOrigin(*window_).y()); }
 double Form::Width() const { return geometry_.width(*window_); }
 double Form::Height() const { return geometry_.height(*window_); }
-void Form::setLeft(double twips) { geometry_.setLeft(*window_, twips, origin().x()); }
-void Form::setTop(double twips) { geometry_.setTop(*window_, twips, origin().y()); }
+void Form::setLeft(double twips) {
+    const QPoint o = origin();
+    window_->setProperty(kPlacedOrigin, QPoint(o.x(), placedOrigin(*window_).y()));
+    geometry_.setLeft(*window_, twips, o.x());
+}
+void Form::setTop(double twips) {
+    const QPoint o = origin();
+    window_->setProperty(kPlacedOrigin, QPoint(placedOrigin(*window_).x(), o.y()));
+    geometry_.setTop(*window_, twips, o.y());
+}
 void Form::setWidth(double twips) { geometry_.setWidth(*window_, twips); }
 void Form::setHeight(double twips) { geometry_.setHeight(*window_, twips); }
 void Form::Move(double left, double top, double width, double height) {
-    geometry_.move(*window_, left, top, width, height, origin());
+    const QPoint o = origin();
+    window_->setProperty(kPlacedOrigin, o);
+    geometry_.move(*window_, left, top, width, height, o);
 }
 
 double Form::ScaleWidth() const {

@@ -21,8 +21,8 @@ TransferRequest sendOf(const char* remote) {
 TEST_F(SimWebTest, EachCompletionGetsItsOwnRequestsOutcomeInTurn) {
     settingsRow();
     station::TransferEngine& t = load().transfer();
-    sim->script.push_back({});
-    sim->script.push_back({550, QStringLiteral("No such file")});
+    sim->script.push_back({0, {}, inet_state::Receiving, 100});
+    sim->script.push_back({550, QStringLiteral("No such file"), inet_state::Receiving, 1000});
     std::vector<std::pair<std::string, station::TransferOutcome>> ended;
     const auto record = [&ended](const char* name) {
         return [&ended, name](const station::TransferOutcome& o) { ended.emplace_back(name, o); };
@@ -31,7 +31,7 @@ TEST_F(SimWebTest, EachCompletionGetsItsOwnRequestsOutcomeInTurn) {
     t.submit(sendOf("FM53749/two.htm"), record("two"));
     // The second waits for the first.
     EXPECT_EQ(requests(), QStringList({"b send FM53749/one.htm"}));
-    scheduler.runFor(1000);
+    scheduler.runFor(500);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].first, "one");
     EXPECT_TRUE(ended[0].second.ok);

@@ -307,9 +307,12 @@ TEST_F(SimWebTest, AnAutomaticBroadcastThatFailsOpensNoBoxAndKeepsTheTick) {
     none.verifyDone();
     EXPECT_EQ(st.Auto_Bc, 0);
     EXPECT_EQ(st.Enc_On, 0);
-    EXPECT_TRUE(w.Timer1.Enabled());
     EXPECT_TRUE(w.Label19.Caption().startsWith("AutoStart failed")) << w.Label19.Caption().toStdString();
     EXPECT_FALSE(log.entries().filter("Encoder was not started!").isEmpty());
+    // The first login's complete update runs and hands the main tick back.
+    ASSERT_TRUE(runSequence(w));
+    none.verifyDone();
+    EXPECT_TRUE(w.Timer1.Enabled());
 }
 
 TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
