@@ -29,29 +29,17 @@
 #include "platform/encoder_profile.h"
 #include "platform/end.h"
 #include "tests/support/real_time.h"
+#include "tests/support/stream_profile.h"
 #include "tests/support/test_services.h"
 
 namespace snv {
 namespace {
 
 using testing::freeLoopbackPort;
+using testing::LoopbackStreamProfile;
 using testing::waitReal;
 
 constexpr char kHolderPort[] = "SNV_TEST_HOLDER_PORT";
-
-EncoderProfile streamProfile(int port) {
-    EncoderProfile p;
-    p.description = "held stream";
-    p.container = "mp3";
-    p.codec = "libmp3lame";
-    p.bitRate = 64000;
-    p.sampleRate = 44100;
-    p.channels = 2;
-    p.netPort = port;
-    p.netMount = "/live";
-    p.netAddress = "127.0.0.1";
-    return p;
-}
 
 // Run only as the holder (EncoderEndTest::startHolder): a program that
 // streams on the port it is given, closes on SIGTERM as the programs do, and
@@ -62,7 +50,7 @@ TEST(EncoderHolder, DISABLED_StreamsUntilItsProgramEnds) {
     TestProgramEnd ending;
     closeOnTerminationSignals({});
     QTemporaryDir dir;
-    ASSERT_TRUE(writeProfile(dir.filePath("net.asd"), streamProfile(port)));
+    ASSERT_TRUE(writeProfile(dir.filePath("net.asd"), LoopbackStreamProfile(port)));
     std::unique_ptr<Encoder> enc = CreateEncoder();
     enc->LoadASD(dir.filePath("net.asd"));
     enc->Start();

@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/real_time.h"
+#include "tests/support/stream_profile.h"
 
 namespace snv {
 namespace {
@@ -48,19 +49,6 @@ protected:
         p.recordFile = dir.filePath("rec.asf");
         return p;
     }
-    EncoderProfile netProfile(int port) {
-        EncoderProfile p;
-        p.description = "test stream";
-        p.container = "mp3";
-        p.codec = "libmp3lame";
-        p.bitRate = 64000;
-        p.sampleRate = 44100;
-        p.channels = 2;
-        p.netPort = port;
-        p.netMount = "/live";
-        p.netAddress = "127.0.0.1";
-        return p;
-    }
     std::unique_ptr<Encoder> create() { return CreateEncoder(); }
     // A net profile's encoder started on a free loopback port, which is also
     // the link port (so the server listens on that port alone).
@@ -68,7 +56,7 @@ protected:
         *port = freeLoopbackPort();
         EnvGuard link("SNV_LINK_PORT", QByteArray::number(*port));
         auto enc = create();
-        enc->LoadASD(profile("net.asd", netProfile(*port)));
+        enc->LoadASD(profile("net.asd", testing::LoopbackStreamProfile(*port)));
         enc->Start();
         return enc;
     }
@@ -275,7 +263,7 @@ TEST_F(FfmpegEncoderTest, NetProfileOnATakenPortDoesNotStartAndLogsWhy) {
     ASSERT_TRUE(taken.listen(QHostAddress("127.0.0.1"), 0));
     EnvGuard link("SNV_LINK_PORT", QByteArray::number(taken.serverPort()));
     auto enc = create();
-    enc->LoadASD(profile("net.asd", netProfile(taken.serverPort())));
+    enc->LoadASD(profile("net.asd", testing::LoopbackStreamProfile(taken.serverPort())));
     EXPECT_THROW(enc->Start(), EncoderError);
     EXPECT_FALSE(enc->IsStarted());
     EXPECT_FALSE(enc->IsNetEnabled());
