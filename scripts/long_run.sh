@@ -47,6 +47,19 @@ while IFS= read -r -d '' f; do
   fi
 done < <(find "$home" -name 'demo*.wav' -print0 | sort -z)
 
+# The play log counts the finished items. A new install has logging off: a
+# first start writes djbp.ini, which then gets logging on (item 11, Log_Mode 0).
+"$BUILD_DIR/snv1" >"$home/snv1.first" 2>&1 &
+first=$!
+for _ in $(seq 60); do
+  [ -s "$home/djbp.ini" ] && break
+  sleep 1
+done
+kill -TERM "$first" 2>/dev/null || true
+wait "$first" 2>/dev/null || true
+[ -s "$home/djbp.ini" ] || { echo "snv1 wrote no djbp.ini; see $home/snv1.first"; exit 1; }
+sed -i '11s/.*/ 0\r/' "$home/djbp.ini"
+
 "$BUILD_DIR/snv1" >"$home/snv1.out" 2>&1 &
 pids+=($!)
 sleep 5
