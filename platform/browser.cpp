@@ -48,7 +48,16 @@ namespace {
 // The control's widget: the engine's view, or, when the engine cannot start
 // here, a plain notice in its place (creating the view would end the program).
 QWidget* browserWidget(QWidget* parent) {
-    if (BrowserEngineCanStart()) return new QWebEngineView(parent);
+    if (BrowserEngineCanStart()) {
+        // The views draw with Qt Quick's software renderer unless the
+        // environment names another (QT_QUICK_BACKEND): the pages shown here
+        // are small, and without a graphics processor (a virtual display, a
+        // plain desktop machine) the OpenGL path draws each frame of the
+        // scrolling marquee on the processor at about one and a half times
+        // the cost. Read when the first view is made.
+        if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+        return new QWebEngineView(parent);
+    }
     Notice("Browser", QString::fromLatin1(kEngineCannotStart));
     auto* notice = new QLabel(QString::fromLatin1(kEngineCannotStart), parent);
     notice->setWordWrap(true);
