@@ -373,7 +373,8 @@ void frmStationMgr::Timer1_Timer() {
     st.Sch_Tick = st.Sch_Tick + 1;
     st.Web_Tick = st.Web_Tick - 1;
     // 4. The player files are due: the web cycle now.
-    if (Met("Timer1: player files due", [&] { return st.Pl_Step == st.kPlDue; })) {
+    // (A step that failed waits for the cycle's regular run.)
+    if (Met("Timer1: player files due", [&] { return playerChain_.dueAtOnce(); })) {
         Skip("Timer1: Web_Check", [&] { hooks.Web_Check(); });
         st.Web_Tick = st.kWebTicks;
     }

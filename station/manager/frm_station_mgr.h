@@ -140,6 +140,7 @@ public:
     void Combo3_Click();
     void Combo4_Click();
     void Text4_Change();
+    void Text4_LostFocus();
     void Text5_Change();
     void Command5_Click();
     void Command6_Click();
@@ -248,9 +249,12 @@ public:
     Label lblText5{SSTab1.page(kTabWebSchedule)};
     CommandButton Command5{SSTab1.page(kTabWebSchedule)};
     CommandButton Command6{SSTab1.page(kTabWebSchedule)};
-    // Tab 3: account B's server, user and password.
+    // Tab 3: account B's server, user and password, each with its label.
+    Label lblText1{SSTab1.page(kTabFtpSetup)};
     TextBox Text1{SSTab1.page(kTabFtpSetup)};
+    Label lblText2{SSTab1.page(kTabFtpSetup)};
     TextBox Text2{SSTab1.page(kTabFtpSetup)};
+    Label lblText3{SSTab1.page(kTabFtpSetup)};
     TextBox Text3{SSTab1.page(kTabFtpSetup)};
     // Tab 4: the media sync switch.
     CheckBox Check2{SSTab1.page(kTabWebSchedule)};

@@ -83,9 +83,17 @@ void frmStationMgr::setupWebSettings() {
     Place(Command6, {5280, 2040, 3600, 375}, QStringLiteral("Upload Music Listing to Orbalink"),
           QStringLiteral("Use this function whenever you Web page wizard in the Sonvare to update the internet "
                          "request pages."));
-    Text1.Move(6120, 1380, 3000, 315);
-    Text2.Move(6120, 1800, 3000, 315);
-    Text3.Move(6120, 2220, 3000, 315);
+    const QString hostTip = QStringLiteral(
+        "The FTP server of your web space (a port may follow after a colon: ftp.example.net:2121)");
+    const QString userTip = QStringLiteral("The user name of your FTP account");
+    const QString passTip = QStringLiteral(
+        "The password of your FTP account (kept only in the station folder, readable by you alone)");
+    Place(lblText1, {5700, 1410, 1320, 255}, QStringLiteral("FTP Server"), hostTip);
+    Place(Text1, {7080, 1380, 2280, 315}, {}, hostTip);
+    Place(lblText2, {5700, 1830, 1320, 255}, QStringLiteral("User Name"), userTip);
+    Place(Text2, {7080, 1800, 2280, 315}, {}, userTip);
+    Place(lblText3, {5700, 2250, 1320, 255}, QStringLiteral("Password"), passTip);
+    Place(Text3, {7080, 2220, 2280, 315}, {}, passTip);
     Text3.setMasked(true);
     const FtpAccount account = ReadFtpAccount();
     Text1.setText(account.HostB);
@@ -104,6 +112,7 @@ void frmStationMgr::setupWebSettings() {
     Combo3.Scroll = [this] { Combo3_Click(); };
     Combo4.Click = [this] { Combo4_Click(); };
     Text4.Change = [this] { Text4_Change(); };
+    Text4.LostFocus = [this] { Text4_LostFocus(); };
     Text5.Change = [this] { Text5_Change(); };
     Command5.Click = [this] { Command5_Click(); };
     Command6.Click = [this] { Command6_Click(); };
@@ -136,6 +145,16 @@ bool frmStationMgr::storeSetting(int column, const Value& value) {
 
 void frmStationMgr::Combo1_Change() {
     Skip("Combo1_Change", [&] { state().Songs_Left = Val(Combo1.Text()); });
+    // The field takes the choice at once, so leaving by File > Exit keeps it;
+    // an empty box (a row without the field) or a text that is no whole
+    // number is not stored.
+    if (Combo1.Text().trimmed().isEmpty()) return;
+    Skip("Combo1_Change: settings row", [&] {
+        bool number = false;
+        const long long songs = Combo1.Text().trimmed().toLongLong(&number);
+        if (!number) Fail(QStringLiteral("not a number of songs: ") + Combo1.Text());
+        storeSetting(transfer_col::DOM1, Value(songs));
+    });
 }
 
 void frmStationMgr::Combo3_Click() {
@@ -160,12 +179,15 @@ void frmStationMgr::Combo4_Click() {
 }
 
 void frmStationMgr::Text4_Change() {
+    // The folder always ends in "/"; the box gets its "/" only when the
+    // operator leaves it, so typing is never broken up.
     SnvstState& st = state();
     st.Rmt_Dir = Text4.Text();
-    if (!st.Rmt_Dir.endsWith(QLatin1Char('/'))) {
-        st.Rmt_Dir += QLatin1Char('/');
-        Text4.setText(st.Rmt_Dir);
-    }
+    if (!st.Rmt_Dir.endsWith(QLatin1Char('/'))) st.Rmt_Dir += QLatin1Char('/');
+}
+
+void frmStationMgr::Text4_LostFocus() {
+    if (!Text4.Text().endsWith(QLatin1Char('/'))) Text4.setText(Text4.Text() + QLatin1Char('/'));
 }
 
 void frmStationMgr::Text5_Change() {
@@ -231,15 +253,13 @@ void frmStationMgr::Command16_Click() {
 
 void frmStationMgr::Text1_LostFocus() {
     FtpAccount account = ReadFtpAccount();
+    // Account A keeps what was set on purpose; while it has nothing of its
+    // own it stays empty in the file and sends with B's values, whichever
+    // box the operator fills first.
+    if (AccountAFollowsB(account)) account.HostA = account.UserA = account.PassA = QString();
     account.HostB = Text1.Text().trimmed();
     account.UserB = Text2.Text();
     account.PassB = Text3.Text();
-    // Account A takes account B's values while it has none of its own.
-    if (account.HostA.isEmpty()) {
-        account.HostA = account.HostB;
-        account.UserA = account.UserB;
-        account.PassA = account.PassB;
-    }
     if (!WriteFtpAccount(account)) {
         Notice("Text1_LostFocus", QStringLiteral("the account file cannot be written"));
         return;

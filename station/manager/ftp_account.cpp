@@ -19,12 +19,14 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QString quoted(QString item) {
-    item.remove(QLatin1Char('"'));
-    item.remove(QLatin1Char('\r'));
-    item.remove(QLatin1Char('\n'));
-    return QLatin1Char('"') + item + QLatin1Char('"');
+// The item that marks a file whose values are escaped.
+const QString kEscapedMark = QStringLiteral("escaped");
+
+QString escaped(const QString& value) {
+    return QLatin1Char('"') + QString::fromLatin1(value.toUtf8().toPercentEncoding(":/@")) + QLatin1Char('"');
 }
+
+QString unescaped(const QString& item) { return QString::fromUtf8(QByteArray::fromPercentEncoding(item.toLatin1())); }
 
 // Whether anyone but the owner may read or write the file.
 bool openToOthers(const QString& native) {
@@ -55,9 +57,13 @@ FtpAccount ReadFtpAccount(const QString& path) {
         Notice("FTP account file", QStringLiteral("cannot be read; the accounts are empty: ") + native);
         return account;
     }
-    for (QString* value :
-         {&account.HostA, &account.UserA, &account.PassA, &account.HostB, &account.UserB, &account.PassB})
+    QString* const values[] = {&account.HostA, &account.UserA, &account.PassA,
+                               &account.HostB, &account.UserB, &account.PassB};
+    for (QString* value : values)
         if (!reader.read(*value)) break;
+    QString mark;
+    if (reader.read(mark) && mark == kEscapedMark)
+        for (QString* value : values) *value = unescaped(*value);
     return account;
 }
 
@@ -69,7 +75,8 @@ bool WriteFtpAccount(const FtpAccount& account, const QString& path) {
     QByteArray bytes;
     for (const QString& value :
          {account.HostA, account.UserA, account.PassA, account.HostB, account.UserB, account.PassB})
-        bytes += quoted(value).toUtf8() + "\r\n";
+        bytes += escaped(value).toUtf8() + "\r\n";
+    bytes += kEscapedMark.toUtf8() + "\r\n";
     if (temp.write(bytes) != bytes.size() || !temp.flush()) return false;
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(native).constData()) != 0)
         return false;
@@ -77,11 +84,17 @@ bool WriteFtpAccount(const FtpAccount& account, const QString& path) {
     return true;
 }
 
+bool AccountAFollowsB(const FtpAccount& account) {
+    return account.HostA.trimmed().isEmpty() ||
+           (account.HostA == account.HostB && account.UserA.isEmpty() && account.PassA.isEmpty());
+}
+
 void UseFtpAccount(const FtpAccount& account) {
     SnvstState& st = state();
-    st.Ftp_HostA = account.HostA;
-    st.Ftp_UserA = account.UserA;
-    st.Ftp_PassA = account.PassA;
+    const bool follows = AccountAFollowsB(account);
+    st.Ftp_HostA = follows ? account.HostB : account.HostA;
+    st.Ftp_UserA = follows ? account.UserB : account.UserA;
+    st.Ftp_PassA = follows ? account.PassB : account.PassA;
     st.Ftp_HostB = account.HostB;
     st.Ftp_UserB = account.UserB;
     st.Ftp_PassB = account.PassB;

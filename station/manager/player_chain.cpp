@@ -8,6 +8,7 @@
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/transfer.h"
 #include "shared/status_files.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/player_files.h"
@@ -40,13 +41,21 @@ bool PlayerChain::waiting(int step) {
     return true;
 }
 
-void PlayerChain::failed(int step) {
+void PlayerChain::failed(int step, const QString& why) {
     SnvstState& st = state();
     if (st.Close_Req) st.Pl_Step = st.kPlIdle;
     else if (st.Pl_Step != st.kPlDue) st.Pl_Step = step;
+    // The step put back waits for the next run of the web cycle; a newer
+    // request of the whole chain (the broadcaster's 1) does not.
+    waitForCycle_ = st.Pl_Step == step;
+    if (!why.isEmpty() && why != lastFailure_) Notice("player files", why);
+    if (!why.isEmpty()) lastFailure_ = why;
 }
 
+bool PlayerChain::dueAtOnce() const { return state().Pl_Step == SnvstState::kPlDue && !waitForCycle_; }
+
 void PlayerChain::succeeded(int step) {
+    lastFailure_.clear();
     const QString now = CDateText(Now());
     if (step == kStepAsx) view_.playerLabel(QStringLiteral("Last Update: ") + now);
     if (step == kStepStation) view_.stationLabel(QStringLiteral("Last Update: ") + now);
@@ -60,6 +69,11 @@ bool PlayerChain::send(int step, const QString& file) {
         view_.stationLabel(QStringLiteral("Busy, No Update: ") + CDateText(Now()));
         return false;
     }
+    // Without a server for account B nothing can be sent: the control is not asked.
+    if (!UsableHost(StationAccount(st, st.kAccountB).host)) {
+        failed(step, QStringLiteral("no FTP account set: the player files and the station record are not sent"));
+        return true;
+    }
     view_.holdTick(true);
     st.Snd_File = file;
     st.Rmt_Name = fileName(file);
@@ -67,10 +81,10 @@ bool PlayerChain::send(int step, const QString& file) {
     const QString keptDir = st.Rmt_Dir;
     if (step == kStepStation) st.Rmt_Dir = QStringLiteral("../sgraph/");
     // The send's completion reports the step; a station folder made instead does not.
-    const TransferEngine::Started sent = transfer_.Snd_Stat([this, step](const TransferOutcome& o) {
+    const TransferEngine::Started sent = transfer_.Snd_Stat([this, step, file](const TransferOutcome& o) {
         if (o.madeDir) return;
         if (o.ok) succeeded(step);
-        else failed(step);
+        else failed(step, file + QStringLiteral(" not sent: ") + o.text);
     });
     st.Ftp_Acct = 1;
     // A station folder made instead keeps the folder Snd_Stat set.
@@ -78,13 +92,14 @@ bool PlayerChain::send(int step, const QString& file) {
     if (sent == TransferEngine::Started::File) {
         st.Pl_Step = step == kStepRam ? st.kPlIdle : step + 1;
     } else {
-        failed(step);
+        failed(step, file + QStringLiteral(" could not be handed to the transfer control"));
     }
     view_.holdTick(false);
     return true;
 }
 
 void PlayerChain::Make_Asx() {
+    waitForCycle_ = false;
     SnvstState& st = state();
     if (waiting(kStepAsx)) return;
     const PageSettings s = StationPageSettings();
@@ -105,7 +120,8 @@ void PlayerChain::Make_Asx() {
     }
     if (!built) {
         view_.serverLabel(QStringLiteral("Cannot Make ASX file"));
-        failed(kStepAsx);
+        failed(kStepAsx, QStringLiteral("the player playlists cannot be built (snvmain.txt missing or short, or a "
+                                        "playlist cannot be written)"));
         return;
     }
     send(kStepAsx, QStringLiteral("snvmain.asx"));
@@ -113,6 +129,7 @@ void PlayerChain::Make_Asx() {
 
 void PlayerChain::Make_Station(bool pressed) {
     SnvstState& st = state();
+    waitForCycle_ = false;
     if (waiting(kStepStation)) return;
     const PageSettings s = StationPageSettings();
     const QString record = st.Stn_Id + QStringLiteral(".snv");
@@ -156,11 +173,13 @@ void PlayerChain::Make_Station(bool pressed) {
 }
 
 void PlayerChain::Make_Mu() {
+    waitForCycle_ = false;
     if (waiting(kStepM3u)) return;
     send(kStepM3u, QStringLiteral("snvmain.m3u"));
 }
 
 void PlayerChain::Make_Ra() {
+    waitForCycle_ = false;
     if (waiting(kStepRam)) return;
     send(kStepRam, QStringLiteral("snvmain.ram"));
 }

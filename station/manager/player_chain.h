@@ -13,6 +13,13 @@
 // cycle sends it again before the steps after it; while a close waits, a
 // failed step ends the chain instead, so the window can close. The listener
 // count and the listen links come from the broadcaster's state.
+//
+// A step that failed (nothing could be sent: no FTP account, a refused
+// send, a file that could not be built) waits for the web cycle's next
+// regular run instead of the main tick's next one: dueAtOnce() is false for
+// it. Without a usable server for account B nothing is handed to the
+// transfer control. Each failure is logged once, until its reason changes
+// or a step is sent.
 
 #include <QString>
 #include <functional>
@@ -43,10 +50,15 @@ public:
     void Make_Mu();
     void Make_Ra();
 
+    // Pl_Step asks for step 1 and no failed step waits for the web cycle:
+    // the main tick runs the web cycle at once.
+    bool dueAtOnce() const;
+
 private:
     // The transfer control still busy: the step's waiting message, the step stays.
     bool waiting(int step);
-    void failed(int step);
+    // The step was not sent; why, when known, for the log.
+    void failed(int step, const QString& why = {});
     void succeeded(int step);
     // Common end of the four steps: false (and Pl_Step as it was) while the web update runs.
     bool send(int step, const QString& file);
@@ -56,6 +68,8 @@ private:
     // Make_Station's failure message was shown; later failures are logged.
     // Why the last station record failed; empty after one that was sent.
     QString stationError_;
+    bool waitForCycle_ = false;  // a failed step waits for the web cycle's next run
+    QString lastFailure_;        // the failure logged last; empty after a step was sent
 };
 
 }  // namespace snv::station

@@ -58,8 +58,10 @@ PlayerFiles PlayerFileLines(const PageSettings& s, const QString& stationId, con
         *list << QStringLiteral("#EXTM3U") << QStringLiteral("#EXTINF:-1,") + station.name;
     f.m3u << (stream.outsideStream ? stream.outsideLink : stream.localLink);
     f.ram << (stream.outsideStream ? stream.outsideLink : stream.internetLink);
+    // A featured station without an address would be an empty entry: it is left out.
     for (QStringList* list : {&f.m3u, &f.ram})
-        for (const auto& [title, address] : s.Net_Featured) *list << QStringLiteral("#EXTINF:-1,") + title << address;
+        for (const auto& [title, address] : s.Net_Featured)
+            if (!address.trimmed().isEmpty()) *list << QStringLiteral("#EXTINF:-1,") + title << address;
     return f;
 }
 

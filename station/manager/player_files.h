@@ -6,9 +6,9 @@
 //                 contact, DJ, the network's logo and banner, the stream
 //                 reference) and the network's flagship entry
 //   snvmain.m3u   "#EXTM3U", the station's stream, the network's featured
-//   snvmain.ram   stations (the .m3u carries the local listen link, the .ram
-//                 the internet one; both the outside program's link in the
-//                 outside streaming mode)
+//   snvmain.ram   stations that have an address (the .m3u carries the local
+//                 listen link, the .ram the internet one; both the outside
+//                 program's link in the outside streaming mode)
 //   <id>.snv      the station record of the network's listing, 13 lines:
 //                 listen link; "On  " or "Off " and the time; "M" or "n"
 //                 and the listener count ("n0" off the air); "n" and the

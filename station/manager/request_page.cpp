@@ -35,6 +35,13 @@ std::optional<QByteArray> RequestPageLines(const QString& stationId) {
 }
 
 bool WriteRequestPage(const QString& hostPath, const QString& stationId, QString* error) {
+    // An old page goes first: a page that cannot be made now leaves none
+    // behind, so a stale one is never sent in its place.
+    const QString page = MapPath(hostPath + QStringLiteral("web\\req3.asp"));
+    if (QFile::exists(page) && !QFile::remove(page)) {
+        if (error) *error = QStringLiteral("the old web\\req3.asp cannot be deleted");
+        return false;
+    }
     const std::optional<QByteArray> lines = RequestPageLines(stationId);
     if (!lines) {
         if (error) *error = QStringLiteral("the station id is not usable");
@@ -47,7 +54,7 @@ bool WriteRequestPage(const QString& hostPath, const QString& stationId, QString
     }
     const QByteArray bytes = tmpl.readAll() + *lines;
     QString why;
-    if (writeReplacing(MapPath(hostPath + QStringLiteral("web\\req3.asp")), bytes, &why)) return true;
+    if (writeReplacing(page, bytes, &why)) return true;
     if (error) *error = QStringLiteral("web\\req3.asp cannot be written: ") + why;
     return false;
 }

@@ -26,7 +26,8 @@ bool UsableStationId(const QString& id);
 // The nine lines for a station id; nullopt for an id UsableStationId refuses.
 std::optional<QByteArray> RequestPageLines(const QString& stationId);
 // Writes hostPath\web\req3.asp anew (temporary name, rename) from the
-// template and the lines; false with the reason.
+// template and the lines; false with the reason. An old page is deleted
+// first, so after a failure there is none.
 bool WriteRequestPage(const QString& hostPath, const QString& stationId, QString* error);
 
 }  // namespace snv::station

@@ -34,6 +34,7 @@ void WebUpdate::Start_WebUpdate(double step, bool byOperator) {
     stop_ = false;
     stepOpen_ = false;
     djstatSent_ = false;
+    missing_.clear();
     retryDue_ = false;
     view_.setRunning(true);
 }
@@ -41,7 +42,10 @@ void WebUpdate::Start_WebUpdate(double step, bool byOperator) {
 void WebUpdate::end() {
     SnvstState& st = state();
     if (failed_) {
-        view_.statusLabel(QStringLiteral("Error during Web Updates - I'll try again in a minute"));
+        view_.statusLabel(missing_.isEmpty() ? QStringLiteral("Error during Web Updates - I'll try again in a minute")
+                                             : QStringLiteral("Web update not complete, file missing: ") +
+                                                   missing_.join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" - I'll try again in a minute"));
         retryDue_ = true;
         retryAt_ = Now() + kOneMinute;
         retryStep_ = startStep_ == 31 ? 31 : 29;
@@ -56,6 +60,14 @@ void WebUpdate::end() {
 }
 
 void WebUpdate::tick() {
+    // A tick that comes while an earlier one holds a box (the missing-file
+    // question, the request page's failure) does nothing.
+    if (ticking_) return;
+    struct Ticking {
+        bool& on;
+        explicit Ticking(bool& b) : on(b) { on = true; }
+        ~Ticking() { on = false; }
+    } ticking(ticking_);
     SnvstState& st = state();
     // The servers could not be reached or refused the login: the run ends
     // now and is tried again later, so the main tick is not held off.
@@ -109,6 +121,9 @@ void WebUpdate::tick() {
             st.Rmt_Name = plan.remote;
             st.Ftp_Acct = plan.account;
             if (!pathExists(st.Host_Path + st.Snd_File)) {
+                // Not sent: the run goes on but is not complete.
+                failed_ = true;
+                if (!missing_.contains(st.Snd_File)) missing_ << st.Snd_File;
                 if (!byOperator_) {
                     // A run the cycle started never waits on a box.
                     Notice("Timer2",

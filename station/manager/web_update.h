@@ -6,6 +6,12 @@
 // whether it must stop, the step's transfer, and the retry a minute after a
 // failed run.
 //
+// A file missing when its step comes is not sent and the run goes on (a run
+// started by a button asks first), but the run is then not complete: no
+// completion file, the status line names the missing files and the run is
+// tried again a minute later. A tick does nothing while an earlier tick
+// still runs (its missing-file question open), so one question stands at a time.
+//
 // A step's send carries its completion: a failed send fails the run, a
 // server that cannot be reached or refuses the login stops it, and the
 // status list (web\djstat.txt) is deleted only once its send succeeded. A
@@ -13,6 +19,7 @@
 // asked for the send it stood in for.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "station/manager/request_pass.h"
@@ -71,6 +78,8 @@ private:
     bool stop_ = false;      // the servers could not be reached or refused the login
     bool stepOpen_ = false;  // the current step's send has not ended yet
     bool djstatSent_ = false;
+    QStringList missing_;   // files of this run that were missing, not sent
+    bool ticking_ = false;  // a tick is under way (it may hold a box)
 
     // A failed run is started again a minute later.
     bool retryDue_ = false;

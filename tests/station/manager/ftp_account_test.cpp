@@ -27,17 +27,36 @@ protected:
     }
 };
 
-TEST_F(FtpAccountTest, WrittenOwnerOnlyAndReadBack) {
-    const FtpAccount account{"ftp.a.example", "user a", "p,\"w\"d", "ftp.b.example", "", "pb"};
-    ASSERT_TRUE(station::WriteFtpAccount(account));
-    EXPECT_EQ(mode(), 0600);
-    EXPECT_EQ(fileBytes("station/ftpacct.txt"),
-              "\"ftp.a.example\"\r\n\"user a\"\r\n\"p,wd\"\r\n\"ftp.b.example\"\r\n\"\"\r\n\"pb\"\r\n");
-    FtpAccount expected = account;
-    expected.PassA = "p,wd";  // quotes cannot be kept in an item
-    EXPECT_EQ(station::ReadFtpAccount(), expected);
+TEST_F(FtpAccountTest, AnyPrintablePasswordIsWrittenOwnerOnlyAndReadBackExactly) {
+    QString everyPrintable;
+    for (char c = ' '; c <= '~'; ++c) everyPrintable += QLatin1Char(c);
+    for (const QString& password :
+         {QStringLiteral("p,\"w\"d%41"), QStringLiteral(" lead and trail "), QStringLiteral("\"quoted\""),
+          QStringLiteral("back\\slash,"), QStringLiteral("%%25%"), QStringLiteral("Grüße€"), everyPrintable}) {
+        const FtpAccount account{"ftp.a.example:2121", "user a", password, "ftp.b.example", "", password};
+        ASSERT_TRUE(station::WriteFtpAccount(account));
+        EXPECT_EQ(mode(), 0600);
+        EXPECT_EQ(station::ReadFtpAccount(), account) << password.toStdString();
+        // Six quoted items that hold no quote, comma or blank of their own, then the mark.
+        const QList<QByteArray> lines = fileBytes("station/ftpacct.txt").split('\n');
+        ASSERT_EQ(lines.size(), 8);
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray item = lines[i].chopped(1);
+            EXPECT_TRUE(item.startsWith('"') && item.endsWith('"')) << item.toStdString();
+            EXPECT_FALSE(item.mid(1, item.size() - 2).contains('"')) << item.toStdString();
+            EXPECT_FALSE(item.contains(',') || item.contains(' ')) << item.toStdString();
+        }
+        EXPECT_EQ(lines[0], "\"ftp.a.example:2121\"\r");
+        EXPECT_EQ(lines[6], "escaped\r");
+    }
     // Nothing else is left in the folder (the temporary went by rename).
     EXPECT_EQ(QDir(home.filePath("station")).entryList(QDir::Files), QStringList({"ftpacct.txt"}));
+}
+
+TEST_F(FtpAccountTest, AFileOfTheOlderFormIsReadAsItStands) {
+    writeFile("station/ftpacct.txt",
+              "\"ftp.a.example\"\r\n\"user a\"\r\n\"p,w%41d\"\r\n\"ftp.b.example\"\r\n\"\"\r\n\"pb\"\r\n");
+    EXPECT_EQ(station::ReadFtpAccount(), (FtpAccount{"ftp.a.example", "user a", "p,w%41d", "ftp.b.example", "", "pb"}));
 }
 
 TEST_F(FtpAccountTest, AMissingFileGivesEmptyValuesQuietly) {

@@ -197,5 +197,46 @@ TEST_F(PlayerChainTest, OnTheAirTheRecordCountsListenersAgainstTheMaximum) {
     EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("FM53749.snv")))[0], "FM53749/snvmain.m3u");
 }
 
+TEST_F(PlayerChainTest, WithoutAnAccountAFailedStepWaitsForTheWebCycleAndARepeatedFailureIsLoggedOnce) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    int cycles = 0;
+    // The main tick with its own web cycle.
+    station::ScopedMainTickHooks ticking{{[&] {
+                                              ++cycles;
+                                              w.Web_Check();
+                                          },
+                                          [] {}, [] {}, [] {}}};
+    accounts({}, {});
+    st.Enc_On = 1;
+    st.Pl_Step = 1;  // the broadcaster started
+    SkipLog log;
+    const auto ticks = [&](int n) { scheduler.runFor(900LL * n); };
+    // A minute of ticks: the first runs the cycle at once, then only the cycle's own runs retry.
+    ticks(66);
+    EXPECT_EQ(cycles, 3);
+    EXPECT_EQ(st.Pl_Step, 1);
+    EXPECT_TRUE(sim->requests.empty());
+    EXPECT_EQ(log.entries().size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_TRUE(log.entries().value(0).contains("no FTP account")) << log.entries().join('\n').toStdString();
+
+    // An account that refuses the login: a new failure, logged once, still retried by the cycle only.
+    accounts({}, {QStringLiteral("b.example"), QStringLiteral("ub"), QStringLiteral("wrong")});
+    log.clear();
+    for (int i = 0; i < 3; ++i) sim->script.push_back({530, QStringLiteral("Login incorrect")});
+    cycles = 0;
+    ticks(66);
+    EXPECT_EQ(cycles, 2);
+    EXPECT_EQ(sim->requests.size(), 2u);
+    EXPECT_EQ(st.Pl_Step, 1);
+    EXPECT_EQ(log.entries().filter("snvmain.asx not sent").size(), 1) << log.entries().join('\n').toStdString();
+
+    // The server takes it again: the chain goes on at once to its next step.
+    sim->script.clear();
+    ticks(33);
+    EXPECT_GE(st.Pl_Step, 2);
+    EXPECT_TRUE(w.WPlyrLabel.Caption().startsWith("Last Update: "));
+}
+
 }  // namespace
 }  // namespace snv

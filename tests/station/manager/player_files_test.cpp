@@ -102,6 +102,21 @@ TEST(PlayerFiles, OffTheAirAndInTheOutsideStreamingMode) {
     EXPECT_EQ(f.m3u.size(), 9);
 }
 
+TEST(PlayerFiles, AFeaturedStationWithoutAnAddressIsLeftOut) {
+    PageSettings s = settings();
+    s.Net_Featured[1].second = QString();
+    s.Net_Featured[2].second = QStringLiteral("  ");
+    station::PlayerFiles f = station::PlayerFileLines(s, QStringLiteral("FM53749"), kStation, onAir());
+    for (const QStringList& list : {f.m3u, f.ram}) {
+        EXPECT_EQ(list.mid(3), QStringList({"#EXTINF:-1,Feat A", "http://f1.example/"}));
+        EXPECT_FALSE(list.contains(QString())) << list.join('|').toStdString();
+    }
+    // With the default settings (no featured addresses) the playlists hold the station's entry alone.
+    f = station::PlayerFileLines(PageSettings(), QStringLiteral("FM53749"), kStation, onAir());
+    EXPECT_EQ(f.m3u, QStringList({"#EXTM3U", "#EXTINF:-1,Rock & <Roll> FM", "msbd://10.0.0.5:7007"}));
+    EXPECT_EQ(f.ram, QStringList({"#EXTM3U", "#EXTINF:-1,Rock & <Roll> FM", "http://10.0.0.5:8501"}));
+}
+
 TEST(PlayerFiles, TheStationRecordOnAndOffTheAir) {
     const QStringList status = testing::itemsOf(testing::WebTest::statusList());
     station::RecordValues r;

@@ -104,11 +104,22 @@ TEST_F(SimWebTest, ServerPathDelayHeaderAndButtons) {
     settingsRow();
     station::frmStationMgr& w = load();
     station::SnvstState& st = station::state();
-    w.Text4.setText(QStringLiteral("FM1"));
-    EXPECT_EQ(st.Rmt_Dir, "FM1/");
-    EXPECT_EQ(w.Text4.Text(), "FM1/");
+    // Typed a key at a time, the path keeps its letters; the box gets its
+    // "/" when the operator leaves it, the folder has it all along.
+    for (const char* typed : {"p", "pu", "pub"}) {
+        w.Text4.setText(QString::fromLatin1(typed));
+        EXPECT_EQ(w.Text4.Text(), typed);
+        EXPECT_EQ(st.Rmt_Dir, QString::fromLatin1(typed) + QLatin1Char('/'));
+    }
+    w.Text4.LostFocus();
+    EXPECT_EQ(w.Text4.Text(), "pub/");
+    EXPECT_EQ(st.Rmt_Dir, "pub/");
+    w.Text4.LostFocus();
+    EXPECT_EQ(w.Text4.Text(), "pub/");
     w.Text4.setText(QString());
     EXPECT_EQ(st.Rmt_Dir, "/");
+    w.Text4.LostFocus();
+    EXPECT_EQ(w.Text4.Text(), "/");
     w.Combo3.setText(QStringLiteral("360"));
     w.Combo3_Click();
     EXPECT_EQ(st.Xfer_Delay, 360);
@@ -193,19 +204,98 @@ TEST_F(SimWebTest, StatusSwitchHostDriveAndPublishWriteTheSettingsRowAndStartThe
     EXPECT_TRUE(w.Command9.Visible());
 }
 
-TEST_F(SimWebTest, AccountBoxesWriteAccountBAndFillAnEmptyAccountA) {
+TEST_F(SimWebTest, AccountBoxesFilledInTheOperatorsOrderStoreBothAccountsAndAFollowsB) {
     settingsRow();
     station::frmStationMgr& w = load();
+    loggedIn();
+    // Host, Tab, user, Tab, password: each box loses its focus as the next is filled.
     w.Text1.setText(QStringLiteral("ftp.b.example"));
+    w.Text1.LostFocus();
     w.Text2.setText(QStringLiteral("userb"));
-    w.Text3.setText(QStringLiteral("secret"));
-    w.Text1_LostFocus();
-    const station::FtpAccount acct = station::ReadFtpAccount();
-    EXPECT_EQ(acct.HostB, "ftp.b.example");
-    EXPECT_EQ(acct.PassB, "secret");
-    EXPECT_EQ(acct.HostA, "ftp.b.example");
-    EXPECT_EQ(station::state().Ftp_UserB, "userb");
-    EXPECT_FALSE(fileBytes(QStringLiteral("snvmgr.mdb")).contains("secret"));
+    w.Text2.LostFocus();
+    w.Text3.setText(QStringLiteral("se\"c,r%t"));
+    w.Text3.LostFocus();
+    const station::SnvstState& st = station::state();
+    for (const QString& user : {st.Ftp_UserA, st.Ftp_UserB}) EXPECT_EQ(user, "userb");
+    for (const QString& pass : {st.Ftp_PassA, st.Ftp_PassB}) EXPECT_EQ(pass, "se\"c,r%t");
+    EXPECT_EQ(st.Ftp_HostA, "ftp.b.example");
+    const station::FtpAccount stored = station::ReadFtpAccount();
+    EXPECT_EQ(stored.PassB, "se\"c,r%t");
+    EXPECT_TRUE(station::AccountAFollowsB(stored));
+    EXPECT_FALSE(fileBytes(QStringLiteral("snvmgr.mdb")).contains("se\"c,r%t"));
+    // A send to account A (the status page) logs in with B's values.
+    writeFile(QStringLiteral("web/cstats.htm"), "page");
+    w.Command8_Click();
+    ASSERT_FALSE(sim->requests.empty());
+    EXPECT_EQ(sim->requests.back().account.host, "ftp.b.example");
+    EXPECT_EQ(sim->requests.back().account.user, "userb");
+    EXPECT_EQ(sim->requests.back().account.password, "se\"c,r%t");
+
+    // Account A set on purpose keeps its values while B changes.
+    station::FtpAccount own = stored;
+    own.HostA = QStringLiteral("ftp.a.example");
+    own.UserA = QStringLiteral("usera");
+    own.PassA = QStringLiteral("pa");
+    ASSERT_TRUE(station::WriteFtpAccount(own));
+    w.Text2.setText(QStringLiteral("userb2"));
+    w.Text2.LostFocus();
+    EXPECT_EQ(st.Ftp_UserA, "usera");
+    EXPECT_EQ(st.Ftp_UserB, "userb2");
+    EXPECT_EQ(station::ReadFtpAccount().HostA, "ftp.a.example");
+}
+
+TEST_F(SimWebTest, AnAccountACopiedFromTheFirstBoxByAnEarlierVersionFollowsBAgain) {
+    settingsRow();
+    // What the boxes used to store after "host, Tab": A with B's host, no user, no password.
+    ASSERT_TRUE(station::WriteFtpAccount({"ftp.b.example", "", "", "ftp.b.example", "userb", "pb"}));
+    station::UseFtpAccount(station::ReadFtpAccount());
+    EXPECT_EQ(station::state().Ftp_UserA, "userb");
+    EXPECT_EQ(station::state().Ftp_PassA, "pb");
+    station::frmStationMgr& w = load();
+    w.Text3.setText(QStringLiteral("pb2"));
+    w.Text3.LostFocus();
+    EXPECT_EQ(station::state().Ftp_PassA, "pb2");
+    EXPECT_TRUE(station::ReadFtpAccount().HostA.isEmpty());
+}
+
+TEST_F(SimWebTest, SongsBetweenUpdatesAreStoredWhenChosenSoExitKeepsThem) {
+    settingsRow(true, 1);
+    station::frmStationMgr& w = load();
+    const auto stored = [&] {
+        Database db = stationDb();
+        return db.scalar(QStringLiteral("SELECT \"DOM1\" FROM \"Transfer\"")).value_or(Value()).toText();
+    };
+    w.Combo1.setText(QStringLiteral("7"));
+    EXPECT_EQ(station::state().Songs_Left, 7);
+    EXPECT_EQ(stored(), "7");
+    // File > Exit ends the program at once; the field already holds the choice.
+    w.Exit_Click();
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_EQ(stored(), "7");
+    // A text that is no number leaves the field as it was.
+    w.Combo1.setText(QStringLiteral("seven"));
+    EXPECT_EQ(stored(), "7");
+}
+
+TEST_F(SimWebTest, TheAccountBoxesAreLabelledWithTips) {
+    settingsRow();
+    station::frmStationMgr& w = load();
+    struct Case {
+        Label& label;
+        TextBox& box;
+        const char* caption;
+        const char* tip;
+    };
+    for (const Case& c :
+         {Case{w.lblText1, w.Text1, "FTP Server", "FTP server"}, Case{w.lblText2, w.Text2, "User Name", "user name"},
+          Case{w.lblText3, w.Text3, "Password", "password"}}) {
+        EXPECT_EQ(c.label.Caption(), c.caption);
+        EXPECT_TRUE(c.box.ToolTipText().contains(QLatin1String(c.tip))) << c.caption;
+        EXPECT_EQ(c.label.ToolTipText(), c.box.ToolTipText());
+        // The label stands left of its box, on the same line.
+        EXPECT_LT(c.label.Left() + c.label.Width(), c.box.Left());
+        EXPECT_LT(std::abs(c.label.Top() - c.box.Top()), c.box.Height());
+    }
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
     ASSERT_TRUE(runSequence(w));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!") << w.Label10.Caption().toStdString();
     const QString b = server.folderB() + QStringLiteral("/FM53749/");
-    EXPECT_EQ(FileBytes(b + QStringLiteral("req3.asp")), "asp");
+    // The request page is built anew from the installed top, never the old local copy.
+    EXPECT_TRUE(FileBytes(b + QStringLiteral("req3.asp")).startsWith(fileBytes(QStringLiteral("web/req3a.txt"))));
     EXPECT_EQ(FileBytes(b + QStringLiteral("left.htm")), "left");
     EXPECT_EQ(FileBytes(b + QStringLiteral("djstat1.txt")), "Title,Artist\r\n");
     EXPECT_EQ(FileBytes(b + QStringLiteral("index.htm")), fileBytes(QStringLiteral("web/index.htm")));
