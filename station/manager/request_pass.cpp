@@ -1,10 +1,7 @@
 #include "station/manager/request_pass.h"
 
-#include <QFileInfo>
-
 #include "platform/datetime.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -74,8 +71,8 @@ void RequestPass::submitStep(const TransferRequest& request) {
     transfer_.submit(request, [this, step](const TransferOutcome& o) {
         RequestExchange& x = exchange();
         x.ended(step, o.ok, o.code);
-        // The live rename follows the hold rename at once, and a list a
-        // refused step (a few of them a pass).
+        // The live rename follows the hold rename at once, and the folder's
+        // list a refused step (a few transfers a pass at most).
         if (!x.urgent() || ++chained_ > kChainedMax || transfer_.busy()) return;
         Skip("Get_Request: next step", [&] {
             const SnvstState& st = state();
