@@ -61,7 +61,8 @@ void CheckTransferRequest(const TransferRequest& request) {
         throw TransferError(TransferError::kHostUnreachable, QStringLiteral("The host name is not usable"));
     const QString& remote = request.remotePath;
     if (remote.contains(QLatin1Char('\r')) || remote.contains(QLatin1Char('\n')) ||
-        remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty() ||
+        (request.verb != TransferVerb::List && remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1).isEmpty()) ||
+        (request.verb == TransferVerb::List && !remote.isEmpty() && !remote.endsWith(QLatin1Char('/'))) ||
         (request.verb == TransferVerb::Rename &&
          (request.renameTo.isEmpty() || request.renameTo.contains(QLatin1Char('/')) ||
           request.renameTo.contains(QLatin1Char('\r')) || request.renameTo.contains(QLatin1Char('\n')))))

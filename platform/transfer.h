@@ -29,8 +29,12 @@
 // as made); Send puts localPath under remotePath; Get fetches remotePath into
 // localPath; SendIfAbsent sends only when remotePath does not exist yet (an
 // existing file counts as success); Rename renames remotePath to renameTo
-// (a name in the same folder); Delete deletes remotePath. A rename or delete
-// of a file that is not there fails with the server's reply (550). A send goes to a temporary name in the target folder
+// (a name in the same folder); Delete deletes remotePath; List fetches the
+// names in the folder remotePath (ending in "/", or "" for the login folder)
+// into localPath, one a line, as the server's name list gives them. A rename
+// or delete of a file that is not there fails with the server's reply (550),
+// which a server also gives for other refusals: only a list proves a file
+// absent. A send goes to a temporary name in the target folder
 // and is renamed over the live name only when it arrived whole; a get writes a local temporary renamed on success. A
 // send never creates folders.
 //
@@ -74,7 +78,7 @@ struct TransferAccount {
     QString password;
 };
 
-enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete };
+enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete, List };
 
 struct TransferRequest {
     TransferAccount account;
@@ -122,7 +126,8 @@ QString TransferUrl(const QString& host, const QString& remotePath);
 // "#" or "\").
 bool UsableHost(const QString& host);
 // Throws TransferError for a request no control can make: a host that is not
-// usable (kHostUnreachable), a remote path without a name or holding a line end.
+// usable (kHostUnreachable), a remote path without a name (but for a list's
+// folder) or holding a line end.
 void CheckTransferRequest(const TransferRequest& request);
 // The name a send travels under before it is renamed over name.
 QString TransferTempName(const QString& name);

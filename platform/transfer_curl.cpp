@@ -33,6 +33,8 @@ QString folderOf(const QString& remotePath) { return remotePath.left(remotePath.
 QString nameOf(const QString& remotePath) { return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
 
 bool sends(TransferVerb v) { return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent; }
+// The verbs that write what they fetch into a local file.
+bool fetches(TransferVerb v) { return v == TransferVerb::Get || v == TransferVerb::List; }
 
 }  // namespace
 
@@ -119,7 +121,10 @@ void CurlTransfer::startJob(Phase phase) {
             break;
         }
         case TransferVerb::Get:
+        case TransferVerb::List:
+            // A URL ending in "/" lists the folder; names only (NLST).
             url = TransferUrl(request_.account.host, request_.remotePath);
+            if (request_.verb == TransferVerb::List) curl_easy_setopt(e, CURLOPT_DIRLISTONLY, 1L);
             localTemp_ = tempBeside(request_.localPath, "get");
             job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
             curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
@@ -178,7 +183,7 @@ void CurlTransfer::startJob(Phase phase) {
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
     if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
-    if (phase == Phase::Main && (sends(request_.verb) || request_.verb == TransferVerb::Get) && !job->file) {
+    if (phase == Phase::Main && (sends(request_.verb) || fetches(request_.verb)) && !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
         return;
@@ -242,7 +247,7 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         return;
     }
     job_.reset();
-    if (ok && request_.verb == TransferVerb::Get) {
+    if (ok && fetches(request_.verb)) {
         QString error;
         if (!renameReplacing(localTemp_, request_.localPath, &error)) {
             QFile::remove(localTemp_);
@@ -254,7 +259,7 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         endRequest(true, 0, {});
         return;
     }
-    if (request_.verb == TransferVerb::Get) QFile::remove(localTemp_);
+    if (fetches(request_.verb)) QFile::remove(localTemp_);
     // The failing command's reply when the server gave one, else curl's reason.
     const long code = reply >= 400 ? reply : curlCode;
     const bool reachedServer = state_ >= inet_state::RequestSent;
@@ -295,7 +300,7 @@ void CurlTransfer::Cancel() {
         curl_multi_remove_handle(multiOf(multi_), job_->easy);
         job_.reset();
     }
-    if (request_.verb == TransferVerb::Get) QFile::remove(localTemp_);
+    if (fetches(request_.verb)) QFile::remove(localTemp_);
     if (sends(request_.verb)) startCleanup();
     stopTimerWhenIdle();
 }

@@ -316,8 +316,9 @@ void frmStationMgr::Form_Unload(int& Cancel) {
         Screen::SetBusy(false);
         return;
     }
-    // 2. On the air or publishing: the main tick closes the window when it is done.
-    if (Label21.Visible() || st.Pl_Step > 0) {
+    // 2. On the air or publishing (a request file swap between its renames
+    // counts as a transfer under way): the main tick closes the window when it is done.
+    if (Label21.Visible() || st.Pl_Step > 0 || requests().betweenRenames()) {
         Cancel = 1;
         Screen::SetBusy(false);
         st.Close_Req = true;
@@ -362,7 +363,8 @@ void frmStationMgr::Timer1_Timer() {
     // 2. The deferred close, once the unload handler's questions are answered.
     bool closed = false;
     Skip("Timer1: deferred close", [&] {
-        if (!Label21.Visible() && st.Pl_Step == st.kPlIdle && st.Close_Req && !unloadAsking_) {
+        if (!Label21.Visible() && st.Pl_Step == st.kPlIdle && !requests().betweenRenames() && st.Close_Req &&
+            !unloadAsking_) {
             tickClosing_ = true;
             closed = Unload();
             tickClosing_ = false;

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 
 #include "platform/file_replace.h"
 #include "platform/itemfile.h"
@@ -12,8 +14,6 @@
 namespace snv::station {
 
 namespace {
-
-constexpr long kNotThere = 550;  // the server's answer for a file that is not there
 
 QByteArray hashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); }
 
@@ -81,6 +81,20 @@ QByteArray ReqItemsOf(const QByteArray& completeLines) {
     return out;
 }
 
+qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
+    if (items.isEmpty()) return -1;
+    QByteArray made;
+    qint64 at = 0;
+    while (made.size() < items.size()) {
+        const qint64 end = completeLines.indexOf('\n', at);
+        if (end < 0) return -1;
+        made += ReqItemsOf(completeLines.mid(at, end + 1 - at));
+        at = end + 1;
+        if (!items.startsWith(made)) return -1;
+    }
+    return made == items ? at : -1;
+}
+
 RequestExchange::RequestExchange(QString hostPath) : host_(std::move(hostPath)) {}
 
 void RequestExchange::load() {
@@ -97,7 +111,9 @@ void RequestExchange::load() {
         }
         return;
     }
-    if (s_.phase == req_phase::Idle) {
+    // A take of the live file runs when idle and between a swap's refused steps.
+    if (s_.phase == req_phase::Idle || s_.phase == req_phase::Put || s_.phase == req_phase::Hold ||
+        s_.phase == req_phase::Drop) {
         take();
     } else if (s_.phase == req_phase::Drain) {
         if (take()) drained();
@@ -131,10 +147,13 @@ int RequestExchange::countItems(int limit) const {
     return n;
 }
 
-QString RequestExchange::word() const {
+QString RequestExchange::word() const { return readWord().value_or(QString()); }
+
+std::optional<QString> RequestExchange::readWord() const {
     ItemReader r(host_ + QStringLiteral("reqclear.snf"));
+    if (!r.isOpen()) return std::nullopt;
     QString w;
-    if (r.isOpen()) r.read(w);
+    r.read(w);
     return w;
 }
 
@@ -153,8 +172,15 @@ bool RequestExchange::clearDue() const {
 void RequestExchange::clearWritten() { setPhase(req_phase::Cleared); }
 
 void RequestExchange::checkCleared() {
-    if (s_.phase == req_phase::Cleared && !QFileInfo::exists(MapPath(host_ + QStringLiteral("reqclear.snf"))))
+    if (s_.phase != req_phase::Cleared) return;
+    const std::optional<QString> w = readWord();
+    if (!w) {
         setPhase(req_phase::Idle);
+    } else if (*w != QLatin1String("clear")) {
+        Notice(QStringLiteral("Request exchange: \"") + *w +
+               QStringLiteral("\" stands where \"clear\" was written; it goes again when due"));
+        setPhase(req_phase::Drained);
+    }
 }
 
 void RequestExchange::startSwap() {
@@ -184,16 +210,33 @@ bool RequestExchange::startUpdate() {
     return true;
 }
 
+ReqStep RequestExchange::currentStep() const {
+    if (check_) return {s_.phase, ReqStepKind::Check};
+    const bool takesBetween = s_.phase == req_phase::Put || s_.phase == req_phase::Hold || s_.phase == req_phase::Drop;
+    if (s_.phase == req_phase::Idle || (takeTurn_ && takesBetween)) return {s_.phase, ReqStepKind::Take};
+    return {s_.phase, ReqStepKind::Step};
+}
+
 std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccount& account,
                                                             const QString& rmtDir) const {
     const QString live = rmtDir + QStringLiteral("newreq.txt");
     const QString swp = rmtDir + QStringLiteral("newreq.swp");
     const QString hld = rmtDir + QStringLiteral("newreq.hld");
     const QString got = host_ + QStringLiteral("reqget.snf");
-    switch (s_.phase) {
-    case req_phase::Idle:
+    const ReqStep step = currentStep();
+    if (step.kind == ReqStepKind::Check) {
+        const QString list = host_ + QStringLiteral("reqlist.snf");
+        return TransferRequest{account,
+                               TransferVerb::List,
+                               MapPath(list),
+                               rmtDir,
+                               QStringLiteral("list ") + rmtDir + QLatin1Char(' ') + list,
+                               {}};
+    }
+    if (step.kind == ReqStepKind::Take)
         return TransferRequest{
             account, TransferVerb::Get, MapPath(got), live, QStringLiteral("get ") + live + QLatin1Char(' ') + got, {}};
+    switch (s_.phase) {
     case req_phase::Put: {
         const QString blank = host_ + (s_.updating ? QStringLiteral("requpd.snf") : QStringLiteral("blankreq.snf"));
         return TransferRequest{
@@ -201,6 +244,8 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
             {}};
     }
     case req_phase::Hold:
+        if (staleHeld_)
+            return TransferRequest{account, TransferVerb::Delete, {}, hld, QStringLiteral("delete ") + hld, {}};
         return TransferRequest{account,
                                TransferVerb::Rename,
                                {},
@@ -223,36 +268,93 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
     }
 }
 
-void RequestExchange::ended(bool ok, long code) {
-    const bool gone = !ok && code == kNotThere;
-    switch (s_.phase) {
-    case req_phase::Idle:
+void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
+    // A transfer that began before the phase moved (a swap started while a take ran) ends unseen.
+    if (!(step == currentStep())) return;
+    if (step.kind == ReqStepKind::Take) {
+        takeTurn_ = false;
         if (ok) take();
-        break;
-    case req_phase::Put:
-        if (ok) setPhase(req_phase::Hold);
-        break;
+        return;
+    }
+    if (step.kind == ReqStepKind::Check) {
+        check_ = false;
+        // No list: the step stays due.
+        if (ok) checked();
+        return;
+    }
+    if (!ok) {
+        Notice(QStringLiteral("Request exchange: step ") + QString::number(s_.phase) + QStringLiteral(" refused (") +
+               QString::number(code) + QStringLiteral("); it stays due"));
+        // A refused put changes nothing on the server: takes go on until it arrives.
+        if (s_.phase == req_phase::Put) takeTurn_ = true;
+        else check_ = true;
+        return;
+    }
+    switch (s_.phase) {
+    case req_phase::Put: setPhase(req_phase::Hold); break;
     case req_phase::Hold:
-        if (ok || gone) setPhase(req_phase::Live);
+        if (staleHeld_) staleHeld_ = false;  // the earlier held file is gone: the hold rename is next
+        else setPhase(req_phase::Live);
+        break;
+    case req_phase::Live: setPhase(req_phase::Drain); break;
+    case req_phase::Drain:
+        if (take()) drained();
+        break;
+    case req_phase::Drop: dropped(); break;
+    default: break;
+    }
+}
+
+void RequestExchange::dropped() {
+    // A reset waits for the main program's fresh start; a web update's new
+    // file is taken at once.
+    if (s_.updating) {
+        s_.updating = false;
+        setPhase(req_phase::Idle);
+    } else {
+        s_.fresh = true;
+        setPhase(req_phase::Drained);
+    }
+}
+
+void RequestExchange::checked() {
+    const QString path = MapPath(host_ + QStringLiteral("reqlist.snf"));
+    const std::optional<QByteArray> bytes = readAll(path);
+    QFile::remove(path);
+    if (!bytes) return;
+    QSet<QString> names;
+    for (QString line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        // Some servers list a folder's names with the folder in front.
+        names.insert(line.mid(line.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    const bool live = names.contains(QStringLiteral("newreq.txt"));
+    const bool swp = names.contains(QStringLiteral("newreq.swp"));
+    const bool hld = names.contains(QStringLiteral("newreq.hld"));
+    switch (s_.phase) {
+    case req_phase::Hold:
+        // No live file: it was held (the reply did not say so), or there was none to hold.
+        if (!live) {
+            staleHeld_ = false;
+            setPhase(req_phase::Live);
+        } else {
+            // A held file beside the live one is an earlier round's (each
+            // round drains its held file before deleting it): it goes first.
+            if (hld && !staleHeld_)
+                Notice(QStringLiteral("Request exchange: an earlier held request file is deleted before the hold"));
+            staleHeld_ = hld;
+            takeTurn_ = true;
+        }
         break;
     case req_phase::Live:
-        if (ok || gone) setPhase(req_phase::Drain);
+        if (!swp) setPhase(live ? req_phase::Drain : req_phase::Put);  // renamed; or the new file is lost: sent again
         break;
     case req_phase::Drain:
-        if (ok ? take() : gone) drained();
+        if (!hld) drained();  // nothing was held
         break;
     case req_phase::Drop:
-        if (ok || gone) {
-            // A reset waits for the main program's fresh start; a web
-            // update's new file is taken at once.
-            if (s_.updating) {
-                s_.updating = false;
-                setPhase(req_phase::Idle);
-            } else {
-                s_.fresh = true;
-                setPhase(req_phase::Drained);
-            }
-        }
+        if (!hld) dropped();
+        else takeTurn_ = true;
         break;
     default: break;
     }
@@ -266,10 +368,11 @@ bool RequestExchange::take() {
     const QByteArray complete = CompleteLines(*got);
     const QByteArray local = readAll(localPath).value_or(QByteArray());
     if (s_.taken < 0) {
-        // No record of what was taken: newreq.snf counts when the server file begins with it.
-        const bool prefix = !local.isEmpty() && complete.startsWith(local);
-        s_.taken = prefix ? local.size() : 0;
-        s_.takenHash = prefix ? hashOf(local) : QByteArray();
+        // No record of what was taken: newreq.snf counts when its items are
+        // the items of the server file's first lines.
+        const qint64 adopted = AdoptedBytes(complete, local);
+        s_.taken = std::max<qint64>(adopted, 0);
+        s_.takenHash = adopted > 0 ? hashOf(complete.left(adopted)) : QByteArray();
     }
     QByteArray fresh;
     if (s_.taken == 0 || (s_.taken <= complete.size() && hashOf(complete.left(s_.taken)) == s_.takenHash)) {
@@ -289,7 +392,10 @@ bool RequestExchange::take() {
         s_.applyBase = replace ? 0 : local.size();
         if (!save()) return false;
     }
-    const QByteArray items = ReqItemsOf(fresh);
+    // The main program's fresh newreq.snf begins with its "None": a
+    // replacement keeps an item in its place when the new file's first line
+    // (the server's own "None") was taken before, between the swap's steps.
+    const QByteArray items = (replace && s_.taken > 0 ? QByteArray("None\r\n") : QByteArray()) + ReqItemsOf(fresh);
     if (!fresh.isEmpty() || replace) {
         if (!replaceWith(localPath, local.left(s_.applyBase) + items)) return false;
         takenSinceWait_ = true;

@@ -16,7 +16,8 @@
 //   reqstate.snf  this side's own state, one item a line:
 //                   1 phase (req_phase below)
 //                   2 bytes of the live server file taken (-1: not known,
-//                     the next take adopts newreq.snf when the file begins with it)
+//                     the next take adopts newreq.snf when the items of the
+//                     file's first lines are its items)
 //                   3 SHA-1 (hex) of those bytes ("-" for none)
 //                   4 "True" when the next take replaces newreq.snf whole
 //                   5 the size newreq.snf is cut back to while a take is
@@ -28,7 +29,8 @@
 //
 // Server files in Rmt_Dir on account B: newreq.txt (the live file the
 // request page appends to), newreq.swp (the new file on its way in),
-// newreq.hld (the old file, held until it is drained).
+// newreq.hld (the old file, held until it is drained). reqlist.snf holds the
+// folder's names while a list is read.
 //
 // Taking: only a finished download counts and only its complete lines; a
 // take adds the lines after the taken bytes when the file still begins with
@@ -37,18 +39,28 @@
 // twice.
 //
 // The swap, one transfer a step, each step recorded first so that a restart
-// does it again (a rename or delete answered 550 counts as done): put the
-// new file as newreq.swp; rename newreq.txt to newreq.hld; rename newreq.swp
-// to newreq.txt; fetch newreq.hld and take it whole (drain); delete it. Then
-// the round waits: "clear" is written when the word is "need" and nothing was
-// taken since the last "wait"; while it stands nothing is taken; once the
-// main program has deleted reqclear.snf the next take replaces newreq.snf.
+// does it again: put the new file as newreq.swp; rename newreq.txt to
+// newreq.hld and at once newreq.swp to newreq.txt (the server is without a
+// request file only between those two transfers); fetch newreq.hld and take
+// it whole (drain); delete it. A step moves the exchange on only when the
+// server accepted it or a list of the folder proves its work done (a 550
+// also means "in use" or "denied"): after a refused rename, fetch or delete
+// the folder is listed at once; a file the step needs that is not there
+// counts as done, any other outcome leaves the step due for the next pass. A
+// held file found beside the live one when its hold is refused is an
+// earlier round's, drained before it was to be deleted: it is deleted first.
+// While a put, the hold rename or the delete is refused, the passes take
+// the live file between the tries. Then the round waits: "clear" is written
+// when the word is "need" and nothing was taken since the last "wait"; while
+// it stands nothing is taken; once the main program has deleted
+// reqclear.snf the next take replaces newreq.snf, and any other word in it
+// means the main program did not see "clear": it is written again.
 //
 // A complete web update replaces the server file the same way (the swap
 // putting requpd.snf); it starts only when no reset round is under way and
 // ends back in the steady state: the drained lines are taken, the new file is
-// taken from its start. A server without the file gets it all the same (the
-// renames of a file that is not there count as done).
+// taken from its start. A server without the file gets it all the same (a
+// list shows there is nothing to hold or drain).
 
 #include <QByteArray>
 #include <QString>
@@ -61,6 +73,15 @@ namespace snv::station {
 namespace req_phase {
 constexpr int Idle = 0, Put = 1, Hold = 2, Live = 3, Drain = 4, Drop = 5, Drained = 6, Cleared = 7;
 }
+
+// What a transfer of the exchange does: the phase's own step, a list of the
+// folder after that step was refused, or a take of the live file.
+enum class ReqStepKind { Step, Check, Take };
+struct ReqStep {
+    int phase = req_phase::Idle;
+    ReqStepKind kind = ReqStepKind::Take;
+    bool operator==(const ReqStep&) const = default;
+};
 
 struct ReqExchangeState {
     int phase = req_phase::Idle;
@@ -79,6 +100,9 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes);
 // The items newreq.snf gets for server bytes: one line of the file per
 // complete line (a line without its end is not there yet).
 QByteArray ReqItemsOf(const QByteArray& completeLines);
+// The bytes of completeLines' first lines whose items are items (the
+// content of newreq.snf), -1 when no such lines begin the file.
+qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
 // The complete lines of a download (up to and with its last line end).
 QByteArray CompleteLines(const QByteArray& bytes);
 
@@ -98,10 +122,19 @@ public:
     int countItems(int limit) const;
     // The first item of reqclear.snf, "" when it is missing.
     QString word() const;
+    // The same read once: nullopt when the file is missing (or went while it was read).
+    std::optional<QString> readWord() const;
     bool writeWord(const QString& word);
     bool writeBlank();
 
     bool swapping() const { return s_.phase >= req_phase::Put && s_.phase <= req_phase::Drop; }
+    // Between the two renames: the server may be without its request file.
+    bool betweenRenames() const { return s_.phase == req_phase::Hold || s_.phase == req_phase::Live; }
+    // The next step goes at once, not a pass later: the live rename, and the
+    // list after a refused step.
+    bool urgent() const { return check_ || s_.phase == req_phase::Live; }
+    // "wait" may be written: not while "clear" stands for the main program.
+    bool waitAllowed() const { return s_.phase != req_phase::Cleared; }
     // The round's phases in which the main program may get "clear" / takes resume.
     bool takesAllowed() const;
     // "need" with a drained swap and nothing taken since "wait": "clear" goes now.
@@ -110,7 +143,9 @@ public:
     void waitWritten() { takenSinceWait_ = false; }
     void clearWritten();
     // After "clear": once the main program has deleted reqclear.snf, takes
-    // resume, the first replacing newreq.snf.
+    // resume, the first replacing newreq.snf; another word there means
+    // "clear" was lost (the main program wrote over it): the round is back
+    // to drained and "clear" goes again when due.
     void checkCleared();
 
     // Starts a swap that puts blankreq.snf as the server file.
@@ -120,10 +155,13 @@ public:
     bool queueUpdate(const QString& source);
     // Starts the web update's swap when one is due and no round is under way.
     bool startUpdate();
-    // The transfer the current step needs (a take when idle), or nullopt.
+    // The step due now and the transfer it needs (a take when idle), or nullopt.
+    ReqStep currentStep() const;
     std::optional<TransferRequest> nextRequest(const TransferAccount& account, const QString& rmtDir) const;
-    // The end of the transfer nextRequest gave: ok, or the failing reply code.
-    void ended(bool ok, long code);
+    // The end of the transfer of step: ok, or the failing reply code. The end
+    // of a step that is no longer due (the phase moved meanwhile) changes nothing.
+    void ended(const ReqStep& step, bool ok, long code);
+    void ended(bool ok, long code) { ended(currentStep(), ok, code); }
 
     // The last note of a take that did not continue what was taken ("" none).
     QString lastNotice() const { return notice_; }
@@ -135,10 +173,17 @@ private:
     void setPhase(int phase);
     // The held file is taken: its delete is next.
     void drained();
+    // The held file is gone: the round waits for "clear", an update is done.
+    void dropped();
+    // A list of the folder after a refused step: moves on when it proves the step's work done.
+    void checked();
 
     QString host_;
     ReqExchangeState s_;
     bool takenSinceWait_ = false;
+    bool check_ = false;      // the step was refused: the folder's list is next
+    bool takeTurn_ = false;   // the step was refused: a take of the live file goes before its next try
+    bool staleHeld_ = false;  // an earlier round's held file stands in the hold rename's way: deleted first
     QString notice_;
 };
 

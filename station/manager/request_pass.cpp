@@ -1,10 +1,7 @@
 #include "station/manager/request_pass.h"
 
-#include <QFileInfo>
-
 #include "platform/datetime.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -28,9 +25,10 @@ void RequestPass::req_line_cnt() {
         // ends once the main program has acted on "clear").
         x.checkCleared();
         x.startUpdate();
-        if (QFileInfo::exists(MapPath(st.Host_Path + QStringLiteral("reqclear.snf")))) {
-            const QString word = x.word();
-            if (st.Req_Seen < st.Req_Lines && word != QLatin1String("clear")) {
+        // One read: a word file the main program deletes meanwhile counts as missing.
+        if (const std::optional<QString> read = x.readWord()) {
+            const QString& word = *read;
+            if (st.Req_Seen < st.Req_Lines && word != QLatin1String("clear") && x.waitAllowed()) {
                 if (x.writeWord(QStringLiteral("wait"))) {
                     st.Req_Seen = static_cast<int16_t>(st.Req_Lines);
                     x.waitWritten();
@@ -68,6 +66,23 @@ void RequestPass::RUpdate_Hold() {
     });
 }
 
+void RequestPass::submitStep(const TransferRequest& request) {
+    const ReqStep step = exchange().currentStep();
+    transfer_.submit(request, [this, step](const TransferOutcome& o) {
+        RequestExchange& x = exchange();
+        x.ended(step, o.ok, o.code);
+        // The live rename follows the hold rename at once, and the folder's
+        // list a refused step (a few transfers a pass at most).
+        if (!x.urgent() || ++chained_ > kChainedMax || transfer_.busy()) return;
+        Skip("Get_Request: next step", [&] {
+            const SnvstState& st = state();
+            const std::optional<TransferRequest> next = x.nextRequest(StationAccount(st, SnvstState::kAccountB),
+                                                                      st.Rmt_Dir);
+            if (next) submitStep(*next);
+        });
+    });
+}
+
 void RequestPass::Get_Request() {
     SnvstState& st = state();
     // 1. Busy: nothing this time.
@@ -78,8 +93,8 @@ void RequestPass::Get_Request() {
         // 4, 5: a take of the server file, or the next step of a swap.
         const std::optional<TransferRequest> request = exchange().nextRequest(StationAccount(st, SnvstState::kAccountB),
                                                                               st.Rmt_Dir);
-        if (request && !st.Stn_Id.trimmed().isEmpty())
-            transfer_.submit(*request, [this](const TransferOutcome& o) { exchange().ended(o.ok, o.code); });
+        chained_ = 0;
+        if (request && !st.Stn_Id.trimmed().isEmpty()) submitStep(*request);
         // 6.
         transfer_.finish((st.Req_Mode == 1 ? QStringLiteral("last Request Transfer at: ")
                                            : QStringLiteral("last Request Transfer RESET at: ")) +

@@ -28,13 +28,25 @@ public:
     void Req_Clear();
     // Takes from the server when takes are allowed and "clear" does not stand.
     void RUpdate_Hold();
-    // Starts the transfer the exchange needs next (nothing while the control is busy).
+    // Starts the transfer the exchange needs next (nothing while the control
+    // is busy); the live rename and the list after a refused step follow at
+    // once from the completion.
     void Get_Request();
 
+    // A swap is under way between its two renames (in this run): the server
+    // may be without its request file until the next step.
+    bool betweenRenames() const { return exchange_ && exchange_->betweenRenames(); }
+    // A swap is recorded as under way (a start-up finishes it before anything else).
+    bool swapping() { return exchange().swapping(); }
+
 private:
+    static constexpr int kChainedMax = 6;  // steps that follow at once in one pass
+    void submitStep(const TransferRequest& request);
+
     TransferEngine& transfer_;
     std::unique_ptr<RequestExchange> exchange_;
     QString exchangeHost_;
+    int chained_ = 0;
 };
 
 }  // namespace snv::station

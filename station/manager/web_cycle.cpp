@@ -70,7 +70,9 @@ void WebCycle::tick() {
     if (st.Pl_Step == 2) chain_.Make_Station();
     if (st.Pl_Step == 3) chain_.Make_Mu();
     if (st.Pl_Step == 4) chain_.Make_Ra();
-    // 2. A pass of the request exchange.
+    // 2. A pass of the request exchange. A swap under way (one a stop cut
+    // short) goes on first: the server may be without its request file.
+    if (st.Req_Mode == 0 && requests_.swapping()) st.Req_Mode = 1;
     if (st.Req_Mode == 1 || st.Req_Mode == 3) {
         requests_.req_line_cnt();
         requests_.Req_Clear();

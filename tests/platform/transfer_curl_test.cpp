@@ -102,6 +102,34 @@ TEST_F(CurlTransferTest, SendsIntoTheSiblingFolderAndToAbsolutePathsAndGets) {
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("snf")).size(), 1);
 }
 
+// A list writes the folder's names, one a line: the proof a file is not
+// there, which a 550 to a rename or delete is not.
+TEST_F(CurlTransferTest, ListsTheNamesOfAFolderAndFailsForAMissingOne) {
+    ASSERT_TRUE(server.start());
+    const QString folder = server.folderB() + QStringLiteral("/FM7");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString names = local.filePath(QStringLiteral("names.snf"));
+    EXPECT_EQ(run({server.accountB(), TransferVerb::List, names, QStringLiteral("FM7/"), {}}), kSuccess);
+    EXPECT_EQ(FileBytes(names), QByteArray());
+    ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.txt"), "None\r\n"));
+    ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.hld"), "A\r\n"));
+    EXPECT_EQ(run({server.accountB(), TransferVerb::List, names, QStringLiteral("FM7/"), {}}), kSuccess);
+    QStringList listed;
+    for (const QString& line : QString::fromUtf8(FileBytes(names)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        listed << line.trimmed();
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"newreq.hld", "newreq.txt"}));
+    // The login folder, and a folder that is not there (the old list stays).
+    EXPECT_EQ(run({server.accountB(), TransferVerb::List, names, QString(), {}}).back(), 12);
+    EXPECT_TRUE(QString::fromUtf8(FileBytes(names)).contains(QStringLiteral("FM7")));
+    EXPECT_EQ(run({server.accountB(), TransferVerb::List, names, QStringLiteral("FM8/"), {}}).back(), 11);
+    EXPECT_EQ(control->ResponseCode(), 550);
+    EXPECT_TRUE(QString::fromUtf8(FileBytes(names)).contains(QStringLiteral("FM7")));
+    // A list names a folder, never a file.
+    EXPECT_THROW(control->Execute({server.accountB(), TransferVerb::List, names, QStringLiteral("FM7/x"), {}}),
+                 TransferError);
+}
+
 TEST_F(CurlTransferTest, AServerThatRefusesToRenameOverAFileGetsTheOldOneDeletedFirst) {
     ASSERT_TRUE(server.start(QStringLiteral("norename")));
     ASSERT_TRUE(WriteBytes(server.folderA() + QStringLiteral("/sinfo.htm"), "old"));

@@ -23,6 +23,16 @@ Modes:
               first 256 bytes (426)
   droprename  every second rename stops between its two commands: RNFR is
               answered, then the control connection is closed
+  -- request exchange modes (a Windows host whose page engine holds the
+     request file open; a host that refuses deletes) --
+  inuse       every odd-numbered RNFR of newreq.txt (the 1st, 3rd, ...) and
+              every odd-numbered RETR of newreq.txt is refused with 550 "The
+              process cannot access the file because it is being used by
+              another process.", the others are served
+  nodelete    every odd-numbered DELE is refused with 550 "Permission
+              denied." and changes nothing, the others are served (a delete
+              refused always would keep a file for good; the exchange's
+              answer to one refusal is what is tested)
 
 The environment variable FTPLOG=10 turns on the server library's debug log
 (stderr), for finding out why a client and this server disagree.
@@ -197,6 +207,36 @@ def main():
                 self._rnfr = None
                 return
             return base.ftp_RNTO(self, path)
+
+    # ---- Request exchange modes: inuse, nodelete ----
+    refusals = {"RNFR": 0, "RETR": 0, "DELE": 0}
+
+    def refused(cmd):
+        refusals[cmd] += 1
+        return refusals[cmd] % 2 == 1
+
+    class ExchangeHandler(Handler):
+        def ftp_RNFR(self, path):
+            if a.mode == "inuse" and os.path.basename(path) == "newreq.txt" and refused("RNFR"):
+                self.respond("550 The process cannot access the file because it is being used by another process.")
+                return
+            return super().ftp_RNFR(path)
+
+        def ftp_RETR(self, file):
+            if a.mode == "inuse" and os.path.basename(file) == "newreq.txt" and refused("RETR"):
+                self.respond("550 The process cannot access the file because it is being used by another process.")
+                return
+            return super().ftp_RETR(file)
+
+        def ftp_DELE(self, path):
+            if a.mode == "nodelete" and refused("DELE"):
+                self.respond("550 Permission denied.")
+                return
+            return super().ftp_DELE(path)
+
+    if a.mode in ("inuse", "nodelete"):
+        Handler = ExchangeHandler
+    # ---- end of the request exchange modes ----
 
     if a.mode == "throttle":
         Handler.dtp_handler = Throttled

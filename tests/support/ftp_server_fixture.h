@@ -25,7 +25,7 @@ public:
     static constexpr const char* kPassB = "pw-B-s3cret";
 
     // Starts the server in a mode of the script ("normal", "throttle", "drop",
-    // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename");
+    // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename", "inuse", "nodelete");
     // false when it did not come up.
     bool start(const QString& mode = QStringLiteral("normal")) {
         port_ = freeLoopbackPort();

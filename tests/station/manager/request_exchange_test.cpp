@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <map>
 
 #include "platform/itemfile.h"
 #include "station/manager/request_exchange.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/station/manager/web_fixture.h"
 
 namespace snv {
@@ -109,9 +111,13 @@ TEST_F(ExchangeTest, WordCountModeAndRoundPhaseDecideTheStep) {
         {"need", 10, 10, 1, req_phase::Drained, "clear", 1, 0, req_phase::Cleared},  // drained: clear
         {"need", 12, 10, 1, req_phase::Drained, "wait", 1, 12, req_phase::Drained},  // grew: wait first
         {"wait", 10, 10, 1, req_phase::Drained, "wait", 1, 10, req_phase::Drained},
-        {"need", 10, 10, 1, req_phase::Cleared, "need", 1, 10, req_phase::Cleared},  // never a second swap
-        {"need", 10, 10, 3, req_phase::Hold, "need", 2, 10, req_phase::Hold},        // a swap goes on
-        {"need", 6000, 5000, 1, req_phase::Idle, "need", 2, 5000, req_phase::Put},   // the cap
+        // "need" written over "clear" (the main program never saw it): "clear" again, never a second swap.
+        {"need", 10, 10, 1, req_phase::Cleared, "clear", 1, 0, req_phase::Cleared},
+        // Any other word is not "clear" either; "wait" is written only once the round is back to drained.
+        {"wait", 12, 10, 1, req_phase::Cleared, "wait", 1, 12, req_phase::Drained},
+        {"", 12, 10, 1, req_phase::Cleared, "", 1, 10, req_phase::Idle},            // acted on "clear": takes resume
+        {"need", 10, 10, 3, req_phase::Hold, "need", 2, 10, req_phase::Hold},       // a swap goes on
+        {"need", 6000, 5000, 1, req_phase::Idle, "need", 2, 5000, req_phase::Put},  // the cap
     };
     frmStationMgr& w = window();
     station::SnvstState& st = state();
@@ -173,12 +179,29 @@ TEST_F(ExchangeTest, TakesAddOnlyNewCompleteLinesAndARewrittenFileIsAddedWhole) 
     EXPECT_FALSE(exists(QStringLiteral("reqget.snf")));
 }
 
-TEST_F(ExchangeTest, WithoutItsStateFileNewreqIsAdoptedWhenTheServerFileBeginsWithIt) {
-    writeFile(QStringLiteral("newreq.snf"), "None\r\nOld\r\n");
+// Without the state file newreq.snf counts as taken when its items are the
+// items of the server file's first lines; a post with a comma or a double
+// quote is one quoted item there, never taken again.
+TEST_F(ExchangeTest, WithoutItsStateFileNewreqIsAdoptedByItsItems) {
+    struct Case {
+        const char* name;
+        QByteArray local;
+        QByteArray live;
+        const char* after;
+    };
     frmStationMgr& w = window();
-    server.live() = "None\r\nOld\r\nNew\r\n";
-    pass(w);
-    EXPECT_EQ(local(), QStringList({"None", "Old", "New"}));
+    for (const Case& c : {Case{"plain", "None\r\nOld\r\n", "None\r\nOld\r\nNew\r\n", "None|Old|New"},
+                          Case{"comma and quote", station::ReqItemsOf("None\r\nA, B\r\nSay \"hi\"\r\n"),
+                               "None\r\nA, B\r\nSay \"hi\"\r\nNew\r\n", "None|A, B|Say 'hi'|New"},
+                          Case{"another file", "None\r\nX\r\n", "None\r\nY\r\n", "None|X|None|Y"}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(QStringLiteral("newreq.snf"), c.local);
+        QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+        w.requests().restartExchange();
+        server.live() = c.live;
+        pass(w);
+        EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), c.after);
+    }
 }
 
 // ---- A complete web update's request file ----
@@ -244,35 +267,7 @@ TEST_F(ExchangeTest, ACompleteWebUpdateSwapsItsRequestFileInAndDrainsTheOld) {
 
 // ---- A reset round ----
 
-// The main program's part in a round, as the handshake words ask it.
-struct MainStandIn {
-    int line = 0;
-    QStringList taken;
-    void check(const QString& home) {
-        const QString snf = home + QStringLiteral("/newreq.snf"), clr = home + QStringLiteral("/reqclear.snf");
-        const auto processAll = [&] {
-            ItemReader r(snf);
-            QString item;
-            int n = 0;
-            while (r.read(item))
-                if (++n > line) {
-                    taken << item;
-                    line = n;
-                }
-        };
-        ItemReader w(clr);
-        QString word;
-        w.read(word);
-        if (line > 255 && word == QLatin1String("clear")) {
-            processAll();
-            WriteLines(snf, {QStringLiteral("None")}, ItemWriter::Mode::Replace, true);
-            line = 0;
-            QFile::remove(clr);
-        }
-        processAll();
-        if (line > 255) WriteLines(clr, {QStringLiteral("need")}, ItemWriter::Mode::Replace, true);
-    }
-};
+using testing::MainStandIn;
 
 TEST_F(ExchangeTest, AResetRoundSwapsOnceAndEveryPostIsTakenOnce) {
     frmStationMgr& w = window();
@@ -332,12 +327,16 @@ TEST_F(ExchangeTest, ARestartAtEachStepOfTheSwapResumesIt) {
             st.Req_Seen = 2;
             st.Req_Mode = 1;
             server.live() += "B\r\n";  // posted, not yet taken
-            // Run the swap until the step to stop at is recorded.
+            // Run the swap until the step to stop at is recorded. The live
+            // rename follows the hold at once: it is held without an end.
             if (stopAt == req_phase::Put) w.requests().req_line_cnt();  // recorded; its send goes in the same pass
+            if (stopAt == req_phase::Live) server.refusals = {{TransferVerb::Rename, "newreq.swp", 0, "", 1, workDone}};
             for (int i = 0; i < 10 && recorded() != stopAt; ++i) pass(w);
             ASSERT_EQ(recorded(), stopAt);
             // The step's transfer: its work done or not, its end never seen.
-            if (workDone) server(*w.requests().exchange().nextRequest({QStringLiteral("b.example")}, st.Rmt_Dir));
+            if (workDone && stopAt != req_phase::Live)
+                server(*w.requests().exchange().nextRequest({QStringLiteral("b.example")}, st.Rmt_Dir));
+            w.transfer().cancel();
             w.requests().restartExchange();
             st.Req_Mode = 0;
             st.Req_Seen = 0;
@@ -349,6 +348,181 @@ TEST_F(ExchangeTest, ARestartAtEachStepOfTheSwapResumesIt) {
             EXPECT_FALSE(server.has("newreq.hld")) << at;
         }
     }
+}
+
+// ---- Refused steps ----
+
+// Every step of a reset round refused the way real hosts refuse (a 550 that
+// means "in use" or "denied", a refusal whose work was done all the same, a
+// full quota, a list that fails too): the step stays due until the server
+// accepts it or a list of the folder proves its work done, the live file is
+// there after every pass (no post is refused), takes go on while the new
+// file does not arrive, and every post is taken exactly once.
+TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileAlwaysThere) {
+    using V = TransferVerb;
+    using R = StandInServer::Refusal;
+    const char* const inUse = "The process cannot access the file because it is being used by another process.";
+    struct Case {
+        const char* name;
+        std::vector<R> refusals;
+        bool takesWhilePutRefused = false;
+        bool staleHeldFile = false;  // an earlier round's held file, taken then, and renames over a file refused
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"hold rename in use", {R{V::Rename, "newreq.txt", 550, inUse, 2}}},
+        {"hold rename denied", {R{V::Rename, "newreq.txt", 550, "Access is denied.", 3}}},
+        {"hold rename done, answered 550", {R{V::Rename, "newreq.txt", 550, inUse, 1, true}}},
+        {"hold rename and its list refused",
+         {R{V::Rename, "newreq.txt", 550, inUse, 1}, R{V::List, "", 421, "Too many connections", 1}}},
+        {"live rename denied", {R{V::Rename, "newreq.swp", 550, "Access is denied.", 2}}},
+        {"live rename done, reply lost", {R{V::Rename, "newreq.swp", 421, "Connection closed", 1, true}}},
+        {"held file in use", {R{V::Get, "newreq.hld", 550, inUse, 2}}},
+        {"delete denied", {R{V::Delete, "newreq.hld", 550, "Permission denied.", 3}}},
+        {"delete done, answered 550", {R{V::Delete, "newreq.hld", 550, "Permission denied.", 1, true}}},
+        {"live file in use", {R{V::Get, "newreq.txt", 550, inUse, 3}}},
+        {"put over quota", {R{V::Send, "newreq.swp", 552, "Quota exceeded.", 4}}, true},
+        {"an earlier held file in the way", {}, false, true},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.files.clear();
+        server.refusals = c.refusals;
+        server.noRenameOver = c.staleHeldFile;
+        if (c.staleHeldFile) server.files["FM53749/newreq.hld"] = "Taken before\r\n";
+        for (const char* f : {"reqclear.snf", "reqget.snf"}) QFile::remove(home.filePath(QString::fromLatin1(f)));
+        // 250 requests taken by both programs: a few more start the round.
+        QByteArray taken = "None\r\n";
+        for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
+        server.live() = taken;
+        writeFile(QStringLiteral("newreq.snf"), taken);
+        ReqExchangeState s;
+        s.taken = taken.size();
+        s.takenHash = QCryptographicHash::hash(taken, QCryptographicHash::Sha1).toHex();
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        w.requests().restartExchange();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        MainStandIn main;
+        main.line = 250;
+        QStringList posted;
+        int refusedPosts = 0, next = 0, missingAfterPass = 0;
+        bool takenWhilePutRefused = false;
+        const auto post = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                // The page appends only to an existing file.
+                if (!server.has("newreq.txt")) {
+                    ++refusedPosts;
+                    continue;
+                }
+                const QString t = QStringLiteral("Req ") + QString::number(next++);
+                server.live() += t.toUtf8() + "\r\n";
+                posted << t;
+            }
+        };
+        const auto checkedPass = [&] {
+            const int before = recorded();
+            const qsizetype items = local().size();
+            pass(w);
+            if (before == req_phase::Put && recorded() == req_phase::Put && local().size() > items)
+                takenWhilePutRefused = true;
+            if (!server.has("newreq.txt")) ++missingAfterPass;
+        };
+        for (int round = 0; round < 20; ++round) {
+            post(round < 4 ? 3 : 1);
+            checkedPass();
+            checkedPass();
+            post(1);
+            main.check(home.path());
+        }
+        for (int i = 0; i < 8; ++i) {
+            checkedPass();
+            main.check(home.path());
+        }
+        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(main.resets, 1);
+        EXPECT_EQ(refusedPosts, 0);
+        EXPECT_EQ(missingAfterPass, 0);
+        EXPECT_EQ(takenWhilePutRefused, c.takesWhilePutRefused);
+        for (const R& r : server.refusals) EXPECT_EQ(r.times, 0) << r.name;  // each refusal was met
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_EQ(recorded(), req_phase::Idle);
+    }
+}
+
+// A take still running when the round's swap starts ends without moving the
+// swap: its put is still due, and the live file is never renamed away
+// before the new file is there.
+TEST_F(ExchangeTest, ATakeEndingAfterTheSwapStartedDoesNotStandForItsPut) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    server.live() = "None\r\nA\r\n";
+    writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+    writeFile(QStringLiteral("reqclear.snf"), "need\r\n");
+    st.Req_Seen = 2;
+    w.requests().Get_Request();  // a take, still running
+    ASSERT_TRUE(w.transfer().busy());
+    st.Req_Mode = 1;
+    w.Web_Check();  // the round's swap starts meanwhile
+    ASSERT_EQ(recorded(), req_phase::Put);
+    scheduler.runFor(1000);
+    EXPECT_EQ(recorded(), req_phase::Put);
+    for (int i = 0; i < 8 && recorded() != req_phase::Drained; ++i) pass(w);
+    EXPECT_EQ(recorded(), req_phase::Drained);
+    EXPECT_EQ(server.live(), QByteArray("None\r\n"));
+    EXPECT_FALSE(server.has("newreq.hld"));
+    EXPECT_FALSE(server.has("newreq.swp"));
+}
+
+// A stop between the swap's two renames leaves the server without its
+// request file: the next start finishes the swap at its first web cycle,
+// before any status page, and while the live rename is refused the window
+// closes only once it went through.
+TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWaitsForIt) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    const auto stoppedBetweenRenames = [&] {
+        server.files.clear();
+        server.files["FM53749/newreq.hld"] = "None\r\nA\r\n";
+        server.files["FM53749/newreq.swp"] = "None\r\n";
+        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+        ReqExchangeState s;
+        s.phase = req_phase::Live;
+        s.taken = 9;
+        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        w.requests().restartExchange();
+        st.Req_Mode = 0;
+    };
+    // The start's first web cycle.
+    stoppedBetweenRenames();
+    w.Web_Check();
+    scheduler.runFor(1000);
+    EXPECT_EQ(server.live(), QByteArray("None\r\n"));
+    EXPECT_FALSE(server.has("newreq.swp"));
+
+    // The live rename refused: the close waits for it.
+    stoppedBetweenRenames();
+    server.refusals = {{TransferVerb::Rename, "newreq.swp", 550, "Access is denied.", 1000}};
+    w.Web_Check();
+    scheduler.runFor(1000);
+    ASSERT_FALSE(server.has("newreq.txt"));
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "PLEASE WAIT - Update in progress");
+        w.cmdClose_Click();
+    }
+    EXPECT_TRUE(st.Close_Req);
+    w.Timer1.fire();
+    EXPECT_EQ(end.calls, 0);
+    server.refusals.clear();
+    pass(w);
+    EXPECT_TRUE(server.has("newreq.txt"));
+    w.Timer1.fire();
+    EXPECT_EQ(end.calls, 1);
 }
 
 }  // namespace

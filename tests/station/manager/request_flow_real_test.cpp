@@ -216,7 +216,8 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHosti
     EXPECT_TRUE(report.contains(QStringLiteral("Alpha, Beta - NOT FOUND")));
     EXPECT_TRUE(report.contains(QStringLiteral("<b>Gamma</b> - NOT FOUND")));
     EXPECT_TRUE(report.contains(QStringLiteral("Say 'Delta' - NOT FOUND")));
-    EXPECT_GT(refused, 0);  // posts met the moment between the swap's renames
+    // The live rename follows the hold rename at once: between passes the server always has its request file.
+    EXPECT_EQ(refused, 0);
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
     EXPECT_TRUE(m->Unload());

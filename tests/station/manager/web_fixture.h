@@ -11,6 +11,7 @@
 #include <QFile>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "platform/itemfile.h"
 #include "platform/scheduler.h"
@@ -106,8 +107,23 @@ struct ShortTransferTimes {
 // Account B's folder as the simulated control's stand-in server: it does
 // each request's work on its own files when the request starts.
 struct StandInServer {
+    // A refusal of the next requests of a verb whose remote path ends with
+    // name ("" any): its code and text, the work done all the same or not
+    // (a reply that says something else than what happened); code 0: the
+    // request never ends by itself (its end is never seen).
+    struct Refusal {
+        TransferVerb verb;
+        const char* name;
+        long code;
+        const char* text;
+        int times = 1;
+        bool workDone = false;
+    };
     std::map<QString, QByteArray> files;  // remote path -> bytes
     std::deque<long> fail;                // codes for the next requests (0: served)
+    std::vector<Refusal> refusals;
+    bool noRenameOver = false;  // a rename over an existing file is refused (550)
+    int refused = 0;            // requests refused by a rule of refusals
 
     SimTransferStep operator()(const TransferRequest& r) {
         SimTransferStep step;
@@ -116,6 +132,20 @@ struct StandInServer {
             fail.pop_front();
             if (step.code) return step;
         }
+        for (Refusal& f : refusals) {
+            if (f.times <= 0 || f.verb != r.verb || !r.remotePath.endsWith(QLatin1String(f.name))) continue;
+            --f.times;
+            ++refused;
+            if (f.workDone) serve(r);
+            if (f.code == 0) step.holdMs = -1;
+            step.code = f.code;
+            step.info = QString::fromLatin1(f.text);
+            return step;
+        }
+        return serve(r);
+    }
+    SimTransferStep serve(const TransferRequest& r) {
+        SimTransferStep step;
         const auto missing = [&] {
             step.code = 550;
             step.info = QStringLiteral("No such file");
@@ -138,6 +168,11 @@ struct StandInServer {
         }
         case TransferVerb::Rename:
             if (!files.count(r.remotePath)) return missing();
+            if (noRenameOver && files.count(folder + r.renameTo)) {
+                step.code = 550;
+                step.info = QStringLiteral("Will not rename over an existing file.");
+                return step;
+            }
             files[folder + r.renameTo] = files[r.remotePath];
             files.erase(r.remotePath);
             break;
@@ -145,12 +180,63 @@ struct StandInServer {
             if (!files.count(r.remotePath)) return missing();
             files.erase(r.remotePath);
             break;
+        case TransferVerb::List: {
+            QByteArray names;
+            for (const auto& [path, bytes] : files)
+                if (path.startsWith(r.remotePath) && !path.mid(r.remotePath.size()).contains(QLatin1Char('/')))
+                    names += path.mid(r.remotePath.size()).toUtf8() + "\r\n";
+            QFile f(r.localPath);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(names);
+            break;
+        }
         default: break;
         }
         return step;
     }
     QByteArray& live() { return files["FM53749/newreq.txt"]; }
     bool has(const char* name) const { return files.count(QStringLiteral("FM53749/") + QLatin1String(name)) > 0; }
+};
+
+// The main program's part in a reset round, as the handshake words ask it
+// (its intake's file rules, without its window): it takes the items of
+// newreq.snf after those it took, writes "need" from 256 on and acts on
+// "clear" at the start of a check, dropping what it had not taken.
+struct MainStandIn {
+    int line = 0;
+    int resets = 0;  // times it acted on "clear"
+    QStringList taken;
+    void check(const QString& home) {
+        const QString snf = home + QStringLiteral("/newreq.snf"), clr = home + QStringLiteral("/reqclear.snf");
+        const auto processAll = [&] {
+            ItemReader r(snf);
+            QString item;
+            int n = 0;
+            while (r.read(item))
+                if (++n > line) {
+                    taken << item;
+                    line = n;
+                }
+        };
+        ItemReader w(clr);
+        QString word;
+        w.read(word);
+        if (line > 255 && word == QLatin1String("clear")) {
+            WriteLines(snf, {QStringLiteral("None")}, ItemWriter::Mode::Replace, true);
+            line = 0;
+            ++resets;
+            QFile::remove(clr);
+        }
+        processAll();
+        if (line > 255) WriteLines(clr, {QStringLiteral("need")}, ItemWriter::Mode::Replace, true);
+    }
+    // The requests taken: every item but the "None" of a fresh start.
+    QStringList requests() const {
+        QStringList out;
+        for (const QString& t : taken)
+            if (t != QLatin1String("None")) out << t;
+        return out;
+    }
 };
 
 // The web work on the simulated control and virtual time. The main tick's
@@ -171,6 +257,7 @@ protected:
                                : r.verb == TransferVerb::Get    ? "get"
                                : r.verb == TransferVerb::Rename ? "rename"
                                : r.verb == TransferVerb::Delete ? "delete"
+                               : r.verb == TransferVerb::List   ? "list"
                                                                 : "send";
             out << r.account.host.left(1) + QLatin1Char(' ') + QLatin1String(verb) + QLatin1Char(' ') + r.remotePath;
         }

@@ -1,0 +1,181 @@
+// The request exchange against the test FTP server behaving as real hosts
+// do (a page engine holding the request file open, renames over a file
+// refused, a delete refused), through the real transfer control on
+// loopback: a listener page posts all the time, but only while newreq.txt
+// exists (as the request page does), the main program's side of the
+// handshake words runs between the passes, over several reset rounds and a
+// complete web update. Every accepted post is taken exactly once, no held or
+// temporary request file is left, the live file is there after every pass,
+// and the longest run of refused posts during a swap stays short.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <iostream>
+
+#include "platform/event_queue.h"
+#include "station/manager/request_exchange.h"
+#include "tests/station/manager/web_fixture.h"
+#include "tests/support/ftp_server_fixture.h"
+#include "tests/support/real_time.h"
+
+namespace snv {
+namespace {
+
+using station::frmStationMgr;
+using testing::MainStandIn;
+using testing::TestFtpServer;
+
+// A listener's request page on the server: appends one line a post to an
+// existing request file and never makes one.
+struct Poster {
+    QString file;
+    bool burst = true;  // listeners keep posting; else only while a swap is under way
+    QStringList accepted;
+    int next = 0, refused = 0;
+    int run = 0, longestRun = 0;  // refused posts in a row
+    QElapsedTimer runSince;
+    qint64 longestRunMs = 0;
+
+    void post() {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) {
+            ++refused;
+            if (run++ == 0) runSince.start();
+            return;
+        }
+        // Every seventh post holds a comma and a double quote.
+        const QByteArray text = "Post " + QByteArray::number(next) + (next % 7 == 0 ? ", \"please\"" : "");
+        const QByteArray line = text + "\r\n";
+        const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
+        ::close(fd);
+        if (!written) return;
+        accepted << QString::fromUtf8(text).replace(QLatin1Char('"'), QLatin1Char('\''));
+        ++next;
+        if (run > 0) {
+            longestRun = std::max(longestRun, run);
+            longestRunMs = std::max(longestRunMs, runSince.elapsed());
+            run = 0;
+        }
+    }
+};
+
+class ExchangeRealTest : public testing::WebTest {
+protected:
+    testing::ShortTransferTimes times;
+
+    // Runs the transfers of the pass (and those that follow at once) to
+    // their end while the listeners post.
+    void settle(frmStationMgr& w, Poster& poster) {
+        testing::waitReal(
+            [&] {
+                // A burst: a few listeners at each look; during a swap one, to time the refusals finely.
+                if (w.requests().exchange().swapping()) poster.post();
+                else if (poster.burst)
+                    for (int i = 0; i < 4; ++i) poster.post();
+                return !w.transfer().busy() && EventQueue::pending() == 0;
+            },
+            15000);
+    }
+    // A request pass of the web cycle.
+    void stationPass(frmStationMgr& w, Poster& poster) {
+        station::SnvstState& st = station::state();
+        if (st.Req_Mode == 0) st.Req_Mode = 1;
+        w.Web_Check();
+        settle(w, poster);
+    }
+    // A complete web update run to its end, one Timer2 tick per ended transfer.
+    bool webUpdate(frmStationMgr& w, Poster& poster) {
+        station::state().Full_Upd = true;
+        w.webUpdate().Start_WebUpdate(29, false);
+        for (int i = 0; i < 40 && w.Timer2.Enabled(); ++i) {
+            settle(w, poster);
+            w.Timer2.fire();
+        }
+        settle(w, poster);
+        return !w.Timer2.Enabled() && w.Label12.Caption() == QLatin1String("Web update Complete!");
+    }
+};
+
+TEST_F(ExchangeRealTest, EveryAcceptedPostIsTakenOnceWhateverTheServerRefuses) {
+    struct Case {
+        const char* mode;
+        const char* refusal;  // a line of the server's log that shows the mode at work ("" none)
+    };
+    for (const Case& c : {Case{"normal", ""}, Case{"inuse", "RNFR newreq.txt"}, Case{"norename", ""},
+                          Case{"nodelete", "DELE newreq.hld"}}) {
+        SCOPED_TRACE(c.mode);
+        TestFtpServer server;
+        ASSERT_TRUE(server.start(QString::fromLatin1(c.mode)));
+        accounts(server.accountA(), server.accountB());
+        settingsRow();
+        updateFiles(false);
+        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        writeFile(QStringLiteral("newreq.snf"), "None\r\n");
+        frmStationMgr& w = load();
+        loggedIn();
+        const QString folder = server.folderB() + QStringLiteral("/FM53749");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+        ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.txt"), "None\r\n"));
+        // A held file of an earlier run that a rename over it meets (refused in "norename").
+        if (QByteArray(c.mode) == "norename") {
+            ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.hld"), ""));
+        }
+
+        Poster poster{folder + QStringLiteral("/newreq.txt")};
+        MainStandIn main;
+        int missingAfterPass = 0, updates = 0, pass = 0;
+        for (; pass < 300 && (main.resets < 3 || updates == 0); ++pass) {
+            // Listeners post until the main program asks for a reset, then
+            // stay quiet (but for the swap) until the round is done, so that
+            // it can start; a complete web update's swap after the first round.
+            if (main.resets == 1 && updates == 0) {
+                EXPECT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+                ++updates;
+            }
+            poster.burst = main.line <= 255;
+            stationPass(w, poster);
+            if (!QFile::exists(poster.file)) ++missingAfterPass;
+            main.check(home.path());
+        }
+        // The posts still on the server are taken.
+        poster.burst = false;
+        for (int extra = 0; extra < 30 && main.requests().size() < poster.accepted.size(); ++extra) {
+            stationPass(w, poster);
+            main.check(home.path());
+        }
+        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(),
+                  poster.accepted.join(QLatin1Char('|')).toStdString());
+        EXPECT_GT(poster.accepted.size(), 300);
+        EXPECT_GE(main.resets, 3);
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(missingAfterPass, 0);
+        EXPECT_EQ(w.requests().exchange().state().phase, station::req_phase::Idle);
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
+        if (*c.refusal) {
+            EXPECT_GE(server.log().count(QLatin1String(c.refusal)), 2) << server.log().join('|').toStdString();
+        }
+        // The listeners met the swaps' moment without a request file: a few
+        // posts in a row at most, far less than a second.
+        EXPECT_LT(poster.longestRunMs, 1000);
+        std::cout << "[ mode " << c.mode << " ] passes " << pass << ", posts " << poster.accepted.size() << ", refused "
+                  << poster.refused << ", longest refused run " << poster.longestRun << " posts / "
+                  << poster.longestRunMs << " ms\n";
+        resetAllForms();
+        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
+        station::resetState();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+    }
+}
+
+}  // namespace
+}  // namespace snv
