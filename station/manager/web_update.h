@@ -6,8 +6,9 @@
 // whether it must stop, the step's transfer, and the retry a minute after a
 // failed run.
 //
-// A step's send carries its completion: a failed send fails the run, a
-// server that cannot be reached or refuses the login stops it, and the
+// A step's send carries its completion: a failed send fails the run, an
+// account that cannot be reached or refuses the login gets no more of the
+// run's files (the other account's go on), and the
 // status list (web\djstat.txt) is deleted only once its send succeeded. A
 // station folder made on the way counts for the run the same way, whoever
 // asked for the send it stood in for.
@@ -60,6 +61,8 @@ private:
     // Ends a run: the retry or the completion file, the window's controls.
     void end();
     void stepEnded(const TransferOutcome& o, const QString& file);
+    // A send or folder that could not reach its account: none of that account's files follow.
+    void accountEnded(const TransferOutcome& o);
 
     TransferEngine& transfer_;
     RequestPass& requests_;
@@ -71,6 +74,7 @@ private:
     bool stop_ = false;      // the servers could not be reached or refused the login
     bool stepOpen_ = false;  // the current step's send has not ended yet
     bool djstatSent_ = false;
+    bool down_[2] = {false, false};  // A, B could not be reached in this run
 
     // A failed run is started again a minute later.
     bool retryDue_ = false;
