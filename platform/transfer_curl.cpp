@@ -223,6 +223,8 @@ void CurlTransfer::startJob(Phase phase) {
         !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
+        // The temporary that did arrive goes too.
+        if (phase == Phase::Store) startCleanup();
         return;
     }
     slot = std::move(job);
