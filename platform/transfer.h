@@ -36,7 +36,11 @@
 // which a server also gives for other refusals: only a list proves a file
 // absent. A send goes to a temporary name in the target folder
 // and is renamed over the live name only when it arrived whole; a get writes a local temporary renamed on success. A
-// send never creates folders.
+// send never creates folders. A server that refuses the rename keeps its live
+// file: it is deleted before the rename only where the server renames at all,
+// and a server without rename rights gets the file stored under the live name
+// (the temporary then goes). A request that passes its overall limit (below)
+// or a get larger than the cap ends in 11.
 //
 // Remote paths are relative to the folder the account logs in to ("FM1/x",
 // "../sgraph/x"); a leading "/" makes them absolute. Dot segments are kept.
@@ -106,12 +110,23 @@ public:
     std::function<void(int state)> StateChanged;
 };
 
+// The overall limit of a request: every request may take kTransferFloorMs,
+// plus one second for every kTransferMinRate bytes it moves (a send's file,
+// once per upload; a get's size as the server announces it, else what came so
+// far), so a slow link still gets through and a server that trickles a few
+// bytes a second gives the control back. A get fetches at most kGetCapBytes.
+constexpr long kTransferFloorMs = 60000;
+constexpr long long kTransferMinRate = 2048;   // bytes a second
+constexpr long long kGetCapBytes = 4LL << 20;  // 4 MiB
 // Time limits and the certificate setting of the real control.
 struct TransferSettings {
-    long connectTimeoutMs = 30000;   // to reach the server and log in
-    long responseTimeoutMs = 30000;  // for each reply of the server
-    long stallTimeoutMs = 60000;     // a transfer without progress this long fails
-    QString caFile;                  // an extra CA file for servers that offer TLS ("" = the system's)
+    long connectTimeoutMs = 30000;    // to reach the server and log in
+    long responseTimeoutMs = 30000;   // for each reply of the server
+    long stallTimeoutMs = 60000;      // a transfer without progress this long fails
+    long floorMs = kTransferFloorMs;  // the overall limit's part that does not depend on the size
+    long long minRate = kTransferMinRate;
+    long long getCap = kGetCapBytes;
+    QString caFile;  // an extra CA file for servers that offer TLS ("" = the system's)
 };
 // The settings in use: the defaults, with the CA file from the environment
 // variable SNV_FTP_CAFILE when set.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/event_queue.h"
@@ -35,6 +36,14 @@ QString nameOf(const QString& remotePath) { return remotePath.mid(remotePath.las
 bool sends(TransferVerb v) { return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent; }
 // The verbs that write what they fetch into a local file.
 bool fetches(TransferVerb v) { return v == TransferVerb::Get || v == TransferVerb::List; }
+
+// The name an uploaded temporary is moved to to find out whether the server
+// renames at all, before the live file may go.
+QString sideName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".new"); }
+
+bool uploads(CurlTransfer::Phase phase) {
+    return phase == CurlTransfer::Phase::Main || phase == CurlTransfer::Phase::Store;
+}
 
 }  // namespace
 
@@ -83,6 +92,9 @@ void CurlTransfer::Execute(const TransferRequest& request) {
     state_ = inet_state::None;
     code_ = 0;
     info_.clear();
+    atSide_ = false;
+    sentBytes_ = 0;
+    clock_.start();
     advanceTo(inet_state::Resolving);
     startJob(request.verb == TransferVerb::SendIfAbsent ? Phase::Probe : Phase::Main);
 }
@@ -93,6 +105,7 @@ void CurlTransfer::startJob(Phase phase) {
     const QString folder = folderOf(request_.remotePath);
     const QString name = nameOf(request_.remotePath);
     const QString temp = TransferTempName(name);
+    const QString side = sideName(name);
     CURL* e = job->easy = curl_easy_init();
     QString url;
     switch (phase) {
@@ -128,6 +141,7 @@ void CurlTransfer::startJob(Phase phase) {
             localTemp_ = tempBeside(request_.localPath, "get");
             job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
             curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.getCap));
             break;
         case TransferVerb::Rename:
         case TransferVerb::Delete:
@@ -144,21 +158,47 @@ void CurlTransfer::startJob(Phase phase) {
         }
         break;
     case Phase::Rename:
+        // Does the server rename at all? The temporary moves to a name nothing has.
+        url = TransferUrl(request_.account.host, folder);
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        job->addCommand(QStringLiteral("RNFR ") + temp);
+        job->addCommand(QStringLiteral("RNTO ") + side);
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+        break;
+    case Phase::Replace:
+        // It does: the live file was in the way.
         url = TransferUrl(request_.account.host, folder);
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         job->addCommand(QStringLiteral("DELE ") + name);
-        job->addCommand(QStringLiteral("RNFR ") + temp);
+        job->addCommand(QStringLiteral("RNFR ") + side);
         job->addCommand(QStringLiteral("RNTO ") + name);
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+        break;
+    case Phase::Store:
+        // No rename: the file goes under the live name itself.
+        url = TransferUrl(request_.account.host, request_.remotePath);
+        job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_READDATA, job->file);
+        curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFileInfo(request_.localPath).size()));
         break;
     case Phase::Cleanup:
         url = TransferUrl(request_.account.host, folder);
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-        job->addCommand(QStringLiteral("DELE ") + temp);
+        job->addCommand(QStringLiteral("DELE ") + (atSide_ ? side : temp));
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
         break;
     }
     const bool cleanup = phase == Phase::Cleanup;
+    if (!cleanup) {
+        if (sends(request_.verb) && uploads(phase)) sentBytes_ += QFileInfo(request_.localPath).size();
+        // curl ends the session at what is left of the request's limit (a get's
+        // as for the largest it may fetch; the poll holds the tighter one). curl
+        // waits for the reply after an upload without returning, so only this
+        // ends a server that does not take the data.
+        const long long left = limitMs(settings_.getCap) - clock_.elapsed();
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left, 1)));
+    }
     job->url = url.toUtf8();
     job->user = request_.account.user.toUtf8();
     job->password = request_.account.password.toUtf8();
@@ -183,9 +223,13 @@ void CurlTransfer::startJob(Phase phase) {
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
     if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
-    if (phase == Phase::Main && (sends(request_.verb) || fetches(request_.verb)) && !job->file) {
+    if (((phase == Phase::Main && (sends(request_.verb) || fetches(request_.verb))) ||
+         phase == Phase::Store) &&
+        !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
+        // The temporary that did arrive goes too.
+        if (phase == Phase::Store) startCleanup();
         return;
     }
     slot = std::move(job);
@@ -208,6 +252,7 @@ void CurlTransfer::poll() {
         if (connect > 0) advanceTo(inet_state::Requesting);
         if (pre > 0) advanceTo(inet_state::RequestSent);
         if (start > 0 || up > 0 || down > 0) advanceTo(inet_state::Receiving);
+        overLimit();
     }
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
@@ -228,8 +273,12 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     }
     long reply = 0;
     curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &reply);
-    const QString reason = job->error[0] ? QString::fromUtf8(job->error)
-                                         : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    const long long limit = limitMs(settings_.getCap);
+    const QString reason = curlCode == CURLE_OPERATION_TIMEDOUT && job->phase != Phase::Cleanup &&
+                                   clock_.elapsed() >= limit
+                               ? limitText(limit)
+                           : job->error[0] ? QString::fromUtf8(job->error)
+                                           : QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
     const Phase phase = job->phase;
     if (job->file) {
         std::fclose(job->file);
@@ -241,10 +290,25 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         startJob(Phase::Main);
         return;
     }
-    // A send whose rename was refused: the old file goes first.
-    if (!ok && phase == Phase::Main && sends(request_.verb) && curlCode == CURLE_QUOTE_ERROR) {
-        startJob(Phase::Rename);
-        return;
+    // A send whose rename over the live name was refused: the file arrived as
+    // the temporary. Where the server renames at all, the live file was in the
+    // way and goes just before the rename; where it does not, or the rename
+    // still fails, the file is stored under the live name (never is the live
+    // file gone while the new one is not there).
+    if (sends(request_.verb)) {
+        if (!ok && phase == Phase::Main && curlCode == CURLE_QUOTE_ERROR) {
+            startJob(Phase::Rename);
+            return;
+        }
+        if (phase == Phase::Rename) {
+            atSide_ = ok;
+            startJob(ok ? Phase::Replace : Phase::Store);
+            return;
+        }
+        if (phase == Phase::Replace && !ok) {
+            startJob(Phase::Store);
+            return;
+        }
     }
     job_.reset();
     if (ok && fetches(request_.verb)) {
@@ -257,6 +321,8 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     }
     if (ok) {
         endRequest(true, 0, {});
+        // The temporary of a file stored under its live name.
+        if (phase == Phase::Store) startCleanup();
         return;
     }
     if (fetches(request_.verb)) QFile::remove(localTemp_);
@@ -265,6 +331,39 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     const bool reachedServer = state_ >= inet_state::RequestSent;
     endRequest(false, code, reason);
     if (sends(request_.verb) && phase != Phase::Probe && reachedServer) startCleanup();
+}
+
+QString CurlTransfer::limitText(long long limitMs) {
+    return QStringLiteral("The transfer took longer than %1 s").arg((limitMs + 999) / 1000);
+}
+
+long long CurlTransfer::limitMs(long long fetched) const {
+    const long long bytes = fetches(request_.verb) ? fetched : sentBytes_;
+    return settings_.floorMs + bytes * 1000 / std::max<long long>(settings_.minRate, 1);
+}
+
+void CurlTransfer::overLimit() {
+    curl_off_t down = 0, announced = -1;
+    curl_easy_getinfo(job_->easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    curl_easy_getinfo(job_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    const bool get = fetches(request_.verb);
+    QString reason;
+    long code = 0;
+    if (get && down > settings_.getCap) {
+        code = CURLE_FILESIZE_EXCEEDED;
+        reason = QStringLiteral("The file is larger than %1 bytes").arg(settings_.getCap);
+    } else {
+        const long long limit = limitMs(std::max<long long>(down, announced));
+        if (clock_.elapsed() <= limit) return;
+        code = CURLE_OPERATION_TIMEDOUT;
+        reason = limitText(limit);
+    }
+    curl_multi_remove_handle(multiOf(multi_), job_->easy);
+    job_.reset();
+    if (get) QFile::remove(localTemp_);
+    const bool reachedServer = state_ >= inet_state::RequestSent;
+    endRequest(false, code, reason);
+    if (sends(request_.verb) && reachedServer) startCleanup();
 }
 
 void CurlTransfer::advanceTo(int state) {

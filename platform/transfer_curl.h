@@ -8,13 +8,22 @@
 // is used when the server offers it, with the certificate and host checked.
 //
 // A send uploads to TransferTempName(name) in the target folder and renames
-// it over the live name in the same session; a server that refuses to
-// rename over a file gets the old one deleted first on a second session. A
+// it over the live name in the same session. Where the server refuses that
+// rename, a second session renames the temporary to a free name: a server
+// that allows it gets the old file deleted and the rename done in a third;
+// one that refuses (or a rename that still fails) gets the file stored under
+// the live name in a session of its own, the temporary removed after. A
 // send that fails removes its temporary in a session of its own where the
-// server still answers. The states come from curl's progress: the host
+// server still answers.
+//
+// A request ends in 11 once it runs longer than its overall limit
+// (TransferSettings: the floor plus its bytes at the minimum rate), and a get
+// once more than the cap arrived (curl's codes 28 and 63); the policy is
+// checked at each poll. The states come from curl's progress: the host
 // resolved, the connection made, the commands sent (login and folder
 // changes), the data moving, the end.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -37,8 +46,11 @@ public:
 
 private:
     struct Job;
-    enum class Phase { Probe, Main, Rename, Cleanup };
 
+public:
+    enum class Phase { Probe, Main, Rename, Replace, Store, Cleanup };
+
+private:
     void startJob(Phase phase);
     void poll();
     void finishJob(Job* job, int curlCode);
@@ -46,6 +58,11 @@ private:
     void endRequest(bool ok, long code, const QString& info);
     void startCleanup();
     void stopTimerWhenIdle();
+    // The running request's overall limit, for a get that has fetched (or was announced) so many bytes.
+    long long limitMs(long long fetched) const;
+    static QString limitText(long long limitMs);
+    // Ends the running request when it passed its limit or a get its cap.
+    void overLimit();
 
     TransferSettings settings_;
     void* multi_ = nullptr;
@@ -53,7 +70,10 @@ private:
     std::unique_ptr<Job> job_;      // the phase of the running request
     std::unique_ptr<Job> cleanup_;  // removes a failed send's temporary; not reported
     TransferRequest request_;
-    QString localTemp_;  // a get's local temporary
+    QString localTemp_;        // a get's local temporary
+    bool atSide_ = false;      // a send's temporary was moved to its side name
+    long long sentBytes_ = 0;  // the bytes of the uploads the running send started
+    QElapsedTimer clock_;      // since the running request started
     bool running_ = false;
     int state_ = 0;           // highest state reported for the running request
     long long serial_ = 0;    // of the running request

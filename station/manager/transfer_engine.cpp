@@ -49,9 +49,15 @@ TransferControl& TransferEngine::Inet1() {
 }
 
 void TransferEngine::dropRunning() {
-    if (running_ && !queue_.empty()) queue_.pop_front();
+    if (running_ && !queue_.empty()) {
+        queue_.pop_front();
+        // A send that waited for the dropped folder request goes with it.
+        while (!queue_.empty() && queue_.front().afterFolder) queue_.pop_front();
+    }
     running_ = false;
 }
+
+bool TransferEngine::folderDue(int account) const { return folderDue_[account == SnvstState::kAccountB ? 1 : 0]; }
 
 void TransferEngine::begin(const QString& caption) {
     view_.sendLabel(caption);
@@ -85,7 +91,7 @@ void TransferEngine::push(Request r) {
 }
 
 void TransferEngine::submit(const TransferRequest& request, TransferDone done) {
-    push({request, std::move(done), false, 0});
+    push({request, std::move(done), false, 0, false});
 }
 
 void TransferEngine::cancel() {
@@ -111,34 +117,37 @@ TransferEngine::Started TransferEngine::Snd_Stat(TransferDone done) {
             return Started::Nothing;
         }
         Started started = Started::File;
+        const auto folderOn = [&st](int account) -> TransferRequest {
+            return {StationAccount(st, account),
+                    TransferVerb::MakeDir,
+                    {},
+                    st.Stn_Id,
+                    QStringLiteral("mkdir ") + st.Stn_Id,
+                    {}};
+        };
         // 4. A station folder is still to be made: that instead of the file.
         if (st.Mk_Dir > 0) {
             st.Web_Step = 29;
-            const bool onA = st.Mk_Dir == 1;
-            const QString command = QStringLiteral("mkdir ") + st.Stn_Id;
-            push({{StationAccount(st, onA ? 1 : SnvstState::kAccountB),
-                   TransferVerb::MakeDir,
-                   {},
-                   st.Stn_Id,
-                   command,
-                   {}},
-                  std::move(done),
-                  true,
-                  st.Mk_Dir});
-            st.Mk_Dir = onA ? 0 : 1;
+            const int account = st.Mk_Dir == 1 ? 1 : SnvstState::kAccountB;
+            push({folderOn(account), std::move(done), true, account, false});
+            st.Mk_Dir = account == 1 ? 0 : 1;
             st.Rmt_Dir = st.Stn_Id + QLatin1Char('/');
             started = Started::Folder;
         } else {
             // 5.
+            const int account = st.Ftp_Acct == SnvstState::kAccountB ? SnvstState::kAccountB : 1;
             const QString local = st.Host_Path + st.Snd_File;
             const QString remote = st.Rmt_Dir + st.Rmt_Name;
-            submit({StationAccount(st, st.Ftp_Acct),
-                    TransferVerb::Send,
-                    MapPath(local),
-                    remote,
-                    QStringLiteral("send ") + local + QLatin1Char(' ') + remote,
-                    {}},
-                   std::move(done));
+            TransferRequest file{StationAccount(st, account),
+                                 TransferVerb::Send,
+                                 MapPath(local),
+                                 remote,
+                                 QStringLiteral("send ") + local + QLatin1Char(' ') + remote,
+                                 {}};
+            // This account's folder failed before: it is made first, then the file goes.
+            const bool folderFirst = folderDue(account);
+            if (folderFirst) push({folderOn(account), {}, true, account, false});
+            push({std::move(file), std::move(done), false, account, folderFirst});
         }
         // 6.
         finish(QStringLiteral("last send at: ") + CDateText(Now()));
@@ -209,9 +218,22 @@ void TransferEngine::Inet1_StateChanged(int State) {
     // No connection or no login.
     o.unreachable = !o.ok && (highestState_ < inet_state::RequestSent || o.code == 530);
     o.madeDir = ended.folder;
-    if (ended.folder && !o.ok) st.Mk_Dir = ended.mkDirBefore;  // made on a later try
-    if (ended.done) ended.done(o);
-    if (ended.folder && view_.folderEnded) view_.folderEnded(o);
+    o.account = ended.account;
+    // The account's folder: made, or made before the account's next send.
+    if (ended.folder) folderDue_[ended.account == SnvstState::kAccountB ? 1 : 0] = !o.ok;
+    const bool sendWaits = !queue_.empty() && queue_.front().afterFolder;
+    if (ended.folder && sendWaits) {
+        // Made before a send: the send goes now; or it fails with the folder.
+        if (!o.ok) {
+            Request send = std::move(queue_.front());
+            queue_.pop_front();
+            o.madeDir = false;
+            if (send.done) send.done(o);
+        }
+    } else {
+        if (ended.done) ended.done(o);
+        if (ended.folder && view_.folderEnded) view_.folderEnded(o);
+    }
     Skip("Inet1_StateChanged: next request", [this] { startNext(); });
 }
 

@@ -40,6 +40,7 @@ struct TransferOutcome {
     QString text;              // the reason in words ("" after success)
     bool unreachable = false;  // the server was not reached or refused the login
     bool madeDir = false;      // the request made a station folder instead of sending the file asked for
+    int account = 0;           // the account of a Snd_Stat request: 1 A, 2 B (0 for other senders)
 };
 using TransferDone = std::function<void(const TransferOutcome&)>;
 
@@ -75,7 +76,15 @@ public:
     // Rmt_Name over account Ftp_Acct. Nothing while the control is busy or
     // without a station id. done runs when the request ends (a folder made
     // instead runs it with madeDir).
+    //
+    // Each account keeps whether its folder is made: a folder request that
+    // fails leaves Mk_Dir where it is and marks that account's folder as
+    // still to make, and the next send to that account makes it first, then
+    // sends (one Started::File; done gets the folder's failure when the folder
+    // still cannot be made). Sends to the other account go on meanwhile.
     Started Snd_Stat(TransferDone done = {});
+    // The account's folder (1 A, 2 B) failed and is made before its next send.
+    bool folderDue(int account) const;
     // The control's state handler.
     void Inet1_StateChanged(int State);
 
@@ -96,7 +105,8 @@ private:
         TransferRequest request;
         TransferDone done;
         bool folder = false;
-        double mkDirBefore = 0;  // Mk_Dir before a folder's request
+        int account = 0;           // of a Snd_Stat request: 1 A, 2 B
+        bool afterFolder = false;  // a send that waits for the folder request before it
     };
     void push(Request r);
     // Starts the request at the front of the queue when none runs.
@@ -105,7 +115,8 @@ private:
 
     TransferView view_;
     std::unique_ptr<TransferControl> inet1_;
-    std::deque<Request> queue_;  // the front one runs while running_
+    std::deque<Request> queue_;           // the front one runs while running_
+    bool folderDue_[2] = {false, false};  // A, B: the folder request failed
     bool running_ = false;
     int highestState_ = 0;  // the highest state the running request reported
 };

@@ -35,6 +35,7 @@ void WebUpdate::Start_WebUpdate(double step, bool byOperator) {
     stepOpen_ = false;
     djstatSent_ = false;
     missing_.clear();
+    down_[0] = down_[1] = false;
     retryDue_ = false;
     view_.setRunning(true);
 }
@@ -155,6 +156,12 @@ void WebUpdate::tick() {
                 if (st.Req_Mode != 3) st.Req_Mode = 1;
                 return;
             }
+            // An account that could not be reached in this run gets none of
+            // its files; the other account's go on.
+            if (down_[plan.account == 2 ? 1 : 0]) {
+                failed_ = true;
+                return;
+            }
             const QString file = st.Snd_File;
             stepOpen_ = true;
             if (transfer_.Snd_Stat([this, file](const TransferOutcome& o) { stepEnded(o, file); }) ==
@@ -179,14 +186,20 @@ void WebUpdate::stepEnded(const TransferOutcome& o, const QString& file) {
     // A station folder made instead counts through folderEnded.
     if (!view_.running() || o.madeDir) return;
     if (!o.ok) failed_ = true;
-    if (o.unreachable) stop_ = true;
+    accountEnded(o);
     if (o.ok && file == QLatin1String("web\\djstat.txt")) djstatSent_ = true;
 }
 
 void WebUpdate::folderEnded(const TransferOutcome& o) {
     if (!view_.running()) return;
     if (!o.ok) failed_ = true;
-    if (o.unreachable) stop_ = true;
+    accountEnded(o);
+}
+
+void WebUpdate::accountEnded(const TransferOutcome& o) {
+    if (!o.unreachable) return;
+    if (o.account == 0) stop_ = true;
+    else down_[o.account == 2 ? 1 : 0] = true;
 }
 
 void WebUpdate::cannotSend() {

@@ -12,8 +12,9 @@
 // tried again a minute later. A tick does nothing while an earlier tick
 // still runs (its missing-file question open), so one question stands at a time.
 //
-// A step's send carries its completion: a failed send fails the run, a
-// server that cannot be reached or refuses the login stops it, and the
+// A step's send carries its completion: a failed send fails the run, an
+// account that cannot be reached or refuses the login gets no more of the
+// run's files (the other account's go on), and the
 // status list (web\djstat.txt) is deleted only once its send succeeded. A
 // station folder made on the way counts for the run the same way, whoever
 // asked for the send it stood in for.
@@ -67,6 +68,8 @@ private:
     // Ends a run: the retry or the completion file, the window's controls.
     void end();
     void stepEnded(const TransferOutcome& o, const QString& file);
+    // A send or folder that could not reach its account: none of that account's files follow.
+    void accountEnded(const TransferOutcome& o);
 
     TransferEngine& transfer_;
     RequestPass& requests_;
@@ -80,6 +83,7 @@ private:
     bool djstatSent_ = false;
     QStringList missing_;   // files of this run that were missing, not sent
     bool ticking_ = false;  // a tick is under way (it may hold a box)
+    bool down_[2] = {false, false};  // A, B could not be reached in this run
 
     // A failed run is started again a minute later.
     bool retryDue_ = false;

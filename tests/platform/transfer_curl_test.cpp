@@ -138,6 +138,83 @@ TEST_F(CurlTransferTest, AServerThatRefusesToRenameOverAFileGetsTheOldOneDeleted
     EXPECT_TRUE(server.log().contains(QStringLiteral("DELE sinfo.htm")));
 }
 
+TEST_F(CurlTransferTest, AServerThatRefusesARenameOrTheUploadKeepsItsLiveFile) {
+    struct Case {
+        const char* mode;
+        bool live;        // a live file is there before the send
+        int last;         // the request's final state
+        const char* now;  // the live file afterwards
+    };
+    for (const Case& c : {Case{"norenameall", true, 12, "new page"}, Case{"norenameall", false, 12, "new page"},
+                          Case{"norename", true, 12, "new page"}, Case{"quota", true, 11, "old page"},
+                          Case{"norenameall,quota", true, 11, "old page"}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.live ? " over a live file" : " as a new file"));
+        TestFtpServer host;
+        ASSERT_TRUE(host.start(QString::fromLatin1(c.mode)));
+        const QString live = host.folderA() + QStringLiteral("/sinfo.htm");
+        if (c.live) {
+            ASSERT_TRUE(WriteBytes(live, "old page"));
+        }
+        control.reset();
+        EXPECT_EQ(run(send(host.accountA(), localFile("sinfo.htm", "new page"), QStringLiteral("sinfo.htm"))).back(),
+                  c.last)
+            << control->ResponseInfo().toStdString();
+        EXPECT_EQ(FileBytes(live), QByteArray(c.now));
+        if (c.last == 11) {
+            EXPECT_EQ(control->ResponseCode(), 552);
+        }
+        // The live file is all there is: no temporary stays behind (its removal may follow the end).
+        EXPECT_TRUE(testing::waitReal(
+            [&] { return QDir(host.folderA()).entryList(QDir::Files | QDir::Hidden) == QStringList{"sinfo.htm"}; },
+            5000))
+            << QDir(host.folderA()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    }
+}
+
+TEST_F(CurlTransferTest, ATricklingServerEndsTheRequestAtItsLimitAndAGetStopsAtTheCap) {
+    // Replies come in time: only the overall limit can end the trickle.
+    settings.responseTimeoutMs = 30000;
+    settings.floorMs = 1000;
+    settings.minRate = 1024;
+    settings.getCap = 3000;
+    make();
+    {
+        TestFtpServer trickle;
+        ASSERT_TRUE(trickle.start(QStringLiteral("trickle")));
+        ASSERT_TRUE(WriteBytes(trickle.folderB() + QStringLiteral("/newreq.txt"), QByteArray(2000, 'r')));
+        ASSERT_TRUE(WriteBytes(trickle.folderA() + QStringLiteral("/cstats.htm"), "old"));
+        const QString target = local.filePath(QStringLiteral("newreq.snf"));
+        // Each ends by its own limit: the floor and its 2000 bytes at the minimum rate, about 3 s.
+        for (const TransferRequest& r :
+             {TransferRequest{trickle.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}},
+              send(trickle.accountA(), localFile("cstats.htm", QByteArray(2000, 'c')), QStringLiteral("cstats.htm"))}) {
+            QElapsedTimer t;
+            t.start();
+            const std::vector<int> s = run(r, 12000);
+            ASSERT_FALSE(s.empty());
+            EXPECT_EQ(s.back(), 11) << trickle.log().join('|').toStdString();
+            EXPECT_EQ(control->ResponseCode(), 28);
+            EXPECT_TRUE(control->ResponseInfo().startsWith("The transfer took longer than"))
+                << control->ResponseInfo().toStdString();
+            EXPECT_GE(t.elapsed(), 2500);
+            EXPECT_LT(t.elapsed(), 6000);
+            EXPECT_FALSE(control->StillExecuting());
+        }
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(FileBytes(trickle.folderA() + QStringLiteral("/cstats.htm")), "old");
+    }
+    // A get larger than the cap ends at the cap and leaves the local file as it was.
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/newreq.txt"), QByteArray(5000, 'n')));
+    const QString target = localFile("newreq.snf", "kept");
+    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}).back(), 11);
+    EXPECT_EQ(control->ResponseCode(), 63);
+    EXPECT_EQ(FileBytes(target), "kept");
+    ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/newreq.txt"), QByteArray(2900, 'n')));
+    EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}).back(), 12);
+    EXPECT_EQ(FileBytes(target).size(), 2900);
+}
+
 TEST_F(CurlTransferTest, FailuresEndInElevenWithTheReplyCodeAndNoPassword) {
     {
         TestFtpServer refusing;

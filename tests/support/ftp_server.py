@@ -33,6 +33,16 @@ Modes:
               denied." and changes nothing, the others are served (a delete
               refused always would keep a file for good; the exchange's
               answer to one refusal is what is tested)
+  norenameall no rename rights at all: every RNFR and RNTO is refused (550
+              permission denied)
+  quota       a full quota: an upload is refused with 552 "Insufficient
+              storage space" once the file passes --quota bytes (default 0:
+              every upload is refused before any data moves; smaller files
+              are stored)
+  trickle     data connections move a few bytes a second, downloads and
+              uploads alike
+
+Several modes combine as a comma-separated list ("norename,quota").
 
 The environment variable FTPLOG=10 turns on the server library's debug log
 (stderr), for finding out why a client and this server disagree.
@@ -79,11 +89,13 @@ def main():
     p.add_argument("--log", required=True)
     p.add_argument("--mode", default="normal")
     p.add_argument("--cert", default="")
+    p.add_argument("--quota", type=int, default=0)
     a = p.parse_args()
+    modes = set(a.mode.split(","))
 
     log = open(a.log, "a", buffering=1)
 
-    if a.mode == "hang":
+    if "hang" in modes:
         s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         s.bind(("127.0.0.1", a.port))
@@ -104,7 +116,7 @@ def main():
 
     class Authorizer(DummyAuthorizer):
         def validate_authentication(self, username, password, handler):
-            if a.mode == "refuse":
+            if "refuse" in modes:
                 raise AuthenticationFailed("Authentication failed.")
             DummyAuthorizer.validate_authentication(self, username, password, handler)
 
@@ -113,7 +125,7 @@ def main():
     auth.add_user(user_b, os.environ["SNV_FTP_PASS_B"], home_b, perm="elradfmwMT")
 
     base = FTPHandler
-    if a.mode == "tls":
+    if "tls" in modes:
         from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
         make_cert(a.cert)
         from OpenSSL import SSL
@@ -175,6 +187,38 @@ def main():
         read_limit = 20 * 1024
         write_limit = 20 * 1024
 
+    # ---- norenameall, quota, trickle
+    class TrickleDTP(ThrottledDTPHandler):
+        # A few bytes at a time with a pause after each: about 4 bytes a second.
+        read_limit = 8
+        write_limit = 8
+
+    class QuotaDTP(DTPHandler):
+        def handle_read(self):
+            DTPHandler.handle_read(self)
+            if self.receive and self.tot_bytes_received > a.quota and not self._closed:
+                self.transfer_finished = False
+                self._resp = ("552 Insufficient storage space.", lambda *x: None)
+                log.write("QUOTA\n")
+                self.close()
+
+        handle_read_event = handle_read
+
+    def refuses_rename(handler):
+        if "norenameall" in modes:
+            handler.respond("550 Permission denied.")
+            handler._rnfr = None
+            return True
+        return False
+
+    def refuses_store(handler):
+        if "quota" in modes and a.quota <= 0:
+            handler.respond("552 Insufficient storage space.")
+            log.write("QUOTA\n")
+            return True
+        return False
+    # ---- end of norenameall, quota, trickle
+
     class Handler(base):
         auth_failed_timeout = 0.05
 
@@ -192,9 +236,16 @@ def main():
         def on_incomplete_file_received(self, file):
             log.write("INCOMPLETE " + os.path.relpath(file, a.root) + "\n")
 
+        def ftp_STOR(self, file, mode="w"):
+            if refuses_store(self):
+                return
+            return base.ftp_STOR(self, file, mode)
+
         def ftp_RNFR(self, path):
+            if refuses_rename(self):
+                return
             result = base.ftp_RNFR(self, path)
-            if a.mode == "droprename" and self._rnfr:
+            if "droprename" in modes and self._rnfr:
                 drops["rename"] += 1
                 if drops["rename"] % 2 == 0:
                     log.write("DROPPED\n")
@@ -202,7 +253,9 @@ def main():
             return result
 
         def ftp_RNTO(self, path):
-            if a.mode == "norename" and os.path.exists(path):
+            if refuses_rename(self):
+                return
+            if "norename" in modes and os.path.exists(path):
                 self.respond("550 Will not rename over an existing file.")
                 self._rnfr = None
                 return
@@ -217,36 +270,41 @@ def main():
 
     class ExchangeHandler(Handler):
         def ftp_RNFR(self, path):
-            if a.mode == "inuse" and os.path.basename(path) == "newreq.txt" and refused("RNFR"):
+            if "inuse" in modes and os.path.basename(path) == "newreq.txt" and refused("RNFR"):
                 self.respond("550 The process cannot access the file because it is being used by another process.")
                 return
             return super().ftp_RNFR(path)
 
         def ftp_RETR(self, file):
-            if a.mode == "inuse" and os.path.basename(file) == "newreq.txt" and refused("RETR"):
+            if "inuse" in modes and os.path.basename(file) == "newreq.txt" and refused("RETR"):
                 self.respond("550 The process cannot access the file because it is being used by another process.")
                 return
             return super().ftp_RETR(file)
 
         def ftp_DELE(self, path):
-            if a.mode == "nodelete" and refused("DELE"):
+            if "nodelete" in modes and refused("DELE"):
                 self.respond("550 Permission denied.")
                 return
             return super().ftp_DELE(path)
 
-    if a.mode in ("inuse", "nodelete"):
+    if modes & {"inuse", "nodelete"}:
         Handler = ExchangeHandler
     # ---- end of the request exchange modes ----
 
-    if a.mode == "throttle":
+    if "throttle" in modes:
         Handler.dtp_handler = Throttled
-    elif a.mode == "drop":
+    elif "drop" in modes:
         Handler.dtp_handler = DropDTP
-    elif a.mode == "stall":
+    elif "stall" in modes:
         Handler.dtp_handler = StallDTP
-    elif a.mode == "dropget":
+    elif "dropget" in modes:
         Handler.dtp_handler = DropGetDTP
         Handler.use_sendfile = False
+    if "trickle" in modes:
+        Handler.dtp_handler = TrickleDTP
+        Handler.use_sendfile = False
+    elif "quota" in modes:
+        Handler.dtp_handler = QuotaDTP
     Handler.authorizer = auth
     Handler.passive_ports = None
     Handler.permit_foreign_addresses = False

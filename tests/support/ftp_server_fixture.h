@@ -25,9 +25,11 @@ public:
     static constexpr const char* kPassB = "pw-B-s3cret";
 
     // Starts the server in a mode of the script ("normal", "throttle", "drop",
-    // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename", "inuse", "nodelete");
-    // false when it did not come up.
-    bool start(const QString& mode = QStringLiteral("normal")) {
+    // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename",
+    // "norenameall", "quota", "trickle", "inuse", "nodelete"; several joined by commas), with the
+    // script's further options in extra ("--quota", "1000"); false when it did
+    // not come up.
+    bool start(const QString& mode = QStringLiteral("normal"), const QStringList& extra = {}) {
         port_ = freeLoopbackPort();
         if (port_ == 0 || !dir_.isValid()) return false;
         QDir(dir_.path()).mkpath(QStringLiteral("root"));
@@ -39,9 +41,10 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(SNV_FIXTURES "/../support/ftp_server.py"), QStringLiteral("--port"),
-                        QString::number(port_), QStringLiteral("--root"), root(), QStringLiteral("--log"), logPath(),
-                        QStringLiteral("--mode"), mode, QStringLiteral("--cert"), certPath()});
+                       QStringList{QStringLiteral(SNV_FIXTURES "/../support/ftp_server.py"), QStringLiteral("--port"),
+                                   QString::number(port_), QStringLiteral("--root"), root(), QStringLiteral("--log"),
+                                   logPath(), QStringLiteral("--mode"), mode, QStringLiteral("--cert"), certPath()} +
+                           extra);
         if (!process_.waitForStarted(10000)) return false;
         QByteArray out;
         const bool ready = waitReal(

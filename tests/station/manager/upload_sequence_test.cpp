@@ -96,15 +96,18 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
     EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
 }
 
-TEST_F(SequenceTest, ARefusedLoginEndsTheRunAtOnce) {
+TEST_F(SequenceTest, ARefusedLoginSendsNoMoreToThatAccountAndNoAccountEndsTheRunAtOnce) {
     frmStationMgr& w = ready();
     sim->script = {{530, QStringLiteral("Login denied"), 7, 100, 5}};
+    state().Full_Upd = true;
     w.webUpdate().Start_WebUpdate(31, false);
     ASSERT_TRUE(runSequence(w, 10000));
-    EXPECT_EQ(requests(), QStringList({"b send FM53749/djstat1.txt"}));
+    // B refused: its index page is not tried; A's page goes.
+    EXPECT_EQ(requests(), QStringList({"b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm"}));
+    EXPECT_TRUE(server.has("sinfo.htm"));
     EXPECT_TRUE(w.Timer1.Enabled());
     EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
-    EXPECT_EQ(w.Label10.Caption(), "ErrorCode: 530 : Login denied");
+    EXPECT_TRUE(w.Label10.Caption().startsWith("sinfo.htm Transfer Complete!"));
     EXPECT_TRUE(exists(QStringLiteral("web/djstat.txt")));
 
     // No account set up: nothing can be reached either.

@@ -103,27 +103,113 @@ TEST_F(SimWebTest, FirstTwoSendsMakeTheStationFolderOnBThenAThenTheFileGoes) {
     EXPECT_TRUE(w.Label10.Caption().startsWith("hdr.htm Transfer Complete!6/15/2024"));
 }
 
-TEST_F(SimWebTest, AFailedFolderIsMadeOnALaterTryAndAnEmptyStationIdSendsNothing) {
+// A folder that failed is made again only before a send to its own account;
+// the other account's sends go on meanwhile.
+TEST_F(SimWebTest, AFailedFolderIsMadeBeforeItsAccountsNextSendAndAnEmptyStationIdSendsNothing) {
     settingsRow();
+    pages();
     frmStationMgr& w = load();
     station::SnvstState& st = state();
+    station::TransferEngine& t = w.transfer();
     sim->fallback = {};
-    sim->script.push_back({7, QStringLiteral("Couldn't connect to server"), 1, 10, 1});
-    w.transfer().Snd_Stat();
+    const SimTransferStep noConnection{7, QStringLiteral("Couldn't connect to server"), 1, 10, 1};
+    // B's folder fails, A's is made, B's fails again at its next send, then it is made.
+    sim->script = {noConnection, {}, {530, QStringLiteral("Login denied"), 7, 100, 5}};
+    t.Snd_Stat();
     scheduler.runFor(1000);
-    EXPECT_EQ(st.Mk_Dir, 2);
+    EXPECT_EQ(st.Mk_Dir, 1);
     EXPECT_EQ(st.Inet_State, 11);
     EXPECT_EQ(w.Label10.Caption(), "ErrorCode: 7 : Couldn't connect to server");
-    w.transfer().Snd_Stat();
+    EXPECT_TRUE(t.folderDue(2));
+    t.Snd_Stat();
     scheduler.runFor(1000);
-    EXPECT_EQ(st.Mk_Dir, 1);
-    EXPECT_EQ(requests(), QStringList({"b mkdir FM53749", "b mkdir FM53749"}));
+    EXPECT_EQ(st.Mk_Dir, 0);
+    EXPECT_FALSE(t.folderDue(1));
+
+    std::vector<station::TransferOutcome> ended;
+    const auto sendTo = [&](int account, const char* name) {
+        st.Ftp_Acct = account;
+        st.Snd_File = QStringLiteral("web\\snvshdr.htm");
+        st.Rmt_Name = QLatin1String(name);
+        const auto started = t.Snd_Stat([&ended](const station::TransferOutcome& o) { ended.push_back(o); });
+        scheduler.runFor(1000);
+        return started;
+    };
+    // B's folder once more, in place of nothing: the send fails with it.
+    EXPECT_EQ(sendTo(2, "one.htm"), station::TransferEngine::Started::File);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FALSE(ended[0].ok);
+    EXPECT_TRUE(ended[0].unreachable);
+    EXPECT_FALSE(ended[0].madeDir);
+    EXPECT_EQ(ended[0].account, 2);
+    // A's sends go straight on.
+    sendTo(1, "two.htm");
+    // B's folder is made, then its file goes, in one Snd_Stat; after that B's sends go straight.
+    sendTo(2, "three.htm");
+    sendTo(2, "four.htm");
+    EXPECT_EQ(requests(),
+              QStringList({"b mkdir FM53749", "a mkdir FM53749", "b mkdir FM53749", "a send FM53749/two.htm",
+                           "b mkdir FM53749", "b send FM53749/three.htm", "b send FM53749/four.htm"}));
+    ASSERT_EQ(ended.size(), 4u);
+    for (size_t i = 1; i < ended.size(); ++i) {
+        EXPECT_TRUE(ended[i].ok) << i;
+        EXPECT_FALSE(ended[i].madeDir) << i;
+    }
+    EXPECT_FALSE(t.folderDue(2));
+    EXPECT_EQ(st.Mk_Dir, 0);
 
     st.Stn_Id.clear();
-    w.transfer().Snd_Stat();
-    EXPECT_EQ(sim->requests.size(), 2u);
-    EXPECT_EQ(st.Mk_Dir, 1);
+    t.Snd_Stat();
+    EXPECT_EQ(sim->requests.size(), 7u);
     EXPECT_TRUE(w.Label10.Caption().startsWith("No station id"));
+}
+
+// Account A's server cannot be reached: account B still receives every file
+// of a complete web update and its request file, the operator's button
+// starts the update, and A's folder is tried again only before A's sends.
+TEST_F(SimWebTest, WithAccountAUnreachableAccountBStillReceivesItsFilesAndTheButtonsAct) {
+    settingsRow();
+    pages();
+    updateFiles();
+    writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    testing::StandInServer b;
+    sim->serve = [&b](const TransferRequest& r) -> SimTransferStep {
+        if (r.account.host.startsWith(QLatin1Char('a')))
+            return {7, QStringLiteral("Couldn't connect to server"), 1, 10, 1};
+        return b(r);
+    };
+    {
+        // The first login makes B's folder; "Upload Music Listing" finds the folders still being made.
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
+            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"))
+            .answerMsgBox(vbOK, QStringLiteral("Updating Orbalink"))
+            .answerMsgBox(vbOK, QStringLiteral("Updating Halvorn"));
+        w.Web_Check();
+        scheduler.runFor(1000);
+    }
+    // A status page: its send makes A's folder, which fails.
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    scheduler.runFor(1000);
+    EXPECT_EQ(st.Mk_Dir, 0);
+    requestPasses(w);
+
+    ScriptedDialogs none;
+    w.Command6_Click();
+    ASSERT_TRUE(w.Timer2.Enabled());
+    ASSERT_TRUE(runSequence(w));
+    requestPasses(w);
+    none.verifyDone();
+    for (const char* name : {"req3.asp", "left.htm", "djstat1.txt", "index.htm", "newreq.txt"})
+        EXPECT_TRUE(b.has(name)) << name << " " << requests().join(" | ").toStdString();
+    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
+    EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
+    // A was tried once per send to it, never in place of B's files.
+    EXPECT_EQ(requests().filter(QStringLiteral("a ")), QStringList({"a mkdir FM53749", "a mkdir FM53749"}));
+    EXPECT_TRUE(w.Timer1.Enabled());
 }
 
 TEST_F(SimWebTest, EachStateLightsItsLamp) {

@@ -13,6 +13,7 @@
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/real_time.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace snv {
 namespace {
@@ -117,6 +118,76 @@ TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
     EXPECT_FALSE(QFile::exists(b + QStringLiteral("newreq.hld")));
     EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("newreq.snf"))),
               QStringList({"None", "a listener's request", "None"}));
+}
+
+// Account A points at a port nothing listens on: B still gets its station
+// folder and every file of a complete web update, and "Upload Music
+// Listing" starts the update.
+TEST_F(RealWebTest, WithAccountAUnreachableAccountBReceivesACompleteWebUpdate) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    accounts({QStringLiteral("127.0.0.1:") + QString::number(testing::freeLoopbackPort()), "u", "p"},
+             server.accountB());
+    settingsRow();
+    pages();
+    updateFiles();
+    writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Login_State = 1;
+    st.Snd_File = QStringLiteral("web\\cstats.htm");
+    st.Rmt_Name = QStringLiteral("cstats.htm");
+    for (int i = 0; i < 2; ++i) {  // the folders on B, then A
+        w.transfer().Snd_Stat();
+        settle(w);
+    }
+    EXPECT_EQ(st.Mk_Dir, 0);
+    EXPECT_TRUE(w.transfer().folderDue(1));
+    ScriptedDialogs none;
+    w.Command6_Click();
+    ASSERT_TRUE(runSequence(w));
+    requestPasses(w);
+    none.verifyDone();
+    const QString b = server.folderB() + QStringLiteral("/FM53749/");
+    for (const char* name : {"req3.asp", "left.htm", "djstat1.txt", "index.htm", "newreq.txt"})
+        EXPECT_TRUE(QFile::exists(b + QLatin1String(name))) << name;
+    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
+}
+
+// Outside a web update run a server that trickles a few bytes a second
+// holds the control only up to the transfer's limit: the status page's send
+// ends failed with the reason, and the next cycle sends it again.
+TEST_F(RealWebTest, ATricklingServerGivesTheControlBackAndTheStatusPageGoesAgain) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QStringLiteral("trickle")));
+    ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+    use(server);
+    TransferSettings limits = transferSettings();
+    limits.responseTimeoutMs = 30000;  // only the overall limit can end it
+    limits.floorMs = 1000;
+    limits.minRate = 1024;
+    setTransferSettings(limits);
+    settingsRow();
+    pages();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    QElapsedTimer t;
+    t.start();
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    settle(w);
+    EXPECT_LT(t.elapsed(), 8000);
+    EXPECT_EQ(st.Inet_State, 11);
+    EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: 28 : The transfer took longer than"))
+        << w.Label10.Caption().toStdString();
+    EXPECT_FALSE(w.transfer().busy());
+    // The request pass, then the page again.
+    requestPasses(w);
+    w.Web_Check();
+    settle(w);
+    EXPECT_EQ(server.log().filter(QStringLiteral("STOR .cstats.htm.part")).size(), 2);
+    EXPECT_LT(t.elapsed(), 20000);
 }
 
 TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
