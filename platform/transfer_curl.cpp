@@ -223,8 +223,7 @@ void CurlTransfer::startJob(Phase phase) {
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
     if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
-    if (((phase == Phase::Main && (sends(request_.verb) || fetches(request_.verb))) ||
-         phase == Phase::Store) &&
+    if (((phase == Phase::Main && (sends(request_.verb) || fetches(request_.verb))) || phase == Phase::Store) &&
         !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));

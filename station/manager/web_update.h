@@ -81,8 +81,8 @@ private:
     bool stop_ = false;      // the servers could not be reached or refused the login
     bool stepOpen_ = false;  // the current step's send has not ended yet
     bool djstatSent_ = false;
-    QStringList missing_;   // files of this run that were missing, not sent
-    bool ticking_ = false;  // a tick is under way (it may hold a box)
+    QStringList missing_;            // files of this run that were missing, not sent
+    bool ticking_ = false;           // a tick is under way (it may hold a box)
     bool down_[2] = {false, false};  // A, B could not be reached in this run
 
     // A failed run is started again a minute later.

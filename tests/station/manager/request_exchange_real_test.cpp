@@ -100,6 +100,44 @@ protected:
         settle(w, poster);
         return !w.Timer2.Enabled() && w.Label12.Caption() == QLatin1String("Web update Complete!");
     }
+    // The install folder and the station's folders on a fresh server in
+    // mode, the window loaded and logged in; the live request file's path.
+    QString startOn(TestFtpServer& server, const char* mode) {
+        EXPECT_TRUE(server.start(QString::fromLatin1(mode)));
+        accounts(server.accountA(), server.accountB());
+        settingsRow();
+        updateFiles(false);
+        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        writeFile(QStringLiteral("newreq.snf"), "None\r\n");
+        load();
+        loggedIn();
+        const QString folder = server.folderB() + QStringLiteral("/FM53749");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+        EXPECT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.txt"), "None\r\n"));
+        return folder;
+    }
+    // The posts still on the server are taken; each accepted post was taken
+    // once, in order, and no held or temporary request file is left.
+    void expectEveryPostTakenOnce(frmStationMgr& w, Poster& poster, MainStandIn& main, const QString& folder) {
+        poster.burst = false;
+        for (int extra = 0; extra < 30 && main.requests().size() < poster.accepted.size(); ++extra) {
+            stationPass(w, poster);
+            main.check(home.path());
+        }
+        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(),
+                  poster.accepted.join(QLatin1Char('|')).toStdString());
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
+    }
+    void endCase() {
+        resetAllForms();
+        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
+        station::resetState();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+    }
 };
 
 TEST_F(ExchangeRealTest, EveryAcceptedPostIsTakenOnceWhateverTheServerRefuses) {
@@ -111,20 +149,9 @@ TEST_F(ExchangeRealTest, EveryAcceptedPostIsTakenOnceWhateverTheServerRefuses) {
                           Case{"nodelete", "DELE newreq.hld"}}) {
         SCOPED_TRACE(c.mode);
         TestFtpServer server;
-        ASSERT_TRUE(server.start(QString::fromLatin1(c.mode)));
-        accounts(server.accountA(), server.accountB());
-        settingsRow();
-        updateFiles(false);
-        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
-        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf"})
-            QFile::remove(home.filePath(QString::fromLatin1(f)));
-        writeFile(QStringLiteral("newreq.snf"), "None\r\n");
-        frmStationMgr& w = load();
-        loggedIn();
-        const QString folder = server.folderB() + QStringLiteral("/FM53749");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
-        ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.txt"), "None\r\n"));
+        const QString folder = startOn(server, c.mode);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStationMgr& w = frmStationMgr::instance();
         // A held file of an earlier run that a rename over it meets (refused in "norename").
         if (QByteArray(c.mode) == "norename") {
             ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.hld"), ""));
@@ -146,21 +173,12 @@ TEST_F(ExchangeRealTest, EveryAcceptedPostIsTakenOnceWhateverTheServerRefuses) {
             if (!QFile::exists(poster.file)) ++missingAfterPass;
             main.check(home.path());
         }
-        // The posts still on the server are taken.
-        poster.burst = false;
-        for (int extra = 0; extra < 30 && main.requests().size() < poster.accepted.size(); ++extra) {
-            stationPass(w, poster);
-            main.check(home.path());
-        }
-        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(),
-                  poster.accepted.join(QLatin1Char('|')).toStdString());
+        expectEveryPostTakenOnce(w, poster, main, folder);
         EXPECT_GT(poster.accepted.size(), 300);
         EXPECT_GE(main.resets, 3);
         EXPECT_EQ(updates, 1);
         EXPECT_EQ(missingAfterPass, 0);
         EXPECT_EQ(w.requests().exchange().state().phase, station::req_phase::Idle);
-        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
-        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
         if (*c.refusal) {
             EXPECT_GE(server.log().count(QLatin1String(c.refusal)), 2) << server.log().join('|').toStdString();
         }
@@ -170,10 +188,34 @@ TEST_F(ExchangeRealTest, EveryAcceptedPostIsTakenOnceWhateverTheServerRefuses) {
         std::cout << "[ mode " << c.mode << " ] passes " << pass << ", posts " << poster.accepted.size() << ", refused "
                   << poster.refused << ", longest refused run " << poster.longestRun << " posts / "
                   << poster.longestRunMs << " ms\n";
-        resetAllForms();
-        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
-        station::resetState();
-        station::state().Stn_Id = QStringLiteral("FM53749");
+        endCase();
+    }
+}
+
+// A host without rename rights, and one whose quota refuses every upload:
+// no reset round can end (the swap needs a rename and an upload), but the
+// takes go on, so every post is still taken once and the live file stays.
+TEST_F(ExchangeRealTest, WhereNoSwapCanEndThePostsAreStillTakenOnce) {
+    for (const char* mode : {"norenameall", "quota"}) {
+        SCOPED_TRACE(mode);
+        TestFtpServer server;
+        const QString folder = startOn(server, mode);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStationMgr& w = frmStationMgr::instance();
+        Poster poster{folder + QStringLiteral("/newreq.txt")};
+        MainStandIn main;
+        int missingAfterPass = 0;
+        for (int pass = 0; pass < 60; ++pass) {
+            stationPass(w, poster);
+            if (!QFile::exists(poster.file)) ++missingAfterPass;
+            main.check(home.path());
+        }
+        expectEveryPostTakenOnce(w, poster, main, folder);
+        EXPECT_GT(poster.accepted.size(), 100);
+        EXPECT_EQ(main.resets, 0);
+        EXPECT_EQ(missingAfterPass, 0);
+        EXPECT_EQ(poster.refused, 0);
+        endCase();
     }
 }
 
