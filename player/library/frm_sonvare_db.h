@@ -265,6 +265,8 @@ public:
     Label Label13{&DFrame};
     CommandButton SrchGo{&DFrame};
     Label Label5{&DFrame};
+    // The folder chosen, which "Continue Wizard" imports.
+    Label FolderPath{&DFrame};
 
     // --- tab 4 "Preview" ---
     Frame Frame14{SSTab1.page(4)};
