@@ -8,7 +8,16 @@
 #include <functional>
 
 #include "platform/form.h"
+#include "player/library/ad_wiz.h"
 #include "player/library/frm_sonvare_db.h"
+#include "player/library/frm_type_lookup.h"
+#include "player/playout/frm_loding.h"
+#include "player/playout/frm_on_air.h"
+#include "player/playout/frm_viewer.h"
+#include "player/schedule/advschedule.h"
+#include "player/schedule/form2.h"
+#include "player/schedule/frm_schedule1.h"
+#include "player/startup/frm_about.h"
 #include "player/startup/dj_main.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/library_editor_fixture.h"
@@ -59,6 +68,15 @@ TEST_F(PlayerWindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
              return w;
          }},
         {"Library editor, Preview", [&]() -> Form& { return editorTab(4); }},
+        {"Auto Load Wizard", []() -> Form& { return AdWiz::instance(); }},
+        {"Category window", []() -> Form& { return frmTypeLookup::instance(); }},
+        {"Loading window", []() -> Form& { return frmLoding::instance(); }},
+        {"On air window", []() -> Form& { return FrmOnAir::instance(); }},
+        {"Players window", []() -> Form& { return frmViewer::instance(); }},
+        {"Advanced schedule", []() -> Form& { return Advschedule::instance(); }},
+        {"Schedule list", []() -> Form& { return Form2::instance(); }},
+        {"Schedule editor", []() -> Form& { return frmSchedule1::instance(); }},
+        {"About", []() -> Form& { return frmAbout::instance(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
