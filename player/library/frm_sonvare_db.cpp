@@ -1309,6 +1309,10 @@ void frmSonvareDb::showFolderStep(bool pressContinue) {
                    folderimport::cdRipperName();
     if (pressContinue) text += QStringLiteral(" -- Press The (Continue Wizard) button when ready to continue");
     MsgBox(text);
+    showFolderFrame();
+}
+
+void frmSonvareDb::showFolderFrame() {
     // The frame takes the instruction's place.
     Label10.setVisible(false);
     FolderPath.setCaption(QStringLiteral("Folder: ") + Dir1.Path());

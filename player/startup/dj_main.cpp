@@ -224,8 +224,7 @@ void DJMain::Mnu_Aut_Add_Click() {
         "program first.\r\n"
         "Press \"Continue Wizard\" to continue."));
     frmSonvareDb& editor = frmSonvareDb::instance();
-    editor.DFrame.setVisible(true);
-    editor.Label5.setVisible(false);
+    editor.showFolderFrame();
     editor.Refresh();
 }
 

@@ -58,6 +58,14 @@ TEST_F(PlayerWindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
         {"Library editor, Base Schedule", [&]() -> Form& { return editorTab(1); }},
         {"Library editor, Charts", [&]() -> Form& { return editorTab(2); }},
         {"Library editor, Search", [&]() -> Form& { return editorTab(3); }},
+        {"Library editor, Search at the folder step from the main window's menu",
+         []() -> Form& {
+             ScriptedDialogs boxes;
+             boxes.answerMsgBox(vbOK, "Press \"Continue Wizard\" to continue.");
+             DJMain::instance().Mnu_Aut_Add_Click();
+             boxes.verifyDone();
+             return frmSonvareDb::instance();
+         }},
         {"Library editor, Search at the folder step",
          []() -> Form& {
              frmSonvareDb& w = frmSonvareDb::instance();
