@@ -37,9 +37,10 @@ double WrappedCaptionHeight(const Control& control, const QString& text) {
     return pixelsToTwipsY(need.height() + border(w));
 }
 
-double CaptionBottom(const Frame& frame) {
-    const auto* box = qobject_cast<const QGroupBox*>(frame.widget());
-    if (!box) return 0;
+namespace {
+
+// Where the style draws a frame's caption.
+QRect captionRect(const QGroupBox* box) {
     box->ensurePolished();
     QStyleOptionGroupBox opt;
     opt.initFrom(box);
@@ -48,8 +49,21 @@ double CaptionBottom(const Frame& frame) {
     opt.midLineWidth = 0;
     opt.textAlignment = box->alignment();
     opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
-    return pixelsToTwipsY(title.bottom() + 1);
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+}
+
+}  // namespace
+
+double CaptionBottom(const Frame& frame) {
+    const auto* box = qobject_cast<const QGroupBox*>(frame.widget());
+    return box ? pixelsToTwipsY(captionRect(box).bottom() + 1) : 0.0;
+}
+
+double CaptionFrameWidth(const Frame& frame) {
+    const auto* box = qobject_cast<const QGroupBox*>(frame.widget());
+    if (!box) return 0.0;
+    const QRect title = captionRect(box);
+    return pixelsToTwipsX(title.right() + box->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2);
 }
 
 }  // namespace snv

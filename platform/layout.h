@@ -47,5 +47,8 @@ double CaptionWidth(const Control& control, const QString& text);
 double WrappedCaptionHeight(const Control& control, const QString& text);
 // The bottom of a frame's caption: controls placed on the frame start below it.
 double CaptionBottom(const Frame& frame);
+// The width a frame needs to show its caption whole with a blank's room after
+// it (so it does not run into the caption of a frame beside it).
+double CaptionFrameWidth(const Frame& frame);
 
 }  // namespace snv
