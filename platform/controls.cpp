@@ -574,6 +574,14 @@ void StatusPanel::setToolTipText(const QString& text) {
 
 double StatusPanel::Width() const { return label_ ? pixelsToTwipsX(label_->width()) : 0.0; }
 
+double StatusPanel::TextWidth(const QString& text) const {
+    if (!label_) return 0.0;
+    label_->ensurePolished();
+    const QMargins m = label_->contentsMargins();
+    return pixelsToTwipsX(label_->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * label_->margin() +
+                          2 * label_->frameWidth() + 1);
+}
+
 void StatusPanel::setWidth(double twips) {
     if (label_) label_->setFixedWidth(twipsToPixelsX(twips));
 }

@@ -352,6 +352,8 @@ public:
     void setToolTipText(const QString& text);
     double Width() const;
     void setWidth(double twips);
+    // The width the panel needs to show `text` whole, measured with its own font and frame.
+    double TextWidth(const QString& text) const;
 
 private:
     QPointer<QLabel> label_;

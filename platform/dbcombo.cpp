@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <climits>
+#include <functional>
 
 #include "platform/columnlist.h"
 #include "platform/datacontrol.h"
@@ -11,8 +13,26 @@
 
 namespace snv {
 
+namespace {
+
+// A combo box whose list, as it opens, is placed by its owner.
+class MarkingComboBox : public QComboBox {
+public:
+    MarkingComboBox(QWidget* parent, std::function<void()> opened) : QComboBox(parent), opened_(std::move(opened)) {}
+    void showPopup() override {
+        QComboBox::showPopup();
+        opened_();
+    }
+
+private:
+    std::function<void()> opened_;
+};
+
+}  // namespace
+
 DBCombo::DBCombo(Container* on, DataControl* rowSource)
-    : Control(new QComboBox(parentWidget(on)), QPalette::Base, vbWindowBackground, QPalette::Text, vbWindowText),
+    : Control(new MarkingComboBox(parentWidget(on), [this] { showMarked(); }), QPalette::Base, vbWindowBackground,
+              QPalette::Text, vbWindowText),
       combo_(static_cast<QComboBox*>(widget())),
       model_(new ColumnListModel(combo_)) {
     combo_->setEditable(true);
@@ -23,7 +43,10 @@ DBCombo::DBCombo(Container* on, DataControl* rowSource)
     // A long list lays out without measuring every entry.
     if (auto* list = qobject_cast<QListView*>(combo_->view())) list->setUniformItemSizes(true);
     combo_->setCurrentIndex(-1);
-    QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this] { runEvent(Change); });
+    QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this] {
+        markTyped();
+        runEvent(Change);
+    });
     QObject::connect(combo_, &QComboBox::activated, [this] { runEvent(Click); });
     onShow(combo_, [this] { ensureLoaded(); });
     follow(rowSource);
@@ -59,8 +82,24 @@ void DBCombo::ensureLoaded() const {
     if (stale_) const_cast<DBCombo*>(this)->load();
 }
 
+void DBCombo::markTyped() {
+    ensureLoaded();
+    marked_ = model_->firstBeginning(Text());
+    if (marked_ > INT_MAX) marked_ = -1;
+    showMarked();
+}
+
+void DBCombo::showMarked() {
+    QAbstractItemView* list = combo_->view();
+    if (marked_ < 0 || !list || !list->isVisible()) return;
+    const QModelIndex entry = model_->index(static_cast<int>(marked_));
+    list->setCurrentIndex(entry);
+    list->scrollTo(entry, QAbstractItemView::PositionAtTop);
+}
+
 void DBCombo::load() {
     stale_ = false;
+    marked_ = -1;
     const QString text = Text();
     const int ordinal = rowSource_ ? rowSource_->Recordset().fieldOrdinal(listField_) : -1;
     QSignalBlocker block(combo_);

@@ -4,8 +4,9 @@
 // (RowSource), in that control's order, with an edit field for a text of
 // its own. The list is read through a column model (columnlist.h), never
 // copied item by item into the widget, so it serves lists of any length;
-// it is read again after each Refresh of the row source. Follows the
-// pattern of controls.h.
+// it is read again after each Refresh of the row source. Typing marks the
+// first entry that begins with the text, found through the row source's
+// order rather than by reading the list. Follows the pattern of controls.h.
 //
 // Optionally it is bound to a field of a data control of its own
 // (DBComboBinding, databinding.h): it shows that field's value as its text
@@ -60,6 +61,10 @@ public:
     // The operator picks the entry at index (also for tests): the text becomes
     // the entry's and Click runs.
     void pick(long long index);
+    // The entry the list marks: typing marks the first entry that begins with
+    // the text (case ignored) and the list, open or when it opens, shows it at
+    // its top; -1 when none.
+    long long ListIndex() const { return marked_; }
 
     // An entry of the list was picked.
     std::function<void()> Click;
@@ -71,12 +76,17 @@ private:
     void load();
     // Reads the list when a ReFill was put off while the combo was hidden.
     void ensureLoaded() const;
+    // Marks the first entry that begins with the typed text.
+    void markTyped();
+    // Shows the marked entry at the top of the open list.
+    void showMarked();
     QComboBox* combo_;
     ColumnListModel* model_;
     QPointer<DataControl> rowSource_;
     QMetaObject::Connection refreshed_;
     QString listField_;
     bool stale_ = false;
+    long long marked_ = -1;
 };
 
 // Binds a DBCombo to a field of its own data control: shows the field's value

@@ -12,6 +12,9 @@
 
 namespace snv {
 
+class Control;
+class Frame;
+
 // Left, top, width and height of a control on its window (twips).
 struct Spot {
     double left;
@@ -35,5 +38,17 @@ C& Place(C& control, const Spot& at, const QString& caption = QString(), const Q
     control.Move(at.left, at.top, at.width, at.height);
     return control;
 }
+
+// Measured with the font the control actually uses (fonts differ between
+// machines), in twips.
+// The width the control needs to show `text` on one line, with its frame and margins.
+double CaptionWidth(const Control& control, const QString& text);
+// The height a label needs to show its caption wrapped at its present width.
+double WrappedCaptionHeight(const Control& control, const QString& text);
+// The bottom of a frame's caption: controls placed on the frame start below it.
+double CaptionBottom(const Frame& frame);
+// The width a frame needs to show its caption whole with a blank's room after
+// it (so it does not run into the caption of a frame beside it).
+double CaptionFrameWidth(const Frame& frame);
 
 }  // namespace snv

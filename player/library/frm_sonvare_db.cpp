@@ -1,6 +1,7 @@
 #include "player/library/frm_sonvare_db.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/layout.h"
 #include "platform/logging.h"
 #include "platform/readonly_table.h"
 #include "platform/media.h"
@@ -116,6 +118,9 @@ void frmSonvareDb::buildOutsideTabs() {
     Frame5.setCaption(QStringLiteral("Active Sort By"));
     Frame5.Move(120, 7080, 11160, 600);
     {
+        // The buttons sit below the frame's caption, as high as the frame leaves room for.
+        const double top = std::max(210.0, CaptionBottom(Frame5));
+        const double height = std::min(330.0, 600 - top - 45);
         double left = 60;
         for (const browse::SortEntry& e : browse::sortTable()) {
             CommandButton* b = sortButton(e.button);
@@ -125,7 +130,7 @@ void frmSonvareDb::buildOutsideTabs() {
             if (b == &Command6) {
                 b->Move(8520, 7740, 1900, 375);
             } else {
-                b->Move(left, 210, 1080, 330);
+                b->Move(left, top, 1080, height);
                 left += 1100;
             }
         }
@@ -273,13 +278,13 @@ void frmSonvareDb::buildBaseScheduleTab() {
     }
     Command2.setCaption(QStringLiteral("Paste Clone Info"));
     Command2.setToolTipText(QStringLiteral("Click to Paste the saved Clone settings"));
-    Command2.Move(4000, 300, 1700, 375);
+    Command2.Move(3960, 300, 1560, 375);
     Command2.setVisible(false);
     Command2.Click = [this] { Command2_Click(); };
     CommandClone.setCaption(QStringLiteral("Clone Settings"));
     CommandClone.setToolTipText(QStringLiteral("Click to Clone settings to use when adding a new record"));
     CommandClone.setBackColor(kNormal);
-    CommandClone.Move(4000, 780, 1700, 375);
+    CommandClone.Move(3960, 780, 1560, 375);
     CommandClone.Click = [this] { CommandClone_Click(); };
     Frame8.setCaption(QStringLiteral("Valid Day Of Week"));
     Frame8.Move(120, 2700, 5000, 700);
@@ -405,9 +410,11 @@ void frmSonvareDb::buildSearchTab() {
     Dir1.Move(120, 660, 2000, 2000);
     Drive1.Click = [this] { Drive1_Change(); };
     Dir1.Change = [this] { Dir1_Change(); };
+    // The folder "Continue Wizard" imports.
+    FolderPath.Move(120, 3300, 4360, 600);
     Dir1.setPath(Drive1.Drive());
     Label11.setCaption(QStringLiteral("Format Select:"));
-    Label11.Move(2240, 270, 1200, 255);
+    Label11.Move(2240, 270, std::max(1200.0, CaptionWidth(Label11, Label11.Caption())), 255);
     Combo6.Move(2240, 560, 1500, 315);
     Combo6.AddItem(QStringLiteral("Title"));
     Combo6.AddItem(QStringLiteral("Artist"));
@@ -419,6 +426,7 @@ void frmSonvareDb::buildSearchTab() {
     Label12.Move(2240, 1300, 2200, 700);
     Label13.setCaption(QStringLiteral("Duplicates Will Be Ignored"));
     Label13.Move(2240, 2050, 2200, 255);
+    Label13.setHeight(std::max(255.0, WrappedCaptionHeight(Label13, Label13.Caption())));
     SrchGo.setCaption(QStringLiteral("Continue Wizard"));
     SrchGo.Move(120, 2800, 1800, 375);
     Label5.setCaption(QStringLiteral("Working..."));
@@ -799,6 +807,7 @@ void frmSonvareDb::SSTab1_Click(int PreviousTab) {
     }
     if (tab == 3) {
         DFrame.setVisible(false);
+        Label10.setVisible(!DBComboTitleSrch.Visible() && !DBComboArtistSearch.Visible());
         Label6.setCaption(QString::number(st.Cht_Pos));
         Label7.setCaption(QStringLiteral("Ready"));
         CmdCht(0).setVisible(st.Daily_Job == 1);
@@ -1300,6 +1309,13 @@ void frmSonvareDb::showFolderStep(bool pressContinue) {
                    folderimport::cdRipperName();
     if (pressContinue) text += QStringLiteral(" -- Press The (Continue Wizard) button when ready to continue");
     MsgBox(text);
+    showFolderFrame();
+}
+
+void frmSonvareDb::showFolderFrame() {
+    // The frame takes the instruction's place.
+    Label10.setVisible(false);
+    FolderPath.setCaption(QStringLiteral("Folder: ") + Dir1.Path());
     DFrame.setVisible(true);
     Label5.setVisible(false);
 }
@@ -1317,7 +1333,10 @@ void frmSonvareDb::Drive1_Change() {
     Drive1.setToolTipText(Drive1.Drive());
 }
 
-void frmSonvareDb::Dir1_Change() { Dir1.setToolTipText(Dir1.Path()); }
+void frmSonvareDb::Dir1_Change() {
+    Dir1.setToolTipText(Dir1.Path());
+    FolderPath.setCaption(QStringLiteral("Folder: ") + Dir1.Path());
+}
 
 void frmSonvareDb::SrchGo_Click() {
     AdWiz& wiz = AdWiz::instance();

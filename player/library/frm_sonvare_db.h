@@ -59,6 +59,9 @@ public:
     // The folder import of the Auto Load Wizard: every new media file of
     // Dir1's folder, with or without a question each.
     void Speed_Load();
+    // Shows the Auto Load Wizard's folder frame in the place of the search
+    // instruction, naming the folder chosen.
+    void showFolderFrame();
 
     // Installs in Data1 the list its tag names; the record source stays.
     void GetQryScrn();
@@ -265,6 +268,8 @@ public:
     Label Label13{&DFrame};
     CommandButton SrchGo{&DFrame};
     Label Label5{&DFrame};
+    // The folder chosen, which "Continue Wizard" imports.
+    Label FolderPath{&DFrame};
 
     // --- tab 4 "Preview" ---
     Frame Frame14{SSTab1.page(4)};

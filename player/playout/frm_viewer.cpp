@@ -1,5 +1,7 @@
 #include "player/playout/frm_viewer.h"
 
+#include <cmath>
+
 #include "platform/busy_wait.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -15,6 +17,7 @@
 #include "player/playout/measured_length.h"
 #include "player/playout/player_set.h"
 #include "player/playout/playout_tick.h"
+#include "player/playout/status_line.h"
 #include "player/playout/video_window.h"
 #include "player/settings/bp_ini.h"
 #include "player/playout/form1.h"
@@ -182,10 +185,7 @@ void frmViewer::Load_It() {
         st.Cue_Wait = 0;
         st.Ply_Ld = 8;
         if (st.Ply7_On == 1) {
-            for (int n = 1; n <= 6; ++n) {
-                Label1(n).setCaption(titleLine(n, t.Sl_Title[n]));
-                Label1(statusLabel(n)).setCaption(QStringLiteral("Cue Ready"));
-            }
+            for (int n = 1; n <= 6; ++n) showCued(n);
             st.Ply_Ld = 8;
         }
     }
@@ -282,6 +282,18 @@ void frmViewer::Cue_Set() {
 void frmViewer::showCued(int n) {
     Label1(n).setCaption(titleLine(n, state().Sl_Table.Sl_Title[n]));
     Label1(statusLabel(n)).setCaption(QStringLiteral("Cue Ready"));
+    // The bar shows the item just cued, at its start, not the end of the one
+    // the player played before (the fader moves only a playing player's bar).
+    ProgressBar& bar = ProgressBar1(n);
+    Skip("showCued: progress", [&] {
+        MediaPlayer& p = Ply_Objs(n);
+        double end = p.SelectionEnd();
+        if (end < 0) end = p.Duration();
+        int value = 0;
+        bar.setValue(bar.Min());
+        if (ProgressValue(end, &value) && value >= bar.Min()) bar.setMax(value);
+        if (ProgressValue(std::floor(p.CurrentPosition()), &value)) bar.setValue(value);
+    });
 }
 
 void frmViewer::BKWait(double seconds) { busyWait(seconds); }

@@ -77,6 +77,12 @@ DJMain::DJMain() {
         StatusBar1.Panels(i).setToolTipText(QString::fromLatin1(kPanels[i - 1].toolTip));
         StatusBar1.Panels(i).setWidth(kPanels[i - 1].width);
     }
+    // The queue's end and the schedule time show a date and time: wide enough
+    // for the longest one in the font the panels use.
+    for (int i : {3, 4}) {
+        StatusPanel& panel = StatusBar1.Panels(i);
+        panel.setWidth(std::max(kPanels[i - 1].width, panel.TextWidth(QStringLiteral("12/28/2024 12:00:00 PM"))));
+    }
     showDateTime();
     StatusClock.setHandler([this] { showDateTime(); });
     StatusClock.setInterval(1000);
@@ -218,8 +224,7 @@ void DJMain::Mnu_Aut_Add_Click() {
         "program first.\r\n"
         "Press \"Continue Wizard\" to continue."));
     frmSonvareDb& editor = frmSonvareDb::instance();
-    editor.DFrame.setVisible(true);
-    editor.Label5.setVisible(false);
+    editor.showFolderFrame();
     editor.Refresh();
 }
 

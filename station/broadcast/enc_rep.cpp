@@ -1,10 +1,14 @@
 #include "station/broadcast/enc_rep.h"
 
+#include <QWidget>
+#include <algorithm>
+
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/event.h"
 #include "platform/layout.h"
 #include "platform/paths.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "shared/broadcast_profiles.h"
 #include "shared/enc_rep.h"
@@ -160,6 +164,16 @@ EncRep::EncRep() {
     Report.setText(QStringLiteral("Encoder Details\r\n"));
     Place(CHist, {3540, 4620, 3300, 1500});
     CHist.setText(QStringLiteral("Connection Stats\r\n"));
+
+    // The frames' captions show whole and apart in the font in use: a frame
+    // too narrow for its caption widens, the frame to its right moves along,
+    // and the window keeps room for them whatever width it is given.
+    const double grow = std::max(0.0, CaptionFrameWidth(Frame1) - Frame1.Width());
+    Frame1.setWidth(Frame1.Width() + grow);
+    Frame2.setLeft(Frame2.Left() + grow);
+    for (Frame* f : {&Frame2, &Frame5}) f->setWidth(std::max(f->Width(), CaptionFrameWidth(*f)));
+    const double right = std::max(Frame2.Left() + Frame2.Width(), Frame5.Left() + Frame5.Width()) + 20;
+    containerWidget()->setMinimumWidth(twipsToPixelsX(right));
 
     Start28.Click = [this] { Start28_Click(); };
     Start56.Click = [this] { Start56_Click(); };

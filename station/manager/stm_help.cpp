@@ -247,15 +247,26 @@ void STMHelp::Command3_Click() {
             main.Combo7.setText(QStringLiteral("0"));
         }
     });
-    Skip("STMHelp Done: web status update", [&] { main.Check1.setValue(1); });
+    // The automatic web status update sends through account A: without it
+    // every tick would fail, so it stays off until the accounts are entered.
+    const bool account = !st.Ftp_HostA.trimmed().isEmpty() && !st.Ftp_UserA.trimmed().isEmpty();
+    Skip("STMHelp Done: web status update", [&] { main.Check1.setValue(account ? 1 : 0); });
     Skip("STMHelp Done: main window", [&] { main.setWindowState(vbNormal); });
     Skip("STMHelp Done: FTP Setup", [&] { main.SSTab1.setTab(frmStationMgr::kTabFtpSetup); });
     Skip("STMHelp Done: settings row", [&] {
         if (!main.Data2.UpdateRecord()) Fail(main.Data2.lastError());
     });
-    MsgBox(QStringLiteral(
-               "Thank You! We will now close the station manager. Your changes will be applied on the next re-start."),
-           vbOKOnly);
+    QString thanks = QStringLiteral(
+        "Thank You! We will now close the station manager. Your changes will be applied on the next re-start.");
+    if (!account)
+        thanks += QStringLiteral(
+            "\r\n\r\nThe Automatic Web Status Update stays off: it needs your FTP accounts. Enter them on the FTP "
+            "Setup tab and check the box there.");
+    MsgBox(thanks, vbOKOnly);
+    // The wizard held the main tick, so a publish of the player files made due
+    // meanwhile (step 11 closes the broadcaster) never started: nothing is in
+    // progress that the close should wait for.
+    if (st.Pl_Step == SnvstState::kPlDue) st.Pl_Step = SnvstState::kPlIdle;
     // The station manager ends by its own close rules (which may refuse or defer).
     main.Unload();
     Unload();

@@ -98,7 +98,13 @@ bool captionClipped(const QWidget* w) {
         const QRect room = button->style()->subElementRect(contents, &opt, button);
         return fm.horizontalAdvance(text) > room.width() || fm.height() > room.height();
     }
-    if (auto* frame = qobject_cast<const QGroupBox*>(w)) return !frame->rect().contains(titleOf(frame));
+    // A frame's caption keeps a blank's width before the frame ends, so that it
+    // does not run into the caption of a frame beside it.
+    if (auto* frame = qobject_cast<const QGroupBox*>(w)) {
+        const QRect title = titleOf(frame);
+        return !frame->rect().contains(title) ||
+               title.right() + fm.horizontalAdvance(QLatin1Char(' ')) >= frame->width();
+    }
     return false;
 }
 

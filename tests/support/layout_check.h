@@ -2,7 +2,8 @@
 // A window's layout as the operator sees it: the visible controls that
 // overlap a sibling, stick out of their container or sit on a frame's
 // caption, and the captions that do not fit their control (a label's
-// wrapped text, a button's or check box's caption, a frame's title).
+// wrapped text, a button's or check box's caption, a frame's title with a
+// blank's room after it).
 //
 //     EXPECT_EQ(LayoutProblems(w.widget()), QStringList());
 //

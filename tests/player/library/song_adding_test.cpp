@@ -522,6 +522,29 @@ TEST_F(FolderImportTest, WizardButtonsTellWhereToRipCds) {
     EXPECT_TRUE(boxes.shown()[1].text.endsWith("Ripper One (ripper.example.org)"));
 }
 
+// The folder frame names the folder "Continue Wizard" imports: the one
+// shown when the frame opens, then each folder or drive chosen.
+TEST_F(FolderImportTest, TheFolderFrameSaysWhichFolderContinueWizardImports) {
+    QDir().mkpath(drives.filePath("d/coll"));
+    frmSonvareDb& w = open();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Select a DRIVE and Folder to autoload from");
+    w.Command9_Click();
+    boxes.verifyDone();
+    EXPECT_TRUE(w.FolderPath.Visible());
+    EXPECT_EQ(w.FolderPath.Caption(), "Folder: " + w.Dir1.Path());
+    EXPECT_FALSE(w.Label10.Visible()) << "the frame takes the instruction's place";
+    w.Drive1.setDrive("d:");
+    w.Drive1_Change();
+    EXPECT_EQ(w.FolderPath.Caption(), "Folder: " + w.Dir1.Path());
+    w.Dir1.setPath("d:\\coll");
+    EXPECT_EQ(w.FolderPath.Caption(), "Folder: d:\\coll");
+    w.SSTab1.setTab(0);
+    w.SSTab1.setTab(3);
+    EXPECT_FALSE(w.DFrame.Visible());
+    EXPECT_TRUE(w.Label10.Visible()) << "the instruction is back with the frame gone";
+}
+
 // The database import: linstall.txt naming a folder on d: with djimp.mdb.
 class DbImportTest : public SongAddingTest {
 protected:

@@ -94,6 +94,27 @@ TEST_F(RunJukeBoxTest, FillsTheFirstSetOpensOnePlayerPerTickCuesItAndStartsPlaye
     EXPECT_EQ(viewer.VidButt.Caption(), "Video Off");
 }
 
+// A set cued after another has played shows each player's own bar: at the
+// cued start of its item, not the full bar of the item played before.
+TEST_F(RunJukeBoxTest, CuedPlayersShowTheirOwnProgressNotThePreviousItems) {
+    auto list = plainSongs(50);
+    list[1].start = 5, list[1].end = 100;
+    makeLibrary(list);
+    DJMain::instance().mnu_File_Run_Click();
+    frmViewer& viewer = frmViewer::instance();
+    for (int n = 1; n <= 6; ++n) {
+        viewer.ProgressBar1(n).setMax(240);
+        viewer.ProgressBar1(n).setValue(240);
+    }
+    sched.runFor(300 * 12);
+    for (int n = 2; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(viewer.Label1(n + 13).Caption(), "Cue Ready");
+        EXPECT_EQ(viewer.ProgressBar1(n).Value(), n == 2 ? 5 : 0);
+        EXPECT_EQ(viewer.ProgressBar1(n).Max(), n == 2 ? 100 : 180);
+    }
+}
+
 class AntiSkipTest : public JukeboxTest, public ::testing::WithParamInterface<int> {};
 
 // The cueing pass waits 1 or 2 virtual seconds after each player in modes 1

@@ -3,6 +3,12 @@
 // take-backs, and the playlist editor with the playout tick around it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "platform/color.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
@@ -218,6 +224,43 @@ TEST_F(RequestWindowTest, TheSearchBoxListsTheTitleOrArtistListAndJumpsToThePick
     press(p.BtnSrt(7));
     press(p.Command11);
     EXPECT_FALSE(p.DBCombo1.Visible());
+}
+
+// Typing into the search box marks the first entry that begins with the
+// text, as the library editor's search box does; the list opens on it and
+// Enter there picks it.
+TEST_F(RequestWindowTest, TheSearchBoxJumpsToTheFirstMatchAsYouType) {
+    addLibrary();
+    for (int i = 0; i < 40; ++i) add(QStringLiteral("Cover %1").arg(i, 2, 10, QLatin1Char('0')), "Various", "Pop");
+    Request& p = page();
+    p.Show();
+    press(p.Command11);
+    auto* combo = qobject_cast<QComboBox*>(p.DBCombo1.widget());
+    ASSERT_NE(combo, nullptr);
+    combo->lineEdit()->clear();
+    const struct {
+        QString typed;
+        QString marked;  // "" for none
+    } steps[] = {{"q", "quiet night"}, {"x", ""},         {"c", "Cherry"},   {"o", "Cover 00"}, {"v", "Cover 00"},
+                 {"e", "Cover 00"},    {"r", "Cover 00"}, {" ", "Cover 00"}, {"3", "Cover 30"}};
+    for (const auto& s : steps) {
+        if (s.typed == "c") combo->lineEdit()->clear();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, s.typed);
+        QApplication::sendEvent(combo->lineEdit(), &key);
+        SCOPED_TRACE(combo->currentText().toStdString());
+        const long long at = p.DBCombo1.ListIndex();
+        EXPECT_EQ(at < 0 ? QString() : p.DBCombo1.List(at), s.marked);
+    }
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->currentIndex().data().toString(), "Cover 30");
+    EXPECT_EQ(list->indexAt(QPoint(1, 1)).data().toString(), "Cover 30") << "shown at the top of the list";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_FALSE(p.DBCombo1.Visible());
+    EXPECT_EQ(state().Srch_Text, "Cover 30");
+    EXPECT_EQ(shown().value(0), "Cover 30");
 }
 
 TEST_F(RequestWindowTest, FiltersApplyAtTheNextFill) {

@@ -22,6 +22,7 @@ const char* const kSpeedNotice = "Please select a connection speed";
 const char* const kAutoNotice = "You have Unchecked the Auto broadcast feature in step 2.";
 const char* const kCommas = "Commas and Quotes are not allowed -- ";
 const char* const kThankYou = "Thank You! We will now close the station manager.";
+const char* const kAccountsNeeded = "it needs your FTP accounts";
 
 class WizardTest : public testing::StationTest {
 protected:
@@ -242,6 +243,8 @@ TEST_F(WizardTest, DoneStoresTheSettingsRowAndEndsTheStationManagerThroughItsClo
         SCOPED_TRACE(std::string(c.storedPreset) + " " + std::to_string(c.autoStart) + " " + std::to_string(c.box));
         ASSERT_TRUE(stationDb().executeNative("DELETE FROM \"Transfer\""));
         settingsRow(c.storedPreset, "Old phrase", 3);
+        state().Ftp_HostA = QStringLiteral("ftp.example");
+        state().Ftp_UserA = QStringLiteral("station");
         TestProgramEnd programEnd;
         STMHelp& w = open();
         for (int i = 0; i < STMHelp::kPresets; ++i) w.Check1(i).setValue(0);
@@ -258,6 +261,40 @@ TEST_F(WizardTest, DoneStoresTheSettingsRowAndEndsTheStationManagerThroughItsClo
         EXPECT_EQ(stored("Type1").toText(), "New phrase");
         EXPECT_EQ(stored("BlockPtyCnt").toInt(), 30);
         EXPECT_EQ(state().Wiz_On, 0);
+        EXPECT_EQ(programEnd.calls, 1);
+        EXPECT_FALSE(STMHelp::isLoaded());
+        resetAllForms();
+    }
+}
+
+// A whole run (both trips to other windows, then "Done") shows only the boxes
+// whose condition holds: nothing is being published while the wizard holds
+// the main tick, so the close is not deferred. Without an FTP account the
+// automatic web update stays off and the last box says the accounts are needed.
+TEST_F(WizardTest, DoneAfterAWholeRunClosesAtOnceAndSwitchesTheWebUpdateOnOnlyWithAnAccount) {
+    for (const bool account : {false, true}) {
+        SCOPED_TRACE(account ? "account set" : "no account");
+        ASSERT_TRUE(stationDb().executeNative("DELETE FROM \"Transfer\""));
+        settingsRow("0");
+        state().Ftp_HostA = account ? QStringLiteral("ftp.example") : QString();
+        state().Ftp_UserA = account ? QStringLiteral("station") : QString();
+        TestProgramEnd programEnd;
+        STMHelp& w = open();
+        frmStationMgr& main = frmStationMgr::instance();
+        w.Check1(STMHelp::kPreset56).setValue(1);
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "Enter all of your station information");
+        w.Command4_Click(STMHelp::kStep10);
+        main.Command19_Click();
+        w.Command4_Click(STMHelp::kStep11);
+        EncRep::instance().Command19_Click();
+        boxes.verifyDone();
+        boxes.answerMsgBox(vbOK, kThankYou);
+        w.Command3_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown().back().text.contains(kAccountsNeeded), !account);
+        EXPECT_EQ(stored("Power").toBool(), account);
+        EXPECT_EQ(state().Web_On, account ? 1 : 0);
         EXPECT_EQ(programEnd.calls, 1);
         EXPECT_FALSE(STMHelp::isLoaded());
         resetAllForms();
