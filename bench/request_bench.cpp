@@ -30,6 +30,7 @@
 #include "platform/form.h"
 #include "platform/sqlitestmt.h"
 #include "platform/timer.h"
+#include "player/library/schema.h"
 #include "player/requests/request.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
@@ -116,6 +117,14 @@ public:
         if (source.isEmpty() || !QFile::copy(source, copy_)) {
             state.SkipWithError("cannot make the library");
             return;
+        }
+        {
+            // The song table's indexes as start-up gives them.
+            Database db = Database::open(copy_, nullptr, Database::Sharing::Separate);
+            if (!db.isOpen() || !EnsureSongIndexes(db)) {
+                state.SkipWithError("cannot give the library its indexes");
+                return;
+            }
         }
         // An install folder of its own: the web list and the marquee pages
         // are written there, never into the operator's.

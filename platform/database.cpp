@@ -328,6 +328,21 @@ bool Database::isTable(const QString& name) const {
     return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
+std::optional<Database::ColumnInfo> Database::columnInfo(const QString& table, const QString& column) const {
+    if (!isOpen()) return std::nullopt;
+    const char* declared = nullptr;
+    const char* collation = nullptr;
+    int notNull = 0, primaryKey = 0, autoinc = 0;
+    if (sqlite3_table_column_metadata(conn_->db, "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                      &declared, &collation, &notNull, &primaryKey, &autoinc) != SQLITE_OK)
+        return std::nullopt;
+    ColumnInfo info;
+    info.declaredType = QString::fromUtf8(declared ? declared : "");
+    info.collation = QString::fromUtf8(collation ? collation : "");
+    info.integerKey = primaryKey && info.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    return info;
+}
+
 QString Database::translate(const QString& jetSql) const {
     return translateJetSql(jetSql, [this](const QString& n) { return isTable(n); });
 }

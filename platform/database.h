@@ -92,6 +92,15 @@ public:
     // The stored spelling of a table or query name given in any case; empty when none.
     QString tableOrQueryName(const QString& name) const;
     bool isTable(const QString& name) const;
+    // What the schema declares of a column of a table of the main database:
+    // its declared type, its collation and whether it is the table's integer
+    // key; nothing when there is no such column.
+    struct ColumnInfo {
+        QString declaredType;
+        QString collation;
+        bool integerKey = false;
+    };
+    std::optional<ColumnInfo> columnInfo(const QString& table, const QString& column) const;
 
     // The translation of a Jet text with this database's tables known (stable row order).
     QString translate(const QString& jetSql) const;

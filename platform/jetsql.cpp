@@ -254,4 +254,28 @@ QString keyOnlySelect(const QString& sqliteSelect, const std::function<bool(cons
     return QStringLiteral("SELECT rowid ") + sqliteSelect.mid(t[2]->start);
 }
 
+QString keysAmongSelect(const QString& sqliteSelect, const std::function<bool(const QString&)>& isRowidTable) {
+    const QString keys = keyOnlySelect(sqliteSelect, isRowidTable);
+    if (keys.isEmpty()) return {};
+    // The condition and the order at the top level of the key query.
+    const std::vector<Token> all = tokenize(keys, true);
+    int depth = 0;
+    int whereAt = -1;
+    int orderAt = -1;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Token& k = all[i];
+        if (k.kind == Tok::Punct && k.text == QLatin1String("(")) ++depth;
+        else if (k.kind == Tok::Punct && k.text == QLatin1String(")")) --depth;
+        if (depth != 0) continue;
+        if (whereAt < 0 && orderAt < 0 && wordIs(k, "WHERE")) whereAt = k.start;
+        if (wordIs(k, "ORDER")) orderAt = k.start;
+    }
+    if (orderAt < 0) return {};
+    const QString among = QStringLiteral("rowid IN (?1, ?2)");
+    if (whereAt < 0) return keys.left(orderAt) + QStringLiteral("WHERE ") + among + u' ' + keys.mid(orderAt);
+    const int condition = whereAt + 5;
+    return keys.left(condition) + u' ' + among + QStringLiteral(" AND (") + keys.mid(condition, orderAt - condition) +
+           QStringLiteral(") ") + keys.mid(orderAt);
+}
+
 }  // namespace snv

@@ -35,6 +35,12 @@ QString translateJetSql(const QString& jet, const std::function<bool(const QStri
 // any other statement.
 QString keyOnlySelect(const QString& sqliteSelect, const std::function<bool(const QString&)>& isRowidTable);
 
+// For the same kind of query as keyOnlySelect: the rowids of the rows keyed
+// ?1 and ?2 that meet its condition, in its order (a row that no longer meets
+// it is left out), so that the place of a changed row in the query's rows can
+// be found by comparing it with a few of them; empty for any other statement.
+QString keysAmongSelect(const QString& sqliteSelect, const std::function<bool(const QString&)>& isRowidTable);
+
 // The Jet pattern of a Like as the pattern for SQLite's LIKE with '\' as
 // escape character; escaped tells whether the pattern needs ESCAPE '\'.
 QString translateLikePattern(const QString& jetPattern, bool* escaped);

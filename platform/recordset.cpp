@@ -680,8 +680,15 @@ struct OrderedRows::Impl {
     long long next = 0;  // the position of the row the pass gives next
     long long at = -1;   // the position of `row`
     std::vector<Value> row;
+    std::vector<int> ordinals;  // the fields the pass reads; empty: every field
     explicit Impl(const Recordset& r) : rs(r) {}
 };
+
+OrderedRows::OrderedRows(const Recordset& rs, std::vector<int> ordinals) : OrderedRows(rs) {
+    const int n = static_cast<int>(rs.d->cols.size());
+    for (int o : ordinals)
+        if (o >= 0 && o < n) d->ordinals.push_back(o);
+}
 
 OrderedRows::OrderedRows(const Recordset& rs) : d(std::make_unique<Impl>(rs)) {
     const Recordset::Impl& r = *rs.d;
@@ -710,7 +717,12 @@ const std::vector<Value>& OrderedRows::rowAt(long long position) {
         sqlite3_stmt* st = d->pass.get();
         if (sqlite3_column_int64(st, r.keyCol) != r.keys[static_cast<size_t>(position)]) break;
         d->row.resize(r.cols.size());
-        for (size_t i = 0; i < r.cols.size(); ++i) d->row[i] = readColumn(st, static_cast<int>(i), r.cols[i].type);
+        if (d->ordinals.empty()) {
+            for (size_t i = 0; i < r.cols.size(); ++i) d->row[i] = readColumn(st, static_cast<int>(i), r.cols[i].type);
+        } else {
+            for (int o : d->ordinals)
+                d->row[static_cast<size_t>(o)] = readColumn(st, o, r.cols[static_cast<size_t>(o)].type);
+        }
         return d->row;
     }
     d->row = d->rs.rowAt(position);

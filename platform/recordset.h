@@ -177,6 +177,9 @@ private:
 class OrderedRows {
 public:
     explicit OrderedRows(const Recordset& rs);
+    // Rows of which the pass reads only the fields at these ordinals; the
+    // others stay empty (a row read by key instead comes whole).
+    OrderedRows(const Recordset& rs, std::vector<int> ordinals);
     ~OrderedRows();
     OrderedRows(const OrderedRows&) = delete;
     OrderedRows& operator=(const OrderedRows&) = delete;

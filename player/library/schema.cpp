@@ -170,6 +170,10 @@ bool EnsureSongIndexes(Database& db) {
     static const char* const kPageIndexes[] = {
         // "Current Requests": open requests first, then by title.
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Current Requests\" ON \"Recordings1\" (\"Sel\" DESC, \"Title\")",
+        // The category lists (a LIKE on three columns in title order): every
+        // column they read, in their order, so they read no row of the table.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Title Categories\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE, "
+        "\"RecID\", \"Category\", \"Speed\", \"Type\")",
     };
     // ---- end of the jukebox page's lists ----------------------------------
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <set>
 
-#include <sqlite3.h>
-
 #include "platform/database.h"
 #include "platform/datetime.h"
 #include "platform/event.h"
@@ -455,11 +453,8 @@ std::optional<SortedColumn> Request::sortedList(int column) const {
                                                                                                  : song::Title;
     if (ordered != column) return std::nullopt;
     // Sorted without regard to case only where the column says so.
-    const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(rs.database().handle(), "main", "Recordings1", m.captured(1).toUtf8().constData(),
-                                      nullptr, &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !collation || qstricmp(collation, "NOCASE") != 0)
-        return std::nullopt;
+    const auto info = rs.database().columnInfo(QStringLiteral("Recordings1"), m.captured(1));
+    if (!info || info->collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) != 0) return std::nullopt;
     return SortedColumn([&rs, column](long long row) { return rs.valueAt(row, column); }, rs.RecordCount());
 }
 
@@ -673,17 +668,28 @@ void Request::Clr_Sel() {
     Recordset& rs = datPrimaryRS.Recordset();
     if (st.Pl_Pick == kPlPickClear) {
         Database db = rs.database();
-        need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %1 IS NULL OR %1 <> 0")
+        // Every value but 0 is either below or above it: both ranges and the
+        // empty values are found through the Sel index.
+        need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %1 IS NULL OR %1 < 0 OR %1 > 0")
                                   .arg(songColumnSql(song::Sel))),
              db.lastError());
         return;
     }
     if (st.Pl_Pick != kPlPickTake) return;
-    // The first requested row of the list shown is the playlist's header.
-    const std::vector<Value> sels = rs.columnValues(song::Sel);
-    for (size_t r = 0; r < sels.size(); ++r) {
-        if (sels[r].isNull() || sels[r].toDouble() <= 0) continue;
-        need(rs.setAbsolutePosition(static_cast<long long>(r)) && rs.Edit(), rs.lastError());
+    // The first requested row of the list shown is the playlist's header:
+    // the requested rows are the few the Sel index gives (a value above 0
+    // there holds every value above 0 here), looked for in the list's order.
+    Database db = rs.database();
+    std::set<long long> requested;
+    QueryRows above;
+    need(above.open(db, QStringLiteral("SELECT %1, %2 FROM \"Recordings1\" WHERE %2 > 0")
+                            .arg(songColumnSql(song::RecID), songColumnSql(song::Sel))),
+         above.lastError());
+    while (above.next())
+        if (above.value(1).toDouble() > 0) requested.insert(above.value(0).toInt());
+    for (long long r = 0; !requested.empty() && r < rs.RecordCount(); ++r) {
+        if (!requested.count(rs.bookmarkAt(r))) continue;
+        need(rs.setAbsolutePosition(r) && rs.Edit(), rs.lastError());
         st.Pl_Pick = kPlPickTaken;
         st.Pl_Name = rs.value(song::Title).toText();
         st.Pl_Id = rs.value(song::RecID).toInt();
@@ -817,9 +823,24 @@ bool Request::writePlaylist(QString& why) {
         why = songs.lastError();
         return false;
     }
-    const std::vector<Value> sels = songs.columnValues(song::Sel);
     // The nightly job numbers each song of its chart range (1000 + position).
     const bool automatic = charts::isPhase(st.Daily_Job);
+    // Otherwise the numbered songs are the few the Sel index gives (a value
+    // above 0 there holds every value above 0 here), taken in the list's order.
+    std::set<long long> numbered;
+    if (!automatic) {
+        QueryRows above;
+        if (!above.open(songs.database(), QStringLiteral("SELECT %1 FROM \"Recordings1\" WHERE %2 > 0")
+                                              .arg(songColumnSql(song::RecID), songColumnSql(song::Sel)))) {
+            why = above.lastError();
+            return false;
+        }
+        while (above.next()) numbered.insert(above.value(0).toInt());
+        if (!above.lastError().isEmpty()) {
+            why = above.lastError();
+            return false;
+        }
+    }
     const int day = Day(Now());
 
     // One transaction from the deletion of the old rows to the last new
@@ -832,13 +853,13 @@ bool Request::writePlaylist(QString& why) {
     if (!tx.active()) return failed(db.lastError());
     if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
         return failed(db.lastError());
-    for (size_t r = 0; r < sels.size(); ++r) {
+    for (long long r = 0; r < songs.RecordCount(); ++r) {
         std::vector<Value> row;
         if (automatic) {
-            row = songs.rowAt(static_cast<long long>(r));
+            row = songs.rowAt(r);
             if (const auto order = charts::chartOrder(row, st.Daily_Job, day)) row[song::Sel] = Value(*order);
-        } else if (!sels[r].isNull() && sels[r].toDouble() > 0) {
-            row = songs.rowAt(static_cast<long long>(r));
+        } else if (numbered.count(songs.bookmarkAt(r))) {
+            row = songs.rowAt(r);
         }
         if (row.size() <= static_cast<size_t>(song::Sel)) continue;
         if (row[song::Sel].isNull() || row[song::Sel].toDouble() <= 0) continue;

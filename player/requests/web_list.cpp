@@ -168,8 +168,9 @@ void Request::Web_List() {
     const double now = Now();
     st.Pg_Cur = 0;
     // Each row is read once, in one pass of the list's query: the filters
-    // and the line share it.
-    OrderedRows ordered(rs);
+    // and the line share it, and only their fields are read.
+    OrderedRows ordered(rs, {song::Source, song::Speed, song::Title, song::Artist, song::Category, song::Type,
+                             song::CreationDate, song::T40, song::C40, song::D40, song::AM40});
     const requests::RowReader rowAt = [&ordered](long long position) -> const std::vector<Value>& {
         return ordered.rowAt(position);
     };

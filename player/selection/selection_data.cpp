@@ -1,9 +1,11 @@
 #include "player/selection/selection_data.h"
 
+#include "platform/jetsql.h"
 #include "platform/sqlitestmt.h"
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace snv::selection {
@@ -101,6 +103,12 @@ bool plainWord(const QString& w) {
 
 }  // namespace
 
+struct RecordsetSongStore::SourceStatements {
+    bool keyed = false;  // the source is the song table or a query over it alone
+    detail::Stmt keys;   // its keys in its order
+    detail::Stmt among;  // of two keys, the ones that meet it, in its order
+};
+
 struct RecordsetSongStore::Statements {
     sqlite3* handle = nullptr;
     long long schema = -1;
@@ -109,9 +117,46 @@ struct RecordsetSongStore::Statements {
     std::vector<QString> names;
     std::vector<bool> isKey;
     std::map<std::vector<int>, detail::Stmt> updates;
+    std::map<QString, SourceStatements> sources;
 };
 
-RecordsetSongStore::~RecordsetSongStore() = default;
+// The rows of a run kept as keys in order, read by key through the store.
+class KeyRows : public StageRows {
+public:
+    KeyRows(std::shared_ptr<const std::vector<long long>> keys, std::shared_ptr<RecordsetSongStore::Link> link)
+        : keys_(std::move(keys)), link_(std::move(link)) {}
+    int count() override { return static_cast<int>(keys_->size()); }
+    std::optional<long long> keyAt(int pos) override {
+        if (pos < 0 || pos >= count()) return std::nullopt;
+        return (*keys_)[static_cast<size_t>(pos)];
+    }
+    std::optional<SongRow> readAt(int pos) override {
+        const auto key = keyAt(pos);
+        if (!key || !link_->store) return std::nullopt;
+        return link_->store->readRow(*key);
+    }
+    std::optional<bool> sortsBefore(int pos, int ordinal, const QString& key) override {
+        const auto rowKey = keyAt(pos);
+        RecordsetSongStore* store = link_->store;
+        if (!rowKey || !store || !store->database().isOpen() || !store->prepareStatements()) return std::nullopt;
+        const std::vector<QString>& names = store->stmts_->names;
+        if (ordinal < 0 || ordinal >= static_cast<int>(names.size())) return std::nullopt;
+        // The database compares, with the column's own collation, as it
+        // ordered the query.
+        const QString field = detail::quoteIdentifier(names[static_cast<size_t>(ordinal)]);
+        const auto before = store->db_.scalar(
+            QStringLiteral("SELECT %1 IS NULL OR %1 < ?1 FROM [Recordings1] WHERE rowid = ?2").arg(field),
+            {Value(key), Value(*rowKey)});
+        if (!before || before->isNull()) return std::nullopt;
+        return before->toInt() != 0;
+    }
+
+private:
+    std::shared_ptr<const std::vector<long long>> keys_;
+    std::shared_ptr<RecordsetSongStore::Link> link_;
+};
+
+RecordsetSongStore::~RecordsetSongStore() { link_->store = nullptr; }
 
 Database RecordsetSongStore::database() {
     const QString path = data3_().DatabaseName();
@@ -158,12 +203,8 @@ bool RecordsetSongStore::prepareStatements() {
         s->types.push_back(columnTypeFromDeclared(sqlite3_column_decltype(st, i)));
         const char* origin = sqlite3_column_origin_name(st, i);
         s->names.push_back(origin ? QString::fromUtf8(origin) : QString());
-        const char* declared = nullptr;
-        int notNull = 0, primaryKey = 0, autoinc = 0;
-        s->isKey.push_back(origin &&
-                           sqlite3_table_column_metadata(h, "main", "Recordings1", origin, &declared, nullptr, &notNull,
-                                                         &primaryKey, &autoinc) == SQLITE_OK &&
-                           primaryKey && declared && QByteArray(declared).toUpper() == "INTEGER");
+        const auto info = origin ? db_.columnInfo(kSongTable, QString::fromUtf8(origin)) : std::nullopt;
+        s->isKey.push_back(info && info->integerKey);
     }
     stmts_ = std::move(s);
     return true;
@@ -237,20 +278,112 @@ std::optional<std::vector<bool>> RecordsetSongStore::columnsOf(const QString& re
     return used;
 }
 
+RecordsetSongStore::SourceStatements* RecordsetSongStore::sourceStatements(const QString& recordSource) {
+    if (!prepareStatements()) return nullptr;
+    auto found = stmts_->sources.find(recordSource);
+    if (found == stmts_->sources.end()) {
+        const QString name = db_.tableOrQueryName(recordSource.trimmed());
+        QString keys, among;
+        if (name.compare(kSongTable, Qt::CaseInsensitive) == 0 && db_.isTable(name)) {
+            keys = QStringLiteral("SELECT rowid FROM \"Recordings1\" ORDER BY rowid");
+            among = QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE rowid IN (?1, ?2) ORDER BY rowid");
+        } else if (!name.isEmpty() && !db_.isTable(name) && columnsOf(recordSource)) {
+            // Only the song table's columns and plain words: a query over it alone.
+            const QString sql = db_.queryDef(name).sql();
+            auto isTable = [this](const QString& n) { return db_.isTable(n); };
+            keys = keyOnlySelect(sql, isTable);
+            among = keysAmongSelect(sql, isTable);
+        }
+        sqlite3* h = stmts_->handle;
+        SourceStatements& made = stmts_->sources[recordSource];
+        made.keyed = !keys.isEmpty() && !among.isEmpty() && made.keys.prepare(h, keys) && made.among.prepare(h, among);
+        found = stmts_->sources.find(recordSource);
+    }
+    return found->second.keyed ? &found->second : nullptr;
+}
+
+std::shared_ptr<const std::vector<long long>> RecordsetSongStore::runKeys(SourceStatements& source) {
+    sqlite3_stmt* st = source.keys.get();
+    sqlite3_reset(st);
+    auto keys = std::make_shared<std::vector<long long>>();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) keys->push_back(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return nullptr;
+    return keys;
+}
+
+bool RecordsetSongStore::placeMoved(KeptRun& run, SourceStatements& source) {
+    // Beyond a few rows a new run costs less.
+    constexpr size_t kMostMoved = 256;
+    const std::set<long long> moved(run.moved.begin(), run.moved.end());
+    if (moved.size() > kMostMoved) return false;
+    auto keys = std::make_shared<std::vector<long long>>();
+    keys->reserve(run.keys->size() + moved.size());
+    for (long long k : *run.keys)
+        if (!moved.count(k)) keys->push_back(k);
+    sqlite3_stmt* st = source.among.get();
+    // The first of two rows in the query's order; nullopt when neither meets
+    // its condition or the query fails.
+    auto first = [st](long long a, long long b) -> std::optional<long long> {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, a);
+        sqlite3_bind_int64(st, 2, b);
+        const int rc = sqlite3_step(st);
+        std::optional<long long> out;
+        if (rc == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::nullopt;
+        return out ? out : std::optional<long long>(-1);
+    };
+    for (long long key : moved) {
+        const auto meets = first(key, key);
+        if (!meets) return false;
+        if (*meets != key) continue;  // no longer one of the query's rows
+        // The other rows are in the query's order: halve them.
+        size_t lo = 0, hi = keys->size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            const auto earlier = first((*keys)[mid], key);
+            if (!earlier) return false;
+            if (*earlier == (*keys)[mid]) lo = mid + 1;
+            else hi = mid;
+        }
+        keys->insert(keys->begin() + static_cast<std::ptrdiff_t>(lo), key);
+    }
+    run.keys = std::move(keys);
+    run.moved.clear();
+    return true;
+}
+
+std::unique_ptr<StageRows> RecordsetSongStore::keyRows(std::shared_ptr<const std::vector<long long>> keys) {
+    return std::make_unique<KeyRows>(std::move(keys), link_);
+}
+
 std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
     Database db = database();
     if (!db.isOpen()) return nullptr;
     data3_().setRecordSource(recordSource);
     const auto stamp = changeStamp();
+    SourceStatements* keyed = sourceStatements(recordSource);
     auto it = kept_.find(recordSource);
     if (it != kept_.end()) {
-        if (stamp && it->second.stamp == *stamp && it->second.rows->isOpen())
-            return std::make_unique<RecordsetRows>(it->second.rows);
+        KeptRun& run = it->second;
+        if (stamp && run.stamp == *stamp) {
+            if (run.keys && keyed && (run.moved.empty() || placeMoved(run, *keyed))) return keyRows(run.keys);
+            if (run.rows && run.rows->isOpen()) return std::make_unique<RecordsetRows>(run.rows);
+        }
         kept_.erase(it);
+    }
+    if (keyed) {
+        auto keys = runKeys(*keyed);
+        if (!keys) return nullptr;
+        if (stamp) kept_[recordSource] = KeptRun{nullptr, keys, {}, *stamp, columnsOf(recordSource)};
+        return keyRows(std::move(keys));
     }
     auto rs = std::make_shared<Recordset>();
     if (!rs->open(db, recordSource)) return nullptr;
-    if (stamp) kept_[recordSource] = KeptRun{rs, *stamp, columnsOf(recordSource)};
+    if (stamp) kept_[recordSource] = KeptRun{rs, nullptr, {}, *stamp, columnsOf(recordSource)};
     return std::make_unique<RecordsetRows>(std::move(rs));
 }
 
@@ -314,7 +447,8 @@ bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdi
     db_.noteWrite();
     if (sqlite3_changes(h) == 0) return false;
 
-    // Runs whose columns this write left alone keep their rows.
+    // Runs whose columns this write left alone keep their rows; runs kept
+    // as keys find the row's place again at their next run.
     const auto after = changeStamp();
     if (before && after) {
         for (auto& [source, run] : kept_) {
@@ -323,7 +457,8 @@ bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdi
             for (int o : ordinals)
                 touched = touched ||
                           (static_cast<size_t>(o) < run.columns->size() && (*run.columns)[static_cast<size_t>(o)]);
-            if (!touched) run.stamp = *after;
+            if (touched && run.keys) run.moved.push_back(recId);
+            if (!touched || run.keys) run.stamp = *after;
         }
     }
     return true;

@@ -34,9 +34,15 @@ using ControlRef = std::function<DataControl&()>;
 // source's stored query names (its filter and its order), the schema is the
 // same and no other connection has written. A pick writes play dates,
 // counts and Sel, so the rotation query's rows (in table order, by Schedule
-// Select) stay from pick to pick; the queries ordered by a column a pick
-// writes are run again. Rows are read and written by key through prepared
-// statements kept for the connection.
+// Select) stay from pick to pick. A stored query over the song table alone
+// keeps its ordered keys even across writes to the columns it names: each
+// row written since is taken out and put back where the query's order now
+// places it (found by halving, each step comparing two rows through the
+// query itself), or left out when it no longer meets the query's condition,
+// so the block party's rows (ordered by Last Played, which every pick
+// writes) are not run again at each pick and come in the order a new run
+// would give. Rows are read and written by key through prepared statements
+// kept for the connection.
 class RecordsetSongStore : public SongStore {
 public:
     explicit RecordsetSongStore(ControlRef data3) : data3_(std::move(data3)) {}
@@ -53,7 +59,13 @@ private:
     // connections, schema changes.
     using Stamp = std::array<long long, 4>;
     struct KeptRun {
+        // The rows through a recordset, or only their keys in order (a query
+        // over the song table alone, read by key).
         std::shared_ptr<Recordset> rows;
+        std::shared_ptr<const std::vector<long long>> keys;
+        // Rows written since the keys were placed, in any of the columns the
+        // source names: their places are found again at the next run.
+        std::vector<long long> moved;
         Stamp stamp{};
         // The song table's columns (by ordinal) the source names; none
         // known: any write makes the source run again.
@@ -65,6 +77,14 @@ private:
     bool prepareStatements();
     void dropStatements();
     std::optional<std::vector<bool>> columnsOf(const QString& recordSource);
+    // The key statements of a stored query over the song table alone (or of
+    // the table itself); null for any other source.
+    struct SourceStatements;
+    SourceStatements* sourceStatements(const QString& recordSource);
+    std::shared_ptr<const std::vector<long long>> runKeys(SourceStatements& source);
+    bool placeMoved(KeptRun& run, SourceStatements& source);
+    std::unique_ptr<StageRows> keyRows(std::shared_ptr<const std::vector<long long>> keys);
+    friend class KeyRows;
 
     ControlRef data3_;
     Database db_;
@@ -73,6 +93,11 @@ private:
     // Statements by key, prepared on handle_ at schema version schema_.
     struct Statements;
     std::shared_ptr<Statements> stmts_;
+    // What rows handed out reach of this store; cut off when it goes.
+    struct Link {
+        RecordsetSongStore* store = nullptr;
+    };
+    std::shared_ptr<Link> link_ = std::make_shared<Link>(Link{this});
 };
 
 // The category weights through a data control whose record source is DSearch.

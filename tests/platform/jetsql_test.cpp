@@ -98,3 +98,23 @@ TEST(JetSql, KeyOnlySelectKeepsWhereAndOrder) {
 }
 
 }  // namespace snv
+
+namespace snv {
+
+TEST(JetSql, KeysAmongSelectNarrowsTheConditionToTwoKeys) {
+    const TranslationCase cases[] = {
+        {"SELECT * from Recordings1 Where (\"Schedule Select\" >0) ORDER BY \"Artist\", \"Last Played\", rowid",
+         "SELECT rowid from Recordings1 Where rowid IN (?1, ?2) AND ( (\"Schedule Select\" >0) ) ORDER BY "
+         "\"Artist\", \"Last Played\", rowid"},
+        // An OR stays inside its own brackets.
+        {"SELECT * FROM Recordings1 WHERE a > 0 OR b > 0 ORDER BY rowid",
+         "SELECT rowid FROM Recordings1 WHERE rowid IN (?1, ?2) AND ( a > 0 OR b > 0 ) ORDER BY rowid"},
+        {"SELECT * FROM Recordings1 ORDER BY \"Sel\" DESC, rowid",
+         "SELECT rowid FROM Recordings1 WHERE rowid IN (?1, ?2) ORDER BY \"Sel\" DESC, rowid"},
+        {"SELECT * FROM Recordings1 ORDER BY Title", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keysAmongSelect(QString::fromUtf8(c.jet), onlyRecordings).toStdString(), c.sqlite) << c.jet;
+}
+
+}  // namespace snv

@@ -344,6 +344,21 @@ TEST_F(RecordsetTest, RowsReadInOnePassAreTheRowsReadByKey) {
     for (long long r = 0; r < n; ++r) EXPECT_TRUE(sameRow(again.rowAt(r), rs.rowAt(r))) << r;
     EXPECT_EQ(again.rowAt(2)[rs.fieldOrdinal("Plays")].toInt(), 40);
     EXPECT_TRUE(again.rowAt(1).empty()) << "Bravo is gone";
+
+    // A pass that reads some fields gives those as a row read by key has
+    // them and leaves the others empty; a row the pass cannot give (after
+    // the row that went away) is read by key, whole.
+    const int title = rs.fieldOrdinal("Title");
+    const int plays = rs.fieldOrdinal("Plays");
+    OrderedRows some(rs, {plays, title});
+    const std::vector<Value> first = rs.rowAt(0);
+    const std::vector<Value>& part = some.rowAt(0);
+    ASSERT_EQ(part.size(), first.size());
+    for (int i = 0; i < static_cast<int>(first.size()); ++i) {
+        if (i == title || i == plays) EXPECT_TRUE(part[static_cast<size_t>(i)].same(first[static_cast<size_t>(i)]));
+        else EXPECT_TRUE(part[static_cast<size_t>(i)].isNull()) << i;
+    }
+    EXPECT_TRUE(sameRow(some.rowAt(2), rs.rowAt(2)));
 }
 
 }  // namespace snv

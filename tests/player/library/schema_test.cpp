@@ -267,10 +267,15 @@ TEST_F(MusicSchemaTest, JukeboxListsReadTheirIndexesInNewAndOlderDatabases) {
     const struct {
         const char* query;
         const char* step;
-    } lists[] = {{"CRequest", "COVERING INDEX Recordings1 Current Requests"}};
+    } lists[] = {{"CRequest", "COVERING INDEX Recordings1 Current Requests"},
+                 {"PopRock", "COVERING INDEX Recordings1 Title Categories"},
+                 {"TopDance", "COVERING INDEX Recordings1 Title Categories"},
+                 {"AdultCon", "COVERING INDEX Recordings1 Title Categories"},
+                 {"TopCountry", "COVERING INDEX Recordings1 Title Categories"}};
     for (bool older : {false, true}) {
         if (older) {
-            ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"Recordings1 Current Requests\"")));
+            for (const char* index : {"Recordings1 Current Requests", "Recordings1 Title Categories"})
+                ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(index))));
             ASSERT_TRUE(EnsureSongIndexes(db));
         }
         for (const auto& l : lists) {

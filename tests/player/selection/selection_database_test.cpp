@@ -303,6 +303,76 @@ TEST_F(EngineOnDatabase, QueryRunAgainSeesEveryWrite) {
     }
 }
 
+// A run kept across writes to the columns its query orders or filters by
+// gives the rows a new run of the query gives, in the same order; rows
+// handed out before a write keep the order they were run in.
+TEST_F(EngineOnDatabase, KeptRunGivesTheRowsOfANewRunAfterWritesToItsColumns) {
+    const char* const artists[] = {"Alder", "birch", "Birch", "Cedar"};
+    std::vector<long long> ids;
+    for (int i = 0; i < 16; ++i)
+        ids.push_back(add(QStringLiteral("Song %1").arg(i), [&](SongRow& r) {
+            r[song::Artist] = Value(QString::fromLatin1(artists[i % 4]));
+            r[song::LastPlayed] = Value::date(clock.now() - 1 - (i % 5) / 24.0);
+            r[song::TotalRequest] = Value(i % 3);
+            r[song::Sel] = Value(i % 6 == 0 ? 2 : 0);
+            if (i % 7 == 3) r[song::ScheduleSelect] = Value(0);
+        }));
+    auto keysOf = [](StageRows& rows) {
+        std::vector<long long> keys;
+        for (int i = 0; i < rows.count(); ++i) keys.push_back(rows.keyAt(i).value_or(-1));
+        return keys;
+    };
+    auto newRun = [&](const QString& source) {
+        Recordset rs;
+        std::vector<long long> keys;
+        if (!rs.open(db, source)) return keys;
+        for (long long i = 0; i < rs.RecordCount(); ++i) keys.push_back(rs.bookmarkAt(i));
+        return keys;
+    };
+    const QString sources[] = {QStringLiteral("BPSort"), QStringLiteral("LastPlay"), QStringLiteral("LeastPlayed"),
+                               QStringLiteral("SRequest"), QStringLiteral("NormSel")};
+    struct Case {
+        const char* write;
+        std::vector<std::pair<long long, std::vector<FieldEdit>>> writes;
+    };
+    const double now = clock.now();
+    const Case cases[] = {
+        {"a play: the newest play", {{ids[1], {{song::LastPlayed, Value::date(now)}, {song::TotalRequest, Value(9)}}}}},
+        {"two plays and the oldest play",
+         {{ids[4], {{song::LastPlayed, Value::date(now)}}},
+          {ids[9], {{song::LastPlayed, Value::date(now - 5)}}},
+          {ids[14], {{song::LastPlayed, Value::date(now + 1)}, {song::TotalRequest, Value(0)}}}}},
+        {"a tie, then an empty play date",
+         {{ids[6], {{song::LastPlayed, Value::date(now)}}},
+          {ids[2], {{song::LastPlayed, Value::date(now)}}},
+          {ids[10], {{song::LastPlayed, Value()}}}}},
+        {"requests used up and made", {{ids[0], {{song::Sel, Value(0)}}}, {ids[5], {{song::Sel, Value(7)}}}}},
+        {"out of rotation and back",
+         {{ids[8], {{song::ScheduleSelect, Value(0)}}}, {ids[3], {{song::ScheduleSelect, Value(1)}}}}},
+        {"another artist", {{ids[12], {{song::Artist, Value(QStringLiteral("alder"))}}}}},
+        {"the same row twice",
+         {{ids[7], {{song::LastPlayed, Value::date(now + 2)}}}, {ids[7], {{song::LastPlayed, Value::date(now - 9)}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        std::vector<std::unique_ptr<StageRows>> before;
+        std::vector<std::vector<long long>> beforeKeys;
+        for (const QString& source : sources) {
+            before.push_back(songs.run(source));
+            ASSERT_TRUE(before.back());
+            beforeKeys.push_back(keysOf(*before.back()));
+        }
+        for (const auto& [id, edits] : c.writes) ASSERT_TRUE(songs.writeFields(id, edits));
+        for (size_t i = 0; i < std::size(sources); ++i) {
+            SCOPED_TRACE(sources[i].toStdString());
+            EXPECT_EQ(keysOf(*before[i]), beforeKeys[i]);
+            const auto rows = songs.run(sources[i]);
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(keysOf(*rows), newRun(sources[i]));
+        }
+    }
+}
+
 TEST_F(EngineOnDatabase, HostRunsTheEngineOnTheProgramState) {
     resetState();
     state().Q_Len = 0;
