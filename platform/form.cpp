@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWindow>
@@ -255,6 +257,13 @@ double Form::ScaleWidth() const {
 double Form::ScaleHeight() const {
     window_->layout()->activate();
     return pixelsToTwipsY(client_->height());
+}
+
+double Form::OverhangRight() const {
+    const QScreen* s = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!s) return 0;
+    const int over = window_->frameGeometry().right() - s->availableGeometry().right();
+    return over > 0 ? pixelsToTwipsX(over) : 0;
 }
 
 QWidget* Form::widget() const { return window_; }

@@ -130,6 +130,9 @@ public:
     void Move(double left, double top, double width = -1, double height = -1);
     double ScaleWidth() const;
     double ScaleHeight() const;
+    // Twips by which the window's right edge lies past the right edge of its
+    // screen's free area; 0 when it fits.
+    double OverhangRight() const;
 
     // The top-level widget (for platform code and tests).
     QWidget* widget() const;

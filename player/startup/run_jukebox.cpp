@@ -1,5 +1,7 @@
 // "Run Juke Box", its retry after a given-up start, and the operator's pause,
 // members of the main window.
+#include <algorithm>
+
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -83,6 +85,8 @@ void DJMain::runJukebox(bool unattended) {
     frmViewer& viewer = frmViewer::instance();
     const bool besidePage = Request::isLoaded() && Request::instance().Visible();
     viewer.setLeft(besidePage ? Request::instance().Left() + Request::instance().Width() : 0);
+    // On a screen too narrow for both side by side it moves left until it fits.
+    if (const double over = viewer.OverhangRight(); over > 0) viewer.setLeft(std::max(0.0, viewer.Left() - over));
     viewer.setTop(0);
     viewer.TimerViewer.setEnabled(false);
     Screen::SetBusy(true);

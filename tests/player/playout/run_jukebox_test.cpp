@@ -7,8 +7,10 @@
 #include <QSet>
 
 #include "platform/event_queue.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "player/playout/item_loader.h"
+#include "player/requests/request.h"
 #include "player/startup/dj_main.h"
 #include "player/playout/frm_loding.h"
 #include "tests/player/playout/jukebox_fixture.h"
@@ -145,6 +147,22 @@ TEST_P(AntiSkipTest, CueingPassWaitsAndPreRollsAsTheModeSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AntiSkipTest, ::testing::Values(0, 1, 2, 3, 4));
+
+// The playout window goes beside the shown request page; where the screen
+// is too narrow for both, it moves left until its right edge is on the screen.
+TEST_F(RunJukeBoxTest, ThePlayoutWindowBesideTheRequestPageStaysOnTheScreen) {
+    makeLibrary(plainSongs(50));
+    Request& page = Request::instance();
+    page.Show();
+    const double pageRight = page.Left() + page.Width();
+    DJMain::instance().mnu_File_Run_Click();
+    // As placed (a window manager's frame comes on top when it is shown).
+    frmViewer& viewer = frmViewer::instance();
+    EXPECT_EQ(viewer.OverhangRight(), 0);
+    EXPECT_GE(viewer.Left(), 0);
+    if (Screen::Width() >= pageRight + viewer.Width() + 2000) EXPECT_EQ(viewer.Left(), pageRight);
+    else EXPECT_LT(viewer.Left(), pageRight);
+}
 
 TEST_F(RunJukeBoxTest, MissingFileIsLoggedCountedAndReplaced) {
     // Log_Mode 1: a finished item's line still waits; it is written first, not lost.
