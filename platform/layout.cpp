@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/controls.h"
+#include "platform/frame_caption.h"
 #include "platform/screen.h"
 
 namespace snv {
@@ -37,10 +38,19 @@ double WrappedCaptionHeight(const Control& control, const QString& text) {
     return pixelsToTwipsY(need.height() + border(w));
 }
 
-namespace {
+double CaptionBottom(const Frame& frame) {
+    const auto* box = qobject_cast<const QGroupBox*>(frame.widget());
+    return box ? pixelsToTwipsY(FrameCaptionRect(box).bottom() + 1) : 0.0;
+}
 
-// Where the style draws a frame's caption.
-QRect captionRect(const QGroupBox* box) {
+double CaptionFrameWidth(const Frame& frame) {
+    const auto* box = qobject_cast<const QGroupBox*>(frame.widget());
+    if (!box) return 0.0;
+    const QRect title = FrameCaptionRect(box);
+    return pixelsToTwipsX(title.right() + box->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2);
+}
+
+QRect FrameCaptionRect(const QGroupBox* box) {
     box->ensurePolished();
     QStyleOptionGroupBox opt;
     opt.initFrom(box);
@@ -50,20 +60,6 @@ QRect captionRect(const QGroupBox* box) {
     opt.textAlignment = box->alignment();
     opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     return box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
-}
-
-}  // namespace
-
-double CaptionBottom(const Frame& frame) {
-    const auto* box = qobject_cast<const QGroupBox*>(frame.widget());
-    return box ? pixelsToTwipsY(captionRect(box).bottom() + 1) : 0.0;
-}
-
-double CaptionFrameWidth(const Frame& frame) {
-    const auto* box = qobject_cast<const QGroupBox*>(frame.widget());
-    if (!box) return 0.0;
-    const QRect title = captionRect(box);
-    return pixelsToTwipsX(title.right() + box->fontMetrics().horizontalAdvance(QLatin1Char(' ')) + 2);
 }
 
 }  // namespace snv

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 
+#include "platform/frame_caption.h"
 #include "platform/screen.h"
 
 namespace snv {
@@ -60,16 +61,7 @@ bool composite(const QWidget* w) {
 }
 
 // The frame's title, where no control may sit.
-QRect titleOf(const QGroupBox* frame) {
-    QStyleOptionGroupBox opt;
-    opt.initFrom(frame);
-    opt.text = frame->title();
-    opt.lineWidth = 1;
-    opt.midLineWidth = 0;
-    opt.textAlignment = frame->alignment();
-    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    return frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
-}
+QRect titleOf(const QGroupBox* frame) { return FrameCaptionRect(frame); }
 
 // True when the caption does not fit the control.
 bool captionClipped(const QWidget* w) {

@@ -42,18 +42,7 @@ TEST(WebStepTable, StepsMoveOnToTheNextFileDue) {
     EXPECT_TRUE(station::PlanWebStep(35, true, true).swapRequests);
 }
 
-class SequenceTest : public SimWebTest {
-protected:
-    frmStationMgr& ready() {
-        settingsRow();
-        updateFiles();
-        frmStationMgr& w = load();
-        sim->serve = [this](const TransferRequest& r) { return server(r); };
-        loggedIn();
-        return w;
-    }
-    testing::StandInServer server;
-};
+class SequenceTest : public testing::StandInWebTest {};
 
 TEST_F(SequenceTest, WithoutAFullUpdateAStartAtZeroSendsTheLeftFrameFirst) {
     frmStationMgr& w = ready();

@@ -291,4 +291,18 @@ protected:
     VirtualScheduler scheduler{clock};
 };
 
+// A web update run against the stand-in server, the window loaded and logged in.
+class StandInWebTest : public SimWebTest {
+protected:
+    station::frmStationMgr& ready() {
+        settingsRow();
+        updateFiles();
+        station::frmStationMgr& w = load();
+        sim->serve = [this](const TransferRequest& r) { return server(r); };
+        loggedIn();
+        return w;
+    }
+    StandInServer server;
+};
+
 }  // namespace snv::testing

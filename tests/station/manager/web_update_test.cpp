@@ -122,18 +122,7 @@ TEST_F(SimWebTest, ANewInstallsRequestPageIsOneWellFormedPageWhoseFormPostsT1And
     EXPECT_TRUE(view.formFields.contains(QStringLiteral("T1"))) << view.formFields.join(',').toStdString();
 }
 
-class RunTest : public SimWebTest {
-protected:
-    frmStationMgr& ready() {
-        settingsRow();
-        updateFiles();
-        frmStationMgr& w = load();
-        sim->serve = [this](const TransferRequest& r) { return server(r); };
-        loggedIn();
-        return w;
-    }
-    testing::StandInServer server;
-};
+class RunTest : public testing::StandInWebTest {};
 
 TEST_F(RunTest, ACompleteRunSendsTheRequestPageBuiltFromTheInstalledTop) {
     frmStationMgr& w = ready();
