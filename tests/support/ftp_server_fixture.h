@@ -23,6 +23,8 @@ public:
     static constexpr const char* kPassA = "pw-A-s3cret";
     static constexpr const char* kUserB = "stationb";
     static constexpr const char* kPassB = "pw-B-s3cret";
+    // Account B's password on the server started next (any printable text).
+    QString passB = QLatin1String(kPassB);
 
     // Starts the server in a mode of the script ("normal", "throttle", "drop",
     // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename",
@@ -37,7 +39,7 @@ public:
         env.insert(QStringLiteral("SNV_FTP_USER_A"), QLatin1String(kUserA));
         env.insert(QStringLiteral("SNV_FTP_PASS_A"), QLatin1String(kPassA));
         env.insert(QStringLiteral("SNV_FTP_USER_B"), QLatin1String(kUserB));
-        env.insert(QStringLiteral("SNV_FTP_PASS_B"), QLatin1String(kPassB));
+        env.insert(QStringLiteral("SNV_FTP_PASS_B"), passB);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QStringLiteral("/usr/bin/python3"),
@@ -66,7 +68,7 @@ public:
     int port() const { return port_; }
     QString host() const { return QStringLiteral("127.0.0.1:") + QString::number(port_); }
     TransferAccount accountA() const { return {host(), QLatin1String(kUserA), QLatin1String(kPassA)}; }
-    TransferAccount accountB() const { return {host(), QLatin1String(kUserB), QLatin1String(kPassB)}; }
+    TransferAccount accountB() const { return {host(), QLatin1String(kUserB), passB}; }
     QString root() const { return dir_.filePath(QStringLiteral("root")); }
     // A's login folder, B's login folder and B's sibling folder.
     QString folderA() const { return root() + QStringLiteral("/a"); }

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/transfer_curl.h"
+#include "station/manager/ftp_account.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/real_time.h"
@@ -84,6 +85,33 @@ TEST_F(RealWebTest, SndStatMakesBothFoldersThenUploadsAndAWrongPasswordShowsOnly
         EXPECT_FALSE(text.contains("wrong-Secret-77"));
         EXPECT_FALSE(text.contains(QLatin1String(TestFtpServer::kPassA)));
     }
+}
+
+// A password holding a double quote, a comma and a percent sign goes through
+// the account file as typed: read back at the next start, it logs in (account
+// A, left empty, follows B).
+TEST_F(RealWebTest, APasswordWithAQuoteACommaAndAPercentLogsInAfterARestart) {
+    TestFtpServer server;
+    server.passB = QStringLiteral("p\"w,5%2C %x");
+    ASSERT_TRUE(server.start());
+    const TransferAccount b = server.accountB();
+    ASSERT_TRUE(station::WriteFtpAccount({{}, {}, {}, b.host, b.user, b.password}));
+    station::resetState();
+    station::UseFtpAccount(station::ReadFtpAccount());
+    station::SnvstState& st = state();
+    st.Stn_Id = QStringLiteral("FM53749");
+    EXPECT_EQ(st.Ftp_PassB, b.password);
+    settingsRow();
+    pages();
+    frmStationMgr& w = load();
+    st.Snd_File = QStringLiteral("snvstat.txt");
+    st.Rmt_Name = QStringLiteral("snvstat.txt");
+    for (int i = 0; i < 3; ++i) {
+        w.transfer().Snd_Stat();
+        settle(w);
+        EXPECT_EQ(st.Inet_State, 12) << i << " " << w.Label10.Caption().toStdString();
+    }
+    EXPECT_EQ(FileBytes(server.folderB() + QStringLiteral("/FM53749/snvstat.txt")), statusList());
 }
 
 TEST_F(RealWebTest, ACompleteRunFillsBothStationFoldersAndWritesTheMarker) {
