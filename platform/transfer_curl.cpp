@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +109,21 @@ void CurlTransfer::startJob(Phase phase) {
     const QString side = sideName(name);
     CURL* e = job->easy = curl_easy_init();
     QString url;
+    // A session of commands only, in the file's folder.
+    const auto commands = [&](const QStringList& lines) {
+        url = TransferUrl(request_.account.host, folder);
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        for (const QString& line : lines) job->addCommand(line);
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+    };
+    // An upload of the local file to remote (a path below the account).
+    const auto upload = [&](const QString& remote) {
+        url = TransferUrl(request_.account.host, remote);
+        job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_READDATA, job->file);
+        curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFileInfo(request_.localPath).size()));
+    };
     switch (phase) {
     case Phase::Probe:
         url = TransferUrl(request_.account.host, request_.remotePath);
@@ -121,18 +137,12 @@ void CurlTransfer::startJob(Phase phase) {
             curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
             break;
         case TransferVerb::Send:
-        case TransferVerb::SendIfAbsent: {
-            url = TransferUrl(request_.account.host, folder + temp);
-            job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
-            curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(e, CURLOPT_READDATA, job->file);
-            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE,
-                             static_cast<curl_off_t>(QFileInfo(request_.localPath).size()));
+        case TransferVerb::SendIfAbsent:
+            upload(folder + temp);
             job->addCommand(QStringLiteral("RNFR ") + temp);
             job->addCommand(QStringLiteral("RNTO ") + name);
             curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
             break;
-        }
         case TransferVerb::Get:
         case TransferVerb::List:
             // A URL ending in "/" lists the folder; names only (NLST).
@@ -145,49 +155,24 @@ void CurlTransfer::startJob(Phase phase) {
             break;
         case TransferVerb::Rename:
         case TransferVerb::Delete:
-            url = TransferUrl(request_.account.host, folder);
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-            if (request_.verb == TransferVerb::Delete) {
-                job->addCommand(QStringLiteral("DELE ") + name);
-            } else {
-                job->addCommand(QStringLiteral("RNFR ") + name);
-                job->addCommand(QStringLiteral("RNTO ") + request_.renameTo);
-            }
-            curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+            if (request_.verb == TransferVerb::Delete) commands({QStringLiteral("DELE ") + name});
+            else commands({QStringLiteral("RNFR ") + name, QStringLiteral("RNTO ") + request_.renameTo});
             break;
         }
         break;
     case Phase::Rename:
         // Does the server rename at all? The temporary moves to a name nothing has.
-        url = TransferUrl(request_.account.host, folder);
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-        job->addCommand(QStringLiteral("RNFR ") + temp);
-        job->addCommand(QStringLiteral("RNTO ") + side);
-        curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+        commands({QStringLiteral("RNFR ") + temp, QStringLiteral("RNTO ") + side});
         break;
     case Phase::Replace:
         // It does: the live file was in the way.
-        url = TransferUrl(request_.account.host, folder);
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-        job->addCommand(QStringLiteral("DELE ") + name);
-        job->addCommand(QStringLiteral("RNFR ") + side);
-        job->addCommand(QStringLiteral("RNTO ") + name);
-        curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
+        commands({QStringLiteral("DELE ") + name, QStringLiteral("RNFR ") + side, QStringLiteral("RNTO ") + name});
         break;
     case Phase::Store:
         // No rename: the file goes under the live name itself.
-        url = TransferUrl(request_.account.host, request_.remotePath);
-        job->file = std::fopen(QFile::encodeName(request_.localPath).constData(), "rb");
-        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(e, CURLOPT_READDATA, job->file);
-        curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFileInfo(request_.localPath).size()));
+        upload(request_.remotePath);
         break;
-    case Phase::Cleanup:
-        url = TransferUrl(request_.account.host, folder);
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-        job->addCommand(QStringLiteral("DELE ") + (atSide_ ? side : temp));
-        curl_easy_setopt(e, CURLOPT_POSTQUOTE, job->commands);
-        break;
+    case Phase::Cleanup: commands({QStringLiteral("DELE ") + (atSide_ ? side : temp)}); break;
     }
     const bool cleanup = phase == Phase::Cleanup;
     if (!cleanup) {
