@@ -78,7 +78,7 @@ bool build(const QString& path, int songs) {
 
 // The cached database of that size, made on first use.
 QString library(int songs) {
-    const QString path = cacheDir() + QStringLiteral("/music_v1_%1.mdb").arg(songs);
+    const QString path = cacheDir() + QStringLiteral("/music_v2_%1.mdb").arg(songs);
     if (!QFile::exists(path) && !build(path, songs)) {
         QFile::remove(path);
         return {};
