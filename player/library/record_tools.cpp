@@ -215,7 +215,14 @@ QString toggledPlaylistKind(const Value& longTitle) {
 
 PassResult clearChart(const Database& db, int chartColumn, const PassProgress& progress) {
     return walkSongTable(
-        db, false, [](Recordset& rs) { return songRole(rs.value(song::Source)) == SongRole::Normal; },
+        db, false,
+        // A row whose chart column already holds 0 is left unwritten: at
+        // 100,000 songs with a chart of 40, writing every row took seconds.
+        [chartColumn](Recordset& rs) {
+            if (songRole(rs.value(song::Source)) != SongRole::Normal) return false;
+            const Value v = rs.value(chartColumn);
+            return !(v.isNumeric() && v.toDouble() == 0);
+        },
         [chartColumn](Recordset& rs) { return rs.setValue(chartColumn, Value(0)); }, progress);
 }
 
