@@ -9,10 +9,13 @@
 #include <set>
 
 #include "platform/database.h"
+#include "platform/dbfield.h"
+#include "platform/recordset.h"
 #include "platform/datetime.h"
 #include "platform/event.h"
 #include "platform/logging.h"
 #include "platform/screen.h"
+#include "platform/sqlitestmt.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/library/song_table.h"
@@ -853,10 +856,19 @@ bool Request::writePlaylist(QString& why) {
     if (!tx.active()) return failed(db.lastError());
     if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
         return failed(db.lastError());
+    // The chart list is read in one pass of its query, only the fields the
+    // chart order and the new entry need; each song's Sel goes back to 0
+    // through one statement prepared once.
+    std::optional<OrderedRows> chart;
+    if (automatic)
+        chart.emplace(songs, std::vector<int>{song::RecID, song::Title, song::Sel, song::Source, song::T40, song::C40,
+                                              song::D40, song::AM40});
+    detail::Stmt unnumber(db.handle(), setSelOfSong("0"));
+    if (!unnumber) return failed(detail::errorText(db.handle()));
     for (long long r = 0; r < songs.RecordCount(); ++r) {
         std::vector<Value> row;
         if (automatic) {
-            row = songs.rowAt(r);
+            row = chart->rowAt(r);
             if (const auto order = charts::chartOrder(row, st.Daily_Job, day)) row[song::Sel] = Value(*order);
         } else if (numbered.count(songs.bookmarkAt(r))) {
             row = songs.rowAt(r);
@@ -874,8 +886,15 @@ bool Request::writePlaylist(QString& why) {
             pl.CancelUpdate();
             return failed(error);
         }
-        if (!db.executeNative(setSelOfSong("0"), {row[song::RecID]})) return failed(db.lastError());
+        db.noteWrite();
+        bindValue(unnumber.get(), 1, row[song::RecID]);
+        const bool unnumbered = sqlite3_step(unnumber.get()) == SQLITE_DONE;
+        if (!unnumbered) why = detail::errorText(db.handle());
+        sqlite3_reset(unnumber.get());
+        if (!unnumbered) return false;
     }
+    // The pass ends before the commit (it would hold the log).
+    chart.reset();
     if (!tx.commit()) {
         const QString error = db.lastError();
         // A commit that did not happen leaves the transaction open: end it.
