@@ -87,6 +87,10 @@ QString setSelOfSong(const char* value) {
         .arg(songColumnSql(song::Sel), QLatin1String(value), songColumnSql(song::RecID));
 }
 
+// How long after a press the write-ahead log it left long is copied back:
+// time for the page to be drawn first.
+constexpr int kLogCopyDelayMs = 100;
+
 // A database step that answered false fails with its reason.
 void need(bool ok, const QString& why) {
     if (!ok) Fail(why);
@@ -234,6 +238,13 @@ Request::Request() {
     TimerMar.setHandler([this] { TimerMar_Timer(); });
     TimerMar.setInterval(10000);
     TimerMar.setEnabled(true);
+
+    logCopy_.setHandler([this] {
+        logCopy_.setEnabled(false);
+        const Database db = datPrimaryRS.database();
+        if (db.isOpen()) DeferredCheckpoints::checkpoint(db);
+    });
+    logCopy_.setInterval(kLogCopyDelayMs);
 }
 
 void Request::Form_Load() {
@@ -598,6 +609,19 @@ bool Request::playlistButton(int Index) {
                                  : MsgBox(QString::fromLatin1(kQuestion), vbYesNoCancel,
                                           QStringLiteral("SNVMS Add/Modify PlayList"));
     if (st.Pl_Ask == vbCancel) return false;
+
+    // The operator waits for the page: the commits below never copy the
+    // write-ahead log back into the file; when they left it long, the copy
+    // runs just after the page is drawn. The nightly job has nobody waiting
+    // and copies it as it goes.
+    std::optional<DeferredCheckpoints> held;
+    if (st.Daily_Job <= 1) held.emplace(datPrimaryRS.database(), &logPages_);
+    const auto copyLater = qScopeGuard([&] {
+        if (!held) return;
+        held.reset();
+        if (logPages_ >= DeferredCheckpoints::kAutoCheckpointPages) logCopy_.setEnabled(true);
+        logPages_ = 0;
+    });
 
     // Playlist mode: the player on air finishes its song and nothing follows.
     if (frmViewer::isLoaded() && frmViewer::instance().Visible()) {
