@@ -47,6 +47,11 @@ struct Recordset::Impl {
     std::vector<qint64> keys;
     Stmt fetch;
     QString defaultsSql;
+    // A new row's defaults and its insert, prepared once and run again for
+    // every new row (reset after each run, so neither holds the database).
+    Stmt defaults;
+    Stmt insert;
+    QString insertSql;
     // ... or the whole result held (read-only queries).
     std::vector<std::vector<Value>> rows;
 
@@ -149,6 +154,9 @@ bool Recordset::Impl::run() {
 
     keys.clear();
     rows.clear();
+    defaults = Stmt();
+    insert = Stmt();
+    insertSql.clear();
     if (keyed) {
         // The ordered keys, from a query that selects only them when the
         // order is total (it ends in the key), else from the query itself.
@@ -247,6 +255,9 @@ bool Recordset::open(const Database& db, const QString& source, const QList<Valu
 void Recordset::close() {
     detail::detachRecordset(d->db, this);
     d->fetch = Stmt();
+    d->defaults = Stmt();
+    d->insert = Stmt();
+    d->insertSql.clear();
     d->keys.clear();
     d->rows.clear();
     d->cols.clear();
@@ -422,11 +433,17 @@ bool Recordset::AddNew() {
     if (!updatable())
         return d->fail(d->open ? QStringLiteral("The recordset is not updatable.") : QString::fromLatin1(kNotOpen));
     if (!mayLeave(d->observer, Action::AddNew)) return false;
-    Stmt st(d->db.handle(), d->defaultsSql);
-    if (!st || sqlite3_step(st.get()) != SQLITE_ROW) return d->fail(errorText(d->db.handle()));
+    sqlite3* h = d->db.handle();
+    if (!d->defaults && !d->defaults.prepare(h, d->defaultsSql)) return d->fail(errorText(h));
+    sqlite3_stmt* st = d->defaults.get();
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        const QString error = errorText(h);
+        sqlite3_reset(st);
+        return d->fail(error);
+    }
     d->buffer.assign(d->cols.size(), Value());
-    for (size_t i = 0; i < d->cols.size(); ++i)
-        d->buffer[i] = readColumn(st.get(), static_cast<int>(i), d->cols[i].type);
+    for (size_t i = 0; i < d->cols.size(); ++i) d->buffer[i] = readColumn(st, static_cast<int>(i), d->cols[i].type);
+    sqlite3_reset(st);
     d->dirty.assign(d->cols.size(), false);
     d->mode = EditMode::AddNew;
     if (d->observer) d->observer->rowChanged();
@@ -477,12 +494,22 @@ bool Recordset::Update() {
         for (size_t i = 0; i < which.size(); ++i) marks << QStringLiteral("?%1").arg(i + 1);
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
     }
-    Stmt st(h, sql);
-    if (!st) return d->fail(errorText(h));
-    for (size_t i = 0; i < which.size(); ++i) bindValue(st.get(), static_cast<int>(i + 1), d->buffer[which[i]]);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) return d->fail(errorText(h));
-    d->db.noteWrite();
+    if (!d->insert || d->insertSql != sql) {
+        d->insertSql.clear();
+        if (!d->insert.prepare(h, sql)) return d->fail(errorText(h));
+        d->insertSql = sql;
+    }
+    sqlite3_stmt* st = d->insert.get();
+    sqlite3_clear_bindings(st);
+    for (size_t i = 0; i < which.size(); ++i) bindValue(st, static_cast<int>(i + 1), d->buffer[which[i]]);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        const QString error = errorText(h);
+        sqlite3_reset(st);
+        return d->fail(error);
+    }
     const qint64 key = sqlite3_last_insert_rowid(h);
+    sqlite3_reset(st);
+    d->db.noteWrite();
     const long long oldSize = d->size();
     d->keys.push_back(key);
     if (d->pos >= oldSize && !d->onDeleted) d->pos = d->size();  // past the end stays past the end
@@ -681,22 +708,52 @@ struct OrderedRows::Impl {
     long long at = -1;   // the position of `row`
     std::vector<Value> row;
     std::vector<int> ordinals;  // the fields the pass reads; empty: every field
+    // The field each column of a narrowed pass holds (the key first); empty
+    // when the pass runs the recordset's own query.
+    std::vector<int> fields;
     explicit Impl(const Recordset& r) : rs(r) {}
 };
 
-OrderedRows::OrderedRows(const Recordset& rs, std::vector<int> ordinals) : OrderedRows(rs) {
-    const int n = static_cast<int>(rs.d->cols.size());
+OrderedRows::OrderedRows(const Recordset& rs, std::vector<int> ordinals) : d(std::make_unique<Impl>(rs)) {
+    const Recordset::Impl& r = *rs.d;
+    const int n = static_cast<int>(r.cols.size());
     for (int o : ordinals)
-        if (o >= 0 && o < n) d->ordinals.push_back(o);
+        if (o >= 0 && o < n && std::find(d->ordinals.begin(), d->ordinals.end(), o) == d->ordinals.end())
+            d->ordinals.push_back(o);
+    if (!r.open || !r.keyed || r.keyCol < 0) return;
+    const auto start = [&](const QString& sql) {
+        if (!d->pass.prepare(r.db.handle(), sql)) return false;
+        for (int i = 0; i < r.params.size(); ++i) bindValue(d->pass.get(), i + 1, r.params[i]);
+        d->passing = true;
+        return true;
+    };
+    // The pass selects only the key and those fields, by their names in the
+    // query's result (the query keeps its filter and order): the engine then
+    // decodes no other column of a row. Names the result holds twice cannot
+    // be told apart, so such a query is passed whole.
+    std::vector<int> columns{r.keyCol};
+    for (int o : d->ordinals)
+        if (o != r.keyCol) columns.push_back(o);
+    QStringList names;
+    for (const auto& c : r.cols) names << c.name.toLower();
+    QStringList picked;
+    for (int c : columns) {
+        const QString& name = r.cols[static_cast<size_t>(c)].name;
+        if (name.isEmpty() || names.count(name.toLower()) != 1) {
+            picked.clear();
+            break;
+        }
+        picked << quoteIdentifier(name);
+    }
+    if (!d->ordinals.empty() && !picked.isEmpty() &&
+        start(QStringLiteral("SELECT %1 FROM (%2)").arg(picked.join(u','), r.sql))) {
+        d->fields = columns;
+        return;
+    }
+    start(r.sql);
 }
 
-OrderedRows::OrderedRows(const Recordset& rs) : d(std::make_unique<Impl>(rs)) {
-    const Recordset::Impl& r = *rs.d;
-    if (!r.open || !r.keyed || r.keyCol < 0) return;
-    if (!d->pass.prepare(r.db.handle(), r.sql)) return;
-    for (int i = 0; i < r.params.size(); ++i) bindValue(d->pass.get(), i + 1, r.params[i]);
-    d->passing = true;
-}
+OrderedRows::OrderedRows(const Recordset& rs) : OrderedRows(rs, {}) {}
 
 OrderedRows::~OrderedRows() = default;
 
@@ -715,6 +772,17 @@ const std::vector<Value>& OrderedRows::rowAt(long long position) {
         const long long here = d->next++;
         if (here < position) continue;
         sqlite3_stmt* st = d->pass.get();
+        if (!d->fields.empty()) {
+            if (sqlite3_column_int64(st, 0) != r.keys[static_cast<size_t>(position)]) break;
+            d->row.resize(r.cols.size());
+            for (size_t i = 1; i < d->fields.size(); ++i) {
+                const auto o = static_cast<size_t>(d->fields[i]);
+                d->row[o] = readColumn(st, static_cast<int>(i), r.cols[o].type);
+            }
+            if (std::find(d->ordinals.begin(), d->ordinals.end(), r.keyCol) != d->ordinals.end())
+                d->row[static_cast<size_t>(r.keyCol)] = readColumn(st, 0, r.cols[static_cast<size_t>(r.keyCol)].type);
+            return d->row;
+        }
         if (sqlite3_column_int64(st, r.keyCol) != r.keys[static_cast<size_t>(position)]) break;
         d->row.resize(r.cols.size());
         if (d->ordinals.empty()) {

@@ -174,6 +174,11 @@ bool EnsureSongIndexes(Database& db) {
         // column they read, in their order, so they read no row of the table.
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Title Categories\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE, "
         "\"RecID\", \"Category\", \"Speed\", \"Type\")",
+        // "PlayList Titles Only" (a LIKE on the file name, titles descending,
+        // ties in key order): the rows in that order with the column it
+        // tests, so it reads no row of the table and sorts nothing.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Playlist Titles\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE DESC, "
+        "\"RecID\", \"Long title\")",
     };
     // ---- end of the jukebox page's lists ----------------------------------
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;

@@ -9,10 +9,13 @@
 #include <set>
 
 #include "platform/database.h"
+#include "platform/dbfield.h"
+#include "platform/recordset.h"
 #include "platform/datetime.h"
 #include "platform/event.h"
 #include "platform/logging.h"
 #include "platform/screen.h"
+#include "platform/sqlitestmt.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/library/song_table.h"
@@ -83,6 +86,10 @@ QString setSelOfSong(const char* value) {
     return QStringLiteral("UPDATE \"Recordings1\" SET %1 = %2 WHERE %3 = ?")
         .arg(songColumnSql(song::Sel), QLatin1String(value), songColumnSql(song::RecID));
 }
+
+// How long after a press the write-ahead log it left long is copied back:
+// time for the page to be drawn first.
+constexpr int kLogCopyDelayMs = 100;
 
 // A database step that answered false fails with its reason.
 void need(bool ok, const QString& why) {
@@ -231,6 +238,13 @@ Request::Request() {
     TimerMar.setHandler([this] { TimerMar_Timer(); });
     TimerMar.setInterval(10000);
     TimerMar.setEnabled(true);
+
+    logCopy_.setHandler([this] {
+        logCopy_.setEnabled(false);
+        const Database db = datPrimaryRS.database();
+        if (db.isOpen()) DeferredCheckpoints::checkpoint(db);
+    });
+    logCopy_.setInterval(kLogCopyDelayMs);
 }
 
 void Request::Form_Load() {
@@ -596,6 +610,19 @@ bool Request::playlistButton(int Index) {
                                           QStringLiteral("SNVMS Add/Modify PlayList"));
     if (st.Pl_Ask == vbCancel) return false;
 
+    // The operator waits for the page: the commits below never copy the
+    // write-ahead log back into the file; when they left it long, the copy
+    // runs just after the page is drawn. The nightly job has nobody waiting
+    // and copies it as it goes.
+    std::optional<DeferredCheckpoints> held;
+    if (st.Daily_Job <= 1) held.emplace(datPrimaryRS.database(), &logPages_);
+    const auto copyLater = qScopeGuard([&] {
+        if (!held) return;
+        held.reset();
+        if (logPages_ >= DeferredCheckpoints::kAutoCheckpointPages) logCopy_.setEnabled(true);
+        logPages_ = 0;
+    });
+
     // Playlist mode: the player on air finishes its song and nothing follows.
     if (frmViewer::isLoaded() && frmViewer::instance().Visible()) {
         Timer& tick = frmViewer::instance().TimerViewer;
@@ -853,10 +880,19 @@ bool Request::writePlaylist(QString& why) {
     if (!tx.active()) return failed(db.lastError());
     if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
         return failed(db.lastError());
+    // The chart list is read in one pass of its query, only the fields the
+    // chart order and the new entry need; each song's Sel goes back to 0
+    // through one statement prepared once.
+    std::optional<OrderedRows> chart;
+    if (automatic)
+        chart.emplace(songs, std::vector<int>{song::RecID, song::Title, song::Sel, song::Source, song::T40, song::C40,
+                                              song::D40, song::AM40});
+    detail::Stmt unnumber(db.handle(), setSelOfSong("0"));
+    if (!unnumber) return failed(detail::errorText(db.handle()));
     for (long long r = 0; r < songs.RecordCount(); ++r) {
         std::vector<Value> row;
         if (automatic) {
-            row = songs.rowAt(r);
+            row = chart->rowAt(r);
             if (const auto order = charts::chartOrder(row, st.Daily_Job, day)) row[song::Sel] = Value(*order);
         } else if (numbered.count(songs.bookmarkAt(r))) {
             row = songs.rowAt(r);
@@ -874,8 +910,15 @@ bool Request::writePlaylist(QString& why) {
             pl.CancelUpdate();
             return failed(error);
         }
-        if (!db.executeNative(setSelOfSong("0"), {row[song::RecID]})) return failed(db.lastError());
+        db.noteWrite();
+        bindValue(unnumber.get(), 1, row[song::RecID]);
+        const bool unnumbered = sqlite3_step(unnumber.get()) == SQLITE_DONE;
+        if (!unnumbered) why = detail::errorText(db.handle());
+        sqlite3_reset(unnumber.get());
+        if (!unnumbered) return false;
     }
+    // The pass ends before the commit (it would hold the log).
+    chart.reset();
     if (!tx.commit()) {
         const QString error = db.lastError();
         // A commit that did not happen leaves the transaction open: end it.

@@ -206,6 +206,12 @@ private:
     bool tickBusy_ = false;
     bool listFresh_ = false;
     quint64 listSerial_ = 0;
+    // Clearing the open requests as the operator enters playlist mode can
+    // write a long write-ahead log: its commit leaves the copy back into the
+    // file (logPages_ says how long the log is) to logCopy_, which runs just
+    // after the page is drawn.
+    int logPages_ = 0;
+    Timer logCopy_;
     std::unique_ptr<QObject> mouseWatch_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/recordset.h"
 #include "tests/platform/dbtestutil.h"
 
@@ -359,6 +361,40 @@ TEST_F(RecordsetTest, RowsReadInOnePassAreTheRowsReadByKey) {
         else EXPECT_TRUE(part[static_cast<size_t>(i)].isNull()) << i;
     }
     EXPECT_TRUE(sameRow(some.rowAt(2), rs.rowAt(2)));
+}
+
+// A pass that reads some fields keeps the source's filter, parameters and
+// order, and gives each of those fields (the key too) as a row read by key
+// has it, whatever the source: a table, a query with a parameter, a result
+// that names one column twice.
+TEST_F(RecordsetTest, APassOfSomeFieldsGivesThemAsRowsReadByKey) {
+    const struct {
+        const char* source;
+        QList<Value> params;
+    } sources[] = {
+        {"Songs", {}},
+        {"SELECT * FROM Songs WHERE [Plays] > ? ORDER BY [Title] DESC", {Value(0)}},
+        {"SELECT [ID], [Title], [Plays], [Title] AS [TITLE] FROM Songs ORDER BY [Plays] DESC", {}},
+    };
+    for (const auto& s : sources) {
+        SCOPED_TRACE(s.source);
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, QString::fromLatin1(s.source), s.params)) << rs.lastError().toStdString();
+        const int fields[] = {rs.fieldOrdinal("ID"), rs.fieldOrdinal("Plays"), rs.fieldOrdinal("Title")};
+        OrderedRows part(rs, {fields[1], fields[2], fields[0]});
+        ASSERT_GT(rs.RecordCount(), 2);
+        for (long long r = 0; r < rs.RecordCount(); ++r) {
+            const std::vector<Value> whole = rs.rowAt(r);
+            const std::vector<Value>& got = part.rowAt(r);
+            ASSERT_EQ(got.size(), whole.size()) << r;
+            for (int i = 0; i < static_cast<int>(whole.size()); ++i) {
+                const bool asked = std::find(std::begin(fields), std::end(fields), i) != std::end(fields);
+                if (asked)
+                    EXPECT_TRUE(got[static_cast<size_t>(i)].same(whole[static_cast<size_t>(i)])) << r << " " << i;
+                else EXPECT_TRUE(got[static_cast<size_t>(i)].isNull()) << r << " " << i;
+            }
+        }
+    }
 }
 
 }  // namespace snv

@@ -271,10 +271,12 @@ TEST_F(MusicSchemaTest, JukeboxListsReadTheirIndexesInNewAndOlderDatabases) {
                  {"PopRock", "COVERING INDEX Recordings1 Title Categories"},
                  {"TopDance", "COVERING INDEX Recordings1 Title Categories"},
                  {"AdultCon", "COVERING INDEX Recordings1 Title Categories"},
-                 {"TopCountry", "COVERING INDEX Recordings1 Title Categories"}};
+                 {"TopCountry", "COVERING INDEX Recordings1 Title Categories"},
+                 {"PLNames", "COVERING INDEX Recordings1 Playlist Titles"}};
     for (bool older : {false, true}) {
         if (older) {
-            for (const char* index : {"Recordings1 Current Requests", "Recordings1 Title Categories"})
+            for (const char* index :
+                 {"Recordings1 Current Requests", "Recordings1 Title Categories", "Recordings1 Playlist Titles"})
                 ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(index))));
             ASSERT_TRUE(EnsureSongIndexes(db));
         }
