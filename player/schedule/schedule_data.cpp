@@ -176,11 +176,11 @@ bool DataControlSongTable::markSelectable(const std::vector<QString>& categories
         tests.isEmpty() ? QStringLiteral("0")
                         : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(tests.join(QStringLiteral(" OR ")));
     const QString flag = songColumnSql(song::ScheduleSelect);
-    // The rows to change are found in the song table's schedule index alone.
-    const QString sql = QStringLiteral(
-                            "UPDATE \"Recordings1\" SET %1 = %2 WHERE %3 IN (SELECT %3 FROM \"Recordings1\" "
-                            "WHERE %1 IS NOT %2)")
-                            .arg(flag, mark, songColumnSql(song::RecID));
+    // One pass over the table that writes only the rows whose flag changes.
+    // No index carries the flag in every entry (only the selectable rows'
+    // partial indexes), so a changed row costs its own page and one entry
+    // added or removed per partial index.
+    const QString sql = QStringLiteral("UPDATE \"Recordings1\" SET %1 = %2 WHERE %1 IS NOT %2").arg(flag, mark);
     // A pass that changes most rows touches most pages of the table and its
     // indexes: it runs with room for them in the connection's page cache.
     const std::optional<Value> cache = db.scalar(QStringLiteral("PRAGMA cache_size"));
