@@ -154,6 +154,15 @@ bool EnsureSongIndexes(Database& db) {
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Long title\" ON \"Recordings1\" (\"Long title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Title\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\" COLLATE NOCASE)",
+        // Everything the schedule evaluation's marks read, so that it tells
+        // from this index and the selectable rows' one whether any Schedule
+        // Select flag changes without reading the table. It leaves the flag
+        // out, so a changed flag does not touch it.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Marks\" ON \"Recordings1\" (\"Category\" COLLATE BINARY, "
+        "\"Type\" COLLATE BINARY, \"Speed\" COLLATE BINARY, \"T40\", \"C40\", \"D40\", \"AM40\")",
+        // The rows whose Schedule Select is neither 0 nor 1 (normally none).
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Other Flags\" ON \"Recordings1\" (\"RecID\") "
+        "WHERE \"Schedule Select\" IS NOT 0 AND \"Schedule Select\" IS NOT 1",
         // The Categories, Max Plays and Most Plays sorts, in their orders.
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Categories\" ON \"Recordings1\" (\"Category\", \"Speed\", \"Type\", "
         "\"Title\")",

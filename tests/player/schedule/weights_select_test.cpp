@@ -181,6 +181,29 @@ TEST_F(ScheduleTest, OnlySongsWhoseFlagChangesAreWritten) {
     ASSERT_TRUE(db.executeNative("DELETE FROM Written"));
     evaluate();
     EXPECT_EQ(written(), "");
+
+    // Flags changed behind the evaluation's back (songs 0, 2, 4 are Rock):
+    // exactly those are put back.
+    const struct {
+        const char* what;
+        std::vector<std::pair<size_t, int>> flags;
+    } changes[] = {
+        {"one set", {{1, 1}}},
+        {"one cleared", {{2, 0}}},
+        {"one set and one cleared, as many as before", {{0, 0}, {3, 1}}},
+    };
+    for (const auto& c : changes) {
+        QStringList changed;
+        for (const auto& [song, flag] : c.flags) {
+            ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Schedule Select\" = ?1 WHERE RecID = ?2",
+                                         {Value(flag), Value(ids[song])}));
+            changed << QString::number(ids[song]);
+        }
+        ASSERT_TRUE(db.executeNative("DELETE FROM Written"));
+        evaluate();
+        EXPECT_EQ(written(), changed.join(u',')) << c.what;
+        for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(selected(ids[i]), songsTable[i].marked) << c.what << i;
+    }
 }
 
 TEST_F(ScheduleTest, SongsThatCannotBeMarkedKeepTheirMarksAndTheEvaluationCompletes) {
