@@ -84,7 +84,11 @@ bool workCopy(int songs, QString* music, QString* settings) {
     *settings = benchDir() + QStringLiteral("/schedule_setup.mdb");
     for (const QString& f : {*music, *settings})
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(f + QLatin1String(suffix));
-    return QFile::copy(cached, *music) && CreateSetupDatabase(*settings);
+    if (!QFile::copy(cached, *music) || !CreateSetupDatabase(*settings)) return false;
+    // The song table's indexes as the program's start-up makes them (a
+    // library cached by an earlier version gets the current set).
+    Database db = Database::open(*music, nullptr, Database::Sharing::Separate);
+    return db.isOpen() && EnsureSongIndexes(db);
 }
 
 enum Mode { kSteady, kSwitch, kRollover };

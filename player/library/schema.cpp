@@ -140,19 +140,29 @@ bool EnsureSongIndexes(Database& db) {
     static const char* const kIndexes[] = {
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Source\" ON \"Recordings1\" (\"Source\")",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Sel\" ON \"Recordings1\" (\"Sel\")",
-        "CREATE INDEX IF NOT EXISTS \"Recordings1 Rotation\" ON \"Recordings1\" (\"RecID\", \"Schedule Select\")",
-        "CREATE INDEX IF NOT EXISTS \"Recordings1 Block\" ON \"Recordings1\" (\"Artist\", \"Last Played\", \"RecID\", "
-        "\"Schedule Select\")",
+        // The rotation and block party turns: the selectable rows' keys in
+        // the stored queries' orders. Only the rows whose Schedule Select is
+        // above 0 have an entry, so the schedule evaluation's pass adds or
+        // removes one entry of each for a row whose flag changes.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Selectable\" ON \"Recordings1\" (\"RecID\") "
+        "WHERE \"Schedule Select\" > 0",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Block Party\" ON \"Recordings1\" (\"Artist\", \"Last Played\", "
+        "\"RecID\") WHERE \"Schedule Select\" > 0",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Charts\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", \"D40\", "
         "\"AM40\")",
         // The library editor's sorts and its duplicate test, in the order without regard to case.
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Long title\" ON \"Recordings1\" (\"Long title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Title\" ON \"Recordings1\" (\"Title\" COLLATE NOCASE)",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Artist\" ON \"Recordings1\" (\"Artist\" COLLATE NOCASE)",
-        // Everything the schedule evaluation's Schedule Select pass reads, so
-        // it finds the rows whose flag changes without reading the table.
-        "CREATE INDEX IF NOT EXISTS \"Recordings1 Schedule\" ON \"Recordings1\" (\"Category\" COLLATE BINARY, "
-        "\"Type\" COLLATE BINARY, \"Speed\" COLLATE BINARY, \"T40\", \"C40\", \"D40\", \"AM40\", \"Schedule Select\")",
+        // Everything the schedule evaluation's marks read, so that it tells
+        // from this index and the selectable rows' one whether any Schedule
+        // Select flag changes without reading the table. It leaves the flag
+        // out, so a changed flag does not touch it.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Marks\" ON \"Recordings1\" (\"Category\" COLLATE BINARY, "
+        "\"Type\" COLLATE BINARY, \"Speed\" COLLATE BINARY, \"T40\", \"C40\", \"D40\", \"AM40\")",
+        // The rows whose Schedule Select is neither 0 nor 1 (normally none).
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Other Flags\" ON \"Recordings1\" (\"RecID\") "
+        "WHERE \"Schedule Select\" IS NOT 0 AND \"Schedule Select\" IS NOT 1",
         // The Categories, Max Plays and Most Plays sorts, in their orders.
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Categories\" ON \"Recordings1\" (\"Category\", \"Speed\", \"Type\", "
         "\"Title\")",
@@ -181,8 +191,14 @@ bool EnsureSongIndexes(Database& db) {
         "\"RecID\", \"Long title\")",
     };
     // ---- end of the jukebox page's lists ----------------------------------
+    // Indexes of earlier versions that carried Schedule Select in every
+    // entry: each pass that changes most flags rewrote every one of their
+    // entries. The partial indexes above take their place.
+    static const char* const kRetired[] = {"Recordings1 Rotation", "Recordings1 Block", "Recordings1 Schedule"};
     if (!db.isOpen() || !db.isTable(QStringLiteral("Recordings1"))) return false;
     bool ok = true;
+    for (const char* name : kRetired)
+        ok = db.executeNative(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(name))) && ok;
     for (const char* sql : kIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
     for (const char* sql : kPageIndexes) ok = db.executeNative(QString::fromLatin1(sql)) && ok;
     return ok;

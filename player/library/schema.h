@@ -42,9 +42,13 @@ bool CreateMusicDatabase(const QString& path, QString* error = nullptr);
 // when they are missing (a database made before them, or from elsewhere):
 // Source and Sel find the few timed promos, requests and special records
 // without reading the table; rotation, block and chart keys are read in their
-// order from an index much smaller than the table; the schedule evaluation
-// finds the songs whose Schedule Select changes in one. False when the database
-// has no song table or an index cannot be made; the indexes made stay.
+// order from an index much smaller than the table (those of the selectable
+// songs from partial indexes, so that a Schedule Select pass changes one
+// entry per index and changed song); the schedule evaluation tells whether
+// any Schedule Select changes from its marks' columns and those indexes.
+// Drops the earlier versions' indexes that carried Schedule Select in every
+// entry. False when the database has no song table or an index cannot be
+// made or dropped; the indexes made stay.
 // The library editor's sorts and its duplicate test read Long title, Title
 // and Artist through their indexes, in the order without regard to case that
 // the stored queries sort by.

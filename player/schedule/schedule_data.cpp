@@ -4,7 +4,9 @@
 
 #include "platform/database.h"
 #include "platform/datetime.h"
+#include "platform/dbfield.h"
 #include "platform/recordset.h"
+#include "platform/sqlitestmt.h"
 #include "player/library/schema.h"
 #include "player/schedule/schedule_eval.h"
 #include "player/library/query_catalogue.h"
@@ -29,6 +31,18 @@ bool inTransaction(Database& db, F&& statements) {
     if (tx.commit()) return true;
     db.executeNative(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+// The first column of a query's rows, in its order; nullopt when it fails.
+std::optional<std::vector<long long>> keysOf(Database& db, const QString& sql, const QList<Value>& params) {
+    detail::Stmt st(db.handle(), sql);
+    if (!st) return std::nullopt;
+    for (int i = 0; i < params.size(); ++i) bindValue(st.get(), i + 1, params[i]);
+    std::vector<long long> keys;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st.get(), 0));
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return keys;
 }
 
 }  // namespace
@@ -176,16 +190,44 @@ bool DataControlSongTable::markSelectable(const std::vector<QString>& categories
         tests.isEmpty() ? QStringLiteral("0")
                         : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(tests.join(QStringLiteral(" OR ")));
     const QString flag = songColumnSql(song::ScheduleSelect);
-    // The rows to change are found in the song table's schedule index alone.
-    const QString sql = QStringLiteral(
-                            "UPDATE \"Recordings1\" SET %1 = %2 WHERE %3 IN (SELECT %3 FROM \"Recordings1\" "
-                            "WHERE %1 IS NOT %2)")
-                            .arg(flag, mark, songColumnSql(song::RecID));
+    // Whether every flag already holds, from indexes alone: no flag other
+    // than 0 or 1, and the songs the marks select are those whose flag is 1
+    // (read until the first that is not, which a switch meets early).
+    auto flagsHold = [&]() -> std::optional<bool> {
+        const auto odd = db.scalar(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"Recordings1\" WHERE %1 IS NOT 0 AND %1 IS NOT 1)")
+                .arg(flag));
+        if (!odd) return std::nullopt;
+        if (odd->toInt() != 0) return false;
+        const auto selectable = keysOf(
+            db, QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1 > 0 ORDER BY rowid").arg(flag), {});
+        if (!selectable) return std::nullopt;
+        detail::Stmt marked(db.handle(), QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1").arg(mark));
+        if (!marked) return std::nullopt;
+        for (int i = 0; i < params.size(); ++i) bindValue(marked.get(), i + 1, params[i]);
+        size_t count = 0;
+        int rc;
+        while ((rc = sqlite3_step(marked.get())) == SQLITE_ROW) {
+            if (!std::binary_search(selectable->begin(), selectable->end(), sqlite3_column_int64(marked.get(), 0)))
+                return false;
+            ++count;
+        }
+        if (rc != SQLITE_DONE) return std::nullopt;
+        return count == selectable->size();
+    };
+    // Otherwise one pass over the table that writes only the rows whose flag
+    // changes. No index carries the flag in every entry (only the selectable
+    // rows' partial indexes), so a changed row costs its own page and one
+    // entry added or removed per partial index.
+    const QString sql = QStringLiteral("UPDATE \"Recordings1\" SET %1 = %2 WHERE %1 IS NOT %2").arg(flag, mark);
     // A pass that changes most rows touches most pages of the table and its
     // indexes: it runs with room for them in the connection's page cache.
     const std::optional<Value> cache = db.scalar(QStringLiteral("PRAGMA cache_size"));
     db.executeNative(QStringLiteral("PRAGMA cache_size = -65536"));
-    const bool ok = inTransaction(db, [&] { return db.executeNative(sql, params); });
+    const bool ok = inTransaction(db, [&] {
+        const std::optional<bool> hold = flagsHold();
+        return (hold && *hold) || db.executeNative(sql, params);
+    });
     if (cache) db.executeNative(QStringLiteral("PRAGMA cache_size = %1").arg(cache->toInt()));
     return ok;
 }

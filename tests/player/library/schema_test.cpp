@@ -185,11 +185,11 @@ TEST_F(MusicSchemaTest, ScheduleHoldsTheAlwaysRowAndPlaylistItsColumns) {
 TEST_F(MusicSchemaTest, StageIndexesComeWithANewDatabaseAndAreAddedToAnOlderOne) {
     const QString stageIndexes = QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('Recordings1 Source', 'Recordings1 Sel', "
-        "'Recordings1 Rotation', 'Recordings1 Block', 'Recordings1 Charts')");
+        "'Recordings1 Selectable', 'Recordings1 Block Party', 'Recordings1 Charts')");
     EXPECT_EQ(db.scalar(stageIndexes)->toInt(), 5);
 
     // A database made before the indexes: they are added, twice harmlessly.
-    for (const char* name : {"Recordings1 Source", "Recordings1 Block"})
+    for (const char* name : {"Recordings1 Source", "Recordings1 Block Party"})
         ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(name))));
     ASSERT_EQ(db.scalar(stageIndexes)->toInt(), 3);
     EXPECT_TRUE(EnsureSongIndexes(db));
@@ -284,6 +284,44 @@ TEST_F(MusicSchemaTest, JukeboxListsReadTheirIndexesInNewAndOlderDatabases) {
             SCOPED_TRACE(std::string(l.query) + (older ? " (older)" : " (new)"));
             const QString plan = keysPlan(db, QLatin1String(l.query));
             EXPECT_TRUE(plan.contains(QLatin1String(l.step))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+        }
+    }
+}
+
+// The selection's turns over the selectable songs read their keys in order
+// from the partial indexes, in a new database and in one made with the
+// earlier indexes that carried Schedule Select in every entry, which go.
+TEST_F(MusicSchemaTest, SelectableTurnsReadPartialIndexesAndOlderFlagIndexesGo) {
+    const struct {
+        const char* query;
+        const char* index;
+    } turns[] = {{"NormSel", "Recordings1 Selectable"},
+                 {"BPSort", "Recordings1 Block Party"},
+                 {"LeastPlayed", "Recordings1 Least Played"},
+                 {"LastPlay", "Recordings1 Last Played"}};
+    const QString older = QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('Recordings1 Rotation', "
+        "'Recordings1 Block', 'Recordings1 Schedule')");
+    for (bool earlier : {false, true}) {
+        if (earlier) {
+            // The library as an earlier version left it.
+            for (const char* index : {"Recordings1 Selectable", "Recordings1 Block Party"})
+                ASSERT_TRUE(db.executeNative(QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(index))));
+            ASSERT_TRUE(db.executeNative(QStringLiteral(
+                "CREATE INDEX \"Recordings1 Rotation\" ON Recordings1 (RecID, \"Schedule Select\");"
+                "CREATE INDEX \"Recordings1 Block\" ON Recordings1 (Artist, \"Last Played\", RecID, "
+                "\"Schedule Select\");"
+                "CREATE INDEX \"Recordings1 Schedule\" ON Recordings1 (Category COLLATE BINARY, Type COLLATE BINARY, "
+                "Speed COLLATE BINARY, T40, C40, D40, AM40, \"Schedule Select\")")));
+            ASSERT_EQ(db.scalar(older)->toInt(), 3);
+            ASSERT_TRUE(EnsureSongIndexes(db));
+        }
+        EXPECT_EQ(db.scalar(older)->toInt(), 0);
+        for (const auto& t : turns) {
+            SCOPED_TRACE(std::string(t.query) + (earlier ? " (older)" : " (new)"));
+            const QString plan = keysPlan(db, QLatin1String(t.query));
+            EXPECT_TRUE(plan.contains(QLatin1String(t.index))) << plan.toStdString();
             EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
         }
     }

@@ -139,6 +139,73 @@ TEST_F(ScheduleTest, ScheduleSelectMatchesAnyCategoryTextExactlyAndChartsOnlyWit
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(selected(ids[i]), songsTable[i].withCharts) << songsTable[i].what;
 }
 
+// Only a song whose flag differs from its mark is written: a flag that holds
+// costs no write, and a value other than 0 or 1 is put right.
+TEST_F(ScheduleTest, OnlySongsWhoseFlagChangesAreWritten) {
+    settledOn(DatePart(clock.now()));
+    addSchedule(Sched{});  // Rock
+    const struct {
+        const char* category;
+        Value flag;
+        int marked;
+        bool written;
+    } songsTable[] = {
+        {"Rock", Value(1), 1, false}, {"Pop", Value(0), 0, false}, {"Rock", Value(0), 1, true},
+        {"Pop", Value(1), 0, true},   {"Rock", Value(2), 1, true}, {"Pop", Value(), 0, true},
+    };
+    std::vector<long long> ids;
+    for (const auto& s : songsTable) {
+        ids.push_back(addSong(s.category));
+        ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Schedule Select\" = ?1 WHERE RecID = ?2",
+                                     {s.flag, Value(ids.back())}));
+    }
+    ASSERT_TRUE(
+        db.executeNative("CREATE TABLE Written (RecID INTEGER);"
+                         "CREATE TRIGGER written AFTER UPDATE OF \"Schedule Select\" ON Recordings1 "
+                         "BEGIN INSERT INTO Written VALUES (NEW.RecID); END"));
+    // The keys written, in order (a key written twice shows twice).
+    auto written = [&] {
+        return db.scalar("SELECT ifnull(group_concat(RecID, ','), '') FROM (SELECT RecID FROM Written ORDER BY RecID)")
+            ->toText();
+    };
+
+    evaluate();
+    QStringList expected;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(selected(ids[i]), songsTable[i].marked) << i;
+        if (songsTable[i].written) expected << QString::number(ids[i]);
+    }
+    EXPECT_EQ(written(), expected.join(u','));
+
+    // Nothing changed since: nothing is written.
+    ASSERT_TRUE(db.executeNative("DELETE FROM Written"));
+    evaluate();
+    EXPECT_EQ(written(), "");
+
+    // Flags changed behind the evaluation's back (songs 0, 2, 4 are Rock):
+    // exactly those are put back.
+    const struct {
+        const char* what;
+        std::vector<std::pair<size_t, int>> flags;
+    } changes[] = {
+        {"one set", {{1, 1}}},
+        {"one cleared", {{2, 0}}},
+        {"one set and one cleared, as many as before", {{0, 0}, {3, 1}}},
+    };
+    for (const auto& c : changes) {
+        QStringList changed;
+        for (const auto& [song, flag] : c.flags) {
+            ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Schedule Select\" = ?1 WHERE RecID = ?2",
+                                         {Value(flag), Value(ids[song])}));
+            changed << QString::number(ids[song]);
+        }
+        ASSERT_TRUE(db.executeNative("DELETE FROM Written"));
+        evaluate();
+        EXPECT_EQ(written(), changed.join(u',')) << c.what;
+        for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(selected(ids[i]), songsTable[i].marked) << c.what << i;
+    }
+}
+
 TEST_F(ScheduleTest, SongsThatCannotBeMarkedKeepTheirMarksAndTheEvaluationCompletes) {
     settledOn(DatePart(clock.now()));
     addSchedule(Sched{});

@@ -126,9 +126,9 @@ TEST_F(MakeQrysTest, FailuresAreReportedAndSkipped) {
     // An old song table without the chart columns: the queries that need them fail, the others are written.
     {
         Database d = Database::open(file("dj1.mdb"), nullptr, Database::Sharing::Separate);
-        // (an indexed column cannot be dropped: the chart and schedule indexes go first)
+        // (an indexed column cannot be dropped: the chart and marks indexes go first)
         ASSERT_TRUE(d.executeNative("DROP INDEX \"Recordings1 Charts\""));
-        ASSERT_TRUE(d.executeNative("DROP INDEX \"Recordings1 Schedule\""));
+        ASSERT_TRUE(d.executeNative("DROP INDEX \"Recordings1 Marks\""));
         // (nor one a stored query reads: a new library comes with its queries)
         for (const QString& name : d.queryDefNames())
             ASSERT_TRUE(d.executeNative(QStringLiteral("DROP VIEW \"%1\"").arg(name))) << name.toStdString();
@@ -136,7 +136,7 @@ TEST_F(MakeQrysTest, FailuresAreReportedAndSkipped) {
     }
     SkipLog log;
     Make_Qrys();
-    // Top40, HotList, and the chart and schedule indexes that need the missing column
+    // Top40, HotList, and the chart and marks indexes that need the missing column
     EXPECT_EQ(log.entries().filter("Make_Qrys").size(), 3) << log.entries().join('\n').toStdString();
     EXPECT_EQ(log.entries().filter("Make_Qrys: indexes").size(), 1);
     EXPECT_TRUE(log.entries().filter("Top40").size() == 1);
