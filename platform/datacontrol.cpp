@@ -55,11 +55,17 @@ bool DataControl::openSource(const QString& source) {
         db_ = Database::open(databaseName_, &error_);
         if (!db_.isOpen()) {
             rs_.close();
+            shown_.clear();
             return false;
         }
     }
+    // Named before the rows come: the first row's display reads it.
+    shown_ = source;
     const bool ok = rs_.open(db_, source);
-    if (!ok) error_ = rs_.lastError();
+    if (!ok) {
+        error_ = rs_.lastError();
+        shown_.clear();
+    }
     emit refreshed();
     return ok;
 }

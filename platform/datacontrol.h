@@ -73,6 +73,9 @@ public:
     // first row, while RecordSource and Tag stay as they are; the next
     // Refresh reopens the record source.
     bool showList(const QString& source);
+    // The source of the rows shown: the record source after Refresh, the
+    // list given to showList after it; empty while none is open.
+    QString shownList() const { return shown_; }
     // The current result (closed until the first successful Refresh).
     snv::Recordset& Recordset() { return rs_; }
     const snv::Recordset& Recordset() const { return rs_; }
@@ -116,6 +119,7 @@ private:
     QString recordSource_;
     QString caption_;
     QString tag_;
+    QString shown_;
     QString error_;
     Database db_;
     snv::Recordset rs_;

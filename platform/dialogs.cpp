@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 #include "platform/end.h"
 #include "platform/paths.h"
@@ -169,12 +174,36 @@ MsgBoxResult QtDialogs::msgBox(const QString& text, int style, const QString& ti
     return msgBoxEscape(style);
 }
 
+int titleBarWidth(const QString& caption) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    // Icon and three buttons, each about as wide as the bar is high, and a margin at each end.
+    const int bar = fm.height() + 12;
+    return fm.horizontalAdvance(caption) + 4 * bar + 16;
+}
+
 QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     if (programEnded()) return {};
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(title);
-    dlg.setLabelText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    const QString text = QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    dlg.setLabelText(text);
     dlg.setTextValue(defaultText);
+    // The prompt shows whole: on one line as far as two thirds of the screen
+    // allow, wrapped beyond. The caption shows whole in the title bar: the
+    // prompt's room (the box's layout holds the box to its parts) is as wide
+    // as the caption needs.
+    if (auto* label = dlg.findChild<QLabel*>()) {
+        const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+        const int most = screen ? screen->availableGeometry().width() * 2 / 3 : 640;
+        const int line = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, text).width() + 1;
+        const QStyle* style = dlg.style();
+        const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dlg) +
+                            style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &dlg);
+        label->setWordWrap(true);
+        label->setMinimumWidth(std::max(std::min(line, most), titleBarWidth(title) - margins));
+    }
     if (dlg.exec() != QDialog::Accepted) return {};
     return dlg.textValue();
 }

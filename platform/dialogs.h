@@ -94,6 +94,11 @@ public:
     QString saveFile(const FileBox& box) override;
 };
 
+// The width in pixels a box needs to show `caption` whole in its title bar:
+// the caption in the program's font made bold (the window manager draws it,
+// mostly bold) beside room for the bar's icon and three buttons.
+int titleBarWidth(const QString& caption);
+
 // The service in use (the Qt boxes unless a test installed another).
 Dialogs& dialogs();
 // Installs a service; nullptr restores the Qt boxes. The caller keeps ownership.

@@ -1,9 +1,13 @@
 #include "platform/layout.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QWidget>
 
@@ -22,12 +26,35 @@ int border(const QWidget* w) {
     return extra;
 }
 
+// What a button's bevel and margins (a check box's or option button's box)
+// take from its width: the style's room for the caption is the rest.
+int buttonBorder(const QAbstractButton* button) {
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(button)) contents = QStyle::SE_CheckBoxContents;
+    if (qobject_cast<const QRadioButton*>(button)) contents = QStyle::SE_RadioButtonContents;
+    return button->width() - button->style()->subElementRect(contents, &opt, button).width();
+}
+
 }  // namespace
 
 double CaptionWidth(const Control& control, const QString& text) {
     const QWidget* w = control.widget();
     w->ensurePolished();
-    return pixelsToTwipsX(w->fontMetrics().horizontalAdvance(text) + border(w) + 1);
+    QString shown = text;
+    int extra = border(w);
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        // "&Run" shows "Run".
+        shown.replace(QLatin1String("&&"), QLatin1String("\x01"));
+        shown.remove(QLatin1Char('&'));
+        shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        extra = buttonBorder(button);
+    }
+    return pixelsToTwipsX(w->fontMetrics().horizontalAdvance(shown) + extra + 1);
 }
 
 double WrappedCaptionHeight(const Control& control, const QString& text) {

@@ -41,7 +41,8 @@ C& Place(C& control, const Spot& at, const QString& caption = QString(), const Q
 
 // Measured with the font the control actually uses (fonts differ between
 // machines), in twips.
-// The width the control needs to show `text` on one line, with its frame and margins.
+// The width the control needs to show `text` on one line, with its frame and
+// margins (a button's bevel, a check box's box).
 double CaptionWidth(const Control& control, const QString& text);
 // The height a label needs to show its caption wrapped at its present width.
 double WrappedCaptionHeight(const Control& control, const QString& text);

@@ -32,23 +32,22 @@ QString sortQuery(const QString& tag) {
     return {};
 }
 
-std::vector<SortLight> sortLights(const QString& recordSource, const QString& tag) {
-    std::vector<SortLight> out;
-    if (recordSource == QLatin1String("Title Sort")) out.push_back({"SortTitle", true});
-    if (recordSource == QLatin1String("Artist Sort")) out.push_back({"SortArtist", true});
-    static const SortLight byTag[] = {
-        {"SortNone", false},  {"SortRequest", false},    {"Command5", false},
-        {"Command4", true},   {"Command6", false},       {"SortSpecial", true},
+std::optional<SortLight> sortLight(const QString& shownList) {
+    static const SortLight lights[] = {
+        {"SortTitle", true},  {"SortArtist", true},      {"SortNone", false},    {"SortRequest", false},
+        {"Command5", false},  {"Command4", true},        {"Command6", false},    {"SortSpecial", true},
         {"SortTop40", false}, {"SortTopCountry", false}, {"SortTopDance", true},
     };
-    for (const SortLight& l : byTag)
-        for (const SortEntry& e : sortTable())
-            if (QLatin1String(e.button) == QLatin1String(l.button) && tag == QLatin1String(e.tag)) out.push_back(l);
-    return out;
+    for (const SortEntry& e : sortTable()) {
+        if (shownList != QLatin1String(e.query)) continue;
+        for (const SortLight& l : lights)
+            if (QLatin1String(l.button) == QLatin1String(e.button)) return l;
+    }
+    return std::nullopt;
 }
 
-int letterWalkColumn(const QString& recordSource) {
-    return recordSource == QLatin1String("Artist Sort") ? song::Artist : song::Title;
+int letterWalkColumn(const QString& shownList) {
+    return shownList == QLatin1String("Artist Sort") ? song::Artist : song::Title;
 }
 
 QString firstCharacter(const Value& v) { return v.isNull() ? QString() : v.toText().left(1); }

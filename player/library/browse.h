@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/value.h"
@@ -36,19 +37,19 @@ QString sortQuery(const QString& tag);
 inline QString fallbackSortTag() { return QStringLiteral("Title Sort"); }
 inline QString songTable() { return QStringLiteral("Recordings1"); }
 
-// The sort button lit by the record display, and whether the letter
-// buttons show, from Data1's record source and tag. Every line of the
-// table is tested on its own (a title search lights "Title" together with
-// the tag's button).
+// The one sort button the record display lights, and whether the letter
+// buttons show: the sort whose list Data1 shows (its query or table, named
+// exactly), whether a sort button, a search or a refresh of the record
+// source put it there; none for any other list.
 struct SortLight {
     const char* button;
     bool letters;
 };
-std::vector<SortLight> sortLights(const QString& recordSource, const QString& tag);
+std::optional<SortLight> sortLight(const QString& shownList);
 
-// The column the letter walk follows: Artist after an artist search (the
-// record source is exactly "Artist Sort"), else Title.
-int letterWalkColumn(const QString& recordSource);
+// The column the letter walk follows: Artist on the artist list (the list
+// shown is exactly "Artist Sort"), else Title.
+int letterWalkColumn(const QString& shownList);
 // The first character of a value as the walk reads it (Null and "" give "").
 QString firstCharacter(const Value& v);
 // Where the letter walk lands from the current row of rs, without moving

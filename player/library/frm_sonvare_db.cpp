@@ -686,12 +686,10 @@ void frmSonvareDb::Data1_Reposition() {
     for (const browse::SortEntry& e : browse::sortTable()) sortButton(e.button)->setBackColor(kNormal);
     CmdNextLetter.setVisible(false);
     CmdPrevLetter.setVisible(false);
-    for (const browse::SortLight& l : browse::sortLights(Data1.RecordSource(), Data1.Tag())) {
-        sortButton(l.button)->setBackColor(kLightGreen);
-        if (l.letters) {
-            CmdNextLetter.setVisible(true);
-            CmdPrevLetter.setVisible(true);
-        }
+    if (const std::optional<browse::SortLight> l = browse::sortLight(Data1.shownList())) {
+        sortButton(l->button)->setBackColor(kLightGreen);
+        CmdNextLetter.setVisible(l->letters);
+        CmdPrevLetter.setVisible(l->letters);
     }
 
     // Chart boxes and the role.
@@ -915,14 +913,14 @@ void frmSonvareDb::CmdPrev_Click() {
 void frmSonvareDb::CmdNextLetter_Click() {
     BusyPointer busy;
     Recordset& rs = Data1.Recordset();
-    const long long to = browse::letterWalkTarget(rs, browse::letterWalkColumn(Data1.RecordSource()), true);
+    const long long to = browse::letterWalkTarget(rs, browse::letterWalkColumn(Data1.shownList()), true);
     if (to >= 0 && to != rs.AbsolutePosition()) rs.setAbsolutePosition(to);
 }
 
 void frmSonvareDb::CmdPrevLetter_Click() {
     BusyPointer busy;
     Recordset& rs = Data1.Recordset();
-    const long long to = browse::letterWalkTarget(rs, browse::letterWalkColumn(Data1.RecordSource()), false);
+    const long long to = browse::letterWalkTarget(rs, browse::letterWalkColumn(Data1.shownList()), false);
     if (to >= 0 && to != rs.AbsolutePosition()) rs.setAbsolutePosition(to);
 }
 

@@ -2,11 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/errors.h"
 #include "platform/file_replace.h"
+#include "platform/layout.h"
 #include "platform/paths.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "player/library/file_name_format.h"
 #include "player/library/frm_sonvare_db.h"
@@ -109,13 +113,18 @@ EncRep::EncRep() {
     DoReport.Move(4440, 3300, 2280, 375);
     DoReport.Click = [this] { DoReport_Click(); };
 
+    // The two notices below the buttons, each as high as its text needs in
+    // the font in use; the window keeps room for them.
     Label7.setCaption(encoderPackagesNotice());
-    Label7.Move(120, 3660, 6600, 420);
+    Label7.Move(120, 3780, 6600, 420);
+    Label7.setHeight(std::max(420.0, WrappedCaptionHeight(Label7, Label7.Caption())));
     Label8.setCaption(QStringLiteral(
         "WARNING: The Sonvare Music System Recorder will not operate if the Sonvare Music System Station Manager "
         "Broadcaster is running. Make sure to exit that application before attempting to enable recording. FULL Duplex "
         "or 2 sound cards are required to record and run jukebox at the same time."));
-    Label8.Move(120, 4080, 6600, 1000);
+    Label8.Move(120, Label7.Top() + Label7.Height() + 60, 6600, 1000);
+    Label8.setHeight(std::max(1000.0, WrappedCaptionHeight(Label8, Label8.Caption())));
+    widget()->setMinimumHeight(twipsToPixelsY(Label8.Top() + Label8.Height() + 120));
 
     Timer1.setInterval(kTickMs);
     Timer1.setHandler([this] { Timer1_Timer(); });

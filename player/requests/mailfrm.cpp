@@ -1,11 +1,15 @@
 #include "player/requests/mailfrm.h"
 
+#include <QWidget>
+#include <algorithm>
+
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/event_queue.h"
 #include "platform/itemfile.h"
 #include "platform/layout.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "player/settings/snviis_ini.h"
 #include "player/state.h"
@@ -28,17 +32,24 @@ Mailfrm::Mailfrm() {
     Combo2.setText(QStringLiteral("5"));
     Combo2.Move(120, 660, 1000, 315);
     Place(Label2, {1200, 700, 1600, 255}, QStringLiteral("Time Interval Minutes"));
+    Label2.setWidth(std::max(Label2.Width(), CaptionWidth(Label2, Label2.Caption())));
     Place(Command1, {120, 1100, 1000, 375}, QStringLiteral("Update"), QStringLiteral("Update For New Requests Now"));
     Place(Command3, {1200, 1100, 800, 375}, QStringLiteral("Save"), QStringLiteral("Save Internet config Now."));
     Place(Command6, {2040, 1100, 720, 375}, QStringLiteral("Reset"), QStringLiteral("Reset Tempory Requests counter"));
+    // The counters' captions as wide as they need in the font in use, the counters after them.
     Place(Label15, {120, 1600, 1400, 255}, QStringLiteral("Total Requests"));
-    Place(Label14, {1600, 1600, 1000, 255}, QStringLiteral("0"), QStringLiteral("Total DIRECT requests found"));
     Place(Label11, {120, 1960, 1400, 255}, QStringLiteral("Current Line Cnt"));
-    Place(Label12, {1600, 1960, 1000, 255}, QStringLiteral("0"),
+    for (Label* l : {&Label15, &Label11}) l->setWidth(std::max(l->Width(), CaptionWidth(*l, l->Caption())));
+    const double counters = std::max(1600.0, 120 + std::max(Label15.Width(), Label11.Width()) + 80);
+    Place(Label14, {counters, 1600, 1000, 255}, QStringLiteral("0"), QStringLiteral("Total DIRECT requests found"));
+    Place(Label12, {counters, 1960, 1000, 255}, QStringLiteral("0"),
           QStringLiteral("This Keeps track of the current Direct Request line to get info from"));
-    Label4.Move(120, 3200, 2880, 255);
+    // The frame shows its caption whole; the frames beside it move along.
+    Frame1.setWidth(std::max(Frame1.Width(), CaptionFrameWidth(Frame1)));
+    Label4.Move(120, 3200, Frame1.Width(), 255);
+    const double right = Frame1.Left() + Frame1.Width() + 120;
 
-    Place(Frame2, {3120, 120, 3480, 3000}, QStringLiteral("Web Requests"));
+    Place(Frame2, {right, 120, 3480, 3000}, QStringLiteral("Web Requests"));
     int top = 300;
     for (Label* l : {&Label5, &Label6, &Label7, &Label8, &Label9}) {
         l->setCaption(QStringLiteral("none"));
@@ -49,11 +60,14 @@ Mailfrm::Mailfrm() {
     List1.Move(120, 1860, 3240, 700);
     Place(Command5, {120, 2580, 1600, 375}, QStringLiteral("&Toggle History"), QStringLiteral("Toggle History Window"));
     Place(Command2, {1800, 2580, 1560, 375}, QStringLiteral("View Errors"));
-    Place(Frame3, {3120, 120, 3480, 3000}, QStringLiteral("Request Error Report"));
+    Place(Frame3, {right, 120, 3480, 3000}, QStringLiteral("Request Error Report"));
     Frame3.setVisible(false);
     Report.setText(QStringLiteral("Request Errors\r\n"));
     Report.Move(120, 300, 3240, 2100);
     Place(Command4, {120, 2500, 1600, 375}, QStringLiteral("View Requests"));
+    // The window keeps room for both frames whatever width it is given.
+    widget()->setMinimumWidth(twipsToPixelsX(Frame2.Left() + Frame2.Width() + 150));
+    DataReq.setVisible(false);
 
     Check1.Click = [this] { Check1_Click(); };
     Command1.Click = [this] { Command1_Click(); };

@@ -119,7 +119,7 @@ Request::Request() {
     setCaption(QStringLiteral("Sonvare Music System Request List (Click Here To View Jukebox)"));
     Move(0, 0, 10500, 7560);
 
-    Place(Label17, {3000, 120, 4500, 375}, QString::fromLatin1(kTitle));
+    Place(Label17, {3000, 120, 4500, 360}, QString::fromLatin1(kTitle));
     ReqBrowser1.Move(240, 480, 10000, 900);
     Place(Label16, {240, 1440, 4900, kLabelHeight}, QStringLiteral("List Is Sorted By Title"));
     Place(Label15, {5280, 1440, 4900, kLabelHeight}, QString());
@@ -129,11 +129,14 @@ Request::Request() {
         f->setCaption(QStringLiteral("Juke Box"));
         f->setToolTipText(QStringLiteral("Click To View Jukebox"));
     }
+    // The slots start below the frames' caption in the font in use.
     Frame1.Move(120, 1740, 5040, 3900);
-    Frame2.Move(5280, 1740, 5040, 3900);
+    const double first = std::max(240.0, CaptionBottom(Frame1));
+    Frame1.setHeight(std::max(3900.0, first + 6 * 520 + 540));
+    Frame2.Move(5280, 1740, 5040, Frame1.Height());
     for (int i = 1; i <= kSlots; ++i) {
         Frame* on = i <= 7 ? &Frame1 : &Frame2;
-        const double top = 240 + ((i - 1) % 7) * 520;
+        const double top = first + ((i - 1) % 7) * 520;
         Label& artist = Label1.add(i, on);
         artist.setBackColor(kArtistTeal);
         artist.Move(120, top, 4800, 240);
@@ -168,6 +171,19 @@ Request::Request() {
     Place(Command10, {8160, row1, 700, kButtonHeight}, QStringLiteral("H Off"),
           QStringLiteral("Toggle Special Categories Off and On (Holiday, Xmas) Must Appear in 3rd Category"));
     Command10.Click = [this] { Command10_Click(); };
+    // The page and letter buttons as wide as their captions need in the font
+    // in use, each keeping its gap to the one before; the search box gives
+    // up the width they take.
+    double wider = 0;
+    for (CommandButton* b : {&Command3, &Command4, &Command2, &Command5, &Command11}) {
+        b->setLeft(b->Left() + wider);
+        const double need = CaptionWidth(*b, b->Caption());
+        if (need > b->Width()) {
+            wider += need - b->Width();
+            b->setWidth(need);
+        }
+    }
+    DBCombo1.Move(DBCombo1.Left() + wider, row1, DBCombo1.Width() - wider);
 
     // The letters and "Sort".
     for (int i = 0; i <= 26; ++i) {

@@ -1,5 +1,7 @@
 #include "player/startup/frm_setup.h"
 
+#include <algorithm>
+
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
@@ -172,12 +174,15 @@ void frmSetup::placeControls() {
     label(17, QStringLiteral("Genre Weight Start Time"), 6420, 4230, 2580);
     Place(Combo2, {9060, 4230, 1800, kComboHeight}, {},
           QStringLiteral("Reset all Counters at this time( Wctr stops at12am - start Weigt at this time)"));
-    label(18, QStringLiteral("Day "), 6420, 4620, 540);
-    txtFields(1).Move(6960, 4620, 1260, 315);
+    // The day and month fields start after the longer of their captions in the font in use.
+    Label& day = label(18, QStringLiteral("Day "), 6420, 4620, 540);
     label(19, QStringLiteral("Week"), 8340, 4620, 600);
     txtFields(6).Move(8940, 4620, 1260, 315);
-    label(20, QStringLiteral("Month"), 6420, 5010, 600);
-    txtFields(7).Move(6960, 5010, 1260, 315);
+    Label& month = label(20, QStringLiteral("Month"), 6420, 5010, 540);
+    const double captions = std::max({540.0, CaptionWidth(day, day.Caption()), CaptionWidth(month, month.Caption())});
+    for (Label* l : {&day, &month}) l->setWidth(captions);
+    txtFields(1).Move(std::max(6960.0, 6420 + captions + 15), 4620, 1260, 315);
+    txtFields(7).Move(txtFields(1).Left(), 5010, 1260, 315);
 
     Place(Frame1, {120, 5190, 6060, 1770}, QStringLiteral("Drive Setup"));
     label(22, QStringLiteral("This PC Drive:"), 240, 5490, 2340);
@@ -199,7 +204,10 @@ void frmSetup::placeControls() {
 void frmSetup::ShowNotice(const QString& text) {
     lblNotice.setCaption(text);
     lblNotice.setToolTipText(text);
-    if (!lblNotice.Visible()) setHeight(Height() + 360);  // room below the version line
+    // As many lines as the note needs in the font in use, with room below the version line.
+    const double before = lblNotice.Visible() ? lblNotice.Height() + 105 : 0;
+    lblNotice.setHeight(std::max(kLabelHeight, WrappedCaptionHeight(lblNotice, text)));
+    setHeight(Height() - before + lblNotice.Height() + 105);
     lblNotice.setVisible(true);
 }
 

@@ -173,7 +173,7 @@ EncRep::EncRep() {
     Frame2.setLeft(Frame2.Left() + grow);
     for (Frame* f : {&Frame2, &Frame5}) f->setWidth(std::max(f->Width(), CaptionFrameWidth(*f)));
     const double right = std::max(Frame2.Left() + Frame2.Width(), Frame5.Left() + Frame5.Width()) + 20;
-    containerWidget()->setMinimumWidth(twipsToPixelsX(right));
+    widget()->setMinimumWidth(twipsToPixelsX(right));
 
     Start28.Click = [this] { Start28_Click(); };
     Start56.Click = [this] { Start56_Click(); };

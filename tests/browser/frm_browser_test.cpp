@@ -11,6 +11,7 @@
 #include "player/requests/request_page_link.h"
 #include "player/state.h"
 #include "tests/browser/web_test_support.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -68,6 +69,13 @@ TEST_F(FrmBrowserTest, LoadingOpensWebUrlOnceAndTheCaptionFollowsTheLoad) {
     ASSERT_TRUE(settled(w));
     EXPECT_EQ(w.Caption(), "Page A");
     EXPECT_EQ(server.count("/a"), 1);
+}
+
+TEST_F(FrmBrowserTest, NoControlCoversAnotherOrCutsItsCaption) {
+    frmBrowser& w = open(server.url("/a"));
+    ASSERT_TRUE(settled(w));
+    QApplication::processEvents();
+    EXPECT_EQ(LayoutProblems(w.widget()).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(FrmBrowserTest, AnEmptyWebUrlOpensTheWindowWithoutNavigating) {

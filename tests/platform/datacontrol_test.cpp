@@ -77,6 +77,26 @@ TEST_F(DataControlTest, RefreshOpensEveryKindOfSourceOnItsFirstRow) {
     EXPECT_FALSE(data.Recordset().isOpen());
 }
 
+// The list shown is named by whichever opened it last, already when its first
+// row is shown; a list that cannot be opened names none.
+TEST_F(DataControlTest, TheListShownIsTheOneOpenedLast) {
+    ASSERT_TRUE(db.createQueryDef("Title Sort", "SELECT * FROM Songs ORDER BY [Title]"));
+    QString atFirstRow;
+    QObject::connect(&data, &DataControl::Reposition, [&] { atFirstRow = data.shownList(); });
+    EXPECT_EQ(data.shownList(), "");
+    data.setRecordSource("Songs");
+    ASSERT_TRUE(data.Refresh());
+    EXPECT_EQ(data.shownList(), "Songs");
+    ASSERT_TRUE(data.showList("Title Sort"));
+    EXPECT_EQ(data.shownList(), "Title Sort");
+    EXPECT_EQ(atFirstRow, "Title Sort");
+    EXPECT_EQ(data.RecordSource(), "Songs");
+    ASSERT_TRUE(data.Refresh());
+    EXPECT_EQ(data.shownList(), "Songs");
+    EXPECT_FALSE(data.showList("No Such Query"));
+    EXPECT_EQ(data.shownList(), "");
+}
+
 TEST_F(DataControlTest, BoundControlsShowTheRowAndAreSavedWhenTheCursorMoves) {
     SongWindow& w = SongWindow::instance();
     w.Data1.setDatabaseName(path);

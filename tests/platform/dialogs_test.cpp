@@ -9,12 +9,14 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
 #include "platform/dialogs.h"
 #include "platform/end.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_services.h"
 
@@ -174,6 +176,46 @@ TEST_F(DialogsTest, QtInputBoxCancelGivesEmptyText) {
         dlg->reject();
     });
     EXPECT_EQ(qt.inputBox("Name?", "Title", "None"), "");
+}
+
+// The questions for a song's, a recording's, a disc's and a playlist's name:
+// the prompt shows whole (wrapped when it is wider than the screen allows)
+// and the box is wide enough for its caption in the title bar.
+TEST_F(DialogsTest, QtInputBoxShowsItsPromptAndCaptionWhole) {
+    const QString note = QStringLiteral(
+        "NOTE: Next Time use the format: title - artist.xxx for your files -- Please Enter The Artist For This "
+        "Selection");
+    const struct {
+        QString prompt;
+        QString caption;
+    } cases[] = {
+        {"File name format not recognized -- Please Enter Title For This Selection", "Enter Title"},
+        {note, "Enter Artist"},
+        {"Enter Title for this Recording", "New Selection Title"},
+        {"Enter Artist for this Recording", "New Selection Artist"},
+        {"Enter Title For This CD", "Enter Title"},
+        {"Enter Title For Track# 3", "Enter Title"},
+        {"Enter New Playlist name", programTitle()},
+        {note + " " + note + " " + note, "Enter Artist"},
+    };
+    QtDialogs qt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<QInputDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            EXPECT_EQ(dlg->labelText(), c.prompt);
+            EXPECT_EQ(dlg->windowTitle(), c.caption);
+            EXPECT_EQ(LayoutProblems(dlg).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_GE(dlg->width(), titleBarWidth(c.caption));
+            EXPECT_LE(dlg->width(), dlg->screen()->availableGeometry().width());
+            dlg->reject();
+        });
+        EXPECT_EQ(qt.inputBox(c.prompt, c.caption, "Song"), "");
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(DialogsTest, QtOpenBoxOffersTheFilterAndReturnsThePath) {

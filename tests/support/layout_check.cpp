@@ -34,6 +34,7 @@ QString shownText(QString text) {
 }
 
 QString captionOf(const QWidget* w) {
+    if (w->isWindow()) return w->windowTitle();
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return shownText(b->text());
     if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
     if (auto* g = qobject_cast<const QGroupBox*>(w)) return shownText(g->title());
@@ -100,12 +101,21 @@ bool captionClipped(const QWidget* w) {
     return false;
 }
 
-// A control placed wholly on a sibling that holds controls of its own (a
-// bar, a frame) and drawn above it shows on it, as on its own container.
+// A control placed wholly on a frame or on a sibling that holds controls of
+// its own (a bar) and drawn above it shows on it, as on its own container.
 // Siblings come in the order they are drawn: the later one is above.
 bool shownOn(const QWidget* above, const QWidget* below) {
-    const bool holds = !below->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() && !composite(below);
+    const bool holds = qobject_cast<const QGroupBox*>(below) ||
+                       (!below->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() && !composite(below));
     return holds && below->geometry().contains(above->geometry());
+}
+
+// A frame's caption, in the frame's container's coordinates; empty when the
+// widget is no frame or has no caption.
+QRect captionOnContainer(const QWidget* w) {
+    const auto* frame = qobject_cast<const QGroupBox*>(w);
+    if (!frame || frame->title().isEmpty()) return {};
+    return titleOf(frame).translated(frame->pos());
 }
 
 // A control set in the blanks of a one-line label's text ("Press Here >>      to save")
@@ -149,15 +159,23 @@ void check(const QWidget* container, QStringList& problems) {
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QWidget* w = shown[i];
         const bool placed = own && !placedByLayout(w);
+        // A layout gives a part at least its least size, even beyond its window's edge.
+        if (own && !placed && !container->rect().contains(w->geometry()))
+            problems << nameOf(w) + QStringLiteral(" sticks out of ") + nameOf(container);
         if (placed) {
             if (!container->rect().contains(w->geometry()))
                 problems << nameOf(w) + QStringLiteral(" sticks out of ") + nameOf(container);
             if (title.isValid() && title.intersects(w->geometry()))
                 problems << nameOf(w) + QStringLiteral(" covers the caption of ") + nameOf(container);
-            for (qsizetype j = i + 1; j < shown.size(); ++j)
-                if (!placedByLayout(shown[j]) && w->geometry().intersects(shown[j]->geometry()) &&
-                    !shownOn(shown[j], w) && !inBlanks(w, shown[j]) && !inBlanks(shown[j], w))
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                if (placedByLayout(shown[j]) || !w->geometry().intersects(shown[j]->geometry())) continue;
+                if (shownOn(shown[j], w)) {
+                    if (captionOnContainer(w).intersects(shown[j]->geometry()))
+                        problems << nameOf(shown[j]) + QStringLiteral(" covers the caption of ") + nameOf(w);
+                } else if (!inBlanks(w, shown[j]) && !inBlanks(shown[j], w)) {
                     problems << nameOf(w) + QStringLiteral(" overlaps ") + nameOf(shown[j]);
+                }
+            }
         }
         if (captionClipped(w)) problems << nameOf(w) + QStringLiteral(" cannot show its caption");
         if (!composite(w)) check(w, problems);

@@ -9,8 +9,9 @@
 //
 // Only the shown tab of a tab control is looked at; controls a layout
 // places (the parts of a spinner) are left alone. A control placed wholly
-// on a bar or frame beside it and drawn above it counts as shown on it; one
-// set in the blanks of a label's one-line text hides none of its words.
+// on a bar or frame beside it and drawn above it counts as shown on it (and
+// must keep off the frame's caption); one set in the blanks of a label's
+// one-line text hides none of its words.
 
 #include <QStringList>
 

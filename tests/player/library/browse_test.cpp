@@ -42,27 +42,33 @@ TEST(BrowseRules, FormatsShowTimesAndLeaveNullEmpty) {
     EXPECT_EQ(browse::formatHhMmSs(Value()), "");
 }
 
-TEST(BrowseRules, SortLightsFollowRecordSourceAndTagEachOnItsOwn) {
+TEST(BrowseRules, TheListShownLightsOneSortButton) {
     struct Case {
-        const char* source;
-        const char* tag;
-        std::vector<std::pair<std::string, bool>> lit;
+        const char* shown;
+        const char* button;  // nullptr: none lit
+        bool letters;
     } cases[] = {
-        {"Recordings1", "", {}},
-        {"Title Sort", "", {{"SortTitle", true}}},
-        {"Artist Sort", "Charts", {{"SortArtist", true}, {"SortTop40", false}}},
-        {"Recordings1", "Artist Sort", {}},  // the Artist button alone lights nothing
-        {"Recordings1", "Recordings1", {{"SortNone", false}}},
-        {"Recordings1", "Categories", {{"SortTopDance", true}}},
-        {"Recordings1", "Most Plays", {{"SortTopCountry", false}}},
-        {"Recordings1", "MaxPlys", {{"Command4", true}}},
-        {"Recordings1", "Special", {{"SortSpecial", true}}},
-        {"Recordings1", "title sort", {}},
+        {"Title Sort", "SortTitle", true},
+        {"Artist Sort", "SortArtist", true},
+        {"Recordings1", "SortNone", false},
+        {"RequestThisMonth", "SortRequest", false},
+        {"Special Sort", "SortSpecial", true},
+        {"Top40", "SortTop40", false},
+        {"MOST PLAYED", "SortTopCountry", false},
+        {"Active1", "SortTopDance", true},
+        {"FName", "Command5", false},
+        {"MaxPlys", "Command4", true},
+        {"LastPlay", "Command6", false},
+        {"title sort", nullptr, false},
+        {"Charts", nullptr, false},  // a tag, not a list
+        {"", nullptr, false},
     };
     for (const Case& c : cases) {
-        std::vector<std::pair<std::string, bool>> lit;
-        for (const auto& l : browse::sortLights(c.source, c.tag)) lit.emplace_back(l.button, l.letters);
-        EXPECT_EQ(lit, c.lit) << c.source << " / " << c.tag;
+        const std::optional<browse::SortLight> l = browse::sortLight(QString::fromLatin1(c.shown));
+        ASSERT_EQ(l.has_value(), c.button != nullptr) << c.shown;
+        if (!l) continue;
+        EXPECT_STREQ(l->button, c.button) << c.shown;
+        EXPECT_EQ(l->letters, c.letters) << c.shown;
     }
     EXPECT_EQ(browse::sortQuery("Charts"), "Top40");
     EXPECT_EQ(browse::sortQuery("Special"), "Special Sort");

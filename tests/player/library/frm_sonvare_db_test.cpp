@@ -262,7 +262,7 @@ TEST_F(FrmSonvareDbTest, RecordDisplayMarksKindRoleAndSort) {
     }
     EXPECT_EQ(w.LabelSpecial.ToolTipText(), " This is a Charted Song, It Will Be Played Twice as Much");
 
-    // Sort lights: the tag's button; the title search by record source.
+    // Sort lights: the button of the list shown, by a sort button or a search.
     w.SortTopDance_Click();
     EXPECT_EQ(w.SortTopDance.BackColor(), kLightGreen);
     EXPECT_TRUE(w.CmdNextLetter.Visible());
@@ -272,7 +272,7 @@ TEST_F(FrmSonvareDbTest, RecordDisplayMarksKindRoleAndSort) {
     EXPECT_FALSE(w.CmdNextLetter.Visible());
     w.TitleSrcBtn_Click();
     EXPECT_EQ(w.SortTitle.BackColor(), kLightGreen);
-    EXPECT_EQ(w.SortTop40.BackColor(), kLightGreen);  // the tag stays
+    EXPECT_EQ(w.SortTop40.BackColor(), kNormal) << "the title list replaced the charts";
     EXPECT_TRUE(w.CmdPrevLetter.Visible());
 }
 

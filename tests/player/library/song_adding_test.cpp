@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <string>
 
+#include "platform/color.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
 #include "platform/media_sim.h"
@@ -20,6 +23,7 @@
 #include "player/requests/request.h"
 #include "player/settings/setup_schema.h"
 #include "player/library/browse.h"
+#include "player/startup/dj_main.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/library_editor_fixture.h"
@@ -89,6 +93,22 @@ protected:
     void addByHand(frmSonvareDb& w, const QString& path, ScriptedDialogs& boxes) {
         boxes.answerOpen(path, "Add New File to DJ DataBase");
         w.cmdAdd_Click();
+    }
+    // The editor at the folder step on `folder`, the wizard shown.
+    frmSonvareDb& start(const QString& folder) {
+        frmSonvareDb& w = open();
+        w.SSTab1.setTab(3);
+        w.DFrame.setVisible(true);
+        w.Drive1.setDrive("d:");
+        w.Drive1_Change();
+        w.Dir1.setPath(folder);
+        w.SrchGo_Click();
+        return w;
+    }
+    static const char* countOf(int n) {
+        static std::string text;
+        text = (" " + std::to_string(n) + " Records were ADDED from this Folder");
+        return text.c_str();
     }
 
     QTemporaryDir drives;
@@ -319,24 +339,7 @@ TEST_F(SongAddingTest, RemoteUseStoresTheMappedDriveLetter) {
 }
 
 // The folder import: the wizard window shown over drive d:'s folder.
-class FolderImportTest : public SongAddingTest {
-protected:
-    frmSonvareDb& start(const QString& folder) {
-        frmSonvareDb& w = open();
-        w.SSTab1.setTab(3);
-        w.DFrame.setVisible(true);
-        w.Drive1.setDrive("d:");
-        w.Drive1_Change();
-        w.Dir1.setPath(folder);
-        w.SrchGo_Click();
-        return w;
-    }
-    static const char* countOf(int n) {
-        static std::string text;
-        text = (" " + std::to_string(n) + " Records were ADDED from this Folder");
-        return text.c_str();
-    }
-};
+class FolderImportTest : public SongAddingTest {};
 
 TEST_F(FolderImportTest, AddAllAtADrivesRootSkipsDuplicatesAndWhatIsNoMediaFile) {
     wav("A - One.wav");
@@ -713,6 +716,92 @@ TEST_F(DbImportTest, ARefusedRowAddsNothingAndKeepsTheDelivery) {
     again.verifyDone();
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_FALSE(delivered());
+}
+
+// Every way rows come in, after the operator sorted and searched: the
+// editor lights one sort button, the one of the list it shows.
+TEST_F(DbImportTest, OneSortButtonIsLitAfterEveryImportPathTheOneOfTheListShown) {
+    SongRow present = fixtures::playableSong(fixtures::baseNow(), "Old", "Band");
+    present[song::LongTitle] = Value("d:\\Old - Band.wav");
+    ASSERT_GT(fixtures::addSong(db, present), 0);
+    wav("one/A - One.wav");
+    wav("two/B - Two.wav");
+    const struct {
+        const char* name;
+        std::function<void(frmSonvareDb&)> before;
+        std::function<void(ScriptedDialogs&)> path;
+        const char* lit;
+    } cases[] = {
+        {"Folder import after a title search", [](frmSonvareDb& w) { w.TitleSrcBtn_Click(); },
+         [this](ScriptedDialogs& boxes) {
+             start("d:\\one");
+             boxes.answerMsgBox(vbYes, "ALL NEW")
+                 .answerMsgBox(vbOK, countOf(1))
+                 .answerMsgBox(vbNo, "Would you like to add another Folder?")
+                 .answerMsgBox(vbOK, "We have moved you to the last record added.");
+             AdWiz::instance().Command1_Click();
+         },
+         "SortNone"},
+        {"Another folder after an artist search", [](frmSonvareDb& w) { w.ArtistSrcBtn_Click(); },
+         [this](ScriptedDialogs& boxes) {
+             start("d:\\two");
+             boxes.answerMsgBox(vbYes, "ALL NEW")
+                 .answerMsgBox(vbOK, countOf(1))
+                 .answerMsgBox(vbYes, "Would you like to add another Folder?");
+             AdWiz::instance().Command1_Click();
+         },
+         "SortArtist"},
+        {"Database import after a sort and a title search",
+         [](frmSonvareDb& w) {
+             w.SortTop40_Click();
+             w.TitleSrcBtn_Click();
+         },
+         [this](ScriptedDialogs& boxes) {
+             const QString imp = deliver({"New|Band|d:\\coll\\New - Band.wav"});
+             boxes.answerMsgBox(vbYes, "We have detected that you installed a new Database at (" + imp + ")")
+                 .answerMsgBox(vbOK, " 1 Records were ADDED from this database");
+             frmSonvareDb::instance().DJ_Imp();
+         },
+         "SortNone"},
+        {"The main window's Auto Load after a sort and a title search",
+         [](frmSonvareDb& w) {
+             w.SortTopDance_Click();
+             w.TitleSrcBtn_Click();
+         },
+         [](ScriptedDialogs& boxes) {
+             boxes.answerMsgBox(vbOK, "Press \"Continue Wizard\" to continue.");
+             DJMain::instance().Mnu_Aut_Add_Click();
+         },
+         "SortTitle"},
+        {"A sort after an artist search", [](frmSonvareDb& w) { w.ArtistSrcBtn_Click(); },
+         [](ScriptedDialogs&) { frmSonvareDb::instance().Command5_Click(); }, "Command5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmSonvareDb& w = open();
+        c.before(w);
+        ScriptedDialogs boxes;
+        c.path(boxes);
+        boxes.verifyDone();
+        const std::pair<const char*, CommandButton*> buttons[] = {
+            {"SortTitle", &w.SortTitle},
+            {"SortArtist", &w.SortArtist},
+            {"SortNone", &w.SortNone},
+            {"SortRequest", &w.SortRequest},
+            {"SortSpecial", &w.SortSpecial},
+            {"SortTop40", &w.SortTop40},
+            {"SortTopCountry", &w.SortTopCountry},
+            {"SortTopDance", &w.SortTopDance},
+            {"Command5", &w.Command5},
+            {"Command4", &w.Command4},
+            {"Command6", &w.Command6},
+        };
+        QStringList lit;
+        for (const auto& [name, button] : buttons)
+            if (button->BackColor() == kLightGreen) lit << QString::fromLatin1(name);
+        EXPECT_EQ(lit.join(QLatin1Char(',')).toStdString(), c.lit);
+        resetAllForms();
+    }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QWidget>
+#include <algorithm>
 
 #include "platform/encoder_sim.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/screen.h"
 #include "shared/enc_rep.h"
 #include "shared/network_pages.h"
 #include "tests/station/broadcast/broadcast_fixture.h"
@@ -369,7 +372,8 @@ TEST_F(BroadcasterTest, TheBroadcastButtonOpensOrRestoresTheWindow) {
     manager().Command7_Click();
     EncRep& w = window();
     EXPECT_TRUE(w.Visible());
-    EXPECT_EQ(w.Width(), 6950);
+    // As wide as opened, or as the room its frames' captions need in the font in use.
+    EXPECT_EQ(w.Width(), std::max(6950.0, pixelsToTwipsX(w.widget()->minimumWidth())));
     EXPECT_EQ(w.Height(), 6200);
     w.setWindowState(vbMinimized);
     manager().Command7_Click();

@@ -3,6 +3,10 @@
 // pages written into the install folder.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/screen.h"
 #include "shared/help_pages.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_about.h"
@@ -57,16 +61,17 @@ TEST_F(HelpMenusTest, EditOpensTheBroadcasterAtItsSizeOrRestoresIt) {
     ASSERT_TRUE(EncRep::isLoaded());
     EncRep& enc = EncRep::instance();
     EXPECT_TRUE(enc.Visible());
-    EXPECT_EQ(enc.Width(), 6950);
+    // As wide as opened, or as the room its frames' captions need in the font in use.
+    EXPECT_EQ(enc.Width(), std::max(6950.0, pixelsToTwipsX(enc.widget()->minimumWidth())));
     EXPECT_EQ(enc.Height(), 6200);
 
-    enc.setWidth(5000);
+    enc.setWidth(9000);
     enc.setWindowState(vbMinimized);
     w.SSTab1.setTab(frmStationMgr::kTabBreakSched);
     w.Command18_Click();
     EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabFtpSetup);
     EXPECT_EQ(enc.WindowState(), vbNormal);
-    EXPECT_EQ(enc.Width(), 5000);  // restored, not sized again
+    EXPECT_EQ(enc.Width(), 9000);  // restored, not sized again
 }
 
 TEST_F(HelpMenusTest, MissingHelpPagesAreWrittenAndPresentOnesKept) {

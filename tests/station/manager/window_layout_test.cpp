@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <functional>
 
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/screen.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/stm_help.h"
@@ -39,12 +41,20 @@ public:
         Frame1.Move(120, 1200, 3000, 1200);
         Frame1.setCaption(QStringLiteral("Frame"));
         Check1.Move(60, 0, 1200, 285);  // on the frame's title
+        Frame2.Move(3240, 1200, 2400, 1200);
+        Frame2.setCaption(QStringLiteral("Second"));
+        Label2.Move(3300, 1200, 600, 255);  // beside the frame, drawn on its title
+        Label2.setCaption(QStringLiteral("On"));
+        // What is on the window needs more than the window's width.
+        containerWidget()->setMinimumWidth(twipsToPixelsX(7000));
     }
     CommandButton Command1{this};
     CommandButton Command2{this};
     Label Label1{this};
     Frame Frame1{this};
     CheckBox Check1{&Frame1};
+    Frame Frame2{this};
+    Label Label2{this};
 };
 
 QStringList problemsOf(Form& window) {
@@ -56,10 +66,14 @@ QStringList problemsOf(Form& window) {
 TEST_F(WindowLayoutTest, TheCheckSeesOverlapsCoveredTitlesAndCutCaptions) {
     Faulty& w = Faulty::instance();
     const QStringList problems = problemsOf(w);
-    ASSERT_EQ(problems.size(), 3) << problems.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(problems[0].contains(QLatin1String(" overlaps ")));
-    EXPECT_TRUE(problems[1].contains(QLatin1String("cannot show its caption")));
-    EXPECT_TRUE(problems[2].contains(QLatin1String("covers the caption of")));
+    ASSERT_EQ(problems.size(), 5) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(problems[0].contains(QLatin1String(" sticks out of ")));
+    EXPECT_TRUE(problems[1].contains(QLatin1String(" overlaps ")));
+    EXPECT_TRUE(problems[2].contains(QLatin1String("cannot show its caption")));
+    EXPECT_TRUE(problems[3].startsWith(QLatin1String("QCheckBox")));
+    EXPECT_TRUE(problems[3].contains(QLatin1String("covers the caption of")));
+    EXPECT_TRUE(problems[4].startsWith(QLatin1String("QLabel \"On\"")));
+    EXPECT_TRUE(problems[4].contains(QLatin1String("covers the caption of QGroupBox \"Second\"")));
 }
 
 TEST_F(WindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
