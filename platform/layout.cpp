@@ -28,7 +28,11 @@ int border(const QWidget* w) {
 
 // What a button's bevel and margins (a check box's or option button's box)
 // take from its width: the style's room for the caption is the rest.
-int buttonBorder(const QAbstractButton* button) {
+int buttonBorder(const QAbstractButton* button) { return button->width() - ButtonCaptionRoom(button).width(); }
+
+}  // namespace
+
+QRect ButtonCaptionRoom(const QAbstractButton* button) {
     QStyleOptionButton opt;
     opt.initFrom(button);
     opt.text = button->text();
@@ -37,10 +41,8 @@ int buttonBorder(const QAbstractButton* button) {
     QStyle::SubElement contents = QStyle::SE_PushButtonContents;
     if (qobject_cast<const QCheckBox*>(button)) contents = QStyle::SE_CheckBoxContents;
     if (qobject_cast<const QRadioButton*>(button)) contents = QStyle::SE_RadioButtonContents;
-    return button->width() - button->style()->subElementRect(contents, &opt, button).width();
+    return button->style()->subElementRect(contents, &opt, button);
 }
-
-}  // namespace
 
 double CaptionWidth(const Control& control, const QString& text) {
     const QWidget* w = control.widget();

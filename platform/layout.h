@@ -8,7 +8,10 @@
 // A null caption or tool tip leaves the control's own; a control without a
 // caption (a text box, a combo box) takes none.
 
+#include <QRect>
 #include <QString>
+
+class QAbstractButton;
 
 namespace snv {
 
@@ -46,6 +49,9 @@ C& Place(C& control, const Spot& at, const QString& caption = QString(), const Q
 double CaptionWidth(const Control& control, const QString& text);
 // The height a label needs to show its caption wrapped at its present width.
 double WrappedCaptionHeight(const Control& control, const QString& text);
+// Where a button's style draws its caption (inside the bevel, beside a
+// check box's or option button's box), in the button's pixels.
+QRect ButtonCaptionRoom(const QAbstractButton* button);
 // The bottom of a frame's caption: controls placed on the frame start below it.
 double CaptionBottom(const Frame& frame);
 // The width a frame needs to show its caption whole with a blank's room after

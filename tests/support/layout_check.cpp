@@ -19,6 +19,7 @@
 #include <QTextDocument>
 
 #include "platform/frame_caption.h"
+#include "platform/layout.h"
 #include "platform/screen.h"
 
 namespace snv {
@@ -80,15 +81,7 @@ bool captionClipped(const QWidget* w) {
         return need.width() > room.width() || need.height() > room.height();
     }
     if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
-        QStyleOptionButton opt;
-        opt.initFrom(button);
-        opt.text = button->text();
-        opt.icon = button->icon();
-        opt.iconSize = button->iconSize();
-        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
-        if (qobject_cast<const QCheckBox*>(w)) contents = QStyle::SE_CheckBoxContents;
-        if (qobject_cast<const QRadioButton*>(w)) contents = QStyle::SE_RadioButtonContents;
-        const QRect room = button->style()->subElementRect(contents, &opt, button);
+        const QRect room = ButtonCaptionRoom(button);
         return fm.horizontalAdvance(text) > room.width() || fm.height() > room.height();
     }
     // A frame's caption keeps a blank's width before the frame ends, so that it
