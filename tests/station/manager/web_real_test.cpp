@@ -50,6 +50,17 @@ protected:
             settle(w);
         }
     }
+    // Sends the status list three times, each to a completed transfer.
+    void sendStatusThrice(frmStationMgr& w) {
+        station::SnvstState& st = state();
+        st.Snd_File = QStringLiteral("snvstat.txt");
+        st.Rmt_Name = QStringLiteral("snvstat.txt");
+        for (int i = 0; i < 3; ++i) {
+            w.transfer().Snd_Stat();
+            settle(w);
+            EXPECT_EQ(st.Inet_State, 12) << i << " " << w.Label10.Caption().toStdString();
+        }
+    }
     // Every label and caption the window shows about transfers.
     QString shownTexts(frmStationMgr& w) {
         return w.Label9.Caption() + w.Label10.Caption() + w.Label12.Caption() + w.Label15.Caption() + w.Caption();
@@ -64,13 +75,7 @@ TEST_F(RealWebTest, SndStatMakesBothFoldersThenUploadsAndAWrongPasswordShowsOnly
     pages();
     frmStationMgr& w = load();
     station::SnvstState& st = state();
-    st.Snd_File = QStringLiteral("snvstat.txt");
-    st.Rmt_Name = QStringLiteral("snvstat.txt");
-    for (int i = 0; i < 3; ++i) {
-        w.transfer().Snd_Stat();
-        settle(w);
-        EXPECT_EQ(st.Inet_State, 12) << i << " " << w.Label10.Caption().toStdString();
-    }
+    sendStatusThrice(w);
     EXPECT_TRUE(QDir(server.folderB() + QStringLiteral("/FM53749")).exists());
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/FM53749/snvstat.txt")), statusList());
     EXPECT_TRUE(w.Label10.Caption().startsWith("snvstat.txt Transfer Complete!"));
@@ -104,13 +109,7 @@ TEST_F(RealWebTest, APasswordWithAQuoteACommaAndAPercentLogsInAfterARestart) {
     settingsRow();
     pages();
     frmStationMgr& w = load();
-    st.Snd_File = QStringLiteral("snvstat.txt");
-    st.Rmt_Name = QStringLiteral("snvstat.txt");
-    for (int i = 0; i < 3; ++i) {
-        w.transfer().Snd_Stat();
-        settle(w);
-        EXPECT_EQ(st.Inet_State, 12) << i << " " << w.Label10.Caption().toStdString();
-    }
+    sendStatusThrice(w);
     EXPECT_EQ(FileBytes(server.folderB() + QStringLiteral("/FM53749/snvstat.txt")), statusList());
 }
 
