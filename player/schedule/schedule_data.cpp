@@ -4,9 +4,7 @@
 
 #include "platform/database.h"
 #include "platform/datetime.h"
-#include "platform/dbfield.h"
 #include "platform/recordset.h"
-#include "platform/sqlitestmt.h"
 #include "player/library/schema.h"
 #include "player/schedule/schedule_eval.h"
 #include "player/library/query_catalogue.h"
@@ -33,15 +31,14 @@ bool inTransaction(Database& db, F&& statements) {
     return false;
 }
 
-// The first column of a query's rows, in its order; nullopt when it fails.
-std::optional<std::vector<long long>> keysOf(Database& db, const QString& sql, const QList<Value>& params) {
-    detail::Stmt st(db.handle(), sql);
-    if (!st) return std::nullopt;
-    for (int i = 0; i < params.size(); ++i) bindValue(st.get(), i + 1, params[i]);
+// The first column of a query's rows as keys, in its order; nullopt when
+// it fails.
+std::optional<std::vector<long long>> keysOf(Database& db, const QString& sql, const QList<Value>& params = {}) {
+    QueryRows rows;
+    if (!rows.open(db, sql, params)) return std::nullopt;
     std::vector<long long> keys;
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st.get(), 0));
-    if (rc != SQLITE_DONE) return std::nullopt;
+    while (rows.next()) keys.push_back(rows.value(0).toInt());
+    if (!rows.lastError().isEmpty()) return std::nullopt;
     return keys;
 }
 
@@ -200,19 +197,17 @@ bool DataControlSongTable::markSelectable(const std::vector<QString>& categories
         if (!odd) return std::nullopt;
         if (odd->toInt() != 0) return false;
         const auto selectable = keysOf(
-            db, QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1 > 0 ORDER BY rowid").arg(flag), {});
+            db, QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1 > 0 ORDER BY rowid").arg(flag));
         if (!selectable) return std::nullopt;
-        detail::Stmt marked(db.handle(), QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1").arg(mark));
-        if (!marked) return std::nullopt;
-        for (int i = 0; i < params.size(); ++i) bindValue(marked.get(), i + 1, params[i]);
+        QueryRows marked;
+        if (!marked.open(db, QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1").arg(mark), params))
+            return std::nullopt;
         size_t count = 0;
-        int rc;
-        while ((rc = sqlite3_step(marked.get())) == SQLITE_ROW) {
-            if (!std::binary_search(selectable->begin(), selectable->end(), sqlite3_column_int64(marked.get(), 0)))
-                return false;
+        while (marked.next()) {
+            if (!std::binary_search(selectable->begin(), selectable->end(), marked.value(0).toInt())) return false;
             ++count;
         }
-        if (rc != SQLITE_DONE) return std::nullopt;
+        if (!marked.lastError().isEmpty()) return std::nullopt;
         return count == selectable->size();
     };
     // Otherwise one pass over the table that writes only the rows whose flag
