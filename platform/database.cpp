@@ -474,6 +474,22 @@ Value QueryRows::value(int column) const {
     return readColumn(stmt_->get(), column, columnTypeFromDeclared(sqlite3_column_decltype(stmt_->get(), column)));
 }
 
+bool QueryRows::runWith(const QList<Value>& params) {
+    if (!stmt_) return false;
+    sqlite3_stmt* st = stmt_->get();
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params[i]);
+    db_.noteWrite();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) error_ = errorText(db_.handle());
+    // Reset at once, so that the statement holds nothing of the database between runs.
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
 void QueryRows::close() {
     stmt_.reset();
     db_ = Database();

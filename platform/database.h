@@ -190,6 +190,10 @@ public:
     bool next();
     // A column of the row stepped to last.
     Value value(int column) const;
+    // Runs the prepared statement again from its start with new parameters,
+    // to its end: a write prepared once and run for many rows. False when a
+    // step fails (lastError() then says why).
+    bool runWith(const QList<Value>& params);
     void close();
     QString lastError() const { return error_; }
 

@@ -9,13 +9,11 @@
 #include <set>
 
 #include "platform/database.h"
-#include "platform/dbfield.h"
 #include "platform/recordset.h"
 #include "platform/datetime.h"
 #include "platform/event.h"
 #include "platform/logging.h"
 #include "platform/screen.h"
-#include "platform/sqlitestmt.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/library/song_table.h"
@@ -90,6 +88,24 @@ QString setSelOfSong(const char* value) {
 // How long after a press the write-ahead log it left long is copied back:
 // time for the page to be drawn first.
 constexpr int kLogCopyDelayMs = 100;
+
+// The keys of the songs whose Sel is a number above 0, found through the
+// Sel index (a value above 0 there holds every value above 0 here); nothing,
+// with the reason in why, when they cannot be read.
+std::optional<std::set<long long>> requestedSongs(const Database& db, QString* why) {
+    QueryRows above;
+    std::set<long long> keys;
+    if (above.open(db, QStringLiteral("SELECT %1, %2 FROM \"Recordings1\" WHERE %2 > 0")
+                           .arg(songColumnSql(song::RecID), songColumnSql(song::Sel)))) {
+        while (above.next())
+            if (above.value(1).toDouble() > 0) keys.insert(above.value(0).toInt());
+    }
+    if (!above.isOpen() || !above.lastError().isEmpty()) {
+        *why = above.lastError();
+        return std::nullopt;
+    }
+    return keys;
+}
 
 // A database step that answered false fails with its reason.
 void need(bool ok, const QString& why) {
@@ -722,14 +738,10 @@ void Request::Clr_Sel() {
     // The first requested row of the list shown is the playlist's header:
     // the requested rows are the few the Sel index gives (a value above 0
     // there holds every value above 0 here), looked for in the list's order.
-    Database db = rs.database();
-    std::set<long long> requested;
-    QueryRows above;
-    need(above.open(db, QStringLiteral("SELECT %1, %2 FROM \"Recordings1\" WHERE %2 > 0")
-                            .arg(songColumnSql(song::RecID), songColumnSql(song::Sel))),
-         above.lastError());
-    while (above.next())
-        if (above.value(1).toDouble() > 0) requested.insert(above.value(0).toInt());
+    QString why;
+    const std::optional<std::set<long long>> found = requestedSongs(rs.database(), &why);
+    need(found.has_value(), why);
+    std::set<long long> requested = *found;
     for (long long r = 0; !requested.empty() && r < rs.RecordCount(); ++r) {
         if (!requested.count(rs.bookmarkAt(r))) continue;
         need(rs.setAbsolutePosition(r) && rs.Edit(), rs.lastError());
@@ -872,17 +884,9 @@ bool Request::writePlaylist(QString& why) {
     // above 0 there holds every value above 0 here), taken in the list's order.
     std::set<long long> numbered;
     if (!automatic) {
-        QueryRows above;
-        if (!above.open(songs.database(), QStringLiteral("SELECT %1 FROM \"Recordings1\" WHERE %2 > 0")
-                                              .arg(songColumnSql(song::RecID), songColumnSql(song::Sel)))) {
-            why = above.lastError();
-            return false;
-        }
-        while (above.next()) numbered.insert(above.value(0).toInt());
-        if (!above.lastError().isEmpty()) {
-            why = above.lastError();
-            return false;
-        }
+        std::optional<std::set<long long>> found = requestedSongs(songs.database(), &why);
+        if (!found) return false;
+        numbered = std::move(*found);
     }
     const int day = Day(Now());
 
@@ -903,8 +907,8 @@ bool Request::writePlaylist(QString& why) {
     if (automatic)
         chart.emplace(songs, std::vector<int>{song::RecID, song::Title, song::Sel, song::Source, song::T40, song::C40,
                                               song::D40, song::AM40});
-    detail::Stmt unnumber(db.handle(), setSelOfSong("0"));
-    if (!unnumber) return failed(detail::errorText(db.handle()));
+    QueryRows unnumber;
+    if (!unnumber.open(db, setSelOfSong("0"))) return failed(unnumber.lastError());
     for (long long r = 0; r < songs.RecordCount(); ++r) {
         std::vector<Value> row;
         if (automatic) {
@@ -926,12 +930,7 @@ bool Request::writePlaylist(QString& why) {
             pl.CancelUpdate();
             return failed(error);
         }
-        db.noteWrite();
-        bindValue(unnumber.get(), 1, row[song::RecID]);
-        const bool unnumbered = sqlite3_step(unnumber.get()) == SQLITE_DONE;
-        if (!unnumbered) why = detail::errorText(db.handle());
-        sqlite3_reset(unnumber.get());
-        if (!unnumbered) return false;
+        if (!unnumber.runWith({row[song::RecID]})) return failed(unnumber.lastError());
     }
     // The pass ends before the commit (it would hold the log).
     chart.reset();
