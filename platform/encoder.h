@@ -67,6 +67,10 @@ public:
     virtual Value Property(const QString& name) = 0;
     // Bytes; 0 is no limit. Reaching the limit ends the recording with a complete file.
     virtual void setRecordMaxSize(long long bytes) = 0;
+    // Reads the stream's status afresh (a bounded wait) for the properties
+    // that follow, where they otherwise give what the last background poll
+    // found. An encoder whose status is always current does nothing.
+    virtual void refreshStatus() {}
 
     bool IsStarted() { return Property(QStringLiteral("IsStarted")).toBool(); }
     bool IsNetEnabled() { return Property(QStringLiteral("IsNetEnabled")).toBool(); }

@@ -244,6 +244,11 @@ Value FfmpegEncoder::Property(const QString& name) {
     propertyUnavailable(name);
 }
 
+void FfmpegEncoder::refreshStatus() {
+    check();
+    if (started_ && server_) server_->pollNow();
+}
+
 long long FfmpegEncoder::ffmpegProcessId() const {
     return proc_ && proc_->state() == QProcess::Running ? proc_->processId() : 0;
 }

@@ -37,6 +37,7 @@ public:
     void Start() override;
     void Stop() override;
     Value Property(const QString& name) override;
+    void refreshStatus() override;
 
     // ffmpeg's arguments for the loaded profile (for tests).
     QStringList arguments() const;

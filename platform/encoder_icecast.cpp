@@ -445,6 +445,25 @@ void IcecastServer::pollStatus() {
                  QStringLiteral(" s"));
 }
 
+void IcecastServer::pollNow() {
+    if (!running()) {
+        finishPoll(std::nullopt);
+        return;
+    }
+    if (poll_) {
+        poll_->abort();
+        poll_.reset();
+    }
+    const std::optional<QByteArray> stats = adminGet(QStringLiteral("/admin/stats"), kPollLimitMs);
+    if (!stats) {
+        failPoll(QStringLiteral("the stream's server gave no status within ") + QString::number(kPollLimitMs / 1000) +
+                 QStringLiteral(" s"));
+        return;
+    }
+    finishPoll(mountListeners(*stats, mount_));
+    pollFailureLogged_ = false;
+}
+
 void IcecastServer::failPoll(const QString& why) {
     // Said once until a poll answers again.
     if (!pollFailureLogged_) Notice("Encoder", why);

@@ -60,6 +60,9 @@ public:
     bool running() const;
     // Sends the next status request or reads its answer; never waits.
     void pollStatus();
+    // Asks for the status now and waits for the answer (bounded); a poll
+    // under way is dropped.
+    void pollNow();
     // The mount's listeners at the last poll (0 right after the source was
     // taken); nullopt when the mount was not on the server or the poll failed.
     std::optional<int> listeners() const;

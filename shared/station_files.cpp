@@ -87,11 +87,12 @@ const TableDef& transferTableDef() {
                          text("DatabaseToUse"),
                          text("RestartClipName"),
                          text("EndClipName"),
+                         // Empty until the operator answers "Connect to the Internet?".
+                         {"WebConnect", "BOOLEAN", nullptr},
                      }};
-        static const char* const kReserved[] = {"Reserved 11", "Reserved 12", "Reserved 13", "Reserved 14",
-                                                "Reserved 15", "Reserved 16", "Reserved 17", "Reserved 18",
-                                                "Reserved 19", "Reserved 20", "Reserved 21", "Reserved 22",
-                                                "Reserved 23", "Reserved 24", "Reserved 25"};
+        static const char* const kReserved[] = {
+            "Reserved 12", "Reserved 13", "Reserved 14", "Reserved 15", "Reserved 16", "Reserved 17", "Reserved 18",
+            "Reserved 19", "Reserved 20", "Reserved 21", "Reserved 22", "Reserved 23", "Reserved 24", "Reserved 25"};
         for (const char* name : kReserved) def.columns.push_back(reserved(name));
         def.columns.push_back(text("HostPath"));
         return def;

@@ -43,8 +43,9 @@
 //     7 DOM1 (songs between status pages)  8 DatabaseToUse (FTP user name box)
 //     9 RestartClipName (FTP password box: always left empty, the passwords
 //       live in the station folder's owner-only account file)
-//    10 EndClipName (server path)  11-25 reserved  26 HostPath (install folder
-//       of the main program, "c:\ktrvsnv\")
+//    10 EndClipName (server path)  11 WebConnect (the operator's answer to
+//       "Connect to the Internet?": empty until asked)  12-25 reserved
+//    26 HostPath (install folder of the main program, "c:\ktrvsnv\")
 
 #include <QString>
 
@@ -63,7 +64,7 @@ constexpr int ID = 0, Name = 1, Power = 2, ProgramRestart = 3, SystemBoot = 4, W
               FadeOut = 42, EndOfSelection = 43, EndOfSet = 44, NextRunDate = 45, RunningNow = 46;
 }
 namespace transfer_col {
-constexpr int Name = 1, Web_Flag = 3, DOM1 = 7, HostPath = 26;
+constexpr int Name = 1, Web_Flag = 3, DOM1 = 7, WebConnect = 11, HostPath = 26;
 }
 
 // Makes snvmgr.mdb with its two tables, both empty (as the installer ships

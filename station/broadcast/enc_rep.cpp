@@ -1,5 +1,7 @@
 #include "station/broadcast/enc_rep.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -24,7 +26,8 @@ namespace {
 
 const QString kStandingBy = QStringLiteral("Standing By");
 const QString kOnTheAir = QStringLiteral("On The Air");
-const QString kStationOffTheAir = QStringLiteral("Station Manager Sonvare Music System");
+const QString kWindowCaption = QStringLiteral("Orbalink Network Broadcasting");
+const QString kOffTheAir = QStringLiteral(" StandBy Orbalink Broadcaster Off The Air!");
 const QString kNotInstalled = QStringLiteral(
     "The Windows media encoder is not installed on this machine! Download it and retry");
 const QString kNotStarted = QStringLiteral(
@@ -72,7 +75,7 @@ void stationListeners(const QString& caption) {
 }  // namespace
 
 EncRep::EncRep() {
-    setCaption(QStringLiteral("Orbalink Network Broadcasting"));
+    setCaption(kWindowCaption);
     Move(0, 0, kOpenWidth, kOpenHeight);
 
     Place(Frame1, {15, 60, 3240, 1140}, QStringLiteral("Windows Media Broadcast  Selction"));
@@ -183,11 +186,7 @@ EncRep::EncRep() {
     Command1.Click = [this] { Command1_Click(); };
     Command6.Click = [this] { Command6_Click(); };
     Command5.Click = [this] { Command5_Click(); };
-    StopB.Click = [this] {
-        StopB_Click();
-        // Stopped by hand: no restart comes, the station manager is off the air.
-        if (frmStationMgr* m = stationManager()) m->setCaption(kStationOffTheAir);
-    };
+    StopB.Click = [this] { StopB_Click(); };
     Command3.Click = [this] { Command3_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     DoReport.Click = [this] { DoReport_Click(); };
@@ -249,6 +248,29 @@ void EncRep::goOnAir(Preset p) {
     lightPreset(p);
     st.Enc_Name = QString::fromLatin1(kPresetInfo[p].name);
     st.Enc_On = 1;
+    // The stream is on the server once the encoder started: it is shown on
+    // the air now, not at the monitor's next tick.
+    if (Enc_Obj) Skip("EncRep: on the air", [this] { monitorTick(); });
+    showStreamState();
+}
+
+void EncRep::showStreamState() {
+    const bool encoding = onAir_[k28] || onAir_[k56] || onAir_[kIsdn] || onAir_[kCustom];
+    if (onAir_[k3rdParty]) {
+        Label2.setCaption(QStringLiteral("3rd Party BCast"));
+        setCaption(kWindowCaption);
+    } else if (encoding && seenOnAir_) {
+        Label2.setBackColor(kLiveColor);
+        Label2.setCaption(kOnTheAir);
+        Listeners.setVisible(true);
+        setCaption(broadcasterOnAirCaption(CInt(Val(stream_.listeners))));
+    } else {
+        Label2.setBackColor(kStandByColor);
+        Label2.setCaption(kStandingBy);
+        Listeners.setVisible(false);
+        setCaption(kOffTheAir);
+    }
+    if (frmStationMgr* m = stationManager()) m->showOnAir();
 }
 
 void EncRep::askAutostart(const QString& value, const QString& question) {
@@ -367,13 +389,12 @@ void EncRep::StartLAN_Click() {
         QStringLiteral("4"),
         QStringLiteral(
             "Do You want to Autostart with this encoding selection the next time the Station Manager is run?"));
-    goOnAir(k3rdParty);
     st.Pl_Step = st.kPlDue;
-    Label2.setCaption(QStringLiteral("3rd Party BCast"));
     StopB.setVisible(true);
     showListeners(QStringLiteral("Remote"));
     const EncRepLinkHooks links = encRepLinkHooks();
     showLinks(QStringLiteral("Host Name: ") + links.localHostName(), QStringLiteral("Machine IP: ") + links.localIP());
+    goOnAir(k3rdParty);
 }
 
 void EncRep::StopB_Click() {
@@ -381,13 +402,14 @@ void EncRep::StopB_Click() {
     if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
     Enc_Obj.reset();
     Report.setText(QStringLiteral("Broadcasting has stopped"));
-    setCaption(QStringLiteral(" StandBy Orbalink Broadcaster Off The Air!"));
     CHist.setText(CHist.Text() + QStringLiteral("\r\nStopped: ") + nowText());
     st.Hist_Cnt = st.Hist_Cnt + 1;
     lightPreset(-1);
+    seenOnAir_ = false;
     st.Enc_On = 0;
     st.Pl_Step = st.kPlDue;
     broadcastButtonIdle();
+    showStreamState();
 }
 
 void EncRep::DoReport_Click() {
@@ -406,6 +428,16 @@ void EncRep::DoReport_Click() {
     ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Encoder has started."), notStarted, stop, told);
 }
 
+void EncRep::placeInWorkArea() {
+    QWidget* w = widget();
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The window with the frame the window manager gives it; move() places the frame.
+    const QSize size = w->frameGeometry().size().boundedTo(area.size());
+    w->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+}
+
 void EncRep::showListeners(const QString& count) {
     stream_.listeners = count;
     Listeners.setCaption(count);
@@ -421,9 +453,8 @@ void EncRep::showLinks(const QString& local, const QString& internet) {
 
 void EncRep::standingBy() {
     StopB.setVisible(false);
-    Label2.setBackColor(kStandByColor);
-    Label2.setCaption(kStandingBy);
-    Listeners.setVisible(false);
+    seenOnAir_ = false;
+    showStreamState();
 }
 
 void EncRep::addHistory(const QString& line) {
@@ -440,72 +471,62 @@ void EncRep::Timer1_Timer() {
     // A box opened by this tick's restart is still open: later ticks wait.
     if (tickBusy_) return;
     const BusyFlag busy(tickBusy_);
-    SnvstState& st = state();
-
-    // 1. The restart countdown; cleared before the preset runs, so one restart starts one encoder.
-    if (st.Enc_Retry > 0) {
-        const bool due = st.Enc_Retry == 1;
-        st.Enc_Retry = st.Enc_Retry - 1;
-        if (due) {
-            // The preset that was running, without the question a press asks.
-            if (st.Enc_Speed == st.kSpeed28) startPreset(k28, false);
-            else if (st.Enc_Speed == st.kSpeed56) startPreset(k56, false);
-            else if (st.Enc_Speed == st.kSpeedIsdn) startPreset(kIsdn, false);
-            else if (st.Enc_Speed == st.kSpeed3rdParty) StartLAN_Click();
-            if (!Loaded()) return;
-        }
-    }
-    // 2, 3. A failed read (no encoder, a stop in this tick) takes the failure path.
+    // A failed read (no encoder, a stop in this tick that could not start
+    // again) takes the failure path. A stream gone is started again in the
+    // tick that finds it gone (monitorTick).
     bool ok = false;
     if (Enc_Obj) Skip("EncRep: monitor", [&] { ok = monitorTick(); });
     if (!ok && !onAir_[k3rdParty]) standingBy();
 }
 
+void EncRep::restartPreset() {
+    SnvstState& st = state();
+    // The preset that was running, without the question a press asks.
+    if (st.Enc_Speed == st.kSpeed28) startPreset(k28, false);
+    else if (st.Enc_Speed == st.kSpeed56) startPreset(k56, false);
+    else if (st.Enc_Speed == st.kSpeedIsdn) startPreset(kIsdn, false);
+}
+
 bool EncRep::monitorTick() {
     SnvstState& st = state();
-    frmStationMgr* m = stationManager();
     if (!Enc_Obj->IsNetEnabled()) {
         // A stream seen on the air that died under a green preset (the encoder
-        // ended, its mount is gone) is a drop to none.
+        // ended, its mount is gone) is stopped and, unless Custom, started
+        // again in this tick. The status is read afresh first: a slow status
+        // answer is no reason to take a stream off the air.
         const bool running = onAir_[k28] || onAir_[k56] || onAir_[kIsdn] || onAir_[kCustom];
-        if (running && Label2.Caption() == kOnTheAir) {
-            Notice("EncRep", QStringLiteral("the stream went off the air by itself"));
-            st.Stn_Upd = 1;
-            if (m) m->setCaption(stationOnAirCaption(0));
-            if (st.Enc_Speed != st.kSpeedCustom) st.Enc_Retry = kRetryTicks;
-            StopB_Click();
-            return false;
-        }
-        return true;
+        if (!running || !seenOnAir_) return true;
+        Enc_Obj->refreshStatus();
+        if (Enc_Obj->IsNetEnabled()) return monitorTick();
+        Notice("EncRep", QStringLiteral("the stream went off the air by itself"));
+        st.Stn_Upd = 1;
+        StopB_Click();
+        if (st.Enc_Speed != st.kSpeedCustom) restartPreset();
+        return Enc_Obj != nullptr;
     }
     // First sight on the air.
-    if (Label2.Caption() != kOnTheAir) {
+    if (!seenOnAir_) {
+        seenOnAir_ = true;
         CHist.setText(CHist.Text() + QStringLiteral("\r\nStarted at: ") + nowText());
         st.Pl_Step = st.kPlDue;
-        Label2.setBackColor(kLiveColor);
-        Label2.setCaption(kOnTheAir);
-        Listeners.setVisible(true);
         const ListenLinks links = listenLinks(encRepLinkHooks().localIP(), Enc_Obj->IPPort(), linkPortSetting());
         showLinks(links.local, links.internet);
         st.Enc_Ref = links.ref;
         min_Now();
         StopB.setVisible(true);
+        showStreamState();
     }
+    // The listeners: the stream stays on the air when the last one leaves,
+    // so whoever tunes in next is heard at once.
     const long long n = Enc_Obj->numclients();
     if (static_cast<double>(n) != Val(stream_.listeners)) {
         st.Stn_Upd = 1;
-        setCaption(broadcasterOnAirCaption(n));
-        if (m) m->setCaption(stationOnAirCaption(n));
-        if (n == 0 && st.Enc_Speed != st.kSpeedCustom) {
-            st.Enc_Retry = kRetryTicks;
-            StopB_Click();
-            return false;
-        }
         addHistory(QString::number(n) + QStringLiteral(" - ") + nowText());
     }
     const QString count = QString::number(n);
     showListeners(count);
     if (static_cast<double>(n) > Val(Listenmax.Caption())) Listenmax.setCaption(count);
+    showStreamState();
     return true;
 }
 
@@ -517,6 +538,7 @@ void EncRep::Form_Unload(int& Cancel) {
     broadcastButtonIdle();
     st.Enc_On = 0;
     st.Pl_Step = st.kPlDue;
+    if (frmStationMgr* m = stationManager()) m->showOnAir();
 }
 
 void EncRep::Command1_Click() {

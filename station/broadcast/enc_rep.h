@@ -9,10 +9,16 @@
 //
 // Timer1 (10 s, from the load to the unload, shown or hidden) watches the
 // encoder: the status, the listener count, the listen links on first sight,
-// the connection history, and a restart of the same preset three ticks
-// after the listeners dropped to none or the stream died. The tick reads
-// only what the encoder's last status poll found, and does nothing while a
-// box one of its own restarts opened is still open.
+// the connection history, and a restart of the same preset in the same tick
+// when the stream died (the status read afresh before anything is stopped).
+// The stream stays on the air when its last listener leaves: restarting it
+// gains nothing and would turn away whoever tunes in during the restart.
+// The tick reads what the encoder's last status poll found, and does
+// nothing while a box one of its own restarts opened is still open.
+//
+// Every change of the stream (a start, a restart, a stop by any path, the
+// close) shows the stream's state at once: this window's caption and status,
+// and the station manager's on-air display (frmStationMgr::showOnAir).
 //
 // The station fields (frame "Orbalink Web Player Setup" and the 3rd Party
 // listen link) live in snvmain.txt (station_fields.h).
@@ -44,8 +50,6 @@ public:
     // The station manager's Broadcast button after a stop.
     static constexpr Color kBroadcastIdleColor = 0x00FFFF;
     static constexpr int kTickMs = 10000;
-    // Ticks from a drop to the restart.
-    static constexpr int kRetryTicks = 3;
     // Count lines in the history before it is reset.
     static constexpr int kHistoryLines = 100;
     // The window's size when the station manager opens it.
@@ -104,6 +108,9 @@ public:
         QString internetLink = QStringLiteral("None");
     };
     const Stream& stream() const { return stream_; }
+    // Centres the window in the work area of its screen (the screen less
+    // its panels), never over another program's corner.
+    void placeInWorkArea();
     // A listener count read: the state, this window's label and the station manager's.
     void showListeners(const QString& count);
 
@@ -189,6 +196,11 @@ private:
     void standingBy();
     // The tick's encoder reads; false when the tick stopped the stream.
     bool monitorTick();
+    // The running preset again (Enc_Speed), as nobody pressed it.
+    void restartPreset();
+    // The caption and status of this window and the station manager's
+    // on-air display, from the stream's state.
+    void showStreamState();
     StationFields fieldsFromControls() const;
     // The autostart question when Combo7 is not the preset's value.
     void askAutostart(const QString& value, const QString& question);
@@ -201,6 +213,8 @@ private:
     // Why the last start failed ("" when it did not).
     QString startFailure_;
     bool tickBusy_ = false;
+    // The running stream was seen on the server ("On The Air").
+    bool seenOnAir_ = false;
     // A start nobody pressed is under way (see tell()).
     bool unattended_ = false;
     QString lastTold_;

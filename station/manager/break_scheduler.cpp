@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -135,12 +136,46 @@ bool armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
     return true;
 }
 
-QString scheduleStatus(bool cued, bool power, const QString& nextRunText) {
-    if (cued) return QStringLiteral("This Schedule Is Cued To Run Next");
+namespace {
+// The date or time a box holds; nullopt for none.
+std::optional<double> dateIn(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
     bool ok = false;
-    if (!nextRunText.trimmed().isEmpty()) ParseDateText(nextRunText, &ok);
-    if (power && !ok) return QStringLiteral("will not run: no next run date");
+    const double v = ParseDateText(text, &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+}  // namespace
+
+QString scheduleFault(const ScheduleSetup& s) {
+    if (!s.power) return {};
+    const std::optional<double> next = dateIn(s.nextRun);
+    if (!next) return QStringLiteral("no next run date");
+    if (!s.allMonth) {
+        bool ok = false;
+        const double day = s.dayOfMonth.trimmed().toDouble(&ok);
+        if (!ok || day < 1 || day > 31 || day != std::floor(day)) return QStringLiteral("no day of month");
+    }
+    if (!s.daily && !s.anyWeekday) return QStringLiteral("no weekday");
+    if (s.useEndDate) {
+        const std::optional<double> endDate = dateIn(s.endDate), endTime = dateIn(s.endTime);
+        const std::optional<double> startDate = s.useStartDate ? dateIn(s.startDate) : next;
+        const std::optional<double> startTime = dateIn(s.startTime);
+        if (endDate && endTime && startDate && startTime &&
+            DatePart(*endDate) + TimePart(*endTime) < DatePart(*startDate) + TimePart(*startTime))
+            return QStringLiteral("end before start");
+    }
     return {};
+}
+
+QString scheduleStatus(bool cued, const ScheduleSetup& s) {
+    if (cued) return QStringLiteral("This Schedule Is Cued To Run Next");
+    const QString fault = scheduleFault(s);
+    if (fault.isEmpty()) return {};
+    // A fixed end before the start does not keep the break from firing: the
+    // main program ends it at its end time after the start instead.
+    return (fault == QLatin1String("end before start") ? QStringLiteral("not as set: ")
+                                                       : QStringLiteral("will not run: ")) +
+           fault;
 }
 
 void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orderFile,

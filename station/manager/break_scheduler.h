@@ -61,11 +61,34 @@ bool scheduleDue(const Recordset& rs, double now);
 // or a reboot whose end has passed.
 bool armBreakEnd(SnvstState& st, const Recordset& rs, double now);
 
+// A schedule as the break editor shows it (the texts of its boxes).
+struct ScheduleSetup {
+    bool power = false;
+    QString nextRun;  // NextRunDate
+    bool allMonth = false;
+    QString dayOfMonth;  // DOM1
+    bool daily = false;
+    bool anyWeekday = false;  // one of Mo .. Su
+    bool useStartDate = false;
+    QString startDate;
+    QString startTime;
+    bool useEndDate = false;
+    QString endDate;
+    QString endTime;
+};
+
+// Why a powered schedule can never run as it is set up, "" when it can (or
+// is off): it has no next run date (the scan fires no record without one),
+// no day of the month (neither "Active All Month" nor a day 1 to 31), no
+// weekday (neither "Daily" nor a day ticked), or its fixed end date and time
+// come before its start (on its start date, else its next run date).
+QString scheduleFault(const ScheduleSetup& s);
+
 // The break editor's status line for a record: "This Schedule Is Cued To
-// Run Next" while it is cued (RunningNow), "will not run: no next run date"
-// for a powered record whose next run date is no date (the scan fires no
-// record without one), else empty (the line is hidden).
-QString scheduleStatus(bool cued, bool power, const QString& nextRunText);
+// Run Next" while it is cued (RunningNow), "will not run: " and the fault
+// of a powered record that can never run ("not as set: end before start":
+// that one fires, its end date not kept), else empty (the line is hidden).
+QString scheduleStatus(bool cued, const ScheduleSetup& s);
 
 // One scan over the records of rs (an open recordset of the table Schedule,
 // stored order), writing the order to `orderFile` (a native path). repaint

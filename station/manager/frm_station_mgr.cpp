@@ -1,6 +1,7 @@
 #include "station/manager/frm_station_mgr.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QFileInfo>
@@ -31,6 +32,11 @@ namespace {
 
 // The install folder in the program's form, for a settings row without one.
 const char* const kInstallFolder = "c:\\ktrvsnv\\";
+
+// The editor's check boxes by index. The stop options: fade out, end of selection, end of set.
+constexpr int kChkFade = 6, kChkSelectionEnd = 15, kChkSetEnd = 16;
+constexpr int kChkUseStartDate = 0, kChkUseEndDate = 1, kChkDaily = 4, kChkAllMonth = 5, kChkMo = 8, kChkSu = 14;
+constexpr int kChkEndClip = 22, kChkRestartClip = 23, kChkPower = 3;
 
 }  // namespace
 
@@ -111,6 +117,9 @@ frmStationMgr::frmStationMgr() {
                      [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
     cmdClose.Click = [this] { cmdClose_Click(); };
     Check1.Click = [this] { Check1_Click(); };
+    // Only the operator's switching asks (loading the settings row sets the box too).
+    QObject::connect(static_cast<QCheckBox*>(Check1.widget()), &QCheckBox::clicked, Check1.widget(),
+                     [this] { runEvent([this] { Check1_Switched(); }); });
     Exit.Click = [this] { Exit_Click(); };
     Command7.Click = [this] { Command7_Click(); };
     // Only the operator's choice is confirmed: loading the settings row and
@@ -142,7 +151,7 @@ void frmStationMgr::placeControls() {
     Combo7.Move(3000, 1880, 900, 315);
     Command7.Move(4080, 1860, 1500, 375);
     Label19.Move(120, 120, 5400, 255);
-    Label21.Move(7200, 120, 2280, 255);
+    Label21.Move(7440, 120, 2040, 255);
     picButtons.Move(0, 5760, 9900, 540);
     Label13.Move(120, 120, 7200, 315);
     cmdAdd.Move(120, 60, 975, 375);
@@ -183,6 +192,13 @@ void frmStationMgr::Form_Load() {
         if (!rs.AddNew() || !rs.setValue(transfer_col::Name, Value(QStringLiteral("none"))) || !rs.Update())
             Fail(QStringLiteral("the settings row cannot be added: ") + rs.lastError());
         if (!Data2.Refresh()) Fail(QStringLiteral("the settings cannot be read again: ") + Data2.lastError());
+    }
+    // A connection the operator refused stays refused (the answer is stored
+    // when the switch is turned on; a start never asks).
+    if (st.Web_On == 1 && webConnectAnswer() == 0) {
+        st.Web_On = 0;
+        Notice("frmStationMgr", QStringLiteral("the web status update is on, but the connection to the internet "
+                                               "was refused; nothing is sent"));
     }
     // 5. The main program's install folder. Without one the station's files
     // would land in whatever folder the program was started from, so the
@@ -249,12 +265,16 @@ void frmStationMgr::cmdAdd_Click() {
     Skip("cmdAdd_Click: name", [&] { txtFields(1).setText(QStringLiteral("Schedule") + Str(rs.RecordCount())); });
     // The scan fires no record without a next run date: a new one may run from today.
     Skip("cmdAdd_Click: next run", [this] { TBoxNextRun.setText(CDateText(Date())); });
+    // The weekday side ("Daily", the day boxes) is what the operator sets; a
+    // new record runs on any day of the month until a day is chosen there.
+    Skip("cmdAdd_Click: all month", [this] { chkFields(kChkAllMonth).setValue(1); });
     cmdUpdate_Click();
 }
 
 void frmStationMgr::cmdUpdate_Click() {
     Recordset& rs = datPrimaryRS.Recordset();
     Skip("cmdUpdate_Click: entries", [this] { checkEntries(true); });
+    Skip("cmdUpdate_Click: stop option", [this] { giveStopOption(true); });
     Skip("cmdUpdate_Click: save", [&] {
         if (!datPrimaryRS.UpdateRecord()) Fail(datPrimaryRS.lastError());
     });
@@ -283,6 +303,7 @@ void frmStationMgr::Command7_Click() {
         w.Show();
         w.setWidth(EncRep::kOpenWidth);
         w.setHeight(EncRep::kOpenHeight);
+        w.placeInWorkArea();
     } else {
         EncRep::instance().setWindowState(vbNormal);
     }
@@ -434,10 +455,6 @@ const CheckSpec kChecks[] = {
     {23, "Restart Clip?", "Use Break End Clip", "UseRestartClip"},
 };
 
-// The stop options: fade out, end of selection, end of set.
-constexpr int kChkFade = 6, kChkSelectionEnd = 15, kChkSetEnd = 16;
-constexpr int kChkUseStartDate = 0, kChkUseEndDate = 1, kChkDaily = 4, kChkAllMonth = 5, kChkMo = 8, kChkSu = 14;
-constexpr int kChkEndClip = 22, kChkRestartClip = 23, kChkPower = 3;
 // The label of the day-of-month box.
 constexpr int kLblActiveDay = 3;
 
@@ -740,23 +757,70 @@ void frmStationMgr::Command3_Click() {
 }
 
 void frmStationMgr::showScheduleStatus() {
-    const QString status = scheduleStatus(datPrimaryRS.Recordset().value(schedule_col::RunningNow).toBool(),
-                                          chkFields(kChkPower).Value() == 1, TBoxNextRun.Text());
+    const Recordset& rs = datPrimaryRS.Recordset();
+    ScheduleSetup setup;
+    setup.power = chkFields(kChkPower).Value() == 1;
+    setup.nextRun = TBoxNextRun.Text();
+    setup.allMonth = chkFields(kChkAllMonth).Value() == 1;
+    setup.dayOfMonth = txtFields(6).Text();
+    setup.daily = chkFields(kChkDaily).Value() == 1;
+    for (int i = kChkMo; i <= kChkSu; ++i) setup.anyWeekday = setup.anyWeekday || chkFields(i).Value() == 1;
+    setup.useStartDate = chkFields(kChkUseStartDate).Value() == 1;
+    setup.startDate = TBoxStartDate.Text();
+    setup.startTime = Combo2.Text();
+    setup.useEndDate = chkFields(kChkUseEndDate).Value() == 1;
+    setup.endDate = TBoxEndDate.Text();
+    setup.endTime = Combo5.Text();
+    const QString status = scheduleStatus(rs.value(schedule_col::RunningNow).toBool(), setup);
     if (!status.isEmpty()) lblStatus.setCaption(status);
     lblStatus.setVisible(!status.isEmpty());
+    // A schedule that can never run is logged once for each reason.
+    const QString fault = scheduleFault(setup);
+    if (!fault.isEmpty() && !status.isEmpty()) {
+        const QString name = txtFields(1).Text();
+        const QString key = rs.value(schedule_col::ID).toText() + QLatin1Char('/') + name + QLatin1Char('/') + fault;
+        if (!loggedFaults_.contains(key)) {
+            loggedFaults_.insert(key);
+            Notice("frmStationMgr: schedule editor", QStringLiteral("the break schedule \"") + name +
+                                                         QStringLiteral("\": ") + scheduleStatus(false, setup));
+        }
+    }
+}
+
+bool frmStationMgr::giveStopOption(bool asked) {
+    const Recordset& rs = datPrimaryRS.Recordset();
+    if (!rs.hasCurrentRow() && rs.editMode() != Recordset::EditMode::AddNew) return false;
+    if (chkFields(kChkFade).Value() == 1 || chkFields(kChkSelectionEnd).Value() == 1 ||
+        chkFields(kChkSetEnd).Value() == 1)
+        return false;
+    const QString text = QStringLiteral(
+        "You Must Select One Active Break Option, Default will be set to End Of Selection");
+    if (asked) MsgBox(text, vbOKOnly);
+    chkFields(kChkSelectionEnd).setValue(1);
+    if (asked) return true;
+    Notice("frmStationMgr: schedule editor", QStringLiteral("the break schedule \"") + txtFields(1).Text() +
+                                                 QStringLiteral("\" had no stop option; it stops at the end of "
+                                                                "the selection"));
+    // Stored at once, the record's other columns as they are in the table
+    // (entries the operator has not saved stay in the editor).
+    if (rs.editMode() == Recordset::EditMode::None) {
+        Recordset& table = datPrimaryRS.Recordset();
+        if (!table.Edit() || !table.setValue(schedule_col::EndOfSelection, Value(true)) || !table.Update()) {
+            const QString error = table.lastError();
+            table.CancelUpdate();
+            Fail(QStringLiteral("the stop option cannot be stored: ") + error);
+        }
+    }
+    return true;
 }
 
 void frmStationMgr::Edit_Refresh() {
     // 1.
     Skip("Edit_Refresh: status", [this] { showScheduleStatus(); });
-    // 2. One stop option is always chosen (in a record there is).
-    const Recordset& rs = datPrimaryRS.Recordset();
-    if ((rs.hasCurrentRow() || rs.editMode() == Recordset::EditMode::AddNew) && chkFields(kChkFade).Value() != 1 &&
-        chkFields(kChkSelectionEnd).Value() != 1 && chkFields(kChkSetEnd).Value() != 1) {
-        MsgBox(QStringLiteral("You Must Select One Active Break Option, Default will be set to End Of Selection"),
-               vbOKOnly);
-        chkFields(kChkSelectionEnd).setValue(1);
-    }
+    // 2. One stop option is always chosen (in a record there is). The tick
+    // runs unattended: the record gets End Of Selection, stored and logged,
+    // without a box (the operator's Update says so).
+    Skip("Edit_Refresh: stop option", [this] { giveStopOption(false); });
     // 3.
     const bool daily = chkFields(kChkDaily).Value() == 1;
     for (int i = kChkMo; i <= kChkSu; ++i) chkFields(i).setEnabled(!daily);

@@ -43,6 +43,7 @@
 //
 // Called by other windows: Web_Check (the web cycle), cmdAdd_Click.
 
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     void cmdUpdate_Click();
     void cmdClose_Click();
     void Check1_Click();
+    // The operator ticked or unticked the web switch (Check1_Click has run):
+    // switched on without a stored yes, the first login's two questions.
+    void Check1_Switched();
     void Exit_Click();
     // The Broadcast button: opens the broadcaster window.
     void Command7_Click();
@@ -171,6 +175,16 @@ public:
     void Command4_Click();
     void Command19_Click();
     void Show_STMHelp();
+    // The stored answer to "Connect to the Internet?": 1 yes, 0 no, -1 never asked.
+    int webConnectAnswer();
+    // Stores that answer (the wizard's Done answers yes with the switch on).
+    void setWebConnect(bool yes);
+
+    // The on-air display from the stream's state (Enc_On and the
+    // broadcaster's listener count): the caption, "ON THE AIR!", the
+    // listener labels and the Broadcast button. Called at every change of
+    // the stream and by the web cycle.
+    void showOnAir();
 
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
@@ -330,7 +344,7 @@ public:
     Menu mnuHelp{this, QStringLiteral("&Help")};
     Menu About{&mnuHelp, QStringLiteral("&About")};
     Menu BC_help{&mnuHelp, QStringLiteral("&Broadcasting Help")};
-    Menu ST_help{&mnuHelp, QStringLiteral("&Station Manager Help")};
+    Menu ST_help{&mnuHelp, QStringLiteral("&Station Manager Help"), QStringLiteral("F1")};
 
 private:
     // Writes one field of the settings row (the row shown by Data2) when it differs; false when it cannot.
@@ -339,6 +353,9 @@ private:
     // The controls of the web work on tabs 3 and 4 (frm_station_mgr_web.cpp).
     void setupWebControls();
     void setupWebSettings();
+    // "Upload Music Listing": the notices while the station folders are made
+    // are boxes for the operator who pressed, log lines for the web cycle.
+    void fullUpdate(bool pressed);
     // The controls of tab 2 (frm_station_mgr_info.cpp).
     void setupStationInfo();
     // Shows one of the five frames of tab 2 and hides the others.
@@ -369,6 +386,10 @@ private:
     void spinDate(UpDown& spinner, TextBox& box);
     // lblStatus for the shown record: cued, or powered without a next run date.
     void showScheduleStatus();
+    // The shown record without a stop option gets End Of Selection: asked
+    // (the operator's Update) with the box, else stored at once and logged.
+    // False when it had one.
+    bool giveStopOption(bool asked);
     // The scan's commit of the editor's record; false when it could not be saved.
     bool commitEditor();
     // The operator is typing in a text box of the break editor (it has the focus).
@@ -380,6 +401,8 @@ private:
     // The unload runs from the main tick's deferred close (no box may open).
     bool tickClosing_ = false;
     bool closeRefusalLogged_ = false;
+    // The editor's schedules that cannot run, logged once each (ID, name and reason).
+    QSet<QString> loggedFaults_;
     // A spinner's value being set back by code (no change of its date).
     bool spinnerReset_ = false;
 

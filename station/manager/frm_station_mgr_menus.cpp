@@ -78,7 +78,10 @@ void frmStationMgr::Check2_Click() {
 void frmStationMgr::Command4_Click() {
     SnvstState& st = state();
     if (st.Enc_On == 1) {
+        // The broadcaster window it stopped closes too, so that the wizard's
+        // Done can close the station manager as it says.
         EncRep::instance().StopB_Click();
+        EncRep::instance().Unload();
         MsgBox(QStringLiteral("Encoding has been stopped"), vbOKOnly);
     }
     st.Auto_Bc = 0;

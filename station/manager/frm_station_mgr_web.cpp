@@ -11,6 +11,8 @@
 #include "platform/errors.h"
 #include "platform/layout.h"
 #include "platform/text.h"
+#include "station/broadcast/enc_rep.h"
+#include "station/broadcast/station_fields.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/ftp_account.h"
 #include "station/manager/text_check.h"
@@ -58,8 +60,9 @@ void frmStationMgr::setupWebControls() {
     Label23.Move(2940, 1100, 900, 255);
     Command8.Move(240, 2040, 1200, 375);
     Command9.Move(1560, 2040, 1200, 375);
-    Label36.Move(5640, 120, 900, 255);
-    Listeners.Move(6600, 120, 540, 255);
+    Label36.Move(5580, 120, 900, 255);
+    // Wide enough for "Remote" (an outside streaming program).
+    Listeners.Move(6540, 120, 840, 255);
     setupWebSettings();
 }
 
@@ -201,19 +204,66 @@ void frmStationMgr::Command5_Click() {
     Command5.setVisible(false);
 }
 
-void frmStationMgr::Command6_Click() {
+void frmStationMgr::Command6_Click() { fullUpdate(true); }
+
+void frmStationMgr::fullUpdate(bool pressed) {
     SnvstState& st = state();
+    // The notices are for the operator who pressed; the web cycle's start logs them.
+    auto notice = [pressed](const QString& text) {
+        if (pressed) MsgBox(text, vbOKOnly);
+        else Notice("Web_Check", text);
+    };
     if (st.Mk_Dir > 0) {
-        MsgBox(QStringLiteral("We Are Identifying you station first - Updating Orbalink"), vbOKOnly);
+        notice(QStringLiteral("We Are Identifying you station first - Updating Orbalink"));
         transfer_.Snd_Stat();
         if (st.Mk_Dir > 0) {
-            MsgBox(QStringLiteral("We Are Identifying you station first - Updating Halvorn"), vbOKOnly);
+            notice(QStringLiteral("We Are Identifying you station first - Updating Halvorn"));
             transfer_.Snd_Stat();
         }
         return;
     }
     SSTab1.setTab(kTabFtpSetup);
     webUpdate_.Start_WebUpdate(0, true);
+}
+
+int frmStationMgr::webConnectAnswer() {
+    Recordset& rs = Data2.Recordset();
+    if (!rs.isOpen() || rs.Eof() || rs.Bof()) return -1;
+    const Value v = rs.value(transfer_col::WebConnect);
+    return v.isNull() ? -1 : v.toBool() ? 1 : 0;
+}
+
+void frmStationMgr::setWebConnect(bool yes) { storeSetting(transfer_col::WebConnect, Value(yes)); }
+
+void frmStationMgr::Check1_Switched() {
+    SnvstState& st = state();
+    if (Check1.Value() != 1 || webConnectAnswer() == 1) return;
+    const QString crlf = QStringLiteral("\r\n");
+    const MsgBoxResult connect = MsgBox(
+        QStringLiteral("Internet Connection NOTICE.") + crlf +
+            QStringLiteral("WARNING: Some PC's will require you to have the Sonvare Music system unloaded until you "
+                           "start the broadcaster when running on the same machine. ") +
+            crlf +
+            QStringLiteral("Also, an error may appear if you have not yet run the web request wizard on the Sonvare "
+                           "(Press the (H) button on the Sonvare REQUEST LIST screen.)") +
+            crlf +
+            QStringLiteral("Do you want to allow the station manager to communicate with Orbalink to send station "
+                           "info?"),
+        vbYesNo, QStringLiteral("Station Manager NOTICE. Connect to the Internet?"));
+    // The answer holds for every later start: a start never asks.
+    setWebConnect(connect == vbYes);
+    if (connect != vbYes) {
+        // Refused: the switch goes back off (Web_On with it) until it is switched on again.
+        Check1.setValue(0);
+        return;
+    }
+    if (MsgBox(QStringLiteral("Do you want help from the Orbalink BROADCAST WIZARD?"), vbYesNo,
+               QStringLiteral("Station Manager Question. Use The Wizard?")) == vbYes) {
+        st.Wiz_On = 1;
+        setWindowState(vbMinimized);
+        Command4.setVisible(false);
+        Show_STMHelp();
+    }
 }
 
 void frmStationMgr::Command8_Click() {
@@ -265,6 +315,24 @@ void frmStationMgr::Text1_LostFocus() {
         return;
     }
     UseFtpAccount(account);
+}
+
+void frmStationMgr::showOnAir() {
+    const bool onAir = state().Enc_On == 1;
+    const QString listeners = EncRep::isLoaded() ? EncRep::instance().stream().listeners : QStringLiteral("0");
+    if (onAir) {
+        Command7.setBackColor(RGB(0, 255, 0));
+        Command7.setCaption(QStringLiteral("Broadcasting"));
+        setCaption(stationOnAirCaption(CInt(Val(listeners))));
+    } else {
+        Command7.setBackColor(EncRep::kBroadcastIdleColor);
+        Command7.setCaption(QStringLiteral("Broadcast"));
+        setCaption(QStringLiteral("Station Manager Sonvare Music System"));
+    }
+    Listeners.setCaption(listeners);
+    Label21.setVisible(onAir);
+    Label36.setVisible(onAir);
+    Listeners.setVisible(onAir);
 }
 
 // ---- The engines' views
@@ -328,14 +396,9 @@ WebCycleView frmStationMgr::webCycleView() {
         return Data2.Recordset().value(transfer_col::DOM1).toDouble();
     };
     v.autoBroadcast = [this] { return Combo7.Text(); };
-    v.startWizard = [this] {
-        setWindowState(vbMinimized);
-        Command4.setVisible(false);
-        Show_STMHelp();
-    };
     v.showFtpSetup = [this] { SSTab1.setTab(kTabFtpSetup); };
-    v.publishInfoPage = [this] { stationInfo_.PubInfPage(); };
-    v.startFullUpdate = [this] { Command6_Click(); };
+    v.publishInfoPage = [this] { stationInfo_.PubInfPage(false); };
+    v.startFullUpdate = [this] { fullUpdate(false); };
     v.autoStartLabel = [this](const QString& text) {
         Label19.setVisible(true);
         Label19.setCaption(text);
@@ -343,19 +406,7 @@ WebCycleView frmStationMgr::webCycleView() {
     v.holdTick = [this](bool held) { Timer1.setEnabled(!held); };
     v.refresh = [this] { Refresh(); };
     v.minimise = [this] { setWindowState(vbMinimized); };
-    v.showOnAir = [this](bool onAir) {
-        if (onAir) {
-            Command7.setBackColor(RGB(0, 255, 0));
-            Command7.setCaption(QStringLiteral("Broadcasting"));
-            if (!Caption().startsWith(QLatin1Char('(')))
-                setCaption(QStringLiteral("(0) Orbalink On The Air! Station Manager"));
-        } else {
-            setCaption(QStringLiteral("Station Manager Sonvare Music System"));
-        }
-        Label21.setVisible(onAir);
-        Label36.setVisible(onAir);
-        Listeners.setVisible(onAir);
-    };
+    v.showOnAir = [this](bool) { showOnAir(); };
     return v;
 }
 

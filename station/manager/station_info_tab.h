@@ -49,7 +49,9 @@ public:
     // Shows the summary frame and refreshes everything on it.
     void Ld_Inf_Wb();
     // Rebuilds station\sinfo.htm, web\snvshdr.htm and web\left.htm.
-    void PubInfPage();
+    // `attended`: the operator asked for it (Preview); the web cycle's build
+    // logs a problem with the page sources instead of showing a box.
+    void PubInfPage(bool attended = true);
 
 private:
     bool outsideStream() const;

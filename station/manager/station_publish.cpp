@@ -30,7 +30,7 @@ void append(QFile& file, const QStringList& lines) {
 
 }  // namespace
 
-void StationInfoTab::PubInfPage() {
+void StationInfoTab::PubInfPage(bool attended) {
     const SnvstState& st = state();
     struct Page {
         QString page, templ;
@@ -79,8 +79,8 @@ void StationInfoTab::PubInfPage() {
         const QString message = QStringLiteral(
             "There seems to be a problem with you Station Info page SOURCE FILES. Please correct the problem and "
             "retry");
-        // The automatic broadcast start runs unattended: no box there.
-        if (st.Auto_Bc == 1) Notice("PubInfPage", message);
+        // The web cycle and the automatic broadcast start run unattended: no box there.
+        if (!attended || st.Auto_Bc == 1) Notice("PubInfPage", message);
         else MsgBox(message, vbOKOnly);
     }
 }

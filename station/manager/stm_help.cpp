@@ -250,14 +250,26 @@ void STMHelp::Command3_Click() {
     // The automatic web status update sends through account A: without it
     // every tick would fail, so it stays off until the accounts are entered.
     const bool account = !st.Ftp_HostA.trimmed().isEmpty() && !st.Ftp_UserA.trimmed().isEmpty();
-    Skip("STMHelp Done: web status update", [&] { main.Check1.setValue(account ? 1 : 0); });
+    Skip("STMHelp Done: web status update", [&] {
+        main.Check1.setValue(account ? 1 : 0);
+        // Set up here by the operator: the station connects at its next starts without asking.
+        if (account) main.setWebConnect(true);
+    });
     Skip("STMHelp Done: main window", [&] { main.setWindowState(vbNormal); });
     Skip("STMHelp Done: FTP Setup", [&] { main.SSTab1.setTab(frmStationMgr::kTabFtpSetup); });
     Skip("STMHelp Done: settings row", [&] {
         if (!main.Data2.UpdateRecord()) Fail(main.Data2.lastError());
     });
-    QString thanks = QStringLiteral(
-        "Thank You! We will now close the station manager. Your changes will be applied on the next re-start.");
+    // The station manager refuses to close while the broadcaster is open or
+    // on the air: then Done does not promise it.
+    const bool broadcaster = (EncRep::isLoaded() && EncRep::instance().Visible()) || st.Enc_On == 1;
+    QString thanks = broadcaster
+                         ? QStringLiteral(
+                               "Thank You! Your changes will be applied on the next re-start. Stop Broadcasting, close "
+                               "the encoder window, then close the station manager.")
+                         : QStringLiteral(
+                               "Thank You! We will now close the station manager. Your changes will be applied on the "
+                               "next re-start.");
     if (!account)
         thanks += QStringLiteral(
             "\r\n\r\nThe Automatic Web Status Update stays off: it needs your FTP accounts. Enter them on the FTP "
@@ -267,8 +279,8 @@ void STMHelp::Command3_Click() {
     // meanwhile (step 11 closes the broadcaster) never started: nothing is in
     // progress that the close should wait for.
     if (st.Pl_Step == SnvstState::kPlDue) st.Pl_Step = SnvstState::kPlIdle;
-    // The station manager ends by its own close rules (which may refuse or defer).
-    main.Unload();
+    // The station manager ends by its own close rules (which may defer).
+    if (!broadcaster) main.Unload();
     Unload();
 }
 

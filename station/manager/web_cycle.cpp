@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "platform/datetime.h"
-#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/file_replace.h"
 #include "platform/itemfile.h"
@@ -84,36 +83,11 @@ void WebCycle::tick() {
     }
     // 3. The status cycle.
     requests_.Req_Clear();
-    // 4. The first login.
+    // 4. The first login. Whether the station may connect was asked when the
+    // operator switched the web update on (or set in the wizard) and stored
+    // in the settings row; Web_On holds that answer, so no start asks again.
     if (st.Web_On == 1) {
         if (st.Login_State == 0 && st.Mk_Dir > 0) {
-            if (st.Auto_Bc == 0) {
-                const QString crlf = QStringLiteral("\r\n");
-                const MsgBoxResult connect = MsgBox(
-                    QStringLiteral("Internet Connection NOTICE.") + crlf +
-                        QStringLiteral("WARNING: Some PC's will require you to have the Sonvare Music system unloaded "
-                                       "until you start the broadcaster when running on the same machine. ") +
-                        crlf +
-                        QStringLiteral("Also, an error may appear if you have not yet run the web request wizard on "
-                                       "the Sonvare (Press the (H) button on the Sonvare REQUEST LIST screen.)") +
-                        crlf +
-                        QStringLiteral("Do you want to allow the station manager to communicate with Orbalink to "
-                                       "send station info?"),
-                    vbYesNo, QStringLiteral("Station Manager NOTICE. Connect to the Internet?"));
-                if (connect != vbYes) {
-                    st.Web_On = 0;
-                    MsgBox(QStringLiteral("INFO -- You will have to close and restart this program before you can "
-                                          "transmit to the web."),
-                           vbOKOnly);
-                    return;
-                }
-                if (MsgBox(QStringLiteral("Do you want help from the Orbalink BROADCAST WIZARD?"), vbYesNo,
-                           QStringLiteral("Station Manager Question. Use The Wizard?")) == vbYes) {
-                    st.Wiz_On = 1;
-                    view_.startWizard();
-                    return;
-                }
-            }
             view_.sendLabel(QStringLiteral("Attempting Station login to Orbalink"));
             transfer_.Snd_Stat();
         }

@@ -2,6 +2,7 @@
 // Forward, the address label, Preview and the close box.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QUrl>
 
@@ -64,6 +65,24 @@ TEST_F(HelpWindowTest, HelpEntriesNavigateTheOneWindowAndBackReturns) {
 
     w.Command3_Click();
     EXPECT_FALSE(frmMain::isLoaded());
+    boxes.verifyDone();
+}
+
+// F1 anywhere in the station manager's window opens its help page: the
+// window holds one action for the key, active in the whole window.
+TEST_F(HelpWindowTest, F1OpensTheStationManagersHelpPage) {
+    ScriptedDialogs boxes;  // no box at all
+    frmStationMgr& main = frmStationMgr::instance();
+    main.Show();
+    QList<QAction*> f1;
+    for (QAction* a : main.widget()->findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(Qt::Key_F1) && a->isEnabled()) f1 << a;
+    ASSERT_EQ(f1.size(), 1);
+    EXPECT_EQ(f1[0]->shortcutContext(), Qt::WindowShortcut);
+    f1[0]->trigger();
+    ASSERT_TRUE(frmMain::isLoaded());
+    EXPECT_TRUE(frmMain::instance().Visible());
+    EXPECT_TRUE(showing(frmMain::instance(), "whlp/smhelp.htm"));
     boxes.verifyDone();
 }
 

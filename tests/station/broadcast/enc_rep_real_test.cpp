@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -40,6 +41,12 @@ public:
         return data_.size();
     }
     bool answeredOk() const { return data_.startsWith("HTTP/1.0 200") || data_.startsWith("HTTP/1.1 200"); }
+    // Bytes of the stream after the answer's header.
+    qsizetype audio() {
+        heard();
+        const qsizetype end = data_.indexOf("\r\n\r\n");
+        return end < 0 ? 0 : data_.size() - end - 4;
+    }
     void leave() { socket_.abort(); }
 
 private:
@@ -77,16 +84,13 @@ protected:
         none.verifyDone();
         ASSERT_EQ(st().Enc_On, 1);
     }
-    // Three ticks after a stop the preset starts again.
-    void expectRestart() {
-        ASSERT_EQ(st().Enc_On, 0);
-        ASSERT_EQ(st().Enc_Retry, 3);
-        tick();
-        tick();
-        EXPECT_EQ(st().Enc_On, 0);
-        tick();
-        EXPECT_EQ(st().Enc_On, 1);
-        EXPECT_EQ(window().Label2.Caption(), "On The Air");
+    // A listener on the link is answered and hears sound within 3 s (the
+    // encoder's output comes in pipe-sized pieces of about a second).
+    bool heard(int onPort) {
+        Listener probe(onPort);
+        const bool ok = waitReal([&] { return probe.audio() > 0; }, 3000) && probe.answeredOk();
+        probe.leave();
+        return ok;
     }
 
     const int port = freeLoopbackPort();
@@ -96,7 +100,7 @@ protected:
     station::EncRepLinkHooksGuard loopback{{{}, {}, {}, {}, [] { return QStringLiteral("127.0.0.1"); }}};
 };
 
-TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingRestartsTheStream) {
+TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingKeepsTheStream) {
     SkipLog log;
     startQuietly();
     tick();
@@ -127,12 +131,15 @@ TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingRestartsTheStream) 
     EXPECT_EQ(manager().Listeners.Caption(), "2");
     EXPECT_EQ(w.Caption(), "( 2 ) Orbalink Broadcaster On The Air!");
 
+    const Encoder* encoder = w.encoder();
     local.leave();
     internet.leave();
     ASSERT_TRUE(waitReal([&] { return clients() == 0; }, 8000));
     tick();
-    EXPECT_TRUE(w.CHist.Text().contains("Stopped: "));
-    expectRestart();
+    EXPECT_FALSE(w.CHist.Text().contains("Stopped: "));
+    EXPECT_EQ(w.encoder(), encoder);
+    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink Broadcaster On The Air!");
+    EXPECT_TRUE(heard(linkPort));
     w.StopB_Click();
     for (const QString& line : log.entries()) EXPECT_FALSE(line.contains(password)) << line.toStdString();
 }
@@ -146,9 +153,56 @@ TEST_F(RealBroadcastTest, AKilledEncoderComesBack) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     ASSERT_TRUE(waitReal([&] { return !window().encoder()->IsStarted(); }, 5000));
+    // The tick that finds it gone starts it again: off the air for the tick alone.
+    QElapsedTimer restart;
+    restart.start();
     tick();
+    EXPECT_LT(restart.elapsed(), 3000);
     EXPECT_TRUE(window().CHist.Text().contains("Stopped: "));
-    expectRestart();
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(window().Label2.Caption(), "On The Air");
+    EXPECT_TRUE(heard(port));
+    window().StopB_Click();
+}
+
+// Listeners come and go around the monitor's tick: one leaves and another
+// connects at once, one connects at the very moment of a tick that reads
+// no listeners; each hears the stream, which never leaves the air.
+TEST_F(RealBroadcastTest, ListenersComingAndGoingAroundTheTickAreAlwaysHeard) {
+    startQuietly();
+    tick();
+    const Encoder* encoder = window().encoder();
+    {
+        Listener first(port);
+        ASSERT_TRUE(waitReal([&] { return first.heard() > 1000 && clients() == 1; }, 8000));
+        tick();
+        first.leave();
+        Listener second(port);  // at once
+        ASSERT_TRUE(waitReal([&] { return second.heard() > 1000; }, 3000));
+        tick();
+        EXPECT_TRUE(waitReal([&] { return second.heard() > 4000; }, 3000));
+        second.leave();
+    }
+    ASSERT_TRUE(waitReal([&] { return clients() == 0; }, 8000));
+    {
+        Listener atTheTick(port);
+        tick();  // the count it reads is 0
+        EXPECT_TRUE(waitReal([&] { return atTheTick.heard() > 1000; }, 3000));
+        atTheTick.leave();
+    }
+    // After the last listener left: a probe every second finds the stream.
+    ASSERT_TRUE(waitReal([&] { return clients() == 0; }, 8000));
+    QElapsedTimer since;
+    since.start();
+    int down = 0;
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        if (!heard(port)) ++down;
+        waitReal([&] { return since.elapsed() >= 1000 * (i + 1); }, 1000);
+    }
+    EXPECT_EQ(down, 0);
+    EXPECT_EQ(window().encoder(), encoder);
+    EXPECT_FALSE(window().CHist.Text().contains("Stopped: "));
     window().StopB_Click();
 }
 
@@ -169,7 +223,6 @@ TEST_F(RealBroadcastTest, AnotherServerOnThePortGivesOneMessageAndNoFurtherStart
     ScriptedDialogs none;
     for (int i = 0; i < 12; ++i) tick();
     EXPECT_EQ(st().Enc_On, 0);
-    EXPECT_EQ(st().Enc_Retry, 0);
     EXPECT_EQ(window().encoder(), nullptr);
 }
 

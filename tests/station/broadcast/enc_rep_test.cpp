@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "shared/enc_rep.h"
 #include "shared/network_pages.h"
+#include "station/manager/stm_help.h"
 #include "tests/station/broadcast/broadcast_fixture.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"
@@ -400,7 +401,9 @@ protected:
     int lines(const QString& part) { return window().CHist.Text().count(part); }
 };
 
-TEST_F(BroadcastMonitorTest, ADropToNoneStopsAndRestartsOnTheThirdTick) {
+// The last listener leaving keeps the stream on the air: whoever tunes in
+// next hears it at once.
+TEST_F(BroadcastMonitorTest, TheLastListenerLeavingKeepsTheStreamOnTheAir) {
     script.listeners = 2;
     startQuietly(&EncRep::Start28_Click);
     st().Pl_Step = 0;
@@ -410,7 +413,6 @@ TEST_F(BroadcastMonitorTest, ADropToNoneStopsAndRestartsOnTheThirdTick) {
     EXPECT_EQ(w.Label2.BackColor(), EncRep::kLiveColor);
     EXPECT_TRUE(w.Listeners.Visible());
     EXPECT_TRUE(w.StopB.Visible());
-    EXPECT_EQ(st().Pl_Step, 1);
     EXPECT_EQ(w.Label3.Caption(), "http://192.168.1.20:8501");
     EXPECT_EQ(w.Label4.Caption(), "http://192.168.1.20:8501");
     EXPECT_EQ(st().Enc_Ref, "<Ref href = \"http://192.168.1.20:8501\"/>");
@@ -423,32 +425,21 @@ TEST_F(BroadcastMonitorTest, ADropToNoneStopsAndRestartsOnTheThirdTick) {
     EXPECT_EQ(st().Stn_Upd, 1);
 
     listeners(0);
-    tick();
-    EXPECT_EQ(st().Enc_On, 0);
-    EXPECT_EQ(w.encoder(), nullptr);
-    EXPECT_EQ(w.Label2.Caption(), "Standing By");
-    EXPECT_EQ(w.Label2.BackColor(), EncRep::kStandByColor);
-    EXPECT_FALSE(w.Listeners.Visible());
-    EXPECT_FALSE(w.StopB.Visible());
-    EXPECT_EQ(lines("Stopped: "), 1);
-    EXPECT_EQ(lines("\r\n0 - "), 0);  // no count line on the tick that stops
-    EXPECT_EQ(w.Caption(), " StandBy Orbalink Broadcaster Off The Air!");
-    EXPECT_EQ(manager().Caption(), "( 0 ) Orbalink On The Air! Station Manager");
-
-    tick();
-    tick();
-    EXPECT_EQ(created, 1);
-    script.listeners = 0;
-    tick();
-    EXPECT_EQ(created, 2);
-    EXPECT_EQ(st().Enc_On, 1);
-    EXPECT_EQ(green(), QStringList{"28.8K Stereo"});
-    EXPECT_EQ(w.Label2.Caption(), "On The Air");
-    EXPECT_EQ(lines("Started at: "), 2);
-    // On the air with nobody listening: no further restart.
     for (int i = 0; i < 6; ++i) tick();
-    EXPECT_EQ(created, 2);
     EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_EQ(lines("Stopped: "), 0);
+    EXPECT_EQ(lines("\r\n0 - "), 1);
+    EXPECT_EQ(w.Listeners.Caption(), "0");
+    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink Broadcaster On The Air!");
+    EXPECT_EQ(manager().Caption(), "( 0 ) Orbalink On The Air! Station Manager");
+    EXPECT_TRUE(manager().Label21.Visible());
+    listeners(1);
+    tick();
+    EXPECT_EQ(w.Caption(), "( 1 ) Orbalink Broadcaster On The Air!");
+    EXPECT_EQ(created, 1);
 }
 
 TEST_F(BroadcastMonitorTest, StopPressedTakesTheStationManagerOffTheAir) {
@@ -459,6 +450,81 @@ TEST_F(BroadcastMonitorTest, StopPressedTakesTheStationManagerOffTheAir) {
     window().StopB.Click();
     EXPECT_EQ(manager().Caption(), "Station Manager Sonvare Music System");
     EXPECT_EQ(st().Enc_On, 0);
+}
+
+// Every path that starts or stops the stream leaves the three on-air
+// captions (the broadcaster's caption and status, the station manager's
+// caption with its "ON THE AIR!" label) telling the stream's state, before
+// any tick of the monitor.
+TEST_F(BroadcastMonitorTest, EveryStartAndStopSetsTheCaptionsAtOnce) {
+    enum Shown { kOn, kOff, kOutside, kClosed };
+    const struct Case {
+        const char* name;
+        std::function<void()> before;  // the state the path starts from
+        std::function<void()> path;
+        Shown shown;
+    } cases[] = {
+        {"a preset pressed", [] {}, [this] { window().Start28_Click(); }, kOn},
+        {"the automatic start", [] {}, [this] { window().startAutomatically(EncRep::k28); }, kOn},
+        {"3rd Party", [] {}, [this] { window().StartLAN_Click(); }, kOutside},
+        {"the restart of a stream that died",
+         [this] {
+             window().Start28_Click();
+             tick();
+             sim()->Stop();
+         },
+         [this] { tick(); }, kOn},
+        {"a stream that died and could not start again",
+         [this] {
+             window().Start28_Click();
+             tick();
+             sim()->Stop();
+             script.startFailure = QStringLiteral("no capture device");
+         },
+         [this] { tick(); }, kOff},
+        {"Stop Broadcasting", [this] { window().Start28_Click(); }, [this] { window().StopB.Click(); }, kOff},
+        {"3rd Party stopped", [this] { window().StartLAN_Click(); }, [this] { window().StopB.Click(); }, kOff},
+        {"the window closed", [this] { window().Start28_Click(); }, [this] { window().Unload(); }, kClosed},
+        {"the wizard", [this] { window().Start28_Click(); },
+         [this] {
+             ScriptedDialogs boxes;
+             boxes.answerMsgBox(vbOK, "Encoding has been stopped");
+             manager().Command4_Click();
+             boxes.verifyDone();
+         },
+         kClosed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = {};
+        // Each start is of the stored automatic choice: no question.
+        manager().Combo7.setText(QString::fromLatin1(c.name).contains("3rd Party") ? "4" : "1");
+        window().Show();
+        {
+            ScriptedDialogs none;
+            c.before();
+            c.path();
+            none.verifyDone();
+        }
+        const bool onAir = c.shown == kOn || c.shown == kOutside;
+        if (c.shown == kClosed) {
+            EXPECT_FALSE(EncRep::isLoaded());
+        } else {
+            const char* caption = c.shown == kOn    ? "( 0 ) Orbalink Broadcaster On The Air!"
+                                  : c.shown == kOff ? " StandBy Orbalink Broadcaster Off The Air!"
+                                                    : "Orbalink Network Broadcasting";
+            const char* status = c.shown == kOn ? "On The Air" : c.shown == kOff ? "Standing By" : "3rd Party BCast";
+            EXPECT_EQ(window().Caption(), caption);
+            EXPECT_EQ(window().Label2.Caption(), status);
+        }
+        EXPECT_EQ(manager().Caption(),
+                  onAir ? "( 0 ) Orbalink On The Air! Station Manager" : "Station Manager Sonvare Music System");
+        EXPECT_EQ(manager().Label21.Visible(), onAir);
+        EXPECT_EQ(manager().Command7.Caption(), onAir ? "Broadcasting" : "Broadcast");
+        st().Wiz_On = 0;
+        if (EncRep::isLoaded()) window().Unload();
+        if (station::STMHelp::isLoaded()) station::STMHelp::instance().Unload();
+    }
 }
 
 TEST_F(BroadcastMonitorTest, NoListenersFromTheStartAndCustomAreNeverRestarted) {
@@ -519,9 +585,9 @@ TEST_F(BroadcastMonitorTest, TheHistoryIsResetAfterAHundredAndOneCountLines) {
 }
 
 // The stored autostart choice differs from the running preset: the operator's
-// press asks about it, the monitor's restart after the last listener left
-// does not, so the stream comes back with nobody at the desk.
-TEST_F(BroadcastMonitorTest, TheRestartAfterTheLastListenerNeverAsksAndStartsOneEncoder) {
+// press asks about it, the monitor's restart of a stream that died does
+// not, so the stream comes back with nobody at the desk.
+TEST_F(BroadcastMonitorTest, TheRestartOfAStreamThatDiedNeverAsksAndStartsOneEncoder) {
     manager().Combo7.setText("0");
     script.listeners = 1;
     {
@@ -531,11 +597,7 @@ TEST_F(BroadcastMonitorTest, TheRestartAfterTheLastListenerNeverAsksAndStartsOne
         boxes.verifyDone();
     }
     tick();
-    listeners(0);
-    tick();
-    tick();
-    tick();
-    ASSERT_EQ(created, 1);
+    sim()->Stop();
     {
         ScriptedDialogs none;
         tick();
@@ -549,7 +611,8 @@ TEST_F(BroadcastMonitorTest, TheRestartAfterTheLastListenerNeverAsksAndStartsOne
     EXPECT_EQ(created, 2);
 }
 
-TEST_F(BroadcastMonitorTest, AStreamThatDiesComesBack) {
+// The tick that finds the stream gone stops it and starts it again at once.
+TEST_F(BroadcastMonitorTest, AStreamThatDiesComesBackInTheSameTick) {
     manager().Combo7.setText("2");
     for (bool endedByItself : {true, false}) {
         SCOPED_TRACE(endedByItself ? "the encoder ended" : "the mount is gone");
@@ -561,15 +624,11 @@ TEST_F(BroadcastMonitorTest, AStreamThatDiesComesBack) {
         if (endedByItself) sim()->Stop();
         else sim()->script.netEnabled = false;
         tick();
-        EXPECT_EQ(st().Enc_On, 0);
-        EXPECT_EQ(window().Label2.Caption(), "Standing By");
-        EXPECT_TRUE(window().CHist.Text().endsWith("Stopped: 6/15/2024 12:00:00 PM"));
-        tick();
-        tick();
-        tick();
         EXPECT_EQ(created, before + 1);
         EXPECT_EQ(st().Enc_On, 1);
         EXPECT_EQ(green(), QStringList{"56K Stereo"});
+        EXPECT_EQ(window().Label2.Caption(), "On The Air");
+        EXPECT_TRUE(window().CHist.Text().contains("Stopped: 6/15/2024 12:00:00 PM\r\nStarted at: "));
         window().StopB_Click();
     }
 }

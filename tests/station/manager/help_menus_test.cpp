@@ -3,6 +3,8 @@
 // pages written into the install folder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -52,6 +54,22 @@ TEST_F(HelpMenusTest, AboutShowsTheAboutWindow) {
     w.About.Click();
     ASSERT_TRUE(station::frmAbout::isLoaded());
     EXPECT_TRUE(station::frmAbout::instance().Visible());
+}
+
+// The broadcaster opens inside the work area of the screen, away from the
+// corner where another program's window has its menu bar.
+TEST_F(HelpMenusTest, TheBroadcasterOpensInTheScreensWorkArea) {
+    frmStationMgr& w = frmStationMgr::instance();
+    w.Show();
+    w.Command7_Click();
+    EncRep& enc = EncRep::instance();
+    QApplication::processEvents();
+    const QRect area = enc.widget()->screen()->availableGeometry();
+    const QRect at = enc.widget()->frameGeometry();
+    EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    // Centred: as far from the left and the top edge as from the right and the bottom.
+    EXPECT_LE(std::abs((at.left() - area.left()) - (area.right() - at.right())), 2);
+    EXPECT_LE(std::abs((at.top() - area.top()) - (area.bottom() - at.bottom())), 2);
 }
 
 TEST_F(HelpMenusTest, EditOpensTheBroadcasterAtItsSizeOrRestoresIt) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
+#include <map>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -108,14 +110,30 @@ TEST_F(EditorTest, TheStopOptionsExcludeEachOtherAndTheRefreshRepairsARecordWith
     ScriptedDialogs boxes;
     w.Edit_Refresh();  // one is chosen: nothing to say
     EXPECT_TRUE(boxes.shown().empty());
-    w.chkFields(16).setValue(0);  // the only one unticked
+    // The only one unticked: the operator's Update says so.
+    w.chkFields(16).setValue(0);
     boxes.answerMsgBox(vbOK, kOneOption);
-    w.Timer1.fire();
-    EXPECT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(w.chkFields(15).Value(), 1);
     w.cmdUpdate.Click();
+    boxes.verifyDone();
+    EXPECT_EQ(w.chkFields(15).Value(), 1);
     EXPECT_TRUE(column("a", "EndOfSelection").toBool());
     EXPECT_FALSE(column("a", "EndOfSet").toBool());
+}
+
+// A record stored without a stop option (by an earlier setup or a sqlite3
+// client) is given End Of Selection by the tick, stored and logged once,
+// without a box: nobody may be there to answer one.
+TEST_F(EditorTest, TheTickGivesAStoredRecordWithoutAStopOptionEndOfSelectionWithoutABox) {
+    add(ScheduleRow::daily("a", kToday).set("EndOfSelection", false));
+    SkipLog log;
+    ScriptedDialogs none;
+    frmStationMgr& w = load();
+    for (int i = 0; i < 3; ++i) w.Timer1.fire();
+    none.verifyDone();
+    EXPECT_TRUE(none.shown().empty());
+    EXPECT_EQ(w.chkFields(15).Value(), 1);
+    EXPECT_TRUE(column("a", "EndOfSelection").toBool());
+    EXPECT_EQ(log.entries().filter("\"a\" had no stop option").size(), 1);
 }
 
 TEST_F(EditorTest, TheRefreshShowsTheDateBoxesOfTheChosenOptions) {
@@ -298,7 +316,83 @@ TEST_F(EditorTest, ABreakSetUpInANewRecordFiresAndOneWithoutANextRunDateSaysWhy)
     w.chkFields(3).setValue(1);
     w.TBoxNextRun.setText("6/16/2024");
     w.Edit_Refresh();
+    EXPECT_EQ(w.lblStatus.Caption(), "will not run: no weekday");
+    w.chkFields(4).setValue(1);
+    w.Edit_Refresh();
     EXPECT_FALSE(w.lblStatus.Visible());
+}
+
+// A break set up in the obvious way (Add, a name, Power, "Daily", the two
+// times, Update) fires in its window, day after day; stored records that can
+// never run as they are say why in the editor and once in the log, and the
+// scan, whose rules are unchanged, fires none of those that cannot run.
+TEST_F(EditorTest, ABreakRunsAsTheEditorShowsIt) {
+    const double start = TimeSerial(13, 0, 0), end = TimeSerial(13, 30, 0);
+    const struct Stored {
+        const char* name;
+        std::function<ScheduleRow()> row;
+        const char* status;
+        int firings;  // on the 8 days scanned
+    } stored[] = {
+        {"no next run date", [&] { return ScheduleRow::daily("no next run date", kToday).set("NextRunDate", Value()); },
+         "will not run: no next run date", 0},
+        {"no day of month",
+         [&] { return ScheduleRow::daily("no day of month", kToday).set("DOMALL", false).set("DOM1", Value()); },
+         "will not run: no day of month", 0},
+        {"no weekday", [&] { return ScheduleRow::daily("no weekday", kToday).set("DOWALL", false); },
+         "will not run: no weekday", 0},
+        {"end before start",
+         [&] {
+             return ScheduleRow::daily("end before start", kToday)
+                 .set("UseEndDate", true)
+                 .set("End Date", Value::date(kToday - 1));
+         },
+         "not as set: end before start", 8},
+    };
+    for (const Stored& r : stored) add(r.row().times(start, end));
+    clock.set(kToday + TimeSerial(12, 0, 0));
+    SkipLog log;
+    frmStationMgr& w = load();
+    // The operator's new break.
+    w.cmdAdd.Click();
+    const QString added = w.txtFields(1).Text();
+    w.chkFields(3).setValue(1);
+    w.chkFields(4).setValue(1);
+    w.Combo2.setText("1:00:00 PM");
+    w.Combo5.setText("1:30:00 PM");
+    w.cmdUpdate.Click();
+
+    Recordset& rs = w.datPrimaryRS.Recordset();
+    auto show = [&](const QString& name) {
+        for (long long pos = 0; pos < rs.RecordCount(); ++pos)
+            if (rs.valueAt(pos, schedule_col::Name).toText() == name) rs.setAbsolutePosition(pos);
+        EXPECT_EQ(w.txtFields(1).Text(), name);
+        w.Edit_Refresh();
+        w.Edit_Refresh();
+        return w.lblStatus.Visible() ? w.lblStatus.Caption() : QString();
+    };
+    EXPECT_EQ(show(added), "");
+    for (const Stored& r : stored) EXPECT_EQ(show(r.name), r.status) << r.name;
+    for (const Stored& r : stored)
+        EXPECT_EQ(log.entries().filter(QStringLiteral("\"%1\": %2").arg(r.name, r.status)).size(), 1) << r.name;
+    show(added);
+
+    // Eight days, scanned before the 40-minute lead, inside it, and after the end.
+    std::map<QString, int> firings;
+    QStringList firstFired;
+    for (int day = 0; day < 8; ++day)
+        for (const double at : {TimeSerial(12, 15, 0), TimeSerial(12, 21, 0), TimeSerial(14, 0, 0)}) {
+            clock.set(kToday + day + at);
+            w.Sch_Scan();
+            for (const QString& name : names())
+                if (DatePart(column(name, "NextRunDate").toDouble()) == kToday + day + 1 && firings[name] < day + 1) {
+                    ++firings[name];
+                    if (day == 0) firstFired << name + " " + CDateText(TimePart(clock.now()));
+                }
+        }
+    EXPECT_EQ(firings[added], 8);
+    for (const Stored& r : stored) EXPECT_EQ(firings[r.name], r.firings) << r.name;
+    EXPECT_EQ(firstFired, QStringList({"end before start 12:21:00 PM", added + " 12:21:00 PM"}));
 }
 
 TEST_F(EditorTest, TheScanCommitsTheShownRecordFirst) {

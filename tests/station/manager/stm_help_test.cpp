@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/database.h"
+#include "platform/encoder_sim.h"
 #include "platform/end.h"
+#include "shared/broadcast_profiles.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_station_mgr.h"
 #include "tests/support/scripted_dialogs.h"
@@ -301,17 +303,19 @@ TEST_F(WizardTest, DoneAfterAWholeRunClosesAtOnceAndSwitchesTheWebUpdateOnOnlyWi
     }
 }
 
-TEST_F(WizardTest, DoneWhileTheBroadcasterIsOpenKeepsTheStoredSettingsAndTheRefusalIsTheCloseRules) {
+// With the broadcaster open the station manager would refuse to close:
+// Done stores the settings and does not promise the close.
+TEST_F(WizardTest, DoneWhileTheBroadcasterIsOpenKeepsTheStoredSettingsAndDoesNotPromiseToClose) {
     settingsRow("0");
     TestProgramEnd programEnd;
     STMHelp& w = open();
     EncRep::instance().Show();
     w.Check1(STMHelp::kPreset28).setValue(1);
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbOK, kThankYou)
-        .answerMsgBox(vbOK, "You must close the Stop Broadcasting and close the encoder");
+    boxes.answerMsgBox(vbOK, "Stop Broadcasting, close the encoder window, then close the station manager");
     w.Command3_Click();
     boxes.verifyDone();
+    EXPECT_FALSE(boxes.shown().back().text.contains(kThankYou));
     EXPECT_EQ(stored("StartProgName").toText(), "1");
     EXPECT_EQ(programEnd.calls, 0);
     EXPECT_TRUE(frmStationMgr::isLoaded());
@@ -333,6 +337,33 @@ TEST_F(WizardTest, TheWizardButtonStopsABroadcastAndClearsAPendingAutomaticStart
     EXPECT_EQ(state().Wiz_On, 1);
     ASSERT_TRUE(STMHelp::isLoaded());
     EXPECT_TRUE(STMHelp::instance().Visible());
+}
+
+// The wizard that stops the broadcast closes the broadcaster window it
+// stopped: its Done then closes the station manager as it says, and the
+// station manager's captions say that nothing is on the air.
+TEST_F(WizardTest, AfterTheWizardStoppedTheBroadcastDoneClosesTheStationManager) {
+    settingsRow("1");
+    ASSERT_TRUE(EnsureBroadcastProfiles());
+    ScopedEncoderHooks encoder{
+        {[]() -> std::unique_ptr<Encoder> { return std::make_unique<SimEncoder>(SimEncoderScript{}); }}};
+    TestProgramEnd programEnd;
+    frmStationMgr& main = frmStationMgr::instance();
+    main.Command7_Click();
+    ScriptedDialogs boxes;
+    EncRep::instance().Start28_Click();
+    ASSERT_EQ(state().Enc_On, 1);
+    ASSERT_TRUE(main.Label21.Visible());
+    boxes.answerMsgBox(vbOK, "Encoding has been stopped");
+    main.Command4.Click();
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_FALSE(main.Label21.Visible());
+    EXPECT_EQ(main.Caption(), "Station Manager Sonvare Music System");
+    EXPECT_EQ(main.Command7.Caption(), "Broadcast");
+    boxes.answerMsgBox(vbOK, kThankYou);
+    STMHelp::instance().Command3_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(programEnd.calls, 1);
 }
 
 TEST_F(WizardTest, TheWizardsOwnReturnButtonOnlySaysWhereYouAre) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+
+#include "platform/database.h"
+#include "platform/datetime.h"
 #include "platform/encoder.h"
 #include "platform/encoder_sim.h"
 #include "platform/errors.h"
@@ -10,6 +14,7 @@
 #include "platform/itemfile.h"
 #include "station/manager/status_page.h"
 #include "tests/station/manager/web_fixture.h"
+#include "tests/support/schedule_rows.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv {
@@ -181,12 +186,9 @@ TEST_F(SimWebTest, WithAccountAUnreachableAccountBStillReceivesItsFilesAndTheBut
         return b(r);
     };
     {
-        // The first login makes B's folder; "Upload Music Listing" finds the folders still being made.
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"))
-            .answerMsgBox(vbOK, QStringLiteral("Updating Orbalink"))
-            .answerMsgBox(vbOK, QStringLiteral("Updating Halvorn"));
+        // The first login makes B's folder; "Upload Music Listing" finds the
+        // folders still being made (and says so in the log: nobody pressed).
+        ScriptedDialogs none;
         w.Web_Check();
         scheduler.runFor(1000);
     }
@@ -324,54 +326,138 @@ TEST_F(SimWebTest, APageWhoseSendMadeAFolderInsteadGoesAtTheNextCycle) {
     EXPECT_EQ(requests(), QStringList({"a mkdir FM53749", "a send FM53749/cstats.htm"}));
 }
 
-TEST_F(SimWebTest, FirstLoginAsksAndARefusalHolds) {
+// The first login's questions come when the operator switches the web
+// update on; the answer is stored and a start never asks again.
+TEST_F(SimWebTest, TheConnectionIsAskedWhenTheSwitchIsTurnedOnAndStoredForEveryStart) {
+    auto storedAnswer = [this] {
+        return *stationDb().scalar(QStringLiteral("SELECT \"WebConnect\" FROM \"Transfer\""));
+    };
+    settingsRow(false);
+    pages();
+    {
+        frmStationMgr& w = load();
+        station::SnvstState& st = state();
+        EXPECT_TRUE(storedAnswer().isNull());
+        // Refused: the switch goes back off, nothing is sent.
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbNo, QStringLiteral("Connect to the Internet?"));
+            static_cast<QCheckBox*>(w.Check1.widget())->click();
+            boxes.verifyDone();
+        }
+        EXPECT_EQ(w.Check1.Value(), 0);
+        EXPECT_EQ(st.Web_On, 0);
+        EXPECT_FALSE(storedAnswer().toBool());
+        // Switched on again: asked again; yes, and the wizard is declined.
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
+                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+            static_cast<QCheckBox*>(w.Check1.widget())->click();
+            boxes.verifyDone();
+        }
+        EXPECT_EQ(st.Web_On, 1);
+        EXPECT_TRUE(storedAnswer().toBool());
+        // Off and on again: the stored yes holds.
+        ScriptedDialogs none;
+        static_cast<QCheckBox*>(w.Check1.widget())->click();
+        static_cast<QCheckBox*>(w.Check1.widget())->click();
+        none.verifyDone();
+        EXPECT_EQ(st.Web_On, 1);
+        // Settings set by code (the row read, the wizard) ask nothing.
+        w.Check1.setValue(0);
+        w.Check1.setValue(1);
+        none.verifyDone();
+        ASSERT_TRUE(w.Data2.UpdateRecord());
+    }
+    // The next start connects with nobody there.
+    resetAllForms();
+    state().Login_State = 0;
+    state().Mk_Dir = 2;
+    ScriptedDialogs none;
+    frmStationMgr& w = load();
+    ASSERT_EQ(state().Web_On, 1);
+    w.Web_Check();
+    none.verifyDone();
+    EXPECT_EQ(state().Login_State, 1);
+    EXPECT_EQ(w.Label9.Caption().left(13), "last send at:");
+    EXPECT_FALSE(requests().isEmpty());
+}
+
+// A station whose stored answer is a refusal (a row edited by hand) sends nothing, and asks nothing.
+TEST_F(SimWebTest, AStoredRefusalHoldsWithoutAQuestion) {
     settingsRow();
     pages();
+    ASSERT_TRUE(stationDb().executeNative("UPDATE \"Transfer\" SET \"WebConnect\" = 0"));
+    ScriptedDialogs none;
     frmStationMgr& w = load();
     station::SnvstState& st = state();
-    ASSERT_EQ(st.Web_On, 1);
-    {
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbNo, QStringLiteral("Connect to the Internet?"))
-            .answerMsgBox(vbOK, QStringLiteral("You will have to close and restart"));
-        w.Web_Check();
-        boxes.verifyDone();
-    }
     EXPECT_EQ(st.Web_On, 0);
-    EXPECT_EQ(st.Login_State, 0);
-    // Later cycles build and send nothing.
     writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
     w.Web_Check();
+    none.verifyDone();
+    EXPECT_EQ(st.Login_State, 0);
     EXPECT_TRUE(exists(QStringLiteral("snvsrdy.txt")));
     EXPECT_TRUE(sim->requests.empty());
 }
 
-TEST_F(SimWebTest, FirstLoginWithYesMakesTheFolderAndTheWizardLeavesItUndone) {
-    settingsRow();
-    frmStationMgr& w = load();
-    station::SnvstState& st = state();
-    {
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-            .answerMsgBox(vbYes, QStringLiteral("Use The Wizard?"));
-        w.Web_Check();
+// Nobody is at the desk: the main tick meets what a new station meets (the
+// first login with the web switch on, the complete web update it starts, a
+// schedule stored without a stop option that fires, new songs) and opens no
+// box; the scripted dialogs fail the test at the
+// first one.
+TEST_F(SimWebTest, TheTickOpensNoBox) {
+    const struct Case {
+        const char* name;
+        const char* connect;  // the stored answer: NULL, 1 or 0
+        const char* autoBroadcast;
+    } cases[] = {
+        {"never asked", "NULL", "0"},
+        {"connect", "1", "0"},
+        {"refused", "0", "0"},
+        // The complete web update of the first login (the automatic start's
+        // own boxes are those of AnAutomaticBroadcastThatFailsOpensNoBoxAndKeepsTheTick).
+        {"automatic 3rd party broadcast", "1", "4"},
+    };
+    // The tick runs its own web cycle here.
+    station::ScopedMainTickHooks ownCycle{station::MainTickHooks{}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db = stationDb();
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Transfer\"") && db.executeNative("DELETE FROM \"Schedule\""));
+        settingsRow(true, 1, "", c.autoBroadcast);
+        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE \"Transfer\" SET \"WebConnect\" = %1").arg(c.connect)));
+        // 12:10 to 12:20 today, no stop option: it fires at the first scan.
+        ASSERT_TRUE(testing::ScheduleRow::daily("no stop", DatePart(clock.now()))
+                        .times(TimeSerial(12, 10, 0), TimeSerial(12, 20, 0))
+                        .set("EndOfSelection", Value(false))
+                        .insertInto(db));
+        pages();
+        updateFiles();
+        station::resetState();
+        state().Stn_Id = QStringLiteral("FM53749");
+        accounts({QStringLiteral("a.example"), QStringLiteral("ua"), QStringLiteral("pa")},
+                 {QStringLiteral("b.example"), QStringLiteral("ub"), QStringLiteral("pb")});
+        SkipLog log;
+        ScriptedDialogs none;
+        frmStationMgr& w = load();
+        testing::StandInServer server;
+        sim->serve = [&server](const TransferRequest& r) { return server(r); };
+        for (int song = 0; song < 8; ++song) {
+            writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+            scheduler.runFor(60 * 1000);
+        }
+        none.verifyDone();
+        EXPECT_TRUE(none.shown().empty());
+        const bool connects = QLatin1String(c.connect) != QLatin1String("0");
+        EXPECT_EQ(state().Login_State, connects ? 1 : 0);
+        EXPECT_EQ(requests().isEmpty(), !connects);
+        EXPECT_TRUE(db.scalar("SELECT \"EndOfSelection\" FROM \"Schedule\"")->toBool());
+        EXPECT_EQ(log.entries().filter("had no stop option").size(), 1);
+        EXPECT_TRUE(db.scalar("SELECT \"RunningNow\" FROM \"Schedule\"")->toBool());
+        EXPECT_TRUE(w.Timer1.Enabled());
+        resetAllForms();
     }
-    EXPECT_EQ(st.Wiz_On, 1);
-    EXPECT_FALSE(w.Command4.Visible());
-    EXPECT_EQ(st.Login_State, 0);
-    EXPECT_TRUE(sim->requests.empty());
-    {
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-            .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"))
-            // "Upload Music Listing" while the folders are still being made.
-            .answerMsgBox(vbOK, QStringLiteral("Updating Orbalink"))
-            .answerMsgBox(vbOK, QStringLiteral("Updating Halvorn"));
-        w.Web_Check();
-    }
-    EXPECT_EQ(st.Login_State, 1);
-    EXPECT_EQ(requests(), QStringList({"b mkdir FM53749"}));
-    EXPECT_EQ(w.Label9.Caption().left(13), "last send at:");
 }
 
 // Nobody is at the desk for the automatic start: a capture that fails is
@@ -484,12 +570,13 @@ TEST_F(SimWebTest, OnAirDisplayFollowsTheBroadcaster) {
     w.Check1.setValue(1);
     loggedIn();
     w.Web_Check();
-    EXPECT_EQ(w.Caption(), "(0) Orbalink On The Air! Station Manager");
+    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink On The Air! Station Manager");
     EXPECT_EQ(w.Command7.Caption(), "Broadcasting");
     EXPECT_TRUE(w.Label21.Visible() && w.Label36.Visible() && w.Listeners.Visible());
+    // A caption left from an earlier state is set from the stream's again.
     w.setCaption(QStringLiteral("(3) listeners"));
     w.Web_Check();
-    EXPECT_EQ(w.Caption(), "(3) listeners");
+    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink On The Air! Station Manager");
     st.Enc_On = 0;
     w.Web_Check();
     EXPECT_EQ(w.Caption(), "Station Manager Sonvare Music System");

@@ -133,6 +133,11 @@ TEST_F(WindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
              return tab(frmStationMgr::kTabFtpSetup);
          }},
         {"Web Schedule during a web update", [&]() -> Form& { return tab(frmStationMgr::kTabWebSchedule); }},
+        {"FTP Setup, an outside program on the air",
+         [&]() -> Form& {
+             m.Listeners.setCaption(QStringLiteral("Remote"));
+             return tab(frmStationMgr::kTabFtpSetup);
+         }},
         {"Station Info with the wizard's way back",
          [&]() -> Form& {
              m.Command19.setVisible(true);
