@@ -1,11 +1,12 @@
 // Jukebox page benchmark: the operator's actions on the page window, shown
-// (offscreen), each timed from the press until the window is repainted (its
-// pending events handled, then painted at once), on music databases of
-// 1,000, 10,000 and 100,000 songs: every sort, a letter jump, Prev and Next
-// Letter, opening the search list and a search pick, Next Page and a
-// request press; entering playlist
-// mode (every open request cleared) and saving a 40-song playlist; the page
-// tick's nightly job (the web list and the four automatic chart playlists).
+// (offscreen unless QT_QPA_PLATFORM says otherwise), each timed from the
+// press until the window is repainted (its pending events handled, then
+// painted at once), on music databases of 1,000, 10,000 and 100,000 songs:
+// every sort, a letter jump, Prev and Next Letter, the search box with its
+// list opened (at once, and after typing) and a search pick, Next Page and a
+// request press; entering playlist mode (every open request cleared) and
+// saving a 40-song playlist; the page tick's nightly job (the web list and
+// the four automatic chart playlists).
 //
 // The generated databases are kept in $TMPDIR/snv_bench (or /tmp/snv_bench)
 // between runs; each benchmark works on a fresh copy.
@@ -14,9 +15,14 @@
 
 #include "bench/bench_support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -211,17 +217,50 @@ void BM_SearchPick(benchmark::State& state) {
     }
 }
 
-// Srch: the search list opens over the list just re-run (read afresh).
+// The page's window made active (under a window manager that takes a while).
+bool activate() {
+    QWidget* window = page().widget();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isActiveWindow() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return window->isActiveWindow();
+}
+
+// Srch and the search list, on a page loaded afresh: the press shows the
+// search box, gives its edit field the focus, types "Qua" (state.range(1)
+// 1; 0 types nothing: the list's first opening) and opens the list, until
+// the list is painted.
 void BM_SearchOpen(benchmark::State& state) {
     PageScope scope(state);
+    const bool typing = state.range(1) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        page().DBCombo1.setVisible(false);
-        page().BtnSrt_Click(0);
+        resetAllForms();
+        Request::instance().Show();
+        QCoreApplication::processEvents();
+        if (!activate()) state.SkipWithError("the page's window did not become active");
+        auto* combo = qobject_cast<QComboBox*>(page().DBCombo1.widget());
+        state.ResumeTiming();
+        page().Command11_Click();
+        combo->lineEdit()->setFocus(Qt::MouseFocusReason);
+        if (typing) {
+            for (const QChar c : QStringLiteral("Qua")) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(combo->lineEdit(), &key);
+            }
+        }
+        combo->showPopup();
+        QCoreApplication::processEvents();
+        QWidget* list = combo->view()->window();
+        list->repaint();
+        state.PauseTiming();
+        if (!combo->view()->isVisible()) state.SkipWithError("the search list did not open");
+        combo->hidePopup();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        pressed([] { page().Command11_Click(); });
-        if (!page().DBCombo1.Visible()) state.SkipWithError("the search list did not open");
     }
     state.counters["entries"] = static_cast<double>(page().DBCombo1.ListCount());
 }
@@ -307,7 +346,7 @@ BENCHMARK(BM_Letter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_PrevLetter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NextLetter)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SearchPick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SearchOpen)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchOpen)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NextPage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Request)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EnterPlaylistMode)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -38,15 +38,45 @@ QString ColumnListModel::text(long long row) const {
 }
 
 long long ColumnListModel::firstBeginning(const QString& text) const {
+    return first(text, true, Qt::CaseInsensitive, 0);
+}
+
+long long ColumnListModel::firstExact(const QString& text) const { return first(text, false, Qt::CaseSensitive, 0); }
+
+long long ColumnListModel::first(const QString& text, bool beginning, Qt::CaseSensitivity cs, long long from) const {
     const Recordset* rs = rows();
-    const long long at = rs ? rs->firstBeginning(ordinal_, text) : -1;
+    if (!rs || from >= count()) return -1;
+    const long long at = rs->firstMatch(
+        ordinal_, text, beginning ? Recordset::TextMatch::Beginning : Recordset::TextMatch::Exact, cs, from);
     return at < count() ? at : -1;
 }
 
-long long ColumnListModel::firstExact(const QString& text) const {
-    const Recordset* rs = rows();
-    const long long at = rs ? rs->firstExact(ordinal_, text) : -1;
-    return at < count() ? at : -1;
+QModelIndexList ColumnListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                       Qt::MatchFlags flags) const {
+    const Qt::MatchFlags type = flags & Qt::MatchTypeMask;
+    const bool beginning = type == Qt::MatchStartsWith;
+    const bool byText = beginning || type == Qt::MatchFixedString || type == Qt::MatchExactly;
+    const bool ours = (role == Qt::DisplayRole || role == Qt::EditRole) && hits == 1 && byText &&
+                      !(flags & Qt::MatchRecursive) && start.isValid() && start.model() == this &&
+                      start.column() == 0 && value.metaType().id() == QMetaType::QString;
+    if (!ours) return QAbstractListModel::match(start, role, value, hits, flags);
+    const QString text = value.toString();
+    // Qt compares exactly as QVariants (case counts), the others as texts.
+    const Qt::CaseSensitivity cs = type == Qt::MatchExactly || (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive
+                                                                                                : Qt::CaseInsensitive;
+    const long long from = start.row();
+    if (text.isEmpty()) {
+        // Every entry begins with nothing; an empty entry is looked for by Qt's own walk.
+        if (!beginning) return QAbstractListModel::match(start, role, value, hits, flags);
+        return count() > 0 ? QModelIndexList{start} : QModelIndexList{};
+    }
+    long long at = first(text, beginning, cs, from);
+    if (at < 0 && from > 0 && (flags & Qt::MatchWrap)) {
+        at = first(text, beginning, cs, 0);
+        if (at >= from) at = -1;
+    }
+    if (at < 0 || at > INT_MAX) return {};
+    return {index(static_cast<int>(at))};
 }
 
 int ColumnListModel::rowCount(const QModelIndex& parent) const {

@@ -34,9 +34,19 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Qt's look-ups of an entry by its text (a combo box's findText as its
+    // edit field loses focus, a list's keyboard search): one text, exact or
+    // at the beginning, with or without case, from a start row and with or
+    // without wrapping, answered through the row source's ordered search
+    // (Recordset::firstMatch), never by reading the entries one by one. Any
+    // other look-up goes to Qt's own.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
 private:
     const Recordset* rows() const;
+    // The first entry at or after `from` as Recordset::firstMatch finds it.
+    long long first(const QString& text, bool beginning, Qt::CaseSensitivity cs, long long from) const;
     QPointer<const DataControl> source_;
     int ordinal_ = -1;
     long long count_ = 0;

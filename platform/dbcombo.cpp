@@ -129,6 +129,8 @@ void DBCombo::setText(const QString& text) {
     if (Change) Change();
 }
 
+void DBCombo::setPrompt(const QString& prompt) { combo_->lineEdit()->setPlaceholderText(prompt); }
+
 void DBCombo::pick(long long index) {
     ensureLoaded();
     if (index < 0 || index >= model_->count()) return;

@@ -55,6 +55,8 @@ public:
     // The text of the edit field (the entry picked, or what was typed or set).
     QString Text() const;
     void setText(const QString& text);
+    // A prompt the edit field shows while it is empty; it is never the text.
+    void setPrompt(const QString& prompt);
     // Reads the list again from the row source (also after each of its
     // Refreshes); a hidden combo reads it when it is next shown or asked.
     void ReFill();

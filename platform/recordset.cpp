@@ -638,66 +638,67 @@ std::vector<Value> Recordset::columnValues(int ordinal) const {
 
 namespace {
 
-// The first position of `rs` whose key is among `keys`; -1 when none.
-long long firstOf(const Recordset& rs, const std::unordered_set<qint64>& keys) {
+// The first position of `rs` at or after `from` whose key is among `keys`; -1 when none.
+long long firstOf(const Recordset& rs, const std::unordered_set<qint64>& keys, long long from) {
     if (keys.empty()) return -1;
-    for (long long i = 0, n = rs.RecordCount(); i < n; ++i)
+    for (long long i = std::max(from, 0LL), n = rs.RecordCount(); i < n; ++i)
         if (keys.count(rs.bookmarkAt(i))) return i;
     return -1;
 }
 
+bool asciiOnly(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 }  // namespace
+
+long long Recordset::firstBeginning(int ordinal, const QString& prefix) const {
+    return firstMatch(ordinal, prefix, TextMatch::Beginning, Qt::CaseInsensitive);
+}
+
+long long Recordset::firstExact(int ordinal, const QString& text) const {
+    return firstMatch(ordinal, text, TextMatch::Exact, Qt::CaseSensitive);
+}
 
 // Rows of one table: the keys of the rows that match, read through the
 // index of the column in the order without regard to case (the text meaning
 // of the column), then the first of them in the recordset's order. Other
-// results: a walk over their rows.
-long long Recordset::firstBeginning(int ordinal, const QString& prefix) const {
-    if (!d->open || ordinal < 0 || ordinal >= fieldCount() || prefix.isEmpty()) return -1;
-    const auto col = static_cast<size_t>(ordinal);
-    const auto begins = [&](const Value& v) {
-        return !v.isNull() && v.toText().startsWith(prefix, Qt::CaseInsensitive);
-    };
-    if (!d->keyed || d->cols[col].type != ColumnType::Text) {
-        const std::vector<Value> values = columnValues(ordinal);
-        for (size_t i = 0; i < values.size(); ++i)
-            if (begins(values[i])) return static_cast<long long>(i);
-        return -1;
-    }
-    // Texts that begin with the prefix are one run of that order, from the prefix on.
-    sqlite3* h = d->db.handle();
-    const QString column = quoteIdentifier(d->cols[col].baseColumn);
-    Stmt st(h, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 COLLATE NOCASE >= ?1 ORDER BY %1 COLLATE NOCASE")
-                   .arg(column, quoteIdentifier(d->baseTable)));
-    if (!st) return -1;
-    bindValue(st.get(), 1, Value(prefix));
-    std::unordered_set<qint64> keys;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
-        if (!begins(readColumn(st.get(), 1, ColumnType::Text))) break;
-        keys.insert(sqlite3_column_int64(st.get(), 0));
-    }
-    return firstOf(*this, keys);
-}
-
-long long Recordset::firstExact(int ordinal, const QString& text) const {
+// results: one pass over the field.
+long long Recordset::firstMatch(int ordinal, const QString& text, TextMatch how, Qt::CaseSensitivity cs,
+                                long long from) const {
     if (!d->open || ordinal < 0 || ordinal >= fieldCount() || text.isEmpty()) return -1;
     const auto col = static_cast<size_t>(ordinal);
-    const auto equal = [&](const Value& v) { return !v.isNull() && v.toText() == text; };
-    if (!d->keyed || d->cols[col].type != ColumnType::Text) {
+    const bool beginning = how == TextMatch::Beginning;
+    const auto matches = [&](const Value& v) {
+        if (v.isNull()) return false;
+        const QString t = v.toText();
+        return beginning ? t.startsWith(text, cs) : t.compare(text, cs) == 0;
+    };
+    if (!d->keyed || d->cols[col].type != ColumnType::Text || (cs == Qt::CaseInsensitive && !asciiOnly(text))) {
         const std::vector<Value> values = columnValues(ordinal);
-        for (size_t i = 0; i < values.size(); ++i)
-            if (equal(values[i])) return static_cast<long long>(i);
+        for (auto i = static_cast<size_t>(std::max(from, 0LL)); i < values.size(); ++i)
+            if (matches(values[i])) return static_cast<long long>(i);
         return -1;
     }
     sqlite3* h = d->db.handle();
-    Stmt st(h, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 COLLATE NOCASE = ?1")
-                   .arg(quoteIdentifier(d->cols[col].baseColumn), quoteIdentifier(d->baseTable)));
+    const QString column = quoteIdentifier(d->cols[col].baseColumn);
+    const QString table = quoteIdentifier(d->baseTable);
+    // Texts that begin with the prefix are one run of that order, from the
+    // prefix on; the run ends at the first text that does not begin with it
+    // when case is ignored.
+    Stmt st(h, beginning ? QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 COLLATE NOCASE >= ?1 "
+                                          "ORDER BY %1 COLLATE NOCASE")
+                               .arg(column, table)
+                         : QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 COLLATE NOCASE = ?1").arg(column, table));
     if (!st) return -1;
     bindValue(st.get(), 1, Value(text));
     std::unordered_set<qint64> keys;
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
-        if (equal(readColumn(st.get(), 1, ColumnType::Text))) keys.insert(sqlite3_column_int64(st.get(), 0));
-    return firstOf(*this, keys);
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        const Value v = readColumn(st.get(), 1, ColumnType::Text);
+        if (beginning && !v.toText().startsWith(text, Qt::CaseInsensitive)) break;
+        if (matches(v)) keys.insert(sqlite3_column_int64(st.get(), 0));
+    }
+    return firstOf(*this, keys, from);
 }
 
 struct OrderedRows::Impl {

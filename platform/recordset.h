@@ -155,6 +155,14 @@ public:
     // without regard to case, so a search list over a large table is not read.
     long long firstBeginning(int ordinal, const QString& prefix) const;
     long long firstExact(int ordinal, const QString& text) const;
+    // Both searches with the case rule given and from position `from` on:
+    // the first position at or after `from` whose field begins with or
+    // equals `text`; -1 when none. A text with letters beyond ASCII matched
+    // without regard to case is tested against one pass over the field (the
+    // index folds only ASCII letters).
+    enum class TextMatch { Beginning, Exact };
+    long long firstMatch(int ordinal, const QString& text, TextMatch how, Qt::CaseSensitivity cs,
+                         long long from = 0) const;
 
     QString source() const;
     Database database() const;

@@ -178,7 +178,7 @@ Request::Request() {
     Command11.Click = [this] { Command11_Click(); };
     Place(DBCombo1, {4980, row1, 2400, kComboHeight});
     DBCombo1.setListField(QStringLiteral("Title"));
-    DBCombo1.setText(QStringLiteral("Type Here to refine search"));
+    DBCombo1.setPrompt(QStringLiteral("Type Here to refine search"));
     DBCombo1.setVisible(false);
     DBCombo1.Click = [this] { DBCombo1_Click(); };
     Place(Command1, {7440, row1, 700, kButtonHeight}, QStringLiteral("S Off"),

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include "platform/color.h"
 #include "platform/database.h"
@@ -224,6 +225,27 @@ TEST_F(RequestWindowTest, TheSearchBoxListsTheTitleOrArtistListAndJumpsToThePick
     press(p.BtnSrt(7));
     press(p.Command11);
     EXPECT_FALSE(p.DBCombo1.Visible());
+}
+
+// The search box's prompt is shown while the box is empty and is never its
+// text: a click and typing give the typed text alone.
+TEST_F(RequestWindowTest, TheSearchBoxPromptIsNotText) {
+    addLibrary();
+    Request& p = page();
+    p.Show();
+    press(p.Command11);
+    auto* combo = qobject_cast<QComboBox*>(p.DBCombo1.widget());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(p.DBCombo1.Text(), "");
+    EXPECT_EQ(combo->lineEdit()->placeholderText(), "Type Here to refine search");
+    QApplication::setActiveWindow(p.widget());
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(4, 4), combo->lineEdit()->mapToGlobal(QPointF(4, 4)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(combo->lineEdit(), &click);
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("Che"));
+    QApplication::sendEvent(combo->lineEdit(), &key);
+    EXPECT_EQ(p.DBCombo1.Text(), "Che");
+    EXPECT_EQ(p.DBCombo1.List(p.DBCombo1.ListIndex()), "Cherry");
 }
 
 // Typing into the search box marks the first entry that begins with the
