@@ -4,7 +4,11 @@
 // through the same data controls the program uses:
 //  - Steady: no rollover due, the same active categories as the call before;
 //  - Switch: the active categories change between calls (Rock alone, then
-//    every other category), so most Schedule Select flags change;
+//    every other category), so most Schedule Select flags change. The flags
+//    are written in slices after the call (the schedule window's timer);
+//    the counters give the longest stretch the main thread is held (the
+//    call or one turn of the timer) and the time until every flag is
+//    written;
 //  - Rollover: the request chart and the weekly shift are due.
 //
 // The generated databases are kept in $TMPDIR/snv_bench (or /tmp/snv_bench)
@@ -17,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "platform/clock.h"
@@ -26,6 +32,7 @@
 #include "platform/sqlitestmt.h"
 #include "player/library/schema.h"
 #include "player/requests/queue_times.h"
+#include "player/schedule/mark_pass.h"
 #include "player/schedule/schedule_data.h"
 #include "player/schedule/schedule_eval.h"
 #include "player/selection/selection_data.h"
@@ -115,7 +122,9 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
         }
         schedule::DataControlScheduleTable schedules([&]() -> DataControl& { return dataSched; });
         schedule::DataControlSettingsRow settings([&]() -> DataControl& { return data2; });
-        schedule::DataControlSongTable songTable([&]() -> DataControl& { return mainDB; });
+        // What the schedule window keeps between evaluations.
+        schedule::SelectableMarks marks;
+        schedule::DataControlSongTable songTable([&]() -> DataControl& { return mainDB; }, &marks);
         selection::DataControlWeights weights(dsearch);
         schedule::MemoryScheduleDisplay display;
         schedule::ScheduleServices services{&schedules, &settings, &songTable, &weights, &display, [&] {
@@ -142,9 +151,22 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
             st.Wt_Reset = true;
         };
         schedule::ScheduleEvaluation evaluation(st, services);
+        auto timerTurns = [&] {
+            double longest = 0;
+            while (marks.underWay()) {
+                const auto begin = std::chrono::steady_clock::now();
+                marks.resume();
+                longest = std::max(
+                    longest,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            }
+            return longest;
+        };
         evaluation.Check_Sched();  // opens everything; the first marks
+        timerTurns();
         std::mt19937 rnd(7);
         long long active = 0;
+        double longestStretch = 0, longestDone = 0;
         for (auto _ : state) {
             state.PauseTiming();
             if (mode == kSwitch) switchCategories();
@@ -157,9 +179,26 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
                     {Value(static_cast<long long>(1 + rnd() % 4)), Value(static_cast<long long>(rnd() % 3))});
             }
             state.ResumeTiming();
+            const auto begin = std::chrono::steady_clock::now();
             evaluation.Check_Sched();
+            const double call =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
             active += st.Cat_Cnt;
+            if (marks.underWay()) {
+                state.PauseTiming();
+                const double turn = timerTurns();
+                longestStretch = std::max({longestStretch, call, turn});
+                longestDone = std::max(
+                    longestDone,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+                state.ResumeTiming();
+            } else {
+                longestStretch = std::max(longestStretch, call);
+                longestDone = std::max(longestDone, call);
+            }
         }
+        state.counters["longest_stretch_ms"] = longestStretch;
+        state.counters["longest_until_flags_ms"] = longestDone;
         state.counters["active_categories"] = benchmark::Counter(static_cast<double>(active),
                                                                  benchmark::Counter::kAvgIterations);
     }

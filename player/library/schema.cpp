@@ -175,6 +175,15 @@ bool EnsureSongIndexes(Database& db) {
         "WHERE \"Schedule Select\" > 0",
         "CREATE INDEX IF NOT EXISTS \"Recordings1 Last Played\" ON \"Recordings1\" (\"Last Played\") "
         "WHERE \"Schedule Select\" > 0",
+        // The hot list (the charted songs, a few dozen) and the songs with a
+        // role in "Special Sort" order (the chart intros' query): each set
+        // reads them whole, so they read only their own few entries. The
+        // conditions are those of the stored queries, written alike, so the
+        // queries find them.
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Charted\" ON \"Recordings1\" (\"RecID\", \"T40\", \"C40\", "
+        "\"D40\", \"AM40\") WHERE \"T40\" > 0 OR \"C40\" > 0 OR \"D40\" > 0 OR \"AM40\" > 0",
+        "CREATE INDEX IF NOT EXISTS \"Recordings1 Roles\" ON \"Recordings1\" (\"Source\", \"Title\", \"RecID\") "
+        "WHERE \"Source\" <> ''",
     };
     // ---- The jukebox page's lists -------------------------------------------
     static const char* const kPageIndexes[] = {

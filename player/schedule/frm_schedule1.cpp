@@ -47,7 +47,14 @@ frmSchedule1::frmSchedule1() {
     datSecondaryRS.setRecordSource(QStringLiteral("PlayList Link"));
     DataSched.setRecordSource(QStringLiteral("Schedule"));
     MainDB.setRecordSource(QStringLiteral("Recordings1"));
+    MarksTimer.setInterval(10);
+    MarksTimer.setHandler([this] { MarksTimer_Timer(); });
+    marks_.setResumeLater([this] { MarksTimer.setEnabled(true); });
     buildEditor();
+}
+
+void frmSchedule1::MarksTimer_Timer() {
+    if (marks_.resume()) MarksTimer.setEnabled(false);
 }
 
 void frmSchedule1::Form_Load() {
@@ -63,7 +70,7 @@ void frmSchedule1::Form_Load() {
 void frmSchedule1::Check_Sched() {
     schedule::DataControlScheduleTable schedules([]() -> DataControl& { return frmSchedule1::instance().DataSched; });
     schedule::DataControlSettingsRow settings([]() -> DataControl& { return scheduleLinkHooks().settingsRow(); });
-    schedule::DataControlSongTable songs([]() -> DataControl& { return frmSchedule1::instance().MainDB; });
+    schedule::DataControlSongTable songs([]() -> DataControl& { return frmSchedule1::instance().MainDB; }, &marks_);
     selection::DataControlWeights weights([]() -> DataControl& { return frmTypeLookup::instance().Data2; });
     WindowScheduleDisplay display;
     schedule::ScheduleServices services;

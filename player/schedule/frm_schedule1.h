@@ -14,6 +14,8 @@
 #include "platform/tabcontrol.h"
 #include "platform/updown.h"
 #include "platform/dbcombo.h"
+#include "platform/timer.h"
+#include "player/schedule/mark_pass.h"
 
 namespace snv {
 
@@ -28,6 +30,9 @@ public:
     // song, through this window's DataSched and MainDB, the setup window's
     // Data2, the category window's Data2 and the request page's CheckTime.
     void Check_Sched();
+    // Goes on with the Schedule Select flags of a switch between the
+    // evaluation's calls (mark_pass.h), a slice at a time, while it lasts.
+    Timer MarksTimer;
 
     // The editor: the tab "Schedule" shows the current row of datPrimaryRS
     // (the rows by Name), the tab "Schedule Pick List" all rows in a grid
@@ -82,7 +87,11 @@ private:
     // Switches a yes/no field of the current row and writes it at once; null stays.
     void toggleFlag(const QString& field);
 
+    void MarksTimer_Timer();
+
     std::vector<std::unique_ptr<BoundControl>> bindings_;
+    // What is known of the flags between evaluations, and the pass under way.
+    schedule::SelectableMarks marks_;
 };
 
 }  // namespace snv

@@ -31,17 +31,6 @@ bool inTransaction(Database& db, F&& statements) {
     return false;
 }
 
-// The first column of a query's rows as keys, in its order; nullopt when
-// it fails.
-std::optional<std::vector<long long>> keysOf(Database& db, const QString& sql, const QList<Value>& params = {}) {
-    QueryRows rows;
-    if (!rows.open(db, sql, params)) return std::nullopt;
-    std::vector<long long> keys;
-    while (rows.next()) keys.push_back(rows.value(0).toInt());
-    if (!rows.lastError().isEmpty()) return std::nullopt;
-    return keys;
-}
-
 }  // namespace
 
 // ---- Schedule rows
@@ -171,60 +160,10 @@ bool DataControlSongTable::shiftWeeks() {
 bool DataControlSongTable::markSelectable(const std::vector<QString>& categories, bool charts) {
     Database db = database();
     if (!db.isOpen()) return false;
-    QList<Value> params;
-    for (const QString& c : categories) params << Value(c);
-    QStringList tests;
-    if (!categories.empty()) {
-        const QString list = parameterList(1, static_cast<int>(categories.size()));
-        for (int ordinal : {song::Category, song::Type, song::Speed})
-            tests << QStringLiteral("%1 COLLATE BINARY IN (%2)").arg(songColumnSql(ordinal), list);
-    }
-    if (charts) {
-        for (int ordinal : {song::T40, song::C40, song::D40, song::AM40})
-            tests << QStringLiteral("CAST(%1 AS REAL) > 0").arg(songColumnSql(ordinal));
-    }
-    const QString mark =
-        tests.isEmpty() ? QStringLiteral("0")
-                        : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(tests.join(QStringLiteral(" OR ")));
-    const QString flag = songColumnSql(song::ScheduleSelect);
-    // Whether every flag already holds, from indexes alone: no flag other
-    // than 0 or 1, and the songs the marks select are those whose flag is 1
-    // (read until the first that is not, which a switch meets early).
-    auto flagsHold = [&]() -> std::optional<bool> {
-        const auto odd = db.scalar(
-            QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"Recordings1\" WHERE %1 IS NOT 0 AND %1 IS NOT 1)")
-                .arg(flag));
-        if (!odd) return std::nullopt;
-        if (odd->toInt() != 0) return false;
-        const auto selectable = keysOf(
-            db, QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1 > 0 ORDER BY rowid").arg(flag));
-        if (!selectable) return std::nullopt;
-        QueryRows marked;
-        if (!marked.open(db, QStringLiteral("SELECT rowid FROM \"Recordings1\" WHERE %1").arg(mark), params))
-            return std::nullopt;
-        size_t count = 0;
-        while (marked.next()) {
-            if (!std::binary_search(selectable->begin(), selectable->end(), marked.value(0).toInt())) return false;
-            ++count;
-        }
-        if (!marked.lastError().isEmpty()) return std::nullopt;
-        return count == selectable->size();
-    };
-    // Otherwise one pass over the table that writes only the rows whose flag
-    // changes. No index carries the flag in every entry (only the selectable
-    // rows' partial indexes), so a changed row costs its own page and one
-    // entry added or removed per partial index.
-    const QString sql = QStringLiteral("UPDATE \"Recordings1\" SET %1 = %2 WHERE %1 IS NOT %2").arg(flag, mark);
-    // A pass that changes most rows touches most pages of the table and its
-    // indexes: it runs with room for them in the connection's page cache.
-    const std::optional<Value> cache = db.scalar(QStringLiteral("PRAGMA cache_size"));
-    db.executeNative(QStringLiteral("PRAGMA cache_size = -65536"));
-    const bool ok = inTransaction(db, [&] {
-        const std::optional<bool> hold = flagsHold();
-        return (hold && *hold) || db.executeNative(sql, params);
-    });
-    if (cache) db.executeNative(QStringLiteral("PRAGMA cache_size = %1").arg(cache->toInt()));
-    return ok;
+    if (marks_) return marks_->mark(db, categories, charts);
+    // No marks kept between calls: the whole pass at once.
+    SelectableMarks once(SelectableMarks::kSliceRows, -1);
+    return once.mark(db, categories, charts);
 }
 
 }  // namespace snv::schedule

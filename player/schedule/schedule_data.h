@@ -5,11 +5,15 @@
 // MainDB. Each control is looked up at every use (a window unloaded since
 // is loaded afresh).
 //
-// The song passes are set-based: each is one transaction that writes only
-// the rows whose value changes and leaves every row as it was when it fails;
-// the values it leaves are those of the row-by-row pass.
+// The request chart and the weekly shift are set-based: each is one
+// transaction that writes only the rows whose value changes and leaves every
+// row as it was when it fails; the values it leaves are those of the
+// row-by-row pass. The Schedule Select flags go through SelectableMarks
+// (mark_pass.h): written in slices, and not read at all while nothing they
+// depend on has changed.
 
 #include "platform/datacontrol.h"
+#include "player/schedule/mark_pass.h"
 #include "player/schedule/schedule_seams.h"
 #include "player/selection/selection_data.h"
 
@@ -42,7 +46,11 @@ private:
 
 class DataControlSongTable : public SongTable {
 public:
-    explicit DataControlSongTable(ControlRef mainDB) : data_(std::move(mainDB)) {}
+    // marks: what is known of the flags and the pass under way, kept by the
+    // caller between evaluations; without it each call writes the whole
+    // pass at once.
+    explicit DataControlSongTable(ControlRef mainDB, SelectableMarks* marks = nullptr)
+        : data_(std::move(mainDB)), marks_(marks) {}
     bool requestChart() override;
     bool shiftWeeks() override;
     bool markSelectable(const std::vector<QString>& categories, bool charts) override;
@@ -50,6 +58,7 @@ public:
 private:
     Database database();
     ControlRef data_;
+    SelectableMarks* marks_ = nullptr;
 };
 
 }  // namespace snv::schedule

@@ -74,8 +74,9 @@ public:
     virtual bool setValue(int ordinal, const Value& v) = 0;
 };
 
-// The song table Recordings1 as the evaluation rewrites it. Each call is one
-// pass over every row that either completes or changes nothing.
+// The song table Recordings1 as the evaluation rewrites it. The chart and the
+// weekly shift are each one pass over every row that either completes or
+// changes nothing.
 class SongTable {
 public:
     virtual ~SongTable() = default;
@@ -89,7 +90,9 @@ public:
     virtual bool shiftWeeks() = 0;
     // Schedule Select := 1 for a row whose Category, Type or Speed equals one
     // of the categories (exact, case-sensitive), or, with charts, that has a
-    // chart position above 0; 0 for every other row.
+    // chart position above 0; 0 for every other row. This pass may be
+    // written in slices after the call returns (mark_pass.h says what a set
+    // loaded meanwhile draws from).
     virtual bool markSelectable(const std::vector<QString>& categories, bool charts) = 0;
 };
 

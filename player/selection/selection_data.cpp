@@ -2,8 +2,10 @@
 
 #include "platform/jetsql.h"
 #include "platform/sqlitestmt.h"
+#include "platform/text.h"
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -101,12 +103,62 @@ bool plainWord(const QString& w) {
     return w.compare(kSongTable, Qt::CaseInsensitive) == 0;
 }
 
+// Where the last keyword `word` stands outside parentheses, quotes and
+// brackets in a statement; -1 when nowhere.
+int topLevelWord(const QString& sql, const char* word) {
+    const QLatin1String w(word);
+    int depth = 0, at = -1;
+    const int len = static_cast<int>(sql.size());
+    for (int i = 0; i < len; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (++i; i < len && sql[i] != close; ++i) {
+            }
+            continue;
+        }
+        if (c == u'(') ++depth;
+        else if (c == u')') --depth;
+        else if (depth == 0 && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_')) &&
+                 sql.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
+                 (i + w.size() >= len || !(sql[i + w.size()].isLetterOrNumber() || sql[i + w.size()] == u'_')))
+            at = i;
+    }
+    return at;
+}
+
+// For a key query ("SELECT rowid FROM ... ORDER BY ..., rowid"): the
+// count of its rows, without its order; empty when its top-level ORDER BY
+// cannot be found.
+QString countOnly(const QString& keys) {
+    const QString head = QStringLiteral("SELECT rowid ");
+    if (!keys.startsWith(head, Qt::CaseInsensitive)) return {};
+    const int orderAt = topLevelWord(keys, "ORDER");
+    if (orderAt < 0) return {};
+    return QStringLiteral("SELECT count(*) ") + keys.mid(head.size(), orderAt - head.size()).trimmed();
+}
+
 }  // namespace
 
 struct RecordsetSongStore::SourceStatements {
     bool keyed = false;  // the source is the song table or a query over it alone
     detail::Stmt keys;   // its keys in its order
     detail::Stmt among;  // of two keys, the ones that meet it, in its order
+    QString countSql;
+    QString pageSql;
+    detail::Stmt count;  // how many rows it has
+    detail::Stmt page;   // ?1 of its keys from place ?2 on, in its order
+};
+
+struct RecordsetSongStore::KeyWindow {
+    // Keys a page holds.
+    static constexpr int kPage = 128;
+    QString source;
+    int count = 0;
+    std::map<int, std::vector<long long>> pages;
+    // Keys known at single places (a block read from where it begins).
+    std::map<int, long long> spots;
+    std::shared_ptr<const std::vector<long long>> all;
 };
 
 struct RecordsetSongStore::Statements {
@@ -123,12 +175,27 @@ struct RecordsetSongStore::Statements {
 // The rows of a run kept as keys in order, read by key through the store.
 class KeyRows : public StageRows {
 public:
-    KeyRows(std::shared_ptr<const std::vector<long long>> keys, std::shared_ptr<RecordsetSongStore::Link> link)
+    KeyRows(std::shared_ptr<RecordsetSongStore::KeyWindow> keys, std::shared_ptr<RecordsetSongStore::Link> link)
         : keys_(std::move(keys)), link_(std::move(link)) {}
-    int count() override { return static_cast<int>(keys_->size()); }
+    int count() override { return keys_->count; }
     std::optional<long long> keyAt(int pos) override {
         if (pos < 0 || pos >= count()) return std::nullopt;
-        return (*keys_)[static_cast<size_t>(pos)];
+        if (keys_->all) {
+            if (static_cast<size_t>(pos) >= keys_->all->size()) return std::nullopt;
+            return (*keys_->all)[static_cast<size_t>(pos)];
+        }
+        if (const auto spot = keys_->spots.find(pos); spot != keys_->spots.end()) return spot->second;
+        const int page = pos / RecordsetSongStore::KeyWindow::kPage;
+        auto it = keys_->pages.find(page);
+        if (it == keys_->pages.end()) {
+            RecordsetSongStore* store = link_->store;
+            if (!store || !store->readPage(*keys_, page)) return std::nullopt;
+            it = keys_->pages.find(page);
+            if (it == keys_->pages.end()) return std::nullopt;
+        }
+        const size_t at = static_cast<size_t>(pos % RecordsetSongStore::KeyWindow::kPage);
+        if (at >= it->second.size()) return std::nullopt;
+        return it->second[at];
     }
     std::optional<SongRow> readAt(int pos) override {
         const auto key = keyAt(pos);
@@ -136,9 +203,12 @@ public:
         return link_->store->readRow(*key);
     }
     std::optional<bool> sortsBefore(int pos, int ordinal, const QString& key) override {
-        const auto rowKey = keyAt(pos);
         RecordsetSongStore* store = link_->store;
-        if (!rowKey || !store || !store->database().isOpen() || !store->prepareStatements()) return std::nullopt;
+        if (!store || !store->database().isOpen() || !store->prepareStatements()) return std::nullopt;
+        // Searched by halving: every key at once costs less than a page at each step.
+        if (!keys_->all && !store->readAll(*keys_)) return std::nullopt;
+        const auto rowKey = keyAt(pos);
+        if (!rowKey) return std::nullopt;
         const std::vector<QString>& names = store->stmts_->names;
         if (ordinal < 0 || ordinal >= static_cast<int>(names.size())) return std::nullopt;
         // The database compares, with the column's own collation, as it
@@ -151,8 +221,28 @@ public:
         return before->toInt() != 0;
     }
 
+    std::optional<RowRange> rangeWithLeft(int ordinal, const QString& left, int chars) override {
+        // Keys read whole are halved in memory; else the rows before the
+        // range are counted, and the range read from there while its rows
+        // begin with `left` (a row that cannot be read counts as one that
+        // does), as halving finds it in rows in the query's order.
+        RecordsetSongStore* store = link_->store;
+        if (keys_->all || !store) return std::nullopt;
+        const auto first = store->countBefore(*keys_, ordinal, left);
+        if (!first) return std::nullopt;
+        store->readFrom(*keys_, ordinal, left, *first);
+        int end = *first;
+        for (; end < count(); ++end) {
+            if (!keyAt(end)) break;
+            const std::optional<SongRow> row = readAt(end);
+            const Value v = row ? (*row)[ordinal] : Value();
+            if (row && (v.isNull() || Left(v.toText(), chars).compare(left, Qt::CaseInsensitive) != 0)) break;
+        }
+        return RowRange{*first, end};
+    }
+
 private:
-    std::shared_ptr<const std::vector<long long>> keys_;
+    std::shared_ptr<RecordsetSongStore::KeyWindow> keys_;
     std::shared_ptr<RecordsetSongStore::Link> link_;
 };
 
@@ -165,6 +255,7 @@ Database RecordsetSongStore::database() {
         // the engine maps it and tells a file on another computer by it.
         dropStatements();
         kept_.clear();
+        counts_.clear();
         db_ = Database::open(path);
         dbPath_ = path;
     }
@@ -212,16 +303,20 @@ bool RecordsetSongStore::prepareStatements() {
 
 std::optional<std::vector<bool>> RecordsetSongStore::columnsOf(const QString& recordSource) {
     if (!prepareStatements()) return std::nullopt;
-    const std::vector<QString>& names = stmts_->names;
     const QString name = db_.tableOrQueryName(recordSource.trimmed());
     if (name.isEmpty()) return std::nullopt;
-    std::vector<bool> used(names.size(), false);
     if (db_.isTable(name)) {
         // The table in key order depends on no column.
-        if (name.compare(kSongTable, Qt::CaseInsensitive) == 0) return used;
+        if (name.compare(kSongTable, Qt::CaseInsensitive) == 0) return std::vector<bool>(stmts_->names.size(), false);
         return std::nullopt;
     }
-    const QString sql = db_.queryDef(name).sql();
+    return columnsOfText(db_.queryDef(name).sql());
+}
+
+std::optional<std::vector<bool>> RecordsetSongStore::columnsOfText(const QString& sql) {
+    if (!prepareStatements()) return std::nullopt;
+    const std::vector<QString>& names = stmts_->names;
+    std::vector<bool> used(names.size(), false);
     auto word = [&](const QString& w, bool quoted) {
         for (size_t i = 0; i < names.size(); ++i) {
             if (names[i].compare(w, Qt::CaseInsensitive) == 0) {
@@ -296,7 +391,14 @@ RecordsetSongStore::SourceStatements* RecordsetSongStore::sourceStatements(const
         }
         sqlite3* h = stmts_->handle;
         SourceStatements& made = stmts_->sources[recordSource];
-        made.keyed = !keys.isEmpty() && !among.isEmpty() && made.keys.prepare(h, keys) && made.among.prepare(h, among);
+        // The key query without its closing semicolon, to count and page it.
+        QString plain = keys.trimmed();
+        while (plain.endsWith(u';')) plain = plain.chopped(1).trimmed();
+        made.countSql = countOnly(plain);
+        made.pageSql = plain + QStringLiteral(" LIMIT ?1 OFFSET ?2");
+        made.keyed = !keys.isEmpty() && !among.isEmpty() && !made.countSql.isEmpty() && made.keys.prepare(h, keys) &&
+                     made.among.prepare(h, among) && made.count.prepare(h, made.countSql) &&
+                     made.page.prepare(h, made.pageSql);
         found = stmts_->sources.find(recordSource);
     }
     return found->second.keyed ? &found->second : nullptr;
@@ -357,7 +459,109 @@ bool RecordsetSongStore::placeMoved(KeptRun& run, SourceStatements& source) {
 }
 
 std::unique_ptr<StageRows> RecordsetSongStore::keyRows(std::shared_ptr<const std::vector<long long>> keys) {
-    return std::make_unique<KeyRows>(std::move(keys), link_);
+    auto window = std::make_shared<KeyWindow>();
+    window->count = static_cast<int>(keys->size());
+    window->all = std::move(keys);
+    return std::make_unique<KeyRows>(std::move(window), link_);
+}
+
+std::shared_ptr<RecordsetSongStore::KeyWindow> RecordsetSongStore::countKeys(const QString& recordSource,
+                                                                             SourceStatements& source,
+                                                                             const std::optional<Stamp>& stamp) {
+    auto window = std::make_shared<KeyWindow>();
+    window->source = recordSource;
+    auto known = counts_.find(source.countSql);
+    if (stamp && known != counts_.end() && known->second.stamp == *stamp) {
+        window->count = known->second.count;
+        return window;
+    }
+    sqlite3_stmt* st = source.count.get();
+    sqlite3_reset(st);
+    const int rc = sqlite3_step(st);
+    const long long n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    if (n < 0) return nullptr;
+    window->count = static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+    // The count depends on the query's condition alone: the columns named
+    // after "SELECT count(*)".
+    if (stamp)
+        counts_[source.countSql] = KeptCount{
+            *stamp, window->count, columnsOfText(source.countSql.mid(QStringLiteral("SELECT count(*)").size()))};
+    return window;
+}
+
+bool RecordsetSongStore::readPage(KeyWindow& window, int page) {
+    if (!database().isOpen()) return false;
+    SourceStatements* source = sourceStatements(window.source);
+    if (!source) return false;
+    sqlite3_stmt* st = source->page.get();
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, KeyWindow::kPage);
+    sqlite3_bind_int64(st, 2, static_cast<long long>(page) * KeyWindow::kPage);
+    std::vector<long long> keys;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return false;
+    window.pages[page] = std::move(keys);
+    return true;
+}
+
+std::optional<int> RecordsetSongStore::countBefore(KeyWindow& window, int ordinal, const QString& key) {
+    if (!database().isOpen() || !prepareStatements()) return std::nullopt;
+    SourceStatements* source = sourceStatements(window.source);
+    if (!source || ordinal < 0 || ordinal >= static_cast<int>(stmts_->names.size())) return std::nullopt;
+    // The rows of the query for which sortsBefore holds: its condition and
+    // the comparison, with the column's own collation.
+    const QString field = detail::quoteIdentifier(stmts_->names[static_cast<size_t>(ordinal)]);
+    const QString& sql = source->countSql;
+    const int where = topLevelWord(sql, "WHERE");
+    auto counted = [&](const QString& test) {
+        return where < 0
+                   ? sql + QStringLiteral(" WHERE ") + test
+                   : sql.left(where) + QStringLiteral("WHERE (") + sql.mid(where + 5) + QStringLiteral(") AND ") + test;
+    };
+    // Two counts rather than one with OR, so that each reads a range of the
+    // query's index.
+    const QString before = QStringLiteral("SELECT (%1) + (%2)")
+                               .arg(counted(QStringLiteral("%1 < ?1").arg(field)),
+                                    counted(QStringLiteral("%1 IS NULL").arg(field)));
+    const auto n = db_.scalar(before, {Value(key)});
+    if (!n || n->isNull()) return std::nullopt;
+    return static_cast<int>(std::min<long long>(n->toInt(), window.count));
+}
+
+void RecordsetSongStore::readFrom(KeyWindow& window, int ordinal, const QString& key, int first) {
+    // The keys from the first row that does not sort before `key` on, found
+    // in the query's index rather than counted up to: a few dozen of them.
+    constexpr int kBlock = 64;
+    SourceStatements* source = sourceStatements(window.source);
+    if (!source || !prepareStatements() || ordinal < 0 || ordinal >= static_cast<int>(stmts_->names.size())) return;
+    QString keys = source->pageSql;
+    const int order = topLevelWord(keys, "ORDER");
+    const int where = topLevelWord(keys, "WHERE");
+    if (order < 0 || (where > order)) return;
+    const QString field = detail::quoteIdentifier(stmts_->names[static_cast<size_t>(ordinal)]);
+    const QString test = QStringLiteral("%1 >= ?3").arg(field);
+    const QString head = keys.left(order);
+    const QString filtered = where < 0 ? head + QStringLiteral(" WHERE ") + test + u' '
+                                       : head.left(where) + QStringLiteral("WHERE (") + head.mid(where + 5) +
+                                             QStringLiteral(") AND ") + test + u' ';
+    QueryRows rows;
+    if (!rows.open(db_, filtered + keys.mid(order), {Value(kBlock), Value(0), Value(key)})) return;
+    for (int pos = first; pos < window.count && rows.next(); ++pos) window.spots[pos] = rows.value(0).toInt();
+}
+
+bool RecordsetSongStore::readAll(KeyWindow& window) {
+    if (!database().isOpen()) return false;
+    SourceStatements* source = sourceStatements(window.source);
+    if (!source) return false;
+    auto keys = runKeys(*source);
+    if (!keys) return false;
+    window.count = static_cast<int>(keys->size());
+    window.all = std::move(keys);
+    window.pages.clear();
+    return true;
 }
 
 std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) {
@@ -370,20 +574,25 @@ std::unique_ptr<StageRows> RecordsetSongStore::run(const QString& recordSource) 
     if (it != kept_.end()) {
         KeptRun& run = it->second;
         if (stamp && run.stamp == *stamp) {
+            if (run.window && run.window->all) {
+                run.keys = run.window->all;
+                run.window.reset();
+            }
             if (run.keys && keyed && (run.moved.empty() || placeMoved(run, *keyed))) return keyRows(run.keys);
+            if (run.window && keyed) return std::make_unique<KeyRows>(run.window, link_);
             if (run.rows && run.rows->isOpen()) return std::make_unique<RecordsetRows>(run.rows);
         }
         kept_.erase(it);
     }
     if (keyed) {
-        auto keys = runKeys(*keyed);
-        if (!keys) return nullptr;
-        if (stamp) kept_[recordSource] = KeptRun{nullptr, keys, {}, *stamp, columnsOf(recordSource)};
-        return keyRows(std::move(keys));
+        auto window = countKeys(recordSource, *keyed, stamp);
+        if (!window) return nullptr;
+        if (stamp) kept_[recordSource] = KeptRun{nullptr, nullptr, window, {}, *stamp, columnsOf(recordSource)};
+        return std::make_unique<KeyRows>(std::move(window), link_);
     }
     auto rs = std::make_shared<Recordset>();
     if (!rs->open(db, recordSource)) return nullptr;
-    if (stamp) kept_[recordSource] = KeptRun{rs, nullptr, {}, *stamp, columnsOf(recordSource)};
+    if (stamp) kept_[recordSource] = KeptRun{rs, nullptr, nullptr, {}, *stamp, columnsOf(recordSource)};
     return std::make_unique<RecordsetRows>(std::move(rs));
 }
 
@@ -445,14 +654,41 @@ bool RecordsetSongStore::writeFields(long long recId, const std::vector<FieldEdi
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) return false;
     db_.noteWrite();
-    if (sqlite3_changes(h) == 0) return false;
+    const int changed = sqlite3_changes(h);
+    if (changed == 0) return false;
 
     // Runs whose columns this write left alone keep their rows; runs kept
-    // as keys find the row's place again at their next run.
+    // as keys find the row's place again at their next run. That holds only
+    // when nothing but this write changed the table between the two stamps:
+    // a commit of another connection that landed meanwhile (or any other
+    // change) drops every kept run.
     const auto after = changeStamp();
-    if (before && after) {
+    const bool onlyThisWrite = before && after && (*after)[0] == (*before)[0] + changed &&
+                               (*after)[1] == (*before)[1] && (*after)[2] == (*before)[2] &&
+                               (*after)[3] == (*before)[3];
+    if (!onlyThisWrite) {
+        kept_.clear();
+        counts_.clear();
+    } else {
+        for (auto it = counts_.begin(); it != counts_.end();) {
+            KeptCount& c = it->second;
+            bool touched = !c.columns;
+            for (int o : ordinals)
+                touched = touched ||
+                          (static_cast<size_t>(o) < c.columns->size() && (*c.columns)[static_cast<size_t>(o)]);
+            if (c.stamp == *before && !touched) {
+                c.stamp = *after;
+                ++it;
+            } else {
+                it = counts_.erase(it);
+            }
+        }
         for (auto& [source, run] : kept_) {
             if (run.stamp != *before || !run.columns) continue;
+            if (run.window && run.window->all) {
+                run.keys = run.window->all;
+                run.window.reset();
+            }
             bool touched = false;
             for (int o : ordinals)
                 touched = touched ||

@@ -43,6 +43,14 @@ using ControlRef = std::function<DataControl&()>;
 // writes) are not run again at each pick and come in the order a new run
 // would give. Rows are read and written by key through prepared statements
 // kept for the connection.
+//
+// Such a query's keys are not listed whole at a run: the run counts its
+// rows and reads the keys a page at a time where they are asked for (a page
+// read from the query's own order, so from its index), so a stage that
+// takes the first acceptable rows, or starts at a random row, reads a few
+// pages whatever the library's size. Rows searched by halving (sortsBefore)
+// read every key once. A write of this store to a column such a run names
+// ends it (its next run counts again), unless its keys were read whole.
 class RecordsetSongStore : public SongStore {
 public:
     explicit RecordsetSongStore(ControlRef data3) : data3_(std::move(data3)) {}
@@ -58,11 +66,15 @@ private:
     // on the program's connection, its highest key, commits of other
     // connections, schema changes.
     using Stamp = std::array<long long, 4>;
+    // The keys of a run of a query over the song table alone: their count
+    // and the pages read so far, or all of them.
+    struct KeyWindow;
     struct KeptRun {
         // The rows through a recordset, or only their keys in order (a query
-        // over the song table alone, read by key).
+        // over the song table alone, read by key), whole or a page at a time.
         std::shared_ptr<Recordset> rows;
         std::shared_ptr<const std::vector<long long>> keys;
+        std::shared_ptr<KeyWindow> window;
         // Rows written since the keys were placed, in any of the columns the
         // source names: their places are found again at the next run.
         std::vector<long long> moved;
@@ -77,6 +89,9 @@ private:
     bool prepareStatements();
     void dropStatements();
     std::optional<std::vector<bool>> columnsOf(const QString& recordSource);
+    // The song table's columns a query text names (nothing when it names
+    // anything but them and plain words).
+    std::optional<std::vector<bool>> columnsOfText(const QString& sql);
     // The key statements of a stored query over the song table alone (or of
     // the table itself); null for any other source.
     struct SourceStatements;
@@ -84,12 +99,31 @@ private:
     std::shared_ptr<const std::vector<long long>> runKeys(SourceStatements& source);
     bool placeMoved(KeptRun& run, SourceStatements& source);
     std::unique_ptr<StageRows> keyRows(std::shared_ptr<const std::vector<long long>> keys);
+    std::shared_ptr<KeyWindow> countKeys(const QString& recordSource, SourceStatements& source,
+                                         const std::optional<Stamp>& stamp);
+    // Reads page `page` of a window's keys, or all of them; false when it fails.
+    bool readPage(KeyWindow& window, int page);
+    bool readAll(KeyWindow& window);
+    // How many rows of a window's query sort before `key` in field `ordinal`
+    // (empty values first), as sortsBefore compares.
+    std::optional<int> countBefore(KeyWindow& window, int ordinal, const QString& key);
+    // Notes the keys from place `first` on of the rows that do not sort
+    // before `key`, a block of them.
+    void readFrom(KeyWindow& window, int ordinal, const QString& key, int first);
     friend class KeyRows;
 
     ControlRef data3_;
     Database db_;
     QString dbPath_;
     std::map<QString, KeptRun> kept_;
+    // Row counts by counting statement (queries with the same condition
+    // share one), kept like the runs.
+    struct KeptCount {
+        Stamp stamp{};
+        int count = 0;
+        std::optional<std::vector<bool>> columns;
+    };
+    std::map<QString, KeptCount> counts_;
     // Statements by key, prepared on handle_ at schema version schema_.
     struct Statements;
     std::shared_ptr<Statements> stmts_;

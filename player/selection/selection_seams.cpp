@@ -5,6 +5,7 @@
 namespace snv::selection {
 
 RowRange rowsWithLeft(StageRows& rows, int ordinal, const QString& left, int chars) {
+    if (const auto found = rows.rangeWithLeft(ordinal, left, chars)) return *found;
     const RowRange all{0, rows.count()};
     // The first row that does not sort before `left`: every row that begins
     // with it sorts there or later.

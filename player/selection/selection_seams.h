@@ -16,6 +16,12 @@
 
 namespace snv::selection {
 
+// Positions first to end - 1 of a run of stage rows.
+struct RowRange {
+    int first = 0;
+    int end = 0;
+};
+
 // The rows of one run of a record source, in the source's order.
 class StageRows {
 public:
@@ -33,12 +39,12 @@ public:
         (void)pos, (void)ordinal, (void)key;
         return std::nullopt;
     }
-};
-
-// Positions first to end - 1 of a run of stage rows.
-struct RowRange {
-    int first = 0;
-    int end = 0;
+    // What rowsWithLeft gives, found by the rows themselves at less cost
+    // than halving; nullopt when they cannot (then rowsWithLeft halves).
+    virtual std::optional<RowRange> rangeWithLeft(int ordinal, const QString& left, int chars) {
+        (void)ordinal, (void)left, (void)chars;
+        return std::nullopt;
+    }
 };
 
 // For rows in ascending order of field `ordinal`: the positions outside of

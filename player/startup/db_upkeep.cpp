@@ -1,5 +1,6 @@
 #include "player/startup/db_upkeep.h"
 
+#include "platform/aside.h"
 #include "platform/database.h"
 #include "platform/db_lock.h"
 #include "platform/datetime.h"
@@ -90,15 +91,20 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
 
     // 4. Compaction; 5. its failure stops the start-up. A file without the
     // song table is no music database: compacting and rotating it would
-    // push an empty library over every backup.
-    const bool compacted = Skip("DB_Upkeep: compaction", [&] {
-        QString why;
-        if (LacksSongTable(active)) Fail(active + QStringLiteral(" holds no song table"));
-        if (!CompactDatabase(active, target, &why)) Fail(why);
-        if (!DatabaseHasTable(target, QStringLiteral("Recordings1")).value_or(false)) {
-            RemoveDatabaseFile(target);
-            Fail(QStringLiteral("the compacted copy ") + target + QStringLiteral(" holds no song table"));
-        }
+    // push an empty library over every backup. The compaction and the
+    // check of its copy take a while on a large library: they run aside
+    // while the windows shown so far keep painting.
+    bool compacted = false;
+    RunAside([&] {
+        compacted = Skip("DB_Upkeep: compaction", [&] {
+            QString why;
+            if (LacksSongTable(active)) Fail(active + QStringLiteral(" holds no song table"));
+            if (!CompactDatabase(active, target, &why)) Fail(why);
+            if (!DatabaseHasTable(target, QStringLiteral("Recordings1")).value_or(false)) {
+                RemoveDatabaseFile(target);
+                Fail(QStringLiteral("the compacted copy ") + target + QStringLiteral(" holds no song table"));
+            }
+        });
     });
     if (!compacted || !DatabaseFileExists(target)) {
         MsgBox(CompactionFailedText(st.DB_Path), vbOKOnly);

@@ -1,5 +1,6 @@
 #pragma once
-// The music database's upkeep at start-up, before any window opens it:
+// The music database's upkeep at start-up, before any window opens it (the
+// main window is shown, holding no data control yet):
 // a pending restore is applied, the database is compacted into a fresh
 // file, the three newest compacted copies are kept as a rotating backup,
 // and on Sundays and Fridays a weekly copy is made (db_files.h names the
@@ -48,6 +49,10 @@ enum class UpkeepResult {
 // is renamed over the active database, and on a Sunday (weekday 1 of the
 // program's clock) the database is copied to djbaksun.mdb, on a Friday
 // (weekday 6) to djbakthu.mdb.
+//
+// The compaction and the check of its copy run aside (platform/aside.h):
+// the windows shown before keep painting, and nothing else of the program
+// runs meanwhile.
 //
 // A failing file operation is skipped (one line through Skip) and the next
 // step runs.

@@ -72,6 +72,17 @@ bool singleInstance() {
     return false;
 }
 
+// The main window at its saved placement, shown.
+void showMainWindow(const Snv1State& st) {
+    DJMain& main = DJMain::instance();
+    main.setLeft(st.Win_Left);
+    main.setHeight(st.Win_Height);
+    main.setWidth(st.Win_Width);
+    main.setTop(st.Win_Top);
+    main.setWindowState(st.Win_State);
+    main.setVisible(true);
+}
+
 // Step 4: the seven player windows, then their media player controls; the windows stay hidden.
 void loadPlayerWindows() {
     for (int n = 1; n <= 7; ++n) Skip("Main: player window", [n] { Ply_Forms(n); });
@@ -167,9 +178,13 @@ void Main() {
 
     // 9. Upkeep, only on the computer that holds the database. A database that
     // cannot be compacted stops start-up here: the splash and the setup window stay.
+    // The main window is up first (no window has the database open yet) and
+    // keeps painting while the upkeep compacts a large library.
     if (st.Run_Mode != 1) {
+        Skip("Main: DJMain shown before the upkeep", [&] { showMainWindow(st); });
         bool goOn = true;
         Skip("Main: upkeep", [&] { goOn = Upkeep_Step(*lockSlot(), dbLockSlot()); });
+        if (!goOn) Skip("Main: DJMain hidden", [] { DJMain::instance().setVisible(false); });
         if (!goOn || programEnded()) return;
     }
 
@@ -224,14 +239,9 @@ void Main() {
     Skip("Main: unload splash", [] { Forms::unload<frmAbout>(); });
 
     // 19. The main window at its saved placement.
+    // (Already shown when the upkeep ran.)
     Skip("Main: DJMain placement", [&] {
-        DJMain& main = DJMain::instance();
-        main.setLeft(st.Win_Left);
-        main.setHeight(st.Win_Height);
-        main.setWidth(st.Win_Width);
-        main.setTop(st.Win_Top);
-        main.setWindowState(st.Win_State);
-        main.setVisible(true);
+        if (!DJMain::instance().Visible()) showMainWindow(st);
     });
 
     // 20. The request page.

@@ -289,17 +289,17 @@ TEST_F(MusicSchemaTest, JukeboxListsReadTheirIndexesInNewAndOlderDatabases) {
     }
 }
 
-// The selection's turns over the selectable songs read their keys in order
-// from the partial indexes, in a new database and in one made with the
+// The selection's turns over the selectable songs, the hot list and the
+// chart intros' songs with a role read their keys in order from the partial
+// indexes (only their own entries), in a new database and in one made with the
 // earlier indexes that carried Schedule Select in every entry, which go.
 TEST_F(MusicSchemaTest, SelectableTurnsReadPartialIndexesAndOlderFlagIndexesGo) {
     const struct {
         const char* query;
         const char* index;
-    } turns[] = {{"NormSel", "Recordings1 Selectable"},
-                 {"BPSort", "Recordings1 Block Party"},
-                 {"LeastPlayed", "Recordings1 Least Played"},
-                 {"LastPlay", "Recordings1 Last Played"}};
+    } turns[] = {{"NormSel", "Recordings1 Selectable"},       {"BPSort", "Recordings1 Block Party"},
+                 {"LeastPlayed", "Recordings1 Least Played"}, {"LastPlay", "Recordings1 Last Played"},
+                 {"HotList", "Recordings1 Charted"},          {"Special Sort", "Recordings1 Roles"}};
     const QString older = QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('Recordings1 Rotation', "
         "'Recordings1 Block', 'Recordings1 Schedule')");

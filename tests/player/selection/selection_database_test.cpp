@@ -12,6 +12,9 @@
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/song_fixtures.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <set>
 
 namespace snv::selection {
@@ -371,6 +374,52 @@ TEST_F(EngineOnDatabase, KeptRunGivesTheRowsOfANewRunAfterWritesToItsColumns) {
             EXPECT_EQ(keysOf(*rows), newRun(sources[i]));
         }
     }
+}
+
+// A commit of another connection that lands while the store writes a row
+// (after it noted what the table looked like, before its own write) is not
+// taken for part of that write: the kept rows no longer hold the song the
+// other connection took out of rotation.
+TEST_F(EngineOnDatabase, KeptRunSeesACommitThatLandsDuringItsOwnWrite) {
+    const long long played = add("Played");
+    const long long taken = add("Taken out");
+    add("Stays");
+    auto keysOfRun = [&] {
+        std::vector<long long> keys;
+        const auto rows = songs.run(QStringLiteral("NormSel"));
+        for (int i = 0; rows && i < rows->count(); ++i) keys.push_back(rows->keyAt(i).value_or(-1));
+        return keys;
+    };
+    ASSERT_EQ(keysOfRun().size(), 3u);
+
+    // The other connection commits as the store's update starts to run.
+    struct Injection {
+        QString path;
+        long long recId = 0;
+        bool armed = true;
+    } injection{path, taken};
+    auto inject = [](unsigned, void* ctx, void* stmt, void*) -> int {
+        auto* in = static_cast<Injection*>(ctx);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (!in->armed || !sql || qstrncmp(sql, "UPDATE \"Recordings1\"", 20) != 0) return 0;
+        in->armed = false;
+        Database other = Database::open(in->path, nullptr, Database::Sharing::Separate);
+        other.executeNative(QStringLiteral("UPDATE Recordings1 SET [Schedule Select] = 0 WHERE RecID = ?"),
+                            {Value(in->recId)});
+        return 0;
+    };
+    sqlite3* h = db.handle();
+    ASSERT_TRUE(h);
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, inject, &injection);
+    const bool written = songs.writeFields(played, {{song::LastPlayed, Value::date(clock.now())}});
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    ASSERT_TRUE(written);
+    ASSERT_FALSE(injection.armed);
+    ASSERT_EQ(field(taken, song::ScheduleSelect).toInt(), 0);
+
+    const auto keys = keysOfRun();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), taken), 0);
+    EXPECT_EQ(keys.size(), 2u);
 }
 
 TEST_F(EngineOnDatabase, HostRunsTheEngineOnTheProgramState) {
