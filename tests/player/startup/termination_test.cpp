@@ -72,6 +72,7 @@ TEST(TerminationHolder, DISABLED_RunsTheProgramInAState) {
     // waits for an operator who never comes.
     const bool realBoxes = which == "box" || which == "cd";
     setDialogs(realBoxes ? nullptr : &answers);
+    setProgramEnd(nullptr);  // the program's own end
     closeProgramOnTerminationSignals();
     Main();
     ASSERT_FALSE(programEnded());
@@ -222,6 +223,7 @@ TEST(TerminationTest, SigtermEndsTheProgramWithinTenSecondsInEveryState) {
         }
         r.out += r.proc.readAllStandardOutput();
         EXPECT_TRUE(ended) << "still running 10 s after the signal: " << r.out.toStdString();
+        EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit) << "ended by the close's watchdog, not by the close";
         EXPECT_FALSE(r.out.mid(seen[i]).contains("box: "))
             << "a box after the signal: " << r.out.mid(seen[i]).toStdString();
         r.expectSound();
