@@ -5,7 +5,6 @@
 #include "platform/form.h"
 #include "platform/logging.h"
 #include "platform/memory.h"
-#include "player/startup/dj_main.h"
 #include "player/startup/startup.h"
 
 int main(int argc, char** argv) {
@@ -16,9 +15,7 @@ int main(int argc, char** argv) {
     // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     // SIGTERM and SIGINT: the encoders stop, then File > Exit.
-    snv::closeOnTerminationSignals([] {
-        if (snv::DJMain::isLoaded()) snv::DJMain::instance().mnu_File_Exit_Click();
-    });
+    snv::closeProgramOnTerminationSignals();
     snv::Main();
     const int rc = snv::programEnded() ? 0 : QApplication::exec();
     snv::resetAllForms();

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/end.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 namespace snv {
@@ -217,15 +218,35 @@ void setDialogs(Dialogs* d) { g_dialogs = d ? d : &g_qt; }
 QString programTitle() { return g_title; }
 void setProgramTitle(const QString& title) { g_title = title; }
 
+namespace {
+// While the program closes on a termination signal nobody answers a box:
+// what it would have asked goes to the log.
+bool notAsked(const char* kind, const QString& title, const QString& text) {
+    if (!closingOnSignal()) return false;
+    Notice("Closing", QStringLiteral("%1 not shown: %2: %3").arg(QLatin1String(kind), title, text));
+    return true;
+}
+}  // namespace
+
 MsgBoxResult MsgBox(const QString& text, int style, const QString& title) {
-    return dialogs().msgBox(text, style, title.isEmpty() ? programTitle() : title);
+    const QString shown = title.isEmpty() ? programTitle() : title;
+    if (notAsked("message box", shown, text)) return msgBoxEscape(style);
+    return dialogs().msgBox(text, style, shown);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    return dialogs().inputBox(prompt, title.isEmpty() ? programTitle() : title, defaultText);
+    const QString shown = title.isEmpty() ? programTitle() : title;
+    if (notAsked("input box", shown, prompt)) return {};
+    return dialogs().inputBox(prompt, shown, defaultText);
 }
 
-QString ShowOpen(const FileBox& box) { return dialogs().openFile(box); }
-QString ShowSave(const FileBox& box) { return dialogs().saveFile(box); }
+QString ShowOpen(const FileBox& box) {
+    if (notAsked("file box", box.DialogTitle, box.InitDir)) return {};
+    return dialogs().openFile(box);
+}
+QString ShowSave(const FileBox& box) {
+    if (notAsked("file box", box.DialogTitle, box.InitDir)) return {};
+    return dialogs().saveFile(box);
+}
 
 }  // namespace snv

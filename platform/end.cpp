@@ -64,6 +64,10 @@ void closeOnSignal() {
     }
     if (g_closing || programEnded()) return;
     g_closing = true;
+    // Whatever the close waits for (a drive, a lock, a nested loop), the
+    // process ends: SIGALRM's default action ends it.
+    ::signal(SIGALRM, SIG_DFL);
+    ::alarm(kSignalEndSeconds);
     Notice("End", QStringLiteral("a termination signal closes the program"));
     Skip("End: encoders", [] { stopAllEncoders(); });
     if (g_close) Skip("End: close", [] { g_close(); });
@@ -71,6 +75,8 @@ void closeOnSignal() {
 }
 
 }  // namespace
+
+bool closingOnSignal() { return g_closing; }
 
 void closeOnTerminationSignals(std::function<void()> close) {
     g_close = std::move(close);

@@ -57,6 +57,15 @@ bool programEnded();
 // close; none: EndProgram()) and ends the program with EndProgram() unless
 // close did. A signal while closing is ignored. Called again, it replaces
 // `close`. Needs the application object.
+//
+// From the signal on no box is shown (MsgBox and the others log what they
+// would have asked and answer as a box closed without a choice), and the
+// process ends within kSignalEndSeconds whatever the close is waiting for.
 void closeOnTerminationSignals(std::function<void()> close);
+
+// True once a termination signal began closing the program.
+bool closingOnSignal();
+// What the close after a signal may take before the process is ended.
+constexpr unsigned kSignalEndSeconds = 6;
 
 }  // namespace snv

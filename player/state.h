@@ -210,6 +210,10 @@ struct Snv1State {
 
     // Requests and jukebox page
     int Req_Cnt = 0, Req_Pend = 0, Req_Hold = 0, Pl_Mode = 0, Pl_Rand = 0, Pl_Found = 0;
+    // Entering playlist mode switched the playout tick off: ending it switches
+    // the tick back on. Kept here, so that a reload of the jukebox page in
+    // between (an import) neither forgets it nor leaves the players stopped.
+    bool Pl_TickStopped = false;
     int List_Busy = 0, Pg_Hit = 0;
     int Daily_Job = 1, First_Run = 1;
     int Pg_Idle = 10;

@@ -7,12 +7,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "platform/dbfield.h"
 #include "platform/value.h"
 
 namespace snv {
+class Database;
 class Recordset;
 
 namespace dbimport {
@@ -35,6 +38,36 @@ QString importDatabase(const QString& folder);
 // or empty text keeps the column's default, and so does a value the column
 // refuses. The row key is never copied.
 void copyImportRow(const std::vector<Value>& row, Recordset& target);
+
+// What the rows' write needs of the song table, read on the user-interface
+// thread before the write: each column's kind and the values a new row
+// starts with.
+struct ImportPlan {
+    std::vector<ColumnType> types;
+    std::vector<Value> defaults;
+};
+// The plan for the song table of this library connection; nothing (with
+// *error) when it cannot be read.
+std::optional<ImportPlan> planImport(Database& library, QString* error);
+
+// The values a row is added with: the defaults, where copyImportRow's rule
+// takes the row's value (converted to the column's kind).
+std::vector<Value> importedValues(const std::vector<Value>& row, const ImportPlan& plan);
+
+// The rows' write: every row added to the song table of `library` (a
+// connection of its own, used by nothing else meanwhile) in one
+// transaction, so that a failure, a kill or a power cut adds nothing.
+// Touches nothing of the user-interface thread: it may run on a worker
+// thread. progress, when given, is called from that thread with the rows
+// written so far after every slice of rows.
+struct ImportResult {
+    int added = 0;
+    QString error;  // empty: the rows were committed
+};
+ImportResult addRows(Database& library, const ImportPlan& plan, const std::vector<std::vector<Value>>& rows,
+                     const std::function<void(long long written, long long total)>& progress = {});
+// The rows written between two calls of progress.
+constexpr long long kImportSlice = 2000;
 
 // The question, the later-import question and the closing messages.
 QString importQuestion(const QString& database);

@@ -1,14 +1,17 @@
 #include "player/library/frm_sonvare_db.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <optional>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/database.h"
+#include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
 #include "platform/logging.h"
@@ -16,6 +19,7 @@
 #include "platform/media.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
+#include "platform/worker.h"
 #include "player/library/ad_wiz.h"
 #include "player/library/browse.h"
 #include "player/library/db_import.h"
@@ -1176,6 +1180,10 @@ void frmSonvareDb::Speed_Load() {
             return;
         }
         for (const QString& name : *names) {
+            // Each file added before is committed: the players, the playout
+            // tick and the windows run before the next one.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (programEnded()) return;
             if (!wiz.Visible()) break;
             st.Auto_File = JoinFolder(folder, name);
             wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
@@ -1242,8 +1250,13 @@ void frmSonvareDb::DJ_Imp() {
     if (MsgBox(dbimport::importQuestion(source), vbYesNo) == vbYes) {
         // The delivered file is read on a connection of its own, never through
         // DataSearch; a file that cannot be read whole adds nothing and stays.
+        // Read, like the write below, on a worker thread while the players
+        // and the windows go on.
         QString error;
-        const auto rows = ReadTableReadOnly(source, browse::songTable(), &error);
+        const QString file = MapPath(source);
+        std::optional<std::vector<std::vector<Value>>> rows;
+        RunBesideEvents([&] { rows = ReadTableReadOnly(file, browse::songTable(), &error); });
+        if (programEnded()) return;
         if (!rows) {
             MsgBox(QStringLiteral("The database at (") + source + QStringLiteral(") cannot be read (") + error +
                    QStringLiteral("). Nothing was added and it stays for a later import."));
@@ -1251,31 +1264,34 @@ void frmSonvareDb::DJ_Imp() {
         }
         BusyPointer busy;
         saveOperatorEdits();
-        Recordset& rs = Data1.Recordset();
-        // The rows go in as one transaction: an import that fails or is cut
-        // short adds nothing, and the delivery stays for another try.
-        Database library = Data1.database();
-        std::optional<Transaction> whole(std::in_place, library);
-        QString why = whole->active() ? QString() : library.lastError();
-        for (const std::vector<Value>& row : *rows) {
-            if (!why.isEmpty()) break;
-            bool ok = rs.AddNew();
-            if (ok) dbimport::copyImportRow(row, rs);
-            ok = ok && rs.Update();
-            if (ok) {
-                ++added;
-            } else {
-                why = rs.lastError().isEmpty() ? QStringLiteral("a row was refused") : rs.lastError();
-                if (rs.editMode() != Recordset::EditMode::None) rs.CancelUpdate();
-            }
+        // The rows go in as one transaction on a connection of their own,
+        // written on a worker thread while the players, the playout tick and
+        // the windows go on: an import that fails or is cut short (even by a
+        // kill) adds nothing, and the delivery stays for another try.
+        QString why;
+        Database library = Database::open(Data1.DatabaseName(), &why, Database::Sharing::Separate);
+        std::optional<dbimport::ImportPlan> plan;
+        if (library.isOpen()) plan = dbimport::planImport(library, &why);
+        if (plan) {
+            const QString before = Data1.Caption();
+            QPointer<frmSonvareDb> self(this);
+            const auto shown = [self](long long written, long long total) {
+                onUiThread([self, written, total] {
+                    if (self) self->Data1.setCaption(QStringLiteral("Importing: %1 of %2").arg(written).arg(total));
+                });
+            };
+            dbimport::ImportResult done;
+            RunBesideEvents([&] { done = dbimport::addRows(library, *plan, *rows, shown); });
+            if (programEnded()) return;
+            Data1.setCaption(before);
+            added = done.added;
+            why = done.error;
+            // The program's own connection learns of the rows written beside it.
+            if (why.isEmpty()) Data1.database().noteWrite();
         }
-        if (why.isEmpty() && !whole->commit()) {
-            why = library.lastError();
-            library.executeNative(QStringLiteral("ROLLBACK"));
-        }
+        library.close();
         if (!why.isEmpty()) {
             Warning(QStringLiteral("Database import: ") + source + QStringLiteral(" was not imported: ") + why);
-            whole.reset();
             Data1.Refresh();
             MsgBox(QStringLiteral("The database at (") + source + QStringLiteral(") could not be imported (") + why +
                    QStringLiteral("). Nothing was added and it stays for a later import."));

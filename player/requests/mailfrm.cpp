@@ -16,6 +16,11 @@
 
 namespace snv {
 
+namespace {
+// What the countdown shows while it holds for the playlist editor.
+const char* const kWaitingForPlaylist = "waiting: a playlist is being edited";
+}  // namespace
+
 Mailfrm::Mailfrm() {
     setCaption(QStringLiteral("Sonvare Internet Request Interface"));
     Move(0, 2940, 6750, 3800);
@@ -258,8 +263,11 @@ void Mailfrm::TimerMail_Timer() {
     }
     Snv1State& st = state();
     // While a playlist is edited a listener's request would be numbered
-    // into it: the countdown holds until the editor ends.
-    if (st.Pl_Mode != kPlOff) return;
+    // into it: the countdown holds until the editor ends, and says so.
+    if (st.Pl_Mode != kPlOff) {
+        Label4.setCaption(QString::fromLatin1(kWaitingForPlaylist));
+        return;
+    }
     IntakeView v = view();
     const bool due = IntakeCountdown(st, v);
     Label4.setCaption(v.label4);
@@ -275,6 +283,7 @@ void Mailfrm::continueCheck() {
     if (state().Pl_Mode != kPlOff) {
         // The playlist editor opened during the check: it waits for the tick after the editor ends.
         held_ = true;
+        Label4.setCaption(QString::fromLatin1(kWaitingForPlaylist));
         return;
     }
     const bool done = check_->run.step();

@@ -326,6 +326,10 @@ void Request::Form_Load() {
         Command10.setCaption(QStringLiteral("H On"));
         Command10.setBackColor(kGreen);
     }
+
+    // The page was reloaded while a playlist is chosen or edited: it goes
+    // on where it was, its Save button the way out.
+    if (st.Pl_Mode != kPlOff) Skip("Request: playlist mode", [this] { resumePlaylistMode(); });
 }
 
 void Request::Form_Unload(int& /*Cancel*/) { Screen::SetBusy(false); }
@@ -658,18 +662,13 @@ bool Request::playlistButton(int Index) {
     // Playlist mode: the player on air finishes its song and nothing follows.
     if (frmViewer::isLoaded() && frmViewer::instance().Visible()) {
         Timer& tick = frmViewer::instance().TimerViewer;
-        tickStopped_ = tick.Enabled();
+        st.Pl_TickStopped = st.Pl_TickStopped || tick.Enabled();
         tick.setEnabled(false);
     }
     Clr_Sel();
     BtnSrt(11).setCaption(QStringLiteral("PlyLst Select"));
     st.Req_Hold = 1;
-    TimerMar.setEnabled(false);
-    for (Control* c :
-         std::initializer_list<Control*>{&Command8, &Command1, &Command10, &Command7, &Command6, &ReqBrowser1})
-        c->setVisible(false);
-    Label17.setCaption(st.Daily_Job > 1 ? QStringLiteral("Automatic Playlist Mode")
-                                        : QStringLiteral("Playlist Mode is On"));
+    showPlaylistMode();
 
     if (st.Pl_Ask == vbNo) {
         st.Pl_Mode = kPlChoosing;
@@ -687,6 +686,34 @@ bool Request::playlistButton(int Index) {
         Edit_PlyLst();
     }
     return true;
+}
+
+void Request::showPlaylistMode() {
+    TimerMar.setEnabled(false);
+    for (Control* c :
+         std::initializer_list<Control*>{&Command8, &Command1, &Command10, &Command7, &Command6, &ReqBrowser1})
+        c->setVisible(false);
+    Label17.setCaption(state().Daily_Job > 1 ? QStringLiteral("Automatic Playlist Mode")
+                                             : QStringLiteral("Playlist Mode is On"));
+}
+
+void Request::resumePlaylistMode() {
+    Snv1State& st = state();
+    showPlaylistMode();
+    if (!st.Pl_Name.isEmpty()) Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+    if (st.Pl_Mode == kPlEditing) {
+        BtnSrt(11).setCaption(QStringLiteral("Save Playlist"));
+        BtnSrt(10).setVisible(false);
+        Label16.setCaption(QStringLiteral("Sorted By PlayList Then Title"));
+        setList(st.Daily_Job > 1 ? QStringLiteral("Top40") : QStringLiteral("CRequest"));
+    } else {
+        BtnSrt(11).setCaption(QStringLiteral("PlyLst Select"));
+        Label16.setCaption(QStringLiteral("Select Playlist from list"));
+        setList(QStringLiteral("PLNames"));
+    }
+    st.Pg_Total = datPrimaryRS.Recordset().RecordCount() - 1;
+    st.Pg_Start = 0;
+    Show_Page();
 }
 
 bool Request::markAutoHeader() {
@@ -959,9 +986,9 @@ void Request::End_PlyLst() {
     if (ReqBrowser1.Tag() == QLatin1String("1")) ReqBrowser1.setVisible(true);
     // Only a tick that playlist mode switched off comes back on: a pause
     // of the operator's or of a break stays.
-    if (tickStopped_ && frmViewer::isLoaded() && frmViewer::instance().Visible())
+    if (st.Pl_TickStopped && frmViewer::isLoaded() && frmViewer::instance().Visible())
         frmViewer::instance().TimerViewer.setEnabled(true);
-    tickStopped_ = false;
+    st.Pl_TickStopped = false;
 }
 
 void Request::CheckTime() {

@@ -183,6 +183,12 @@ private:
     // transaction; false (with why) when anything failed, nothing changed.
     bool writePlaylist(QString& why);
     void End_PlyLst();
+    // The page's look while a playlist is chosen or edited: the controls
+    // playlist mode hides, its captions, the marquee stopped.
+    void showPlaylistMode();
+    // A page loaded while playlist mode is on (a reload in between): the
+    // look and the list of the mode's step.
+    void resumePlaylistMode();
     void showLetters(bool on);
     // Points the list at a stored query and runs it.
     void setList(const QString& source);
@@ -199,8 +205,6 @@ private:
     bool webTitlesDone_ = false;
     // The nightly web list presses the sort buttons: an empty list is logged, not told.
     bool quietSorts_ = false;
-    // Entering playlist mode switched the playout tick off.
-    bool tickStopped_ = false;
     // A tick is running: a tick fired inside it (under a box, or by the
     // nightly job's own work) returns at once.
     bool tickBusy_ = false;

@@ -25,8 +25,12 @@ SlotLook slotLook(const std::vector<Value>& row, double now) {
     const auto at = [&](int ordinal) { return ordinal < static_cast<int>(row.size()) ? row[ordinal] : Value(); };
 
     look.artist = at(song::Artist).toText();
+    // The month's requests are marked while the song has an open request:
+    // the mark goes once it is cued (or its playlist saved).
     const double thisMonth = num(at(song::RequestThisMonth));
-    if (thisMonth > 0) look.artist += QStringLiteral(" :->") + NumText(thisMonth);
+    const double open = num(at(song::Sel));
+    if (thisMonth > 0 && open > 0 && open < kQueuedFromPlaylist)
+        look.artist += QStringLiteral(" :->") + NumText(thisMonth);
     look.title = Left(at(song::Title).toText(), 28);
     look.count = at(song::Sel).toText();
 
@@ -305,14 +309,15 @@ bool addRequest(Recordset& rs, Snv1State& st, const std::optional<ListenerReques
         return false;
     }
     long long counters[3];
-    for (int i = 0; i < 3; ++i) counters[i] = rs.value(kCounters[i]).toInt() + 1;
+    for (int i = 0; i < 3; ++i) counters[i] = rs.value(kCounters[i]).toInt();
     if (st.Pl_Mode == kPlEditing) {
-        // The song takes the next order number.
-        if (sel > 1) sel = 1;
-        sel += st.Pl_Seq - 1;
-        for (long long& c : counters) c += st.Pl_Seq - 1;
+        // The song takes the next order number. The counters count
+        // requests: numbering a playlist is none, a listener's request is one.
+        sel = st.Pl_Seq;
         ++st.Pl_Seq;
+        if (!listener) return store(rs, sel, counters);
     }
+    for (long long& c : counters) ++c;
     return store(rs, sel, counters);
 }
 
@@ -324,17 +329,16 @@ bool undoRequest(Recordset& rs, Snv1State& st, const std::function<QString(const
     for (int i = 0; i < 3; ++i) counters[i] = rs.value(kCounters[i]).toInt();
     if (selValue.isNull() || sel <= 0) return store(rs, 0, counters);
 
+    if (st.Pl_Mode == kPlEditing && sel < kQueuedFromPlaylist) {
+        // The song leaves the playlist (its number counted no request) and
+        // the operator says where the count goes on.
+        st.Pl_Seq = std::max<long long>(st.Pl_Seq - 1, 1);
+        st.Pl_Seq = nextOrderFromAnswer(askNext ? askNext(Str(st.Pl_Seq)) : QString());
+        return store(rs, 0, counters);
+    }
     if (sel < kQueuedFromPlaylist) {
         --sel;
         for (long long& c : counters) c = std::max<long long>(c - 1, 0);
-    }
-    if (st.Pl_Mode == kPlEditing && counters[0] - sel >= 0) {
-        // The song leaves the playlist: its counting is taken back and the
-        // operator says where the count goes on.
-        for (long long& c : counters) c = std::max<long long>(c - sel, 0);
-        sel = 0;
-        st.Pl_Seq = std::max<long long>(st.Pl_Seq - 1, 1);
-        st.Pl_Seq = nextOrderFromAnswer(askNext ? askNext(Str(st.Pl_Seq)) : QString());
     }
     return store(rs, sel, counters);
 }

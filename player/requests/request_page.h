@@ -127,13 +127,14 @@ struct ListenerRequest {
 
 // The request step on the row at rs's cursor: Sel and the three request
 // counters up by one; while a playlist is edited, the song takes the next
-// order number (counters raised by Pl_Seq in all) and Pl_Seq goes on. The
-// row is stored. False (with rs.lastError()) when it cannot be written.
+// order number as its Sel and Pl_Seq goes on, the counters unchanged (a
+// listener's request still counts one). The row is stored. False (with
+// rs.lastError()) when it cannot be written.
 bool addRequest(Recordset& rs, Snv1State& st, const std::optional<ListenerRequest>& listener = std::nullopt);
 // A take-back on the row at rs's cursor: one request off (never below 0;
 // songs queued from a playlist stay); while editing, the song's number is
-// cleared and `askNext` (given the proposed next number as text) answers
-// where the count goes on. The row is stored.
+// cleared, the counters unchanged, and `askNext` (given the proposed next
+// number as text) answers where the count goes on. The row is stored.
 bool undoRequest(Recordset& rs, Snv1State& st, const std::function<QString(const QString&)>& askNext);
 // The next order number from the operator's answer: empty, not a number or
 // below 1 gives 1; a fraction is rounded as whole numbers are.

@@ -180,7 +180,8 @@ void DJMain::exitProgram() {
     const Snv1State& st = state();
     // Each step is skipped on failure so that the program always ends.
     Skip("Exit: djbp.ini", [] { BP_Ini(); });
-    if (st.CD_Shown) Skip("Exit: CD device", [] { Form1::instance().cmdClose_Click(); });
+    // Only a CD window that is loaded has a drive to close.
+    if (st.CD_Shown && Form1::isLoaded()) Skip("Exit: CD device", [] { Form1::instance().cmdClose_Click(); });
     if (Mailfrm::isLoaded() && Mailfrm::instance().Visible())
         Skip("Exit: snviis.ini", [] { Mailfrm::instance().SNVi_Sav(); });
     EndProgram();

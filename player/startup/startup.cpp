@@ -105,6 +105,12 @@ void releaseStartupLock() {
     dbLockSlot().unlock();
 }
 
+void closeProgramOnTerminationSignals() {
+    snv::closeOnTerminationSignals([] {
+        if (DJMain::isLoaded()) DJMain::instance().mnu_File_Exit_Click();
+    });
+}
+
 void Main() {
     // The calls of lower subsystems up to the windows above them.
     installSubsystemHooks();

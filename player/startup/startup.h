@@ -36,6 +36,10 @@ QString InstallFolderText(const QString& problem);
 
 void Main();
 
+// SIGTERM and SIGINT end the program as File > Exit does (the encoders
+// stopped first); called once before Main().
+void closeProgramOnTerminationSignals();
+
 // The install folder's lock that tells a later copy of the program that this
 // one runs. Main takes it when it is free and keeps it until the process
 // ends; the upkeep takes it when a first copy has ended meanwhile. Null

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "platform/recordset.h"
 #include "platform/wav.h"
 #include "player/library/ad_wiz.h"
+#include "player/library/schema.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/song_table.h"
 #include "player/requests/request.h"
@@ -715,6 +718,55 @@ TEST_F(DbImportTest, ARefusedRowAddsNothingAndKeepsTheDelivery) {
     w.DJ_Imp();
     again.verifyDone();
     EXPECT_EQ(rows().size(), 3u);
+    EXPECT_FALSE(delivered());
+}
+
+// A large delivery goes in while the playout tick (a real timer here, as in
+// the program) keeps its pace: the rows are read and written beside the
+// event loop, never in one long stop of it. Its longest pause stays far
+// below a set change. (20,000 rows keep the test short; the pause does not
+// grow with the delivery.)
+TEST_F(DbImportTest, ALargeDeliveryGoesInWhileTheTickKeepsRunning) {
+    constexpr int kRows = 20000;
+    {
+        const QString file = drives.filePath("d/coll/djimp.mdb");
+        QDir().mkpath(QFileInfo(file).path());
+        ASSERT_TRUE(CreateMusicDatabase(file));
+        Database imp = Database::open(file, nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(imp.executeNative(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+                           "INSERT INTO Recordings1 (Title, Artist, \"Long title\") "
+                           "SELECT 'Song ' || i, 'Band', 'd:\\coll\\' || i || '.mp3' FROM n"),
+            {Value(kRows)}));
+        imp.close();
+        writeFile("linstall.txt", "Collection\r\nd:\\coll\r\n");
+    }
+    frmSonvareDb& w = open();
+    bool importing = false;
+    int ticks = 0;
+    qint64 longest = 0;
+    QElapsedTimer since;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!importing) return;
+        ++ticks;
+        longest = std::max(longest, since.restart());
+    });
+    tick.start();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "We have detected")
+        .answerMsgBox(vbOK, " 20000 Records were ADDED from this database")
+        .whileOpen([&](const ScriptedDialogs::Box& b) {
+            importing = b.text.contains(QLatin1String("We have detected"));
+            if (!importing) longest = std::max(longest, since.elapsed());
+            since.start();
+        });
+    w.DJ_Imp();
+    boxes.verifyDone();
+    EXPECT_GT(ticks, 10);
+    EXPECT_LT(longest, 1000) << "the tick stopped for " << longest << " ms";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Recordings1").value_or(Value()).toInt(), kRows);
     EXPECT_FALSE(delivered());
 }
 

@@ -151,9 +151,10 @@ TEST_F(IntakeTest, AFirstRequestSetsAccessDateAndAPlaylistBeingEditedNumbersIt) 
     state().Pl_Mode = kPlEditing;
     state().Pl_Seq = 4;
     check();
-    // Alpha: Sel 1, then numbered 4; Kappa: 4 capped to 1, then numbered 5.
+    // Alpha numbered 4, Kappa 5; each listener's request counts one.
     EXPECT_EQ(field("Alpha", "Sel"), 4);
-    EXPECT_EQ(field("Alpha", "RTW"), 4);
+    EXPECT_EQ(field("Alpha", "RTW"), 1);
+    EXPECT_EQ(field("Kappa", "RTW"), 1);
     EXPECT_EQ(field("Kappa", "Sel"), 5);
     EXPECT_EQ(state().Pl_Seq, 6);
     EXPECT_GT(field("Alpha", "AccessDate"), 0);
@@ -307,6 +308,7 @@ TEST_F(IntakeTest, TheWindowWaitsWhileAPlaylistIsEditedAndGoesOnAfterIt) {
     w.Command1_Click();  // "Update": a check is due
     for (int i = 0; i < 100; ++i) w.TimerMail_Timer();
     EXPECT_FALSE(w.checking());
+    EXPECT_EQ(w.Label4.Caption(), "waiting: a playlist is being edited");
     EXPECT_EQ(field("Alpha", "Sel"), 0) << "a listener's request never becomes a playlist entry";
     EXPECT_EQ(w.Label12.Caption(), " 0");
     EXPECT_EQ(st.Pl_Seq, 3);
@@ -329,6 +331,7 @@ TEST_F(IntakeTest, TheWindowWaitsWhileAPlaylistIsEditedAndGoesOnAfterIt) {
     w.TimerMail_Timer();
     EventQueue::deliverAll();
     EXPECT_TRUE(w.checking());
+    EXPECT_EQ(w.Label4.Caption(), "waiting: a playlist is being edited");
     EXPECT_EQ(field("Beta", "Sel"), 0);
     st.Pl_Mode = kPlOff;
     w.TimerMail_Timer();

@@ -89,6 +89,14 @@ TEST(RequestPageLook, CaptionsOfArtistTitleAndCount) {
     row[song::RequestThisMonth] = Value(0);
     EXPECT_EQ(slotLook(row, 45458.5).artist, "Kim");
 
+    // The month's count is shown while the request is open: once it is cued
+    // (Sel back to 0) or queued from a saved playlist, the mark goes.
+    row[song::RequestThisMonth] = Value(3);
+    for (int sel : {0, 1003}) {
+        row[song::Sel] = Value(sel);
+        EXPECT_EQ(slotLook(row, 45458.5).artist, "Kim") << sel;
+    }
+
     // Empty fields show as empty text.
     for (int c : {song::Title, song::Artist, song::Sel, song::RequestThisMonth}) row[c] = Value();
     look = slotLook(row, 45458.5);
@@ -356,26 +364,33 @@ TEST_F(RequestPageTest, RequestStepAndTakeBack) {
     ASSERT_TRUE(undoRequest(rs, st, ask));
     EXPECT_EQ(counts(), "1003 4 4 4");
 
-    // Editing with Pl_Seq 5: order 5, counters up by 5.
+    // Editing with Pl_Seq 5: order 5; numbering is no request, the
+    // counters stay (song 40 of a playlist gains no 39 requests).
     st.Pl_Mode = kPlEditing;
     st.Pl_Seq = 5;
     set(0, 0);
     ASSERT_TRUE(addRequest(rs, st));
-    EXPECT_EQ(counts(), "5 5 5 5");
+    EXPECT_EQ(counts(), "5 0 0 0");
     EXPECT_EQ(st.Pl_Seq, 6);
 
     // A second press renumbers a numbered song.
     set(2, 2);
     ASSERT_TRUE(addRequest(rs, st));
-    EXPECT_EQ(counts(), "6 8 8 8");
+    EXPECT_EQ(counts(), "6 2 2 2");
     EXPECT_EQ(st.Pl_Seq, 7);
 
+    // A listener's request while editing is numbered and counts one.
+    set(0, 4);
+    ASSERT_TRUE(addRequest(rs, st, ListenerRequest{45458.5}));
+    EXPECT_EQ(counts(), "7 5 5 5");
+
     // Taking back the song numbered last offers its number; Cancel gives 1.
+    // The counters stay as numbering left them.
     st.Pl_Seq = 6;
-    set(5, 5);
+    set(5, 2);
     answer = QString();
     ASSERT_TRUE(undoRequest(rs, st, ask));
-    EXPECT_EQ(counts(), "0 0 0 0");
+    EXPECT_EQ(counts(), "0 2 2 2");
     EXPECT_EQ(asked, QStringList{" 5"});
     EXPECT_EQ(st.Pl_Seq, 1);
 
@@ -386,13 +401,17 @@ TEST_F(RequestPageTest, RequestStepAndTakeBack) {
     ASSERT_TRUE(undoRequest(rs, st, ask));
     EXPECT_EQ(st.Pl_Seq, 7);
 
-    // A number that came from loading the saved playlist: counters below the
-    // number, so the song keeps the lowered number and nobody is asked.
+    // A number loaded from the saved playlist leaves it the same way.
     asked.clear();
     set(4, 0);
     ASSERT_TRUE(undoRequest(rs, st, ask));
-    EXPECT_EQ(counts(), "3 0 0 0");
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(counts(), "0 0 0 0");
+    EXPECT_EQ(asked.size(), 1);
+
+    // Songs queued from a playlist stay while editing too.
+    set(1002, 1);
+    ASSERT_TRUE(undoRequest(rs, st, ask));
+    EXPECT_EQ(counts(), "1002 1 1 1");
 }
 
 TEST(RequestPageOrder, NextOrderFromTheAnswer) {

@@ -15,8 +15,10 @@
 #include "platform/datetime.h"
 #include "platform/screen.h"
 #include "player/library/frm_sonvare_db.h"
+#include "player/library/library_link.h"
 #include "player/library/song_table.h"
 #include "player/playout/frm_viewer.h"
+#include "player/requests/mailfrm.h"
 #include "player/requests/request.h"
 #include "player/selection/selection_host.h"
 #include "player/startup/dj_main.h"
@@ -79,7 +81,7 @@ TEST_F(RequestWindowTest, LoadShowsTheFirstPageAndHidesTheEmptySlots) {
         EXPECT_FALSE(p.Label1(i).Visible());
         EXPECT_FALSE(p.RD(i).Visible());
     }
-    EXPECT_EQ(p.Label1(5).Caption(), "Abba :->2");
+    EXPECT_EQ(p.Label1(5).Caption(), "Abba") << "the month's requests were cued: no mark";
     EXPECT_EQ(p.RD(1).Caption(), "0");
     EXPECT_EQ(p.RB(3).BackColor(), kChartViolet);
     EXPECT_EQ(p.RB(3).ToolTipText(), "TOP 40 Pick # 3");
@@ -392,12 +394,14 @@ TEST_F(RequestWindowTest, APlaylistBuiltByHandIsSavedInItsOrderAndPlaysSo) {
         EXPECT_EQ(boxes.shown()[0].defaultText, " 3");
     }
     EXPECT_EQ(field(banana, "Sel"), "0");
-    EXPECT_EQ(field(banana, "RTW"), "0");
     press(p.RB(slotOf("banana")));
     EXPECT_EQ(field(banana, "Sel"), "3");
-    EXPECT_EQ(field(cherry, "RTW"), "1");
-    EXPECT_EQ(field(zebra, "RTW"), "2");
-    EXPECT_EQ(field(banana, "RTW"), "3");
+    // Numbering counts no request.
+    for (long long id : {cherry, zebra, banana}) {
+        EXPECT_EQ(field(id, "RTW"), "0");
+        EXPECT_EQ(field(id, "Request AllTime"), "0");
+    }
+    EXPECT_EQ(field(zebra, "Request This Month"), "2");
 
     // Sorting while editing does not lose numbered songs at the save.
     press(p.BtnSrt(8));
@@ -449,6 +453,58 @@ TEST_F(RequestWindowTest, APlaylistBuiltByHandIsSavedInItsOrderAndPlaysSo) {
     EXPECT_EQ(fill(10), banana);
     selection::selectionHost().useOwnServices();
     selection::selectionHost().setDatabase(QString());
+}
+
+// An import (or anything else that reloads the page) in the middle of a
+// playlist edit: the new page goes on in playlist mode, the save starts the
+// players again and the intake, which said why it waited, goes on.
+TEST_F(RequestWindowTest, APlaylistEditGoesOnAcrossAPageReloadAndItsSaveStartsThePlayers) {
+    addLibrary();
+    frmViewer::instance().Show();
+    Timer& tick = frmViewer::instance().TimerViewer;
+    tick.setEnabled(true);
+    Mailfrm& intake = Mailfrm::instance();
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, QStringLiteral("YES = NEW Playlist"))
+            .answerInputBox(QStringLiteral("Across"), QStringLiteral("Enter New Playlist name"))
+            .answerMsgBox(vbOK, QStringLiteral("Now, Press The Request Button"));
+        press(page().BtnSrt(10));
+        boxes.verifyDone();
+    }
+    press(page().RB(slotOf("Cherry")));
+    ASSERT_FALSE(tick.Enabled());
+
+    libraryLinkHooks().reloadRequestPage();
+    Request& p = page();
+    Snv1State& st = state();
+    EXPECT_EQ(st.Pl_Mode, kPlEditing);
+    EXPECT_FALSE(tick.Enabled());
+    EXPECT_EQ(p.BtnSrt(11).Caption(), "Save Playlist");
+    EXPECT_FALSE(p.BtnSrt(10).Visible());
+    EXPECT_EQ(p.Label17.Caption(), "Playlist Mode is On");
+    EXPECT_EQ(p.Label15.Caption(), "Playlist: Across");
+    EXPECT_EQ(p.datPrimaryRS.RecordSource(), "CRequest");
+    EXPECT_FALSE(p.TimerMar.Enabled());
+    for (Control* c : std::initializer_list<Control*>{&p.Command8, &p.Command1, &p.Command10, &p.Command7, &p.Command6})
+        EXPECT_FALSE(c->Visible());
+    EXPECT_EQ(shown().first(), "Cherry") << "the numbered song leads the list";
+    intake.TimerMail_Timer();
+    EXPECT_EQ(intake.Label4.Caption(), "waiting: a playlist is being edited");
+
+    press(p.RB(slotOf("Zebra")));
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Thankyou! Your List Is Saved!"));
+        press(p.BtnSrt(11));
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(st.Pl_Mode, kPlOff);
+    EXPECT_TRUE(tick.Enabled()) << "the players go on";
+    EXPECT_EQ(playlistRows().size(), 2);
+    intake.TimerMail_Timer();
+    EXPECT_NE(intake.Label4.Caption(), "waiting: a playlist is being edited");
+    EXPECT_EQ(field(cherry, "RTW"), "0");
 }
 
 TEST_F(RequestWindowTest, EditingAnExistingPlaylistLoadsItsNumbers) {

@@ -1,0 +1,260 @@
+// The main program ends on a termination signal (what a shutdown of the
+// station's computer sends) whatever it is doing, within a few seconds, with
+// no box shown and its databases sound; and a kill in the middle of a
+// database import leaves the library and the delivery as they were. The
+// program is this test program run again as a holder (TerminationHolder
+// below) in a process of its own: Main() on an install folder of its own,
+// brought into one state. Every wait is bounded.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <array>
+#include <cstdio>
+
+#include "platform/child_process.h"
+#include "platform/database.h"
+#include "platform/dialogs.h"
+#include "platform/end.h"
+#include "platform/form.h"
+#include "player/library/schema.h"
+#include "player/requests/request.h"
+#include "player/startup/dj_main.h"
+#include "player/startup/startup.h"
+#include "player/state.h"
+#include "tests/support/real_time.h"
+
+namespace snv {
+namespace {
+
+using testing::waitReal;
+
+constexpr char kHolderState[] = "SNV_TEST_TERM_STATE";
+constexpr int kDelivered = 30000;
+
+void say(const QByteArray& line) {
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The holder's boxes: each is written out and answered with its default
+// button; the database import's question says the import is about to run.
+class HolderDialogs : public Dialogs {
+public:
+    MsgBoxResult msgBox(const QString& text, int style, const QString&) override {
+        say("box: " + text.left(60).toUtf8().replace('\n', ' ').replace('\r', ' '));
+        if (text.contains(QLatin1String("We have detected"))) say("ready");
+        return msgBoxDefault(style);
+    }
+    QString inputBox(const QString& prompt, const QString&, const QString&) override {
+        say("box: " + prompt.left(60).toUtf8());
+        return QStringLiteral("Holder list");
+    }
+    QString openFile(const FileBox&) override { return {}; }
+    QString saveFile(const FileBox&) override { return {}; }
+};
+
+// Run only as the holder (TerminationTest::run): the main program started on
+// SNV_HOME and brought into the state named, then left to its events.
+TEST(TerminationHolder, DISABLED_RunsTheProgramInAState) {
+    const QByteArray which = qgetenv(kHolderState);
+    if (which.isEmpty()) GTEST_SKIP() << "run by TerminationTest only";
+    HolderDialogs answers;
+    // A box open and the CD panel's drive use the real boxes: one that opens
+    // waits for an operator who never comes.
+    const bool realBoxes = which == "box" || which == "cd";
+    setDialogs(realBoxes ? nullptr : &answers);
+    setProgramEnd(nullptr);  // the program's own end
+    closeProgramOnTerminationSignals();
+    Main();
+    ASSERT_FALSE(programEnded());
+    if (which == "box") {
+        // Opened by a handler of the event loop, as the windows open theirs.
+        QTimer::singleShot(0, [] {
+            QTimer::singleShot(50, [] { say("ready"); });
+            MsgBox(QStringLiteral("A question nobody answers"), vbYesNo);
+        });
+    } else if (which == "playlist") {
+        Request& page = Request::instance();
+        page.Show();
+        page.BtnSrt(10).setValue(true);
+        ASSERT_EQ(state().Pl_Mode, kPlEditing);
+        say("ready");
+    } else if (which == "import") {
+        // "ready" comes with the import's question.
+        QTimer::singleShot(0, [] { DJMain::instance().mnu_Options_DisplayTime_Click(); });
+    } else {
+        say("ready");
+    }
+    // As the program's main: a close before the event loop runs ends it.
+    if (!programEnded()) QCoreApplication::exec();
+}
+
+// A music database of `rows` songs.
+bool fillLibrary(const QString& path, int rows) {
+    if (!CreateMusicDatabase(path)) return false;
+    Database db = Database::open(path, nullptr, Database::Sharing::Separate);
+    return db.executeNative(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+                       "INSERT INTO Recordings1 (Title, Artist, \"Long title\", Category) "
+                       "SELECT 'Song ' || i, 'Artist ' || (i % 500), 'd:\\coll\\Song ' || i || '.mp3', 'Always' "
+                       "FROM n"),
+        {Value(rows)});
+}
+
+// One run of the holder: its install folder, its drive d: and its process.
+struct HolderRun {
+    QTemporaryDir home, drives;
+    QProcess proc;
+    QByteArray out;
+
+    // A delivery of kDelivered rows on d:\coll named by linstall.txt.
+    void deliver() {
+        ASSERT_TRUE(QDir().mkpath(drives.filePath("d/coll")));
+        ASSERT_TRUE(fillLibrary(drives.filePath("d/coll/djimp.mdb"), kDelivered));
+        QFile list(home.filePath("linstall.txt"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("Collection\r\nd:\\coll\r\n");
+    }
+    bool delivered() const {
+        return QFileInfo::exists(home.filePath("linstall.txt")) &&
+               QFileInfo::exists(drives.filePath("d/coll/djimp.mdb"));
+    }
+    // Starts the holder in a state.
+    void start(const QByteArray& which) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kHolderState, QString::fromLatin1(which));
+        env.insert("SNV_HOME", home.path());
+        env.insert("SNV_DRIVES", "d=" + drives.filePath("d"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        proc.setProcessEnvironment(env);
+        endWithProgram(proc);
+        proc.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=TerminationHolder.*", "--gtest_also_run_disabled_tests"});
+    }
+    // Whether the holder said it is in its state (reads what it wrote).
+    bool ready() {
+        out += proc.readAllStandardOutput();
+        return out.startsWith("ready\n") || out.contains("\nready\n");
+    }
+    bool running() const { return proc.state() == QProcess::Running; }
+    QString failure() { return QString::fromUtf8(out + proc.readAllStandardError()); }
+    // Every database of the install folder passes SQLite's own check.
+    void expectSound() const {
+        for (const QString& f : QDir(home.path()).entryList({"*.mdb"}, QDir::Files)) {
+            Database db = Database::open(home.filePath(f), nullptr, Database::Sharing::Separate);
+            ASSERT_TRUE(db.isOpen()) << f.toStdString();
+            EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).value_or(Value()).toText(), "ok")
+                << f.toStdString();
+            db.close();
+        }
+    }
+    long long songs() const {
+        Database db = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1")).value_or(Value(-1)).toInt();
+    }
+};
+
+// The runs start together and each is signalled once it is in its state.
+TEST(TerminationTest, SigtermEndsTheProgramWithinTenSecondsInEveryState) {
+    const struct {
+        const char* state;
+        std::function<void(HolderRun&)> prepare;
+    } cases[] = {
+        {"started", {}},
+        // djbp.ini records the CD panel as shown; this machine has no drive.
+        {"cd",
+         [](HolderRun& r) {
+             QFile ini(r.home.filePath("djbp.ini"));
+             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+             ini.write(
+                 "0\r\n0\r\n 2\r\n 5\r\nFalse\r\nTrue\r\nTrue\r\n 7\r\n 0\r\nTrue\r\n 2\r\n 210\r\n 7950\r\n"
+                 " 11565\r\n 525\r\n 2\r\n 3\r\n 15\r\n");
+         }},
+        {"box", {}},
+        {"playlist", {}},
+        {"import", [](HolderRun& r) { r.deliver(); }},
+    };
+    constexpr size_t kRuns = std::size(cases);
+    std::array<HolderRun, kRuns> runs;
+    for (size_t i = 0; i < kRuns; ++i) {
+        ASSERT_TRUE(runs[i].home.isValid() && runs[i].drives.isValid());
+        if (cases[i].prepare) {
+            ASSERT_NO_FATAL_FAILURE(cases[i].prepare(runs[i]));
+        }
+        runs[i].start(cases[i].state);
+    }
+    std::array<qsizetype, kRuns> seen{};
+    std::array<QElapsedTimer, kRuns> since;
+    std::array<bool, kRuns> signalled{};
+    const bool allEnded = waitReal(
+        [&] {
+            bool all = true;
+            for (size_t i = 0; i < kRuns; ++i) {
+                HolderRun& r = runs[i];
+                if (!signalled[i] && r.running() && r.ready()) {
+                    seen[i] = r.out.size();
+                    since[i].start();
+                    signalled[i] = ::kill(static_cast<pid_t>(r.proc.processId()), SIGTERM) == 0;
+                }
+                all = all && (!r.running() || (signalled[i] && since[i].elapsed() > 10000));
+            }
+            return all;
+        },
+        180000);
+    EXPECT_TRUE(allEnded);
+    for (size_t i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(cases[i].state);
+        HolderRun& r = runs[i];
+        ASSERT_TRUE(signalled[i]) << "never in its state: " << r.failure().toStdString();
+        r.proc.waitForFinished(0);
+        const bool ended = !r.running();
+        if (!ended) {
+            r.proc.kill();
+            r.proc.waitForFinished(5000);
+        }
+        r.out += r.proc.readAllStandardOutput();
+        EXPECT_TRUE(ended) << "still running 10 s after the signal: " << r.out.toStdString();
+        EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit) << "ended by the close's watchdog, not by the close";
+        EXPECT_FALSE(r.out.mid(seen[i]).contains("box: "))
+            << "a box after the signal: " << r.out.mid(seen[i]).toStdString();
+        r.expectSound();
+        if (QString::fromLatin1(cases[i].state) == QLatin1String("import")) {
+            // All or nothing; nothing added leaves the delivery for another try.
+            const long long n = r.songs();
+            EXPECT_TRUE(n == 0 || n == kDelivered) << n;
+            if (n == 0) {
+                EXPECT_TRUE(r.delivered());
+            }
+        }
+    }
+}
+
+TEST(TerminationTest, AKillInTheMiddleOfADatabaseImportLeavesTheLibraryAndTheDeliveryAsTheyWere) {
+    HolderRun r;
+    ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
+    ASSERT_NO_FATAL_FAILURE(r.deliver());
+    r.start("import");
+    ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
+    // The rows are being written: the library's log grows.
+    ASSERT_TRUE(waitReal([&] { return QFileInfo(r.home.filePath("dj1.mdb-wal")).size() > 1024 * 1024 || !r.running(); },
+                         60000));
+    r.out += r.proc.readAllStandardOutput();
+    ASSERT_TRUE(r.running() && !r.out.contains("Records were ADDED")) << "the import ended before the kill";
+    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGKILL), 0);
+    ASSERT_TRUE(r.proc.waitForFinished(5000));
+    r.expectSound();
+    EXPECT_EQ(r.songs(), 0);
+    EXPECT_TRUE(r.delivered());
+}
+
+}  // namespace
+}  // namespace snv
