@@ -857,7 +857,7 @@ void frmSonvareDb::cmdRefresh_Click() {
     if (st.File_Chk != QLatin1String("Good") || chosen.isEmpty()) return;
     // A shortcut stores its address, unmapped, as adding does.
     const bool shortcut = chosen.endsWith(QLatin1String("url"));
-    const QString stored = shortcut ? st.Url_Text : netFile(ProgramPath(chosen), 0);
+    const QString stored = shortcut ? st.Url_Text : netFile(StoredPath(chosen), 0);
     editRow([&](Recordset& r) { r.setValue(song::LongTitle, Value(stored)); });
 }
 
@@ -1090,9 +1090,9 @@ void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& nam
             const QString chosen = ShowOpen(box);
             Chk_UrlFile(chosen);
             if (st.File_Chk != QLatin1String("Good")) Fail(QStringLiteral("the shortcut was refused"));
-            fileName = chosen.isEmpty() ? QString() : ProgramPath(chosen);
+            fileName = chosen.isEmpty() ? QString() : StoredPath(chosen);
         } else {
-            fileName = ProgramPath(st.Auto_File);
+            fileName = StoredPath(st.Auto_File);
         }
         if (fileName.isEmpty()) Fail(QStringLiteral("no file"));
         const std::optional<QString> base = songadd::baseName(fileName);
@@ -1180,7 +1180,7 @@ void frmSonvareDb::Speed_Load() {
             st.Auto_File = JoinFolder(folder, name);
             wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
             wiz.Refresh();
-            if (folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0))) continue;
+            if (folderimport::inLibrary(Data1.database(), netFile(StoredPath(st.Auto_File), 0))) continue;
             st.Auto_Mode = 1;
             Screen::SetBusy(false);
             if (askEach) {
