@@ -17,7 +17,7 @@ void TextBoxBinding::showFieldValue(const Value& v) { box_.setText(v.toText()); 
 Value TextBoxBinding::enteredValue() const { return Value(box_.Text()); }
 QString TextBoxBinding::content() const { return box_.Text(); }
 
-void CheckBoxBinding::showFieldValue(const Value& v) { box_.setValue(!v.isNull() && v.toBool() ? 1 : 0); }
+void CheckBoxBinding::showFieldValue(const Value& v) { box_.setValue(isYes(v) ? 1 : 0); }
 Value CheckBoxBinding::enteredValue() const {
     const int v = box_.Value();
     return v == 2 ? Value() : Value(v == 1);

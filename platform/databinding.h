@@ -67,8 +67,8 @@ private:
     TextBox& box_;
 };
 
-// A check box: ticked for a true value, unticked for false or empty; a
-// greyed box stores null.
+// A check box: ticked for a yes as isYes reads it ("Yes", "On", non-zero),
+// unticked for anything else or empty; a greyed box stores null.
 class CheckBoxBinding : public TextContentBinding {
 public:
     CheckBoxBinding(CheckBox& box, QString field) : TextContentBinding(std::move(field)), box_(box) {}

@@ -55,11 +55,24 @@ public:
         const Value v = typed ? *typed : rs_->valueAt(row, ord);
         if (v.isNull()) return {};
         switch (formats_[static_cast<std::size_t>(column)]) {
-        case GridFormat::OnOff: return v.toBool() ? QStringLiteral("On") : QStringLiteral("Off");
-        case GridFormat::YesNo: return v.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+        case GridFormat::OnOff: return isYes(v) ? QStringLiteral("On") : QStringLiteral("Off");
+        case GridFormat::YesNo: return isYes(v) ? QStringLiteral("Yes") : QStringLiteral("No");
         case GridFormat::Text: break;
         }
         return v.toText();
+    }
+
+    // Follows the list as it is now: a row stored into it (a new one) or
+    // deleted from it shows at once, without a Refresh.
+    void sync() {
+        const long long now = rs_ && rs_->isOpen() ? rs_->RecordCount() : 0;
+        if (now == rows_) {
+            cellsChanged();
+            return;
+        }
+        beginResetModel();
+        rows_ = now;
+        endResetModel();
     }
 
     void cellsChanged() {
@@ -159,8 +172,9 @@ DBGrid::DBGrid(Container* on, DataControl* source)
     if (source) {
         QObject::connect(source, &DataControl::refreshed, view_, [this] { Refresh(); });
         QObject::connect(source, &DataControl::Reposition, view_, [this] {
-            // Rows written on the way out show their stored values.
-            model_->cellsChanged();
+            // Rows written on the way out show their stored values, rows
+            // stored into the list show as rows.
+            model_->sync();
             selectCurrent();
         });
     }

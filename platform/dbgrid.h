@@ -40,8 +40,8 @@ namespace snv {
 class DataControl;
 class DBGridModel;
 
-// How a column shows its field: as text, or a yes/no field as "On"/"Off" or
-// "Yes"/"No" (empty for null).
+// How a column shows its field: as text, or a yes/no field (read by isYes)
+// as "On"/"Off" or "Yes"/"No" (empty for null).
 enum class GridFormat { Text, OnOff, YesNo };
 
 struct DBGridColumn {

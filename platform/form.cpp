@@ -164,6 +164,12 @@ void Form::followMainWindow() {
     if (!main || main == this || !main->loaded_) return;
     // The native windows exist from here on; the window system keeps a
     // transient window above its parent.
+    // A window manager learns that a window belongs in front of another
+    // from WM_TRANSIENT_FOR, which Qt writes only for windows of a dialog
+    // type: such a window keeps the buttons of an ordinary one.
+    if (window_->windowType() != Qt::Dialog)
+        window_->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     window_->winId();
     main->window_->winId();
     QWindow* own = window_->windowHandle();

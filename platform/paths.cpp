@@ -88,6 +88,14 @@ std::optional<QString> below(const QString& path, const QString& base) {
     return path.mid(prefix.size());
 }
 
+// Whether two native paths name one file: the same text, or for files that
+// exist the same real path.
+bool sameFile(const QString& a, const QString& b) {
+    if (a == b) return true;
+    const QString realA = QFileInfo(a).canonicalFilePath();
+    return !realA.isEmpty() && realA == QFileInfo(b).canonicalFilePath();
+}
+
 // The mount point of a drive letter, "" when the drive table has none.
 QString driveMount(QChar letter) {
     for (const auto& [key, mount] : driveTable())
@@ -152,11 +160,29 @@ QString ProgramPath(const QString& nativePath) {
             bestLength = f.size();
         }
     };
-    consider(QStringLiteral("c:\\ktrvsnv"), InstallDir());
-    for (const auto& [letter, mount] : driveTable()) consider(QString(letter) + QLatin1Char(':'), mount);
-    if (bestLength >= 0) return programForm(bestHead, bestRest);
+    // Each folder also by its real path, when a link leads to it.
+    auto considerBoth = [&](const QString& head, const QString& folder) {
+        consider(head, folder);
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (!real.isEmpty() && real != QDir::cleanPath(folder)) consider(head, real);
+    };
+    considerBoth(QStringLiteral("c:\\ktrvsnv"), InstallDir());
+    for (const auto& [letter, mount] : driveTable()) considerBoth(QString(letter) + QLatin1Char(':'), mount);
     // Anything else lies below the local root, which is drive c:.
-    return programForm(QStringLiteral("c:"), path.mid(1));
+    const QString form = bestLength >= 0 ? programForm(bestHead, bestRest)
+                                         : programForm(QStringLiteral("c:"), path.mid(1));
+    // A form that would lead to another file is not given: a name holding a
+    // backslash (which the program's form reads as a folder separator), a
+    // folder at the root named like the install folder ("/ktrvsnv/a.wav"),
+    // a part another entry matches without regard to case. The native path
+    // stays, which leads to itself.
+    return sameFile(MapPath(form), path) ? form : path;
+}
+
+QString StoredPath(const QString& path) {
+    const QString native = MapPath(path);
+    if (!native.startsWith(QLatin1Char('/')) || native.startsWith(kNowhere)) return path;
+    return ProgramPath(native);
 }
 
 QStringList DriveLetters() {

@@ -39,7 +39,20 @@ bool pathExists(const QString& programPath);
 // relative) come back unchanged. Every path the program stores (a song's
 // file, a database picked in a file box) goes through it, so one file has one
 // stored form and a file on another computer's drive counts as remote.
+// The install folder and the mounts count also by their real paths (a link
+// to one of them). A path whose program form would lead to another file (a
+// name holding a backslash, "/ktrvsnv/a.wav" beside an install folder
+// elsewhere) comes back as it is: MapPath leaves native paths unchanged.
 QString ProgramPath(const QString& nativePath);
+
+// The one form in which a song's file is stored and compared: the program
+// form of the file a path leads to here, ProgramPath(MapPath(path)). So
+// "c:\home\me\ktrvsnv\a.wav" (the install folder reached from the root of
+// c:), "/home/me/ktrvsnv/a.wav" and "C:/KTRVSNV/a.wav" all give
+// "c:\ktrvsnv\a.wav". A path that leads nowhere here (a drive missing from
+// the drive table, a network path) and anything that is no absolute path (a
+// relative path, an address) comes back unchanged.
+QString StoredPath(const QString& path);
 
 // The drives this machine shows: "c:" and the drives of the drive table
 // (SNV_DRIVES) in its order, each once.

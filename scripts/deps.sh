@@ -11,6 +11,8 @@ SNV_PACKAGES=(
   # The test FTP server of the transfer tests (run with Debian's python3).
   python3-pyftpdlib python3-openssl
   xvfb xauth
+  # The window manager the window-stacking test runs under, and the X11 tools it reads and clicks with.
+  openbox x11-utils xdotool
   # The fonts the windows are laid out with: a proportional and a fixed-pitch family.
   fonts-dejavu-core
   # The formatter the tree is checked with (scripts/check_format.sh).

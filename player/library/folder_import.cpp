@@ -13,14 +13,15 @@ const std::array<const char*, 14>& searchPatterns() {
     return patterns;
 }
 
-bool inLibrary(const Database& db, const QString& storedPath) {
+bool inLibrary(const Database& db, const QString& path) {
     Database conn = db;
-    // Rows added before every path was stored in the program's form may
-    // hold the file's native path: they count too.
+    // Every route stores a file in one form; rows added before that may hold
+    // the file's native path: they count too.
+    const QString stored = StoredPath(path);
     const std::optional<Value> found = conn.scalar(
         QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE %1 = ?1 COLLATE NOCASE OR %1 = ?2 COLLATE NOCASE LIMIT 1")
             .arg(songColumnSql(song::LongTitle)),
-        {Value(storedPath), Value(MapPath(storedPath))});
+        {Value(stored), Value(MapPath(stored))});
     return found && !found->isNull();
 }
 

@@ -15,10 +15,13 @@ namespace folderimport {
 // The search patterns, tried in this order.
 const std::array<const char*, 14>& searchPatterns();
 
-// Whether a song row's Long title is this stored path or its native form
-// (MapPath), letters compared without regard to case (an indexed lookup over
-// the whole song table). False when the table cannot be read.
-bool inLibrary(const Database& db, const QString& storedPath);
+// Whether a song row holds the file a path leads to: both sides compared in
+// the one stored form (StoredPath), so the install folder's files and those
+// of mapped drives are found whichever way the path reaches them; a row
+// holding the file's native path counts too. Letters compare without regard
+// to case (an indexed lookup over the whole song table). False when the table
+// cannot be read.
+bool inLibrary(const Database& db, const QString& path);
 
 // " 3 Records were ADDED from this Folder".
 QString countMessage(int count);

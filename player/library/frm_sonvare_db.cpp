@@ -241,7 +241,7 @@ void frmSonvareDb::buildBaseScheduleTab() {
     Frame3.Move(120, 120, 3000, 700);
     DBCombo4.Move(120, 270, 2700, 315);
     Frame4.setCaption(QStringLiteral("Max Plays Status"));
-    Frame4.Move(120, 900, 5060, 1700);
+    Frame4.Move(120, 900, 5100, 2560);
     {
         const char* rows[] = {"Day (Next Reset)", "Week (Next Reset)", "Month (Next Reset)"};
         const int maxBox[] = {23, 21, 19}, countBox[] = {45, 46, 47}, resetBox[] = {24, 25, 26};
@@ -251,18 +251,20 @@ void frmSonvareDb::buildBaseScheduleTab() {
         hMax.Move(1900, 240, 600, 255);
         Label& hCount = lblFields.add(111, &Frame4);
         hCount.setCaption(QStringLiteral("Count"));
-        hCount.Move(2800, 240, 600, 255);
+        hCount.Move(2700, 240, 600, 255);
         for (int i = 0; i < 3; ++i) {
-            const double top = 540 + i * 380;
+            const double top = 540 + i * 660;
             Label& l = lblFields.add(112 + i, &Frame4);
             l.setCaption(QString::fromLatin1(rows[i]));
             l.Move(60, top + 30, 1820, 255);
-            txtFields.add(maxBox[i], &Frame4).Move(1900, top, 600, 315);
-            spin[i]->Move(2510, top, 255, 315);
+            txtFields.add(maxBox[i], &Frame4).Move(1900, top, 500, 315);
+            spin[i]->Move(2410, top, 255, 315);
             spin[i]->setBuddy(&txtFields(maxBox[i]));
             spin[i]->setRange(0, 999);
-            txtFields.add(countBox[i], &Frame4).Move(2800, top, 500, 315);
-            txtFields.add(resetBox[i], &Frame4).Move(3340, top, 1660, 315);
+            txtFields.add(countBox[i], &Frame4).Move(2700, top, 450, 315);
+            // The next reset, under its row, shows whole ("12/28/2024 12:00:00 PM"): never a
+            // tail that reads as another date.
+            txtFields.add(resetBox[i], &Frame4).Move(1900, top + 330, 3100, 315);
         }
     }
     Frame6.setCaption(QStringLiteral("Schedule Time Limiter"));
@@ -291,7 +293,7 @@ void frmSonvareDb::buildBaseScheduleTab() {
     CommandClone.Move(3960, 780, 1560, 375);
     CommandClone.Click = [this] { CommandClone_Click(); };
     Frame8.setCaption(QStringLiteral("Valid Day Of Week"));
-    Frame8.Move(120, 2700, 5000, 700);
+    Frame8.Move(120, 3560, 5000, 700);
     {
         const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
         for (int i = 0; i < 7; ++i) {
@@ -444,30 +446,31 @@ void frmSonvareDb::buildPreviewTab() {
     Frame14.setCaption(QStringLiteral("Selection Preview"));
     Frame14.Move(120, 120, 6000, 3800);
     PreviewHost.Move(120, 270, 5700, 1800);
-    labelled(&Frame14, 30, "Start Position", 120, 2200, 900);
+    // The cue boxes hold a position of an hour-long file to the thousandth ("3599.999").
+    labelled(&Frame14, 30, "Start Position", 120, 2200, 1200);
     SetStart.setCaption(QStringLiteral("Set Start"));
-    SetStart.Move(2400, 2200, 1000, 330);
+    SetStart.Move(2700, 2200, 1000, 330);
     TestStart.setCaption(QStringLiteral("Test"));
-    TestStart.Move(3480, 2200, 700, 330);
-    labelled(&Frame14, 31, "End Position", 120, 2600, 900);
+    TestStart.Move(3780, 2200, 700, 330);
+    labelled(&Frame14, 31, "End Position", 120, 2600, 1200);
     SetEnd.setCaption(QStringLiteral("Set End"));
-    SetEnd.Move(2400, 2600, 1000, 330);
+    SetEnd.Move(2700, 2600, 1000, 330);
     TestEnd.setCaption(QStringLiteral("Test"));
-    TestEnd.Move(3480, 2600, 700, 330);
+    TestEnd.Move(3780, 2600, 700, 330);
     chkFields.add(7, &Frame14).setCaption(QStringLiteral("Fade In"));
     chkFields(7).Move(120, 3050, 1200, 255);
     chkFields.add(8, &Frame14).setCaption(QStringLiteral("Fade Out"));
     chkFields(8).Move(1400, 3050, 1200, 255);
-    labelled(t4, 28, nullptr, 6240, 120, 900);
+    labelled(t4, 28, nullptr, 6240, 120, 1200);
     SetMixIn.setCaption(QStringLiteral("Set Mix In"));
-    SetMixIn.Move(7200, 120, 1200, 330);
+    SetMixIn.Move(7500, 120, 1200, 330);
     TestMixIn.setCaption(QStringLiteral("Test"));
-    TestMixIn.Move(8480, 120, 700, 330);
-    labelled(t4, 29, nullptr, 6240, 520, 900);
+    TestMixIn.Move(8780, 120, 700, 330);
+    labelled(t4, 29, nullptr, 6240, 520, 1200);
     SetMixOut.setCaption(QStringLiteral("Set MixOut"));
-    SetMixOut.Move(7200, 520, 1200, 330);
+    SetMixOut.Move(7500, 520, 1200, 330);
     TestMixOut.setCaption(QStringLiteral("Test"));
-    TestMixOut.Move(8480, 520, 700, 330);
+    TestMixOut.Move(8780, 520, 700, 330);
     labelled(t4, 32, "Volume", 6240, 920, 900);
     VolUpDn.Move(8450, 920, 255, 315);
     VolUpDn.setBuddy(&txtFields(32));
@@ -861,7 +864,7 @@ void frmSonvareDb::cmdRefresh_Click() {
     if (st.File_Chk != QLatin1String("Good") || chosen.isEmpty()) return;
     // A shortcut stores its address, unmapped, as adding does.
     const bool shortcut = chosen.endsWith(QLatin1String("url"));
-    const QString stored = shortcut ? st.Url_Text : netFile(ProgramPath(chosen), 0);
+    const QString stored = shortcut ? st.Url_Text : netFile(StoredPath(chosen), 0);
     editRow([&](Recordset& r) { r.setValue(song::LongTitle, Value(stored)); });
 }
 
@@ -1094,9 +1097,9 @@ void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& nam
             const QString chosen = ShowOpen(box);
             Chk_UrlFile(chosen);
             if (st.File_Chk != QLatin1String("Good")) Fail(QStringLiteral("the shortcut was refused"));
-            fileName = chosen.isEmpty() ? QString() : ProgramPath(chosen);
+            fileName = chosen.isEmpty() ? QString() : StoredPath(chosen);
         } else {
-            fileName = ProgramPath(st.Auto_File);
+            fileName = StoredPath(st.Auto_File);
         }
         if (fileName.isEmpty()) Fail(QStringLiteral("no file"));
         const std::optional<QString> base = songadd::baseName(fileName);
@@ -1188,7 +1191,7 @@ void frmSonvareDb::Speed_Load() {
             st.Auto_File = JoinFolder(folder, name);
             wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
             wiz.Refresh();
-            if (folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0))) continue;
+            if (folderimport::inLibrary(Data1.database(), netFile(StoredPath(st.Auto_File), 0))) continue;
             st.Auto_Mode = 1;
             Screen::SetBusy(false);
             if (askEach) {

@@ -199,7 +199,7 @@ void frmSonvareDb::APTimer_Timer() {
 void frmSonvareDb::SetStart_Click() {
     MediaPlayer& p = ActiveMoviePreview();
     if (!holdsFile(p)) return;
-    const double at = p.CurrentPosition();
+    const double at = preview::CuePoint(p.CurrentPosition());
     editRow([&](Recordset& row) {
         row.setValue(song::StartPos, Value(at));
         row.setValue(song::Size, Value(preview::MixInForStart(at)));
@@ -209,14 +209,14 @@ void frmSonvareDb::SetStart_Click() {
 void frmSonvareDb::SetEnd_Click() {
     MediaPlayer& p = ActiveMoviePreview();
     if (!holdsFile(p)) return;
-    const double at = p.CurrentPosition();
+    const double at = preview::CuePoint(p.CurrentPosition());
     editRow([&](Recordset& row) { row.setValue(song::EndPos, Value(at)); });
 }
 
 void frmSonvareDb::SetMixIn_Click() {
     MediaPlayer& p = ActiveMoviePreview();
     if (!holdsFile(p)) return;
-    const double at = p.CurrentPosition();
+    const double at = preview::CuePoint(p.CurrentPosition());
     editRow([&](Recordset& row) { row.setValue(song::Size, Value(at)); });
 }
 

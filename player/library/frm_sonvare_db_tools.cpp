@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/recordset.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/record_tools.h"
 #include "player/library/song_table.h"
@@ -384,6 +385,8 @@ void frmSonvareDb::ValidFilesBtn_Click() {
     const QString letter = answer.left(1);
 
     bool ok = false;
+    long long searched = 0;
+    std::size_t errors = 0;
     {
         BusyPointer busy;
         PassRunning running(*this);
@@ -394,7 +397,6 @@ void frmSonvareDb::ValidFilesBtn_Click() {
         // a row back; the editor then stands on its last row.
         Recordset& rs = Data1.Recordset();
         std::vector<recordtools::BadLink> missing;
-        long long searched = 0;
         const long long count = rs.RecordCount();
         for (long long at = 0; at < count; ++at) {
             const QString stored = rs.valueAt(at, song::LongTitle).toText();
@@ -410,13 +412,18 @@ void frmSonvareDb::ValidFilesBtn_Click() {
             rs.MoveLast();
             ok = recordtools::writeReport(report, recordtools::badLinksReport(st.DB_Path, missing, searched));
         }
+        errors = missing.size();
     }
     if (!ok) {
         MsgBox(QString::fromLatin1(kValidationFailed));
         return;
     }
     MsgBox(QStringLiteral("Now Loading the log file at: ") + recordtools::badLinksPath(), vbOKOnly);
-    if (!openTextViewer(MapPath(recordtools::badLinksPath()))) MsgBox(QString::fromLatin1(kValidationFailed));
+    // The search went well: without a viewer the operator still learns its result.
+    if (!openTextViewer(MapPath(recordtools::badLinksPath())))
+        MsgBox(QStringLiteral("Searched: ") + Str(searched) + QStringLiteral("  Total Errors: ") +
+               Str(static_cast<long long>(errors)) + QStringLiteral("\r\n") +
+               noViewerMessage(recordtools::badLinksPath()));
 }
 
 }  // namespace snv

@@ -1,5 +1,7 @@
 #include "player/library/preview_rules.h"
 
+#include <cmath>
+
 #include "platform/text.h"
 
 namespace snv::preview {
@@ -24,9 +26,11 @@ std::optional<int> FadeInStep(int volume, double startVol, double size, double s
 
 int StartVolume(double startVol) { return CInt(startVol); }
 
-double MixInForStart(double start) { return start + kMixInAfterStart; }
+double CuePoint(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
 
-double MixOutFrom(double selectionEnd, double position) { return selectionEnd - position; }
+double MixInForStart(double start) { return CuePoint(start + kMixInAfterStart); }
+
+double MixOutFrom(double selectionEnd, double position) { return CuePoint(selectionEnd - position); }
 
 double MixOutTestStart(double selectionEnd, double mixOut) {
     return selectionEnd - mixOut >= 0 ? selectionEnd - mixOut : 0.0;

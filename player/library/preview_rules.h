@@ -51,9 +51,13 @@ std::optional<int> FadeInStep(int volume, double startVol, double size, double s
 int StartVolume(double startVol);
 
 // --- cue points ---
-// The Mix In point Set Start stores with a new start.
+// Every cue point a set button stores is kept to the thousandth of a second,
+// so its box shows the number an operator would type ("12.7", never
+// "12.699999999999989").
+double CuePoint(double seconds);
+// The Mix In point Set Start stores with a new start (a cue point).
 double MixInForStart(double start);
-// The Mix Out Set Mix Out stores: the selection end less the position.
+// The Mix Out Set Mix Out stores: the selection end less the position (a cue point).
 double MixOutFrom(double selectionEnd, double position);
 // Where Test Mix Out starts: Mix Out before the selection end, or the
 // beginning of the file when the stretch is shorter than Mix Out.

@@ -160,6 +160,20 @@ void startNextPlayer(frmViewer& viewer) {
     fillDueAfterStart(n);
 }
 
+}  // namespace
+
+void StartNextAfterBreak(frmViewer& viewer) {
+    Snv1State& st = state();
+    if (st.Ply_Now < 1 || st.Ply_Now >= 6) return;
+    const int n = ++st.Ply_Now;
+    Skip("Resume: play", [n] { Ply_Objs(n).play(); });
+    Skip("Resume: captions", [&] { viewer.P_view(); });
+    seventhNextCaption(viewer);
+    fillDueAfterStart(n);
+}
+
+namespace {
+
 // Step 12, at the mix point of player 6: the seventh player or a CD track
 // takes over. True when the tick must end at once (the seventh player
 // started and left the timer off).

@@ -88,6 +88,12 @@ private:
 // Steps 2 to 14 of the tick on the playout window `viewer`.
 void PlayoutTick(frmViewer& viewer);
 
+// Resume after a break that found the player on air finished (Ply_Now below
+// 6): the next player of the set plays and becomes the one on air, with its
+// captions (the main window's among them) and the fill of the next set due,
+// as at a mix point.
+void StartNextAfterBreak(frmViewer& viewer);
+
 // The break steps the tick runs (steps 2 and 3): by default the scheduled
 // break's Brk_TimeStep and Brk_PauseStep (breaks.h). Each returns true when
 // the tick must end at once, leaving the timer as the step left it. Tests

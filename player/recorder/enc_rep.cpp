@@ -26,6 +26,23 @@ namespace {
 const QString kLive = QStringLiteral("Recording LIVE");
 const QString kStandingBy = QStringLiteral("Standing By");
 
+// The name chosen in a save box, given the extension of the type chosen there
+// when it does not end in it ("Morning Show - Jo" saved as "ASF|*.asf" is
+// "Morning Show - Jo.asf"), as the system's save box does.
+QString withTypeExtension(const QString& name, const FileBox& box) {
+    const std::vector<NameFilter> types = parseFilter(box.Filter);
+    const int at = box.FilterIndex - 1;
+    if (at < 0 || at >= static_cast<int>(types.size())) return name;
+    const QStringList& patterns = types[static_cast<std::size_t>(at)].patterns;
+    if (patterns.isEmpty() || matchesFilter(QFileInfo(name).fileName(), patterns)) return name;
+    const QString& first = patterns.first();
+    const QString extension = first.mid(1);
+    if (!first.startsWith(QLatin1String("*.")) || extension.contains(QLatin1Char('*')) ||
+        extension.contains(QLatin1Char('?')))
+        return name;
+    return name + extension;
+}
+
 struct PresetLook {
     const char* caption;
     const char* toolTip;
@@ -295,8 +312,9 @@ void EncRep::Stop_Click() {
     CommonDialog1.Filter = QStringLiteral("ASF|*.asf");
     CommonDialog1.FileName = joinFileName(title, artist, artistFirst);
     CommonDialog1.Flags = cdlOFNHideReadOnly;
-    const QString target = ShowSave(CommonDialog1);
-    if (target.isEmpty()) return;
+    const QString chosen = ShowSave(CommonDialog1);
+    if (chosen.isEmpty()) return;
+    const QString target = withTypeExtension(chosen, CommonDialog1);
     handOver(recording, target, title, artist);
 }
 

@@ -30,6 +30,7 @@
 #include "player/playout/player_set.h"
 #include "player/schedule/main_window_calls.h"
 #include "player/playout/frm_viewer.h"
+#include "player/playout/playout_tick.h"
 #include "player/state.h"
 
 namespace snv {
@@ -1080,12 +1081,13 @@ void Request::Command7_Click() {
 
     Command7.setCaption(QStringLiteral("Break"));
     // The player on air resumes where it stands (a paused one plays on, a
-    // playing one goes on playing); when it has finished, the next one starts.
+    // playing one goes on playing); when it has finished, the next one starts
+    // and is the one on air.
     MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
     if (onAir.PlayState() != media::kStopped) {
         onAir.play();
     } else if (st.Ply_Now < 6) {
-        Ply_Objs(st.Ply_Now + 1).play();
+        StartNextAfterBreak(frmViewer::instance());
     }
     st.Ply_Pause = 0;
     st.Sm_Loaded = 0;

@@ -176,7 +176,7 @@ void frmSchedule1::toggleFlag(const QString& field) {
     Skip("frmSchedule1: grid button", [&] {
         const Value v = rs.value(field);
         if (v.isNull()) return;
-        if (!rs.Edit() || !rs.setValue(field, Value(!v.toBool())) || !rs.Update()) {
+        if (!rs.Edit() || !rs.setValue(field, Value(!isYes(v))) || !rs.Update()) {
             const QString why = rs.lastError();
             rs.CancelUpdate();
             Fail(why);

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
+#include "platform/front_call.h"
 #include "platform/itemfile.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -59,10 +60,21 @@ void Main() {
     // 2. One copy per install folder; the running one is not touched.
     lockSlot() = std::make_unique<InstanceLock>(QStringLiteral("snvst"));
     if (!lockSlot()->tryLock()) {
+        // The running copy comes to the front, also over a main program that fills the screen.
+        if (!callToFront(QStringLiteral("snvst"))) Notice("Main", QStringLiteral("the running copy did not answer"));
         MsgBox(QStringLiteral("Station Manager is already running on this machine"), vbOKOnly);
         EndProgram();
         return;
     }
+    Skip("Main: front calls", [] {
+        const bool listening = listenForFrontCalls(QStringLiteral("snvst"), [] {
+            if (!frmStationMgr::isLoaded()) return;
+            frmStationMgr& w = frmStationMgr::instance();
+            if (w.WindowState() == vbMinimized) w.setWindowState(vbNormal);
+            w.Show();
+        });
+        if (!listening) Fail(QStringLiteral("a later start cannot bring this copy to the front"));
+    });
 
     // 3. Start values; the FTP accounts.
     resetState();

@@ -2,7 +2,10 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <iterator>
 
+#include "platform/controls.h"
+#include "platform/databinding.h"
 #include "platform/datacontrol.h"
 #include "platform/errors.h"
 #include "platform/dbgrid.h"
@@ -205,6 +208,59 @@ TEST_F(DBGridEditTest, ARowThatCannotBeWrittenRaisesErrorAndResponseZeroKeepsThe
         EXPECT_EQ(stored("Title", 1), "One");
         EXPECT_EQ(log.entries().size(), response == kDataErrContinue ? 0u : 1u)
             << log.entries().join('|').toStdString();
+    }
+}
+
+}  // namespace snv
+
+namespace snv {
+namespace {
+// A yes/no kept as text (a database written by another tool): the grid's
+// yes/no columns and a bound check box over it.
+class TextFlagWindow : public FormOf<TextFlagWindow> {
+public:
+    DataControl Data1{this};
+    DBGrid DBGrid1{this, &Data1};
+    CheckBox chkFlag{this};
+    CheckBoxBinding bFlag{chkFlag, "Title"};
+    TextFlagWindow() {
+        DBGrid1.setColumns(
+            {{"Power", "Title", true, GridFormat::OnOff}, {"Run Now", "Title", true, GridFormat::YesNo}});
+        Data1.bind(&bFlag);
+        Data1.setRecordSource("select * from Songs order by ID");
+    }
+};
+
+class TextFlagTest : public testing::DbTest {
+protected:
+    void TearDown() override {
+        resetAllForms();
+        DbTest::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(TextFlagTest, StoredYesNoTextsReadAsTheScheduleEvaluationReadsThem) {
+    struct Case {
+        const char* stored;
+        bool yes;
+    };
+    const Case cases[] = {{"Yes", true}, {"On", true},   {" on ", true}, {"True", true},   {"-1", true},
+                          {"No", false}, {"Off", false}, {"0", false},   {"False", false}, {"maybe", false}};
+    for (const Case& c : cases) add(c.stored, "X", 0);
+    TextFlagWindow& w = TextFlagWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    Recordset& rs = w.Data1.Recordset();
+    for (long long row = 0; row < static_cast<long long>(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(isYes(rs.valueAt(row, 1)), c.yes) << "the evaluation's rule";
+        EXPECT_EQ(w.DBGrid1.cellText(row, 0), c.yes ? "On" : "Off");
+        EXPECT_EQ(w.DBGrid1.cellText(row, 1), c.yes ? "Yes" : "No");
+        ASSERT_TRUE(rs.setAbsolutePosition(row));
+        w.Data1.UpdateControls();
+        EXPECT_EQ(w.chkFlag.Value(), c.yes ? 1 : 0);
     }
 }
 

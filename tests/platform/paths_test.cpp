@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "tests/support/env_guard.h"
 
@@ -70,6 +71,82 @@ TEST(PathsTest, ProgramPathGivesTheDriveFormOfMappedFolders) {
             EXPECT_EQ(MapPath(ProgramPath(c.in)), QDir::cleanPath(c.in));
         }
     }
+}
+
+// A file of the library reached by every way the program meets it: the stored
+// form is one per file and leads back to that file.
+struct RouteCase {
+    const char* what;
+    QString file;        // the native file
+    QStringList routes;  // paths by which the program reaches it
+    QString stored;      // the one form all of them give
+};
+
+// The install folder is a link (its real path differs), drive d: is mapped.
+std::vector<RouteCase> routeCases(const QString& root) {
+    const QString real = root + "/real home";
+    const QString link = root + "/home";
+    const QString mount = root + "/mnt/d";
+    const auto c = [](QString native) { return "c:" + native.replace('/', '\\'); };
+    return {
+        {"install folder, spaces",
+         real + "/demo/Tone A - Demo Song.wav",
+         {"c:\\ktrvsnv\\demo\\Tone A - Demo Song.wav", "C:/KTRVSNV/Demo/tone a - demo song.WAV",
+          c(link) + "\\demo\\Tone A - Demo Song.wav", c(real) + "\\demo\\Tone A - Demo Song.wav",
+          link + "/demo/Tone A - Demo Song.wav", real + "/demo/Tone A - Demo Song.wav"},
+         "c:\\ktrvsnv\\demo\\Tone A - Demo Song.wav"},
+        {"mapped drive, non-ASCII",
+         mount + QString::fromUtf8("/Musik/Ärger – Ünïcødé.wav"),
+         {QString::fromUtf8("d:\\Musik\\Ärger – Ünïcødé.wav"),
+          c(mount) + QString::fromUtf8("\\Musik\\Ärger – Ünïcødé.wav"),
+          mount + QString::fromUtf8("/Musik/Ärger – Ünïcødé.wav")},
+         QString::fromUtf8("d:\\Musik\\Ärger – Ünïcødé.wav")},
+        {"below the root of c:",
+         root + "/local/B - Song.wav",
+         {c(root) + "\\local\\B - Song.wav", root + "/local/B - Song.wav"},
+         c(root) + "\\local\\B - Song.wav"},
+        {"backslash in a native name",
+         root + "/local/A\\B - Song.wav",
+         {root + "/local/A\\B - Song.wav"},
+         root + "/local/A\\B - Song.wav"},
+        {"a root folder named like the install folder",
+         "/ktrvsnv/demo/Tone A - Demo Song.wav",
+         {"/ktrvsnv/demo/Tone A - Demo Song.wav"},
+         "/ktrvsnv/demo/Tone A - Demo Song.wav"},
+    };
+}
+
+TEST(PathsTest, EveryRouteToAFileGivesOneStoredFormThatLeadsBackToIt) {
+    QTemporaryDir tmp;
+    const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(root + "/real home/demo"));
+    ASSERT_TRUE(QFile::link(root + "/real home", root + "/home"));
+    EnvGuard h("SNV_HOME", (root + "/home").toUtf8());
+    EnvGuard d("SNV_DRIVES", ("d=" + root + "/mnt/d").toUtf8());
+    QStringList stored;
+    for (const RouteCase& c : routeCases(root)) {
+        SCOPED_TRACE(c.what);
+        if (c.file.startsWith(root)) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(c.file).path()));
+            QFile f(c.file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        for (const QString& route : c.routes) EXPECT_EQ(StoredPath(route), c.stored) << route.toStdString();
+        const QString back = MapPath(c.stored);
+        if (c.file.startsWith(root)) {
+            EXPECT_EQ(QFileInfo(back).canonicalFilePath(), c.file) << back.toStdString();
+        } else {
+            EXPECT_EQ(back, c.file);
+        }
+        stored << c.stored;
+    }
+    // No two files share a stored form: the install folder's song is not the root folder's.
+    stored.removeDuplicates();
+    EXPECT_EQ(stored.size(), static_cast<qsizetype>(routeCases(root).size()));
+    // Paths that lead nowhere here, and what is no path, stay as they are.
+    for (const char* kept : {"f:\\Music\\a.wav", "\\\\server\\share\\a.wav", "http://host/a.mp3", "music/a.wav",
+                             "CD Media - Track 1", "DJPL Morning"})
+        EXPECT_EQ(StoredPath(kept), kept);
 }
 
 TEST(PathsTest, MapPathFindsFilesWithoutRegardToCase) {

@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -94,6 +96,25 @@ bool captionClipped(const QWidget* w) {
     return false;
 }
 
+// True when a text box holding a date, a time or a number cannot show it
+// whole: the part it shows may read as another value ("2/15/2026" of
+// "12/15/2026", the tail of a long fraction).
+bool valueCut(const QWidget* w) {
+    const auto* edit = qobject_cast<const QLineEdit*>(w);
+    if (!edit || edit->echoMode() != QLineEdit::Normal) return false;
+    const QString text = edit->text().trimmed();
+    static const QRegularExpression value(QStringLiteral("^[-+]?[\\d.,:/ ]*\\d[\\d.,:/ ]*( ?[AaPp][Mm])?$"));
+    if (text.isEmpty() || !value.match(text).hasMatch()) return false;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+    // The box keeps two pixels each side and a pixel for the cursor.
+    return edit->fontMetrics().horizontalAdvance(edit->text()) + 1 > contents.width() - 4;
+}
+
 // A control placed wholly on a frame or on a sibling that holds controls of
 // its own (a bar) and drawn above it shows on it, as on its own container.
 // Siblings come in the order they are drawn: the later one is above.
@@ -171,6 +192,9 @@ void check(const QWidget* container, QStringList& problems) {
             }
         }
         if (captionClipped(w)) problems << nameOf(w) + QStringLiteral(" cannot show its caption");
+        if (valueCut(w))
+            problems << nameOf(w) + QStringLiteral(" cannot show its value \"") +
+                            qobject_cast<const QLineEdit*>(w)->text() + QLatin1Char('"');
         if (!composite(w)) check(w, problems);
     }
 }

@@ -3,7 +3,8 @@
 // overlap a sibling, stick out of their container or sit on a frame's
 // caption, and the captions that do not fit their control (a label's
 // wrapped text, a button's or check box's caption, a frame's title with a
-// blank's room after it).
+// blank's room after it), and the text boxes that cannot show the date,
+// time or number they hold whole.
 //
 //     EXPECT_EQ(LayoutProblems(w.widget()), QStringList());
 //

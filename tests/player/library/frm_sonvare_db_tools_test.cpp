@@ -736,15 +736,18 @@ TEST_F(FileValidationTest, AReportThatCannotBeWrittenIsReportedAndNoViewerStarts
     EXPECT_FALSE(Screen::Busy());
 }
 
-TEST_F(FileValidationTest, AViewerThatCannotStartIsReported) {
+TEST_F(FileValidationTest, AViewerThatCannotStartIsReportedWithTheResult) {
+    add("Here", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\music\\here.mp3"); });
     add("Gone", [](SongRow& r) { r[song::LongTitle] = Value("c:\\ktrvsnv\\music\\gone.mp3"); });
     frmSonvareDb& w = open();
     viewer.result = false;
     expectRun(QString());
-    boxes.answerMsgBox(vbOK, QStringLiteral("Data Error during search... Try Again"));
+    boxes.answerMsgBox(vbOK, QStringLiteral("Searched:  2  Total Errors:  1\r\nNo text viewer could be started to "
+                                            "show c:\\ktrvsnv\\badlinks.txt."));
     w.ValidFilesBtn.setValue(true);
     boxes.verifyDone();
-    EXPECT_TRUE(report().endsWith("Total Errors:  1\r\n"));
+    EXPECT_TRUE(report().endsWith("Searched:  2\r\nTotal Errors:  1\r\n"));
+    for (const auto& shown : boxes.shown()) EXPECT_FALSE(shown.text.contains("Data Error")) << shown.text.toStdString();
 }
 
 // --- whole-table passes on a large library ---

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
+
 namespace snv::preview {
 namespace {
 
@@ -62,6 +64,23 @@ TEST(PreviewRulesTest, TrialStretchesAndStoredCues) {
     EXPECT_EQ(EndTestStart(200, 200), 180.0);
     EXPECT_EQ(EndTestStart(20, 20), std::nullopt) << "a file of 20 s or less is not sought";
     EXPECT_EQ(EndTestStart(10, 20.5), -10.0) << "the player refuses it; playing starts where it stands";
+}
+
+// A stored cue shows in its box as an operator would type it.
+TEST(PreviewRulesTest, StoredCuesAreKeptToTheThousandthAndShowAsTyped) {
+    struct Case {
+        const char* what;
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"mix out from a position", MixOutFrom(200.0, 187.3), "12.7"},
+        {"mix out from a stream position", MixOutFrom(231.48, 219.09), "12.39"},
+        {"mix in after a start", MixInForStart(0.1 + 0.2), "3.3"},
+        {"a position between thousandths", CuePoint(12.3456789), "12.346"},
+        {"a whole position", CuePoint(42.0000000001), "42"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumText(c.value), c.shown) << c.what;
 }
 
 TEST(PreviewRulesTest, RateAndItsCaptionAtBothEndsAndTheMiddle) {

@@ -26,6 +26,7 @@
 #include "player/requests/request.h"
 #include "player/settings/setup_schema.h"
 #include "player/library/browse.h"
+#include "player/library/demo_library.h"
 #include "player/startup/dj_main.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"
@@ -420,6 +421,38 @@ TEST_F(FolderImportTest, AFileOutsideTheMappedFoldersHasOneStoredFormWhoeverAdds
     EXPECT_EQ(longTitles(), (QStringList{three, stored + "\\A - One.wav", stored + "\\B - Two.wav"}));
     // Both forms play from the same file.
     for (const QString& t : longTitles()) EXPECT_TRUE(QFileInfo::exists(MapPath(t))) << t.toStdString();
+}
+
+TEST_F(FolderImportTest, TheInstallFoldersFilesAreFoundWhicheverWayTheWizardReachesThem) {
+    // The demo songs in the install folder, and one more added by hand by its native path.
+    const QString demo = home.filePath("demo");
+    QString error;
+    ASSERT_EQ(MakeDemoLibrary(home.filePath("dj1.mdb"), demo, DemoSongs(3), &error), 3) << error.toStdString();
+    ASSERT_TRUE(writeToneWav(demo + "/Tone - Band.wav", 0.05));
+    frmSonvareDb& w = open();
+    {
+        ScriptedDialogs boxes;
+        addByHand(w, demo + "/Tone - Band.wav", boxes);
+        boxes.verifyDone();
+    }
+    const QStringList before = longTitles();
+    ASSERT_EQ(before.size(), 4);
+    for (const QString& t : before) EXPECT_TRUE(t.startsWith("c:\\ktrvsnv\\demo\\")) << t.toStdString();
+
+    // The folder by its program form, and from the root of c: by its real path.
+    const QString real = QFileInfo(demo).canonicalFilePath();
+    for (const QString& folder : {QStringLiteral("c:\\ktrvsnv\\demo"), "c:" + QString(real).replace('/', '\\')}) {
+        SCOPED_TRACE(folder.toStdString());
+        start(folder);
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW")
+            .answerMsgBox(vbOK, countOf(0))
+            .answerMsgBox(vbNo, "Would you like to add another Folder?")
+            .answerMsgBox(vbOK, "We have moved you to the last record added.");
+        AdWiz::instance().Command1_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(longTitles(), before);
+    }
 }
 
 TEST_F(FolderImportTest, AskEachTakesYesSkipsNoAndStopsAtCancel) {

@@ -398,6 +398,35 @@ TEST_F(HandOverTest, TheRowKeepsATitleThatHoldsTheNameSeparator) {
     }
 }
 
+TEST_F(HandOverTest, ANameTypedWithoutTheTypesExtensionIsSavedWithIt) {
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"Morning Show - Jo", "Morning Show - Jo.asf"},
+        {"Show v1.2", "Show v1.2.asf"},
+        {"Evening.ASF", "Evening.ASF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QFile::remove(inHome("dj56kf.asf"));
+        record();
+        const QString saved = shows.filePath(c.saved);
+        ScriptedDialogs boxes;
+        boxes.answerInputBox("Show")
+            .answerInputBox("Jo")
+            .answerSave(shows.filePath(c.typed))
+            .answerMsgBox(vbYes, "Would you like to load " + saved + " into the program director now?");
+        window().Stop_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(readFile(saved), "simulated recording\n");
+        ASSERT_FALSE(rows().isEmpty());
+        EXPECT_EQ(rows().last(), ProgramPath(saved) + "|Show|Jo");
+    }
+    EXPECT_EQ(shows.entryList(QDir::Files).size(), 3);
+}
+
 TEST_F(HandOverTest, OfferedNameFollowsTheEditorsNameFormat) {
     frmSonvareDb::instance().Combo6.setText("Artist");
     record();

@@ -4,6 +4,8 @@
 #include "platform/color.h"
 #include "platform/datetime.h"
 #include "player/playout/frm_viewer.h"
+#include "player/playout/video_window.h"
+#include "player/startup/dj_main.h"
 #include "player/requests/request.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -68,21 +70,27 @@ TEST_F(RequestBreakTest, ResumeTellsThePlayerOnAirOrElseTheNextOneToPlay) {
         int plyNow;
         int onAirState;
         int toldToPlay;  // 0: none
+        int onAirAfter;  // Ply_Now afterwards
     } cases[] = {
-        {"paused on air", 3, media::kPaused, 3},
-        {"playing on air", 3, media::kPlaying, 3},
-        {"finished on air", 3, media::kStopped, 4},
-        {"player 5 finished", 5, media::kStopped, 6},
-        {"player 6 finished: the next set waits for the tick", 6, media::kStopped, 0},
+        {"paused on air", 3, media::kPaused, 3, 3},
+        {"playing on air", 3, media::kPlaying, 3, 3},
+        {"finished on air", 3, media::kStopped, 4, 4},
+        {"player 5 finished", 5, media::kStopped, 6, 6},
+        {"player 6 finished: the next set waits for the tick", 6, media::kStopped, 0, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetAllForms();
         frmViewer::instance().Show();
-        state().Ply_Now = c.plyNow;
-        state().Brk_Phase = 2;
+        Snv1State& st = state();
+        st.Ply_Now = c.plyNow;
+        st.Brk_Phase = 2;
+        st.Ld_Pend = 0;
+        for (int n = 1; n <= 7; ++n) st.Sl_Table.Sl_Title[n] = QStringLiteral("Song %1 - Band").arg(n);
         for (int n = 1; n <= 6; ++n) openPlayer(n);
         if (c.onAirState != media::kStopped) playerIn(c.plyNow, c.onAirState);
+        // The main window names the song on air before the break.
+        DJMain::instance().setCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[c.plyNow]));
         page().Command7.setCaption(QStringLiteral("Resume"));
         SimMediaPlayer::clearCallLog();
 
@@ -90,6 +98,11 @@ TEST_F(RequestBreakTest, ResumeTellsThePlayerOnAirOrElseTheNextOneToPlay) {
         for (int n = 1; n <= 7; ++n)
             EXPECT_EQ(callsOf(n), n == c.toldToPlay ? QStringList{"play"} : QStringList{}) << "player " << n;
         EXPECT_EQ(page().Command7.Caption(), "Break");
+        // The song that plays after the break is the one on air, and the main window names it.
+        EXPECT_EQ(st.Ply_Now, c.onAirAfter);
+        const QString caption = DJMain::instance().Caption();
+        EXPECT_TRUE(caption.startsWith(st.Sl_Table.Sl_Title[c.onAirAfter] + "   Sonvare")) << caption.toStdString();
+        EXPECT_EQ(st.Ld_Pend, c.onAirAfter != c.plyNow ? 1 : 0) << "the next set's fill follows the new player";
     }
 }
 

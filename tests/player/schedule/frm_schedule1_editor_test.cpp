@@ -212,6 +212,27 @@ TEST_F(FrmSchedule1EditorTest, TheFiveButtonsAddStoreDeleteRefreshAndClose) {
     EXPECT_TRUE(again.MainDB.Recordset().isOpen());
 }
 
+TEST_F(FrmSchedule1EditorTest, ThePickListShowsASchedulesAddedOrUpdatedWithoutARefresh) {
+    addSchedule("Rock");
+    frmSchedule1& w = frmSchedule1::instance();
+    const auto pickList = [&w] {
+        QStringList out;
+        for (long long row = 0; row < w.grdDataGrid.RowCount(); ++row) out << w.grdDataGrid.cellText(row, 1);
+        return out;
+    };
+    ASSERT_EQ(pickList(), (QStringList{"Always", "Rock"}));
+    w.SSTab1.setTab(0);
+    w.cmdAdd_Click();
+    w.txtFields(1).setText("Jazz Brunch");
+    w.cmdUpdate_Click();
+    EXPECT_EQ(pickList(), (QStringList{"Always", "Rock", "Jazz Brunch"}));
+    w.txtFields(1).setText("Jazz Lunch");
+    w.cmdUpdate_Click();
+    EXPECT_EQ(pickList(), (QStringList{"Always", "Rock", "Jazz Lunch"}));
+    w.SSTab1.setTab(1);
+    EXPECT_EQ(w.grdDataGrid.selectedRow(), 2) << "the new schedule is the one picked";
+}
+
 TEST_F(FrmSchedule1EditorTest, TimesRoundTripThroughTheDatabaseAndUnreadableOnesAreRefused) {
     const long long rock = addSchedule("Rock", "STime = 0.25, ETime = 45000.75");
     frmSchedule1& w = frmSchedule1::instance();

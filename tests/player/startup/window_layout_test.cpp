@@ -103,6 +103,12 @@ TEST_F(PlayerWindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
          }},
         {"Library editor, Categories", [&]() -> Form& { return editorTab(0); }},
         {"Library editor, Base Schedule", [&]() -> Form& { return editorTab(1); }},
+        {"Library editor, Base Schedule with the longest reset dates",
+         [&]() -> Form& {
+             Form& w = editorTab(1);
+             for (int box : {24, 25, 26}) frmSonvareDb::instance().txtFields(box).setText(kWhen);
+             return w;
+         }},
         {"Library editor, Charts", [&]() -> Form& { return editorTab(2); }},
         {"Library editor, Search", [&]() -> Form& { return editorTab(3); }},
         {"Library editor, Search at the folder step from the main window's menu",
@@ -123,6 +129,13 @@ TEST_F(PlayerWindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
              return w;
          }},
         {"Library editor, Preview", [&]() -> Form& { return editorTab(4); }},
+        {"Library editor, Preview with cue points of a long file",
+         [&]() -> Form& {
+             Form& w = editorTab(4);
+             for (int box : {28, 29, 30, 31}) frmSonvareDb::instance().txtFields(box).setText("3599.999");
+             frmSonvareDb::instance().txtFields(32).setText("-9000");
+             return w;
+         }},
         {"Auto Load Wizard", []() -> Form& { return AdWiz::instance(); }},
         {"Category window", []() -> Form& { return frmTypeLookup::instance(); }},
         {"Loading window", []() -> Form& { return frmLoding::instance(); }},
