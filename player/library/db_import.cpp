@@ -1,6 +1,9 @@
 #include "player/library/db_import.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include "platform/database.h"
 #include "platform/itemfile.h"
@@ -79,49 +82,101 @@ std::vector<Value> importedValues(const std::vector<Value>& row, const ImportPla
     return values;
 }
 
+namespace {
+
+// A database file of the import's own in the temporary folder, removed with
+// its object.
+class Staging {
+public:
+    Staging() {
+        file_.setFileTemplate(QDir::tempPath() + QStringLiteral("/snv-import-XXXXXX.db"));
+        if (!file_.open()) return;
+        file_.close();
+        const QByteArray name = QFile::encodeName(file_.fileName());
+        if (sqlite3_open_v2(name.constData(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(h_);
+            h_ = nullptr;
+        }
+    }
+    ~Staging() { sqlite3_close(h_); }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    sqlite3* handle() const { return h_; }
+    QString path() const { return file_.fileName(); }
+
+private:
+    QTemporaryFile file_;
+    sqlite3* h_ = nullptr;
+};
+
+bool run(sqlite3* h, const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+}  // namespace
+
 ImportResult addRows(Database& library, const ImportPlan& plan, const std::vector<std::vector<Value>>& rows,
                      const std::function<void(long long written, long long total)>& progress) {
     ImportResult result;
-    sqlite3* h = library.handle();
-    if (!h) {
-        result.error = QStringLiteral("the library is not open");
+    const auto failed = [&](const QString& why) {
+        result.error = why;
+        result.added = 0;
         return result;
-    }
-    const auto exec = [h](const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
-    QStringList names, marks;
+    };
+    sqlite3* h = library.handle();
+    if (!h) return failed(QStringLiteral("the library is not open"));
+
+    // The rows are first written, converted, into a file of their own: the
+    // library stays free for the players meanwhile. Then one statement in one
+    // short transaction copies them into the song table.
+    Staging staging;
+    sqlite3* s = staging.handle();
+    if (!s) return failed(QStringLiteral("no room for the import's working file in ") + QDir::tempPath());
+    QStringList names, staged, marks;
     for (int c = 1; c < song::Count; ++c) {
         names << songColumnSql(c);
+        staged << QStringLiteral("c%1").arg(c);
         marks << QStringLiteral("?%1").arg(c);
     }
-    // The write lock is taken at the start, so the transaction never meets
-    // another writer halfway.
-    if (!exec("BEGIN IMMEDIATE")) {
-        result.error = detail::errorText(h);
-        return result;
-    }
+    if (!run(s, "PRAGMA journal_mode = OFF") || !run(s, "PRAGMA synchronous = OFF") ||
+        !run(s, QStringLiteral("CREATE TABLE rows (%1)").arg(staged.join(u',')).toUtf8().constData()) ||
+        !run(s, "BEGIN"))
+        return failed(detail::errorText(s));
     {
-        detail::Stmt insert(h,
-                            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(detail::quoteIdentifier(browse::songTable()), names.join(u','), marks.join(u',')));
-        if (!insert) result.error = detail::errorText(h);
+        detail::Stmt insert(s, QStringLiteral("INSERT INTO rows VALUES (%1)").arg(marks.join(u',')));
+        if (!insert) return failed(detail::errorText(s));
         const long long total = static_cast<long long>(rows.size());
-        for (long long r = 0; result.error.isEmpty() && r < total; ++r) {
+        for (long long r = 0; r < total; ++r) {
             const std::vector<Value> values = importedValues(rows[static_cast<size_t>(r)], plan);
             sqlite3_reset(insert.get());
             for (int c = 1; c < song::Count; ++c) bindValue(insert.get(), c, values[static_cast<size_t>(c)]);
-            if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-                result.error = detail::errorText(h);
-                break;
-            }
-            ++result.added;
+            if (sqlite3_step(insert.get()) != SQLITE_DONE) return failed(detail::errorText(s));
             if (progress && (r + 1) % kImportSlice == 0) progress(r + 1, total);
         }
     }
-    if (result.error.isEmpty() && !exec("COMMIT")) result.error = detail::errorText(h);
-    if (!result.error.isEmpty()) {
-        exec("ROLLBACK");
-        result.added = 0;
+    if (!run(s, "COMMIT")) return failed(detail::errorText(s));
+
+    {
+        detail::Stmt attach(h, QStringLiteral("ATTACH DATABASE ?1 AS snv_import"));
+        bindValue(attach.get(), 1, Value(staging.path()));
+        if (!attach || sqlite3_step(attach.get()) != SQLITE_DONE) return failed(detail::errorText(h));
     }
+    const auto detach = [h] { run(h, "DETACH DATABASE snv_import"); };
+    // The write lock is taken at the start, so the transaction never meets
+    // another writer halfway.
+    if (!run(h, "BEGIN IMMEDIATE")) {
+        const QString why = detail::errorText(h);
+        detach();
+        return failed(why);
+    }
+    const QString copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM snv_import.rows ORDER BY rowid")
+                             .arg(detail::quoteIdentifier(browse::songTable()), names.join(u','), staged.join(u','));
+    if (!run(h, copy.toUtf8().constData()) || !run(h, "COMMIT")) {
+        const QString why = detail::errorText(h);
+        run(h, "ROLLBACK");
+        detach();
+        return failed(why);
+    }
+    result.added = sqlite3_changes(h);
+    detach();
     return result;
 }
 

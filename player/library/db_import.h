@@ -56,10 +56,12 @@ std::vector<Value> importedValues(const std::vector<Value>& row, const ImportPla
 
 // The rows' write: every row added to the song table of `library` (a
 // connection of its own, used by nothing else meanwhile) in one
-// transaction, so that a failure, a kill or a power cut adds nothing.
-// Touches nothing of the user-interface thread: it may run on a worker
-// thread. progress, when given, is called from that thread with the rows
-// written so far after every slice of rows.
+// transaction, so that a failure, a kill or a power cut adds nothing. The
+// rows are converted into a working file in the temporary folder first,
+// so the library's write lock is held only for the one statement that
+// copies them in. Touches nothing of the user-interface thread: it may run
+// on a worker thread. progress, when given, is called from that thread with
+// the rows converted so far after every slice of rows.
 struct ImportResult {
     int added = 0;
     QString error;  // empty: the rows were committed

@@ -775,16 +775,27 @@ TEST_F(DbImportTest, ALargeDeliveryGoesInWhileTheTickKeepsRunning) {
         writeFile("linstall.txt", "Collection\r\nd:\\coll\r\n");
     }
     frmSonvareDb& w = open();
+    // The tick's own writes (a song's measured length) on a connection of
+    // their own, as the players write: the library is not held by the import.
+    Database players = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
     bool importing = false;
-    int ticks = 0;
-    qint64 longest = 0;
-    QElapsedTimer since;
+    int ticks = 0, writes = 0, refused = 0;
+    qint64 longest = 0, longestWrite = 0;
+    QElapsedTimer since, lastWrite;
+    lastWrite.start();
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (!importing) return;
         ++ticks;
         longest = std::max(longest, since.restart());
+        if (lastWrite.elapsed() < 100) return;
+        QElapsedTimer write;
+        write.start();
+        ++writes;
+        if (!players.executeNative("UPDATE Recordings1 SET Length = 1 WHERE RecID = 1")) ++refused;
+        longestWrite = std::max(longestWrite, write.elapsed());
+        lastWrite.restart();
     });
     tick.start();
     ScriptedDialogs boxes;
@@ -799,6 +810,9 @@ TEST_F(DbImportTest, ALargeDeliveryGoesInWhileTheTickKeepsRunning) {
     boxes.verifyDone();
     EXPECT_GT(ticks, 10);
     EXPECT_LT(longest, 1000) << "the tick stopped for " << longest << " ms";
+    EXPECT_GT(writes, 0);
+    EXPECT_EQ(refused, 0);
+    EXPECT_LT(longestWrite, 1000) << "a write waited " << longestWrite << " ms for the library";
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Recordings1").value_or(Value()).toInt(), kRows);
     EXPECT_FALSE(delivered());
 }

@@ -135,6 +135,7 @@ struct HolderRun {
         env.insert("SNV_HOME", home.path());
         env.insert("SNV_DRIVES", "d=" + drives.filePath("d"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", drives.path());  // where the import's working file goes
         proc.setProcessEnvironment(env);
         endWithProgram(proc);
         proc.start(QCoreApplication::applicationFilePath(),
@@ -244,9 +245,13 @@ TEST(TerminationTest, AKillInTheMiddleOfADatabaseImportLeavesTheLibraryAndTheDel
     ASSERT_NO_FATAL_FAILURE(r.deliver());
     r.start("import");
     ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
-    // The rows are being written: the library's log grows.
-    ASSERT_TRUE(waitReal([&] { return QFileInfo(r.home.filePath("dj1.mdb-wal")).size() > 1024 * 1024 || !r.running(); },
-                         60000));
+    // The rows are being written: the import's working file grows.
+    const auto writing = [&] {
+        for (const QFileInfo& f : QDir(r.drives.path()).entryInfoList({"snv-import-*"}, QDir::Files))
+            if (f.size() > 1024 * 1024) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitReal([&] { return writing() || !r.running(); }, 60000));
     r.out += r.proc.readAllStandardOutput();
     ASSERT_TRUE(r.running() && !r.out.contains("Records were ADDED")) << "the import ended before the kill";
     ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGKILL), 0);
