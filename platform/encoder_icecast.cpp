@@ -58,14 +58,60 @@ uid_t serverUid() { return geteuid() == 0 ? serverUser().uid : geteuid(); }
 const QString kLockName = QStringLiteral("owner.lock");
 QString folderPrefix() { return QDir::tempPath() + QStringLiteral("/snv-icecast-"); }
 
-// Whether the program that made `folder` has ended: its lock is free, or the
-// folder has no lock file at all (made by an earlier version, which held none).
-bool ownerEnded(const QString& folder, bool withoutLock) {
+// Whether the program that made `folder` has ended: its lock file is there and free.
+bool ownerEnded(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return withoutLock && errno == ENOENT;
+    if (fd < 0) return false;
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return free;
+}
+
+// Whether a program holds the lock of `folder` (a lock file that is missing is held by nobody).
+bool lockHeld(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// The environment variable that names the program that started a server.
+constexpr char kOwnerVariable[] = "SNV_STREAM_OWNER";
+
+// The parent process id of a process; 0 when it is gone.
+pid_t parentOf(const QString& pid) {
+    QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return fields.size() > 1 ? static_cast<pid_t>(fields[1].toLong()) : 0;
+}
+
+// The program a server was started by, as its environment names it; 0 when it does not.
+pid_t recordedOwner(const QString& pid) {
+    QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray prefix = QByteArray(kOwnerVariable) + '=';
+    for (const QByteArray& entry : f.readAll().split('\0'))
+        if (entry.startsWith(prefix)) return static_cast<pid_t>(entry.mid(prefix.size()).toLong());
+    return 0;
+}
+
+// Whether the program that started the server `pid` (in `folder`) has
+// ended: the server's parent is no longer the program its environment
+// names (an ended program's children go to another parent). A server that
+// names none (started by an earlier version) counts as left when its
+// parent is the first process or its folder's lock file is there and free;
+// a lock file that is merely missing never ends a server.
+bool ownerGone(const QString& pid, const QString& folder) {
+    if (lockHeld(folder)) return false;
+    const pid_t parent = parentOf(pid);
+    if (parent == 0) return false;
+    if (const pid_t owner = recordedOwner(pid)) return parent != owner;
+    return parent == 1 || ownerEnded(folder);
 }
 
 // The real user id of a process; nullopt when it is gone.
@@ -105,7 +151,8 @@ bool waitGone(pid_t pid, int limitMs) {
 // that ended without ending them (they hold their port and their password
 // folder), and removes the folders such runs left. A server is one of ours
 // when it runs `program` on a configuration in a folder of ours, as the
-// user our servers run as; it was left when its folder's lock is free.
+// user our servers run as; it was left when the program that started it
+// has ended (ownerGone), never because a cleaner took its lock file.
 void endLeftoverServers(const QString& program) {
     const QString prefix = folderPrefix();
     const QString name = QFileInfo(program).fileName();
@@ -124,7 +171,7 @@ void endLeftoverServers(const QString& program) {
         if (!folder.startsWith(prefix) || QFileInfo(config).fileName() != QLatin1String("icecast.xml") ||
             folder.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
             continue;
-        if (processUid(pid) != uid || !ownerEnded(folder, true)) continue;
+        if (processUid(pid) != uid || !ownerGone(pid, folder)) continue;
         ::kill(id, SIGTERM);
         if (!waitGone(id, 3000)) {
             ::kill(id, SIGKILL);
@@ -138,7 +185,7 @@ void endLeftoverServers(const QString& program) {
                                       .entryInfoList({QFileInfo(prefix).fileName() + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& folder : folders)
-        if (ownerEnded(folder.filePath(), false)) QDir(folder.filePath()).removeRecursively();
+        if (ownerEnded(folder.filePath())) QDir(folder.filePath()).removeRecursively();
 }
 
 QByteArray basicAuth(const QString& user, const QString& password) {
@@ -263,6 +310,10 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
 
     proc_ = std::make_unique<QProcess>();
     endWithProgram(*proc_, runAs);
+    // The server names this program, so a later start knows whether it still lives.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOwnerVariable), QString::number(::getpid()));
+    proc_->setProcessEnvironment(env);
     proc_->setProgram(program_);
     proc_->setArguments({QStringLiteral("-c"), configPath()});
     proc_->setStandardOutputFile(QProcess::nullDevice());

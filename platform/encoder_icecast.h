@@ -18,11 +18,13 @@
 // folder.
 //
 // The server ends with this program (child_process.h). Its folder holds a
-// lock file that this program holds while the server runs; a start first
-// ends the servers of ours that a run which ended left behind (found by
-// their configuration in a folder of ours whose lock is free, run as the
-// user our servers run as), so their port is free again, and removes the
-// folders such runs left.
+// lock file that this program holds while the server runs, and the server's
+// environment names this program; a start first ends the servers of ours
+// that a run which ended left behind (found by their configuration in a
+// folder of ours, run as the user our servers run as, whose parent is no
+// longer the program that started them), so their port is free again, and
+// removes the folders such runs left. A server whose lock file alone went
+// (a cleaner of old temporary files) is left running.
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -94,6 +94,7 @@ void CurlTransfer::Execute(const TransferRequest& request) {
     code_ = 0;
     info_.clear();
     atSide_ = false;
+    stored_ = false;
     sentBytes_ = 0;
     clock_.start();
     advanceTo(inet_state::Resolving);
@@ -172,7 +173,13 @@ void CurlTransfer::startJob(Phase phase) {
         // No rename: the file goes under the live name itself.
         upload(request_.remotePath);
         break;
-    case Phase::Cleanup: commands({QStringLiteral("DELE ") + (atSide_ ? side : temp)}); break;
+    case Phase::Cleanup:
+        // After a store under the live name: the temporary and a side file an
+        // earlier send left (which would make every later send upload
+        // twice), each removed whether or not the other is there.
+        if (stored_) commands({QStringLiteral("*DELE ") + temp, QStringLiteral("*DELE ") + side});
+        else commands({QStringLiteral("DELE ") + (atSide_ ? side : temp)});
+        break;
     }
     const bool cleanup = phase == Phase::Cleanup;
     if (!cleanup) {
@@ -305,8 +312,11 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     }
     if (ok) {
         endRequest(true, 0, {});
-        // The temporary of a file stored under its live name.
-        if (phase == Phase::Store) startCleanup();
+        // The temporary of a file stored under its live name, and any side file.
+        if (phase == Phase::Store) {
+            stored_ = true;
+            startCleanup();
+        }
         return;
     }
     if (fetches(request_.verb)) QFile::remove(localTemp_);

@@ -12,7 +12,8 @@
 // rename, a second session renames the temporary to a free name: a server
 // that allows it gets the old file deleted and the rename done in a third;
 // one that refuses (or a rename that still fails) gets the file stored under
-// the live name in a session of its own, the temporary removed after. A
+// the live name in a session of its own, the temporary and any side file an
+// earlier send left removed after. A
 // send that fails removes its temporary in a session of its own where the
 // server still answers.
 //
@@ -72,6 +73,7 @@ private:
     TransferRequest request_;
     QString localTemp_;        // a get's local temporary
     bool atSide_ = false;      // a send's temporary was moved to its side name
+    bool stored_ = false;      // a send was stored under its live name: its cleanup removes the side file too
     long long sentBytes_ = 0;  // the bytes of the uploads the running send started
     QElapsedTimer clock_;      // since the running request started
     bool running_ = false;

@@ -85,8 +85,7 @@ bool WriteFtpAccount(const FtpAccount& account, const QString& path) {
 }
 
 bool AccountAFollowsB(const FtpAccount& account) {
-    return account.HostA.trimmed().isEmpty() ||
-           (account.HostA == account.HostB && account.UserA.isEmpty() && account.PassA.isEmpty());
+    return account.HostA.trimmed().isEmpty() || (account.UserA.isEmpty() && account.PassA.isEmpty());
 }
 
 void UseFtpAccount(const FtpAccount& account) {

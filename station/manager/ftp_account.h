@@ -14,8 +14,9 @@
 // whose items are taken as they stand.
 //
 // Account A follows account B until it is set on purpose: an empty host of
-// A, or the host of B with no user and no password (what the account boxes
-// used to leave there), means A sends with B's host, user and password.
+// A, or a host with no user and no password (what the account boxes used to
+// leave there, B's host or an older one), means A sends with B's host, user
+// and password.
 //
 // The passwords live only here (never in snvmgr.mdb, a command line, a log or
 // a caption), so the file is readable by its owner alone: it is written with

@@ -1,5 +1,7 @@
 #include "station/manager/station_pages.h"
 
+#include <QRegularExpression>
+
 namespace snv::station {
 
 namespace {
@@ -63,27 +65,57 @@ QString HtmlEscape(const QString& text) {
     return out;
 }
 
+bool SeparateHosts(const QString& hostA, const QString& hostB) {
+    return hostA.trimmed().compare(hostB.trimmed(), Qt::CaseInsensitive) != 0;
+}
+
+QString PageOnALink(const PageSettings& s, const QString& stationId, bool separateHosts, const QString& name) {
+    if (!separateHosts || s.Site_UrlA.isEmpty()) return name;
+    return s.Site_UrlA + HtmlEscape(stationId) + QLatin1Char('/') + name;
+}
+
+QByteArray PointLinksToA(const QByteArray& html, const PageSettings& s, const QString& stationId, bool separateHosts) {
+    static const QRegularExpression link(QStringLiteral("href=(['\"])(cstats|sinfo)\\.htm\\1"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // By name the links are right as they are.
+    if (PageOnALink(s, stationId, separateHosts, QStringLiteral("cstats.htm")) == QLatin1String("cstats.htm"))
+        return html;
+    const QString text = QString::fromUtf8(html);
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = link.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        const QString quote = m.captured(1);
+        out += QStringView(text).mid(m.capturedStart(), m.capturedStart(1) - m.capturedStart());
+        out += quote + PageOnALink(s, stationId, separateHosts, m.captured(2).toLower() + QStringLiteral(".htm")) +
+               quote;
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out.toUtf8();
+}
+
 QString PageListenLink(const PageSettings& s, const QString& stationId, bool outsideStream) {
     return s.Site_UrlB + stationId + (outsideStream ? QStringLiteral("/snvmain.m3u") : QStringLiteral("/snvmain.asx"));
 }
 
 QStringList LeftFrameLines(const PageSettings& s, const PageValues& v) {
     const QString link = listenLink(s, v);
-    const QString id = HtmlEscape(v.stationId);
     QStringList out;
     out << QStringLiteral("<td width='100%' align='center'>") + tuneBar(s, link);
     out << QStringLiteral("<font color='#FFFFFF' size='2' face='Arial'><a href='") + link +
                QStringLiteral("' target='_blank'><strong>Tune In To This Station</strong></a></font>");
     ruleRow(out);
     out << QStringLiteral("<td width='100%' align='center'><p><font color='#FFFFFF' size='2' face='Arial'><a href='") +
-               s.Site_UrlA + id +
-               QStringLiteral("/cstats.htm' target='_blank'><strong>NOW PLAYING!</strong></a></font></p>");
+               PageOnALink(s, v.stationId, v.separateHosts, QStringLiteral("cstats.htm")) +
+               QStringLiteral("' target='_blank'><strong>NOW PLAYING!</strong></a></font></p>");
     ruleRow(out);
     out << QStringLiteral(
                "<td width='100%' align='center' valign='middle'><p><font color='#FFFFFF' size='2' "
                "face='Arial'><a href='") +
-               s.Site_UrlA + id +
-               QStringLiteral("/sinfo.htm' target='_blank'><strong>Station Info</strong></a></font></p>");
+               PageOnALink(s, v.stationId, v.separateHosts, QStringLiteral("sinfo.htm")) +
+               QStringLiteral("' target='_blank'><strong>Station Info</strong></a></font></p>");
     ruleRow(out);
     out << QStringLiteral(
                "<td width='100%' align='center'><font face='Arial' size='1' color='#FFFFFF'><b>Need "

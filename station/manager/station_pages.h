@@ -16,6 +16,7 @@
 // in it shows as text and no quote ends an attribute; the page settings
 // (page_settings.h) are written as given.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -31,9 +32,24 @@ QString HtmlEscape(const QString& text);
 // station id and "/snvmain.asx", or "/snvmain.m3u" in the outside streaming mode.
 QString PageListenLink(const PageSettings& s, const QString& stationId, bool outsideStream);
 
+// Whether accounts A and B are different hosts (a port counts; case and
+// blanks do not).
+bool SeparateHosts(const QString& hostA, const QString& hostB);
+
+// The address a page sent to account B (the left frame, the index page, the
+// request page) links a page of account A by (name: "cstats.htm" or
+// "sinfo.htm"): A's site address, the station id and the name while the two
+// accounts are different hosts and A's site address is set; else the name
+// alone, which is beside the linking page on the one host.
+QString PageOnALink(const PageSettings& s, const QString& stationId, bool separateHosts, const QString& name);
+// html with its links to cstats.htm and sinfo.htm by name alone (quoted
+// either way) pointed at PageOnALink.
+QByteArray PointLinksToA(const QByteArray& html, const PageSettings& s, const QString& stationId, bool separateHosts);
+
 struct PageValues {
     static constexpr int kFields = 24;
     QString stationId;
+    bool separateHosts = false;  // accounts A and B are different hosts
     bool outsideStream = false;  // the listen link ends in "/snvmain.m3u"
     QString contact;             // the station's contact e-mail address
     QString stationName;

@@ -47,6 +47,7 @@ void StationInfoTab::PubInfPage(bool attended) {
         const PageSettings s = StationPageSettings();
         PageValues v;
         v.stationId = st.Stn_Id;
+        v.separateHosts = SeparateHosts(st.Ftp_HostA, st.Ftp_HostB);
         v.outsideStream = outsideStream();
         v.contact = summary_.contact;
         v.stationName = summary_.name;

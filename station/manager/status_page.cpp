@@ -28,8 +28,8 @@ std::optional<QStringList> StatusPageLines(const QString& headerText, const QStr
                "<table border='1' cellpadding='0' cellspacing='0' bordercolor='#000000' "
                "bordercolordark='#0000FF' bordercolorlight='#000000' width='75%'>");
     if (!headerText.isEmpty())
-        cell(out, QStringLiteral("<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'>"), headerText,
-             endP);
+        cell(out, QStringLiteral("<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'>"),
+             escaped(headerText), endP);
     cell(out, QStringLiteral("<td><p align= 'center'><font color='#FFFF00' size='2' face='Arial'>"), escaped(items[0]),
          endP);
     cell(out,

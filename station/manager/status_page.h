@@ -6,8 +6,8 @@
 // playing, every further item under "COMING UP NEXT"), the header text box's
 // line when it is not empty, the date of the revision and the footer notice.
 //
-// Song texts are HTML-escaped (&, <, >); the header text and the footer go as
-// set. The status list is read with the shared reader of shared/status_files.h;
+// Song texts and the header text are HTML-escaped (&, <, >); the footer goes
+// as set. The status list is read with the shared reader of shared/status_files.h;
 // the main program writes every line in its item form, so a title holding a
 // comma or a quote reads back as one item and the list as 14 items.
 

@@ -1,5 +1,7 @@
 #include "station/manager/transfer_engine.h"
 
+#include <QRegularExpression>
+
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -28,6 +30,12 @@ Lamp lampOf(int state) {
 }
 
 }  // namespace
+
+QString AccountFailureText(const TransferOutcome& o) {
+    static const QRegularExpression waited(QStringLiteral(" after \\d+ ms"));
+    return QStringLiteral("ErrorCode: ") + NumText(static_cast<long long>(o.code)) + QStringLiteral(" : ") +
+           QString(o.text).remove(waited);
+}
 
 TransferAccount StationAccount(const SnvstState& st, int account) {
     if (account == SnvstState::kAccountB) return {st.Ftp_HostB, st.Ftp_UserB, st.Ftp_PassB};
@@ -100,10 +108,27 @@ void TransferEngine::cancel() {
     Skip("transfer: next request", [this] { startNext(); });
 }
 
-TransferEngine::Started TransferEngine::Snd_Stat(TransferDone done) {
+TransferEngine::Started TransferEngine::Snd_Stat(TransferDone done, bool afterRunning) {
     SnvstState& st = state();
-    // 1. Busy: nothing this time.
-    if (busy()) return Started::Nothing;
+    // 1. Busy: nothing this time, or (asked for) the file waits for the running request.
+    if (busy()) {
+        if (!afterRunning || st.Mk_Dir > 0 || st.Stn_Id.trimmed().isEmpty()) return Started::Nothing;
+        const int account = st.Ftp_Acct == SnvstState::kAccountB ? SnvstState::kAccountB : 1;
+        if (folderDue(account)) return Started::Nothing;
+        const QString local = st.Host_Path + st.Snd_File;
+        const QString remote = st.Rmt_Dir + st.Rmt_Name;
+        queue_.push_back({{StationAccount(st, account),
+                           TransferVerb::Send,
+                           MapPath(local),
+                           remote,
+                           QStringLiteral("send ") + local + QLatin1Char(' ') + remote,
+                           {}},
+                          std::move(done),
+                          false,
+                          account,
+                          false});
+        return Started::File;
+    }
     try {
         // 3.
         begin(QStringLiteral("Sending Data Now"));
@@ -174,6 +199,19 @@ void TransferEngine::failed(const std::exception& e, const char* where) {
     Screen::SetBusy(false);
 }
 
+void TransferEngine::noteAccount(int account, const TransferOutcome& o) {
+    const int i = account == SnvstState::kAccountB ? 1 : 0;
+    if (o.ok) {
+        accountFailure_[i].clear();
+        return;
+    }
+    const QString reason = StationAccount(state(), account).host + QStringLiteral(": ") + AccountFailureText(o);
+    if (reason == accountFailure_[i]) return;
+    accountFailure_[i] = reason;
+    Notice("Snd_Stat",
+           QStringLiteral("account ") + QLatin1Char(i == 0 ? 'A' : 'B') + QStringLiteral(" fails: ") + reason);
+}
+
 void TransferEngine::Inet1_StateChanged(int State) {
     SnvstState& st = state();
     // 1, 2.
@@ -221,6 +259,7 @@ void TransferEngine::Inet1_StateChanged(int State) {
     o.account = ended.account;
     // The account's folder: made, or made before the account's next send.
     if (ended.folder) folderDue_[ended.account == SnvstState::kAccountB ? 1 : 0] = !o.ok;
+    if (ended.account != 0) noteAccount(ended.account, o);
     const bool sendWaits = !queue_.empty() && queue_.front().afterFolder;
     if (ended.folder && sendWaits) {
         // Made before a send: the send goes now; or it fails with the folder.

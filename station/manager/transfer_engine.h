@@ -44,6 +44,11 @@ struct TransferOutcome {
 };
 using TransferDone = std::function<void(const TransferOutcome&)>;
 
+// Why a request failed, in words that stay the same while the reason does
+// ("ErrorCode: 7 : Failed to connect to ftp.example port 21: Connection
+// refused"; the time curl waited is left out).
+QString AccountFailureText(const TransferOutcome& o);
+
 // What the engine shows on the window and tells it.
 struct TransferView {
     std::function<void(const QString&)> sendLabel;    // the send label ("Sending Data Now", "last send at: ...")
@@ -82,7 +87,11 @@ public:
     // still to make, and the next send to that account makes it first, then
     // sends (one Started::File; done gets the folder's failure when the folder
     // still cannot be made). Sends to the other account go on meanwhile.
-    Started Snd_Stat(TransferDone done = {});
+    //
+    // afterRunning: a send that finds the control busy waits in the queue
+    // and starts when the running request has ended (not a folder, nor a
+    // send whose account's folder is still to make: Started::Nothing then).
+    Started Snd_Stat(TransferDone done = {}, bool afterRunning = false);
     // The account's folder (1 A, 2 B) failed and is made before its next send.
     bool folderDue(int account) const;
     // The control's state handler.
@@ -100,6 +109,10 @@ public:
     // Gives up the running request: its completion never runs.
     void cancel();
 
+    // Why the last send to the account (1 A, 2 B) failed, with its host; ""
+    // when it succeeded. Each new reason is logged once.
+    QString accountFailure(int account) const { return accountFailure_[account == 2 ? 1 : 0]; }
+
 private:
     struct Request {
         TransferRequest request;
@@ -115,8 +128,12 @@ private:
 
     TransferView view_;
     std::unique_ptr<TransferControl> inet1_;
-    std::deque<Request> queue_;           // the front one runs while running_
+    std::deque<Request> queue_;  // the front one runs while running_
+    // The end of a request to an account: its failure noted, logged once a reason.
+    void noteAccount(int account, const TransferOutcome& o);
+
     bool folderDue_[2] = {false, false};  // A, B: the folder request failed
+    QString accountFailure_[2];           // A, B: the last send's failure ("" after success)
     bool running_ = false;
     int highestState_ = 0;  // the highest state the running request reported
 };

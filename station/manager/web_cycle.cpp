@@ -57,9 +57,13 @@ void WebCycle::sendStatusPage() {
     st.Ftp_Acct = 1;
     st.Snd_File = QStringLiteral("web\\cstats.htm");
     st.Rmt_Name = QStringLiteral("cstats.htm");
-    transfer_.Snd_Stat([this](const TransferOutcome& o) {
-        if (!o.madeDir) statPending_ = !o.ok;
-    });
+    // A page that finds the control busy (a player file, a request step)
+    // goes right after it rather than a song later.
+    transfer_.Snd_Stat(
+        [this](const TransferOutcome& o) {
+            if (!o.madeDir) statPending_ = !o.ok;
+        },
+        true);
 }
 
 void WebCycle::tick() {
@@ -70,9 +74,15 @@ void WebCycle::tick() {
     if (st.Pl_Step == 3) chain_.Make_Mu();
     if (st.Pl_Step == 4) chain_.Make_Ra();
     // 2. A pass of the request exchange. A swap under way (one a stop cut
-    // short) goes on first: the server may be without its request file.
+    // short) goes on first: the server may be without its request file. A
+    // pass never follows a pass: whatever the exchange, the accounts or the
+    // web update are in, the status part runs at least every second cycle
+    // (the pass stays due for the next one).
     if (st.Req_Mode == 0 && requests_.swapping()) st.Req_Mode = 1;
-    if (st.Req_Mode == 1 || st.Req_Mode == 3) {
+    const bool passDue = st.Req_Mode == 1 || st.Req_Mode == 3;
+    const bool passTurn = passDue && !passLast_;
+    passLast_ = passTurn;
+    if (passTurn) {
         requests_.req_line_cnt();
         requests_.Req_Clear();
         if (st.Req_Mode == 2) requests_.Get_Request();
@@ -106,11 +116,14 @@ void WebCycle::tick() {
     if (!view_.webSwitchOn() || st.Web_On == 0) return;
 
     bool waiting = true;
+    bool resendPage = false;
     try {
-        // A run that failed is started again a minute later.
-        if (update_.retryIfDue()) throw Failure(QStringLiteral("web update started again"));
-        // 7. The partial update countdown.
-        if (pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt"))) {
+        // A run that failed is tried again after its pause; the rest of the
+        // cycle goes on (the page's send and the run's steps take turns on
+        // the transfer control).
+        update_.retryIfDue();
+        // 7. The partial update countdown (not while a run is under way).
+        if (!update_.running() && pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt"))) {
             const double countdown = Val(view_.countdown()) - 1;
             view_.setCountdown(Str(countdown));
             view_.countdownLabel(true, view_.countdown());
@@ -122,8 +135,8 @@ void WebCycle::tick() {
         }
         // 8. A new song.
         if (!pathExists(st.Host_Path + QStringLiteral("snvsrdy.txt"))) {
-            // A page that was built but not sent goes again.
-            if (statPending_ && !transfer_.busy()) sendStatusPage();
+            // A page that was built but not sent goes again (after the station record).
+            resendPage = statPending_ && !transfer_.busy();
             throw Failure(QStringLiteral("no new song"));
         }
         waiting = false;
@@ -150,8 +163,10 @@ void WebCycle::tick() {
             return;
         }
     }
-    // 9. Waiting.
+    // 9. Waiting. The station record goes first: a page that keeps failing
+    // (its account down) never holds it back, and follows it.
     if (st.Stn_Upd == 1) chain_.Make_Station();
+    if (resendPage) sendStatusPage();
     view_.statusLabel(QStringLiteral("Waiting for the SNV to load another song - ") + Str(st.Songs_Left) +
                       QStringLiteral(" Songs left"));
     if (st.Auto_Bc == 1) {

@@ -1,6 +1,8 @@
 #pragma once
 // The web cycle (the main tick's Web_Check): the pending player-file step,
-// then a pass of the listener request exchange or the status cycle: the
+// then a pass of the listener request exchange or the status cycle, never
+// two passes in a row (a swap that cannot end, a failing account or a
+// retried web update leave the status cycle every second turn at least): the
 // first login, the partial web update countdown, the song count, the status
 // page web\cstats.htm and its upload to account A, the automatic broadcast
 // start and the on-air display.
@@ -49,6 +51,8 @@ public:
 
     // One pass of the cycle.
     void tick();
+    // Whether this cycle may be a request pass: the last one was not.
+    bool passTurn() const { return !passLast_; }
 
 private:
     // Builds web\cstats.htm; false (and the creation error line) when it could not.
@@ -62,6 +66,7 @@ private:
     WebUpdate& update_;
     WebCycleView view_;
     bool statPending_ = false;  // the status page was built and not yet sent whole
+    bool passLast_ = false;     // the last cycle was a request pass
 };
 
 }  // namespace snv::station

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -10,7 +11,10 @@
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/file_replace.h"
 #include "station/manager/request_page.h"
+#include "station/manager/station_info_tab.h"
+#include "station/manager/station_pages.h"
 #include "station/manager/upload_sequence.h"
 #include "station/state.h"
 
@@ -23,7 +27,28 @@ void removeFile(const QString& programPath) {
     if (QFileInfo::exists(path) && !QFile::remove(path)) Fail(QStringLiteral("cannot delete ") + programPath);
 }
 
+// A page for account B whose links to the status page and the station
+// information (account A's) must point at A's site: written to `to` with
+// those links pointed (true), or left as it is (false: send it unchanged).
+bool pointLinks(const QString& from, const QString& to) {
+    const SnvstState& st = state();
+    QFile f(MapPath(from));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray page = f.readAll();
+    const QByteArray pointed = PointLinksToA(page, StationPageSettings(), st.Stn_Id,
+                                             SeparateHosts(st.Ftp_HostA, st.Ftp_HostB));
+    if (pointed == page) return false;
+    QString error;
+    if (!writeReplacing(MapPath(to), pointed, &error)) Fail(to + QStringLiteral(" cannot be written: ") + error);
+    return true;
+}
+
 }  // namespace
+
+int WebUpdate::PauseMinutes(int failures) {
+    if (failures <= 1) return 1;
+    return failures >= 6 ? 30 : 1 << (failures - 1);
+}
 
 void WebUpdate::Start_WebUpdate(double step, bool byOperator) {
     SnvstState& st = state();
@@ -33,24 +58,74 @@ void WebUpdate::Start_WebUpdate(double step, bool byOperator) {
     failed_ = false;
     stop_ = false;
     stepOpen_ = false;
+    openStep_ = 0;
     djstatSent_ = false;
     missing_.clear();
     down_[0] = down_[1] = false;
-    retryDue_ = false;
+    runFailed_.clear();
+    failedAccount_[0].clear();
+    failedAccount_[1].clear();
+    retrying_ = false;
     view_.setRunning(true);
+}
+
+void WebUpdate::stepFailed(int step) {
+    failed_ = true;
+    if (step >= kFirstWebStep && step < kLastWebStep) runFailed_.insert(step);
+}
+
+void WebUpdate::stepSent(int step) {
+    if (!runFailed_.count(step)) due_.erase(step);
+}
+
+QString WebUpdate::failureText() const {
+    const QString again = pauseMinutes_ <= 1 ? QStringLiteral(" - I'll try again in a minute")
+                                             : QStringLiteral(" - I'll try again in ") +
+                                                   QString::number(pauseMinutes_) + QStringLiteral(" minutes");
+    QStringList accounts;
+    for (int i = 0; i < 2; ++i)
+        if (!failedAccount_[i].isEmpty()) accounts << failedAccount_[i];
+    if (!missing_.isEmpty())
+        return QStringLiteral("Web update not complete, file missing: ") + missing_.join(QStringLiteral(", ")) +
+               (accounts.isEmpty() ? QString() : QStringLiteral("; ") + accounts.join(QStringLiteral("; "))) + again;
+    if (!accounts.isEmpty())
+        return QStringLiteral("Error during Web Updates - ") + accounts.join(QStringLiteral("; ")) + again;
+    return QStringLiteral("Error during Web Updates") + again;
 }
 
 void WebUpdate::end() {
     SnvstState& st = state();
-    if (failed_) {
-        view_.statusLabel(missing_.isEmpty() ? QStringLiteral("Error during Web Updates - I'll try again in a minute")
-                                             : QStringLiteral("Web update not complete, file missing: ") +
-                                                   missing_.join(QStringLiteral(", ")) +
-                                                   QStringLiteral(" - I'll try again in a minute"));
-        retryDue_ = true;
-        retryAt_ = Now() + kOneMinute;
-        retryStep_ = startStep_ == 31 ? 31 : 29;
+    // A run that ended early (the servers could not be reached) did not send its later steps.
+    if (stop_) {
+        const bool full = st.Full_Upd || retrying_;
+        const bool djstat = pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt"));
+        for (double step = std::max(st.Web_Step + 1, kFirstWebStep); step < kLastWebStep; ++step) {
+            const WebStepPlan plan = PlanWebStep(step, full, djstat);
+            if (plan.step >= kLastWebStep) break;
+            if (!retrying_ || due_.count(static_cast<int>(plan.step))) stepFailed(static_cast<int>(plan.step));
+            step = plan.step;
+        }
+    }
+    due_.insert(runFailed_.begin(), runFailed_.end());
+    // The complete set is no longer due once its own files went.
+    if (!due_.count(30) && !due_.count(34) && !due_.count(35)) st.Full_Upd = false;
+    if (!runFailed_.empty() || failed_) {
+        ++failures_;
+        pauseMinutes_ = PauseMinutes(failures_);
+        retryDue_ = !due_.empty();
+        retryAt_ = Now() + pauseMinutes_ * kOneMinute;
+        if (!retryDue_) {
+            // Nothing left to send (a cancelled step was sent by a later run): done.
+            failures_ = 0;
+        }
+        view_.statusLabel(failureText());
+    } else if (!due_.empty()) {
+        // This run went whole; earlier steps are still due at their retry.
+        view_.statusLabel(failureText());
     } else {
+        failures_ = 0;
+        pauseMinutes_ = 0;
+        retryDue_ = false;
         view_.statusLabel(QStringLiteral("Web update Complete!"));
         if (!WriteLines(st.Host_Path + QStringLiteral("station\\fload274.txt"), {QStringLiteral("Complete")},
                         ItemWriter::Mode::Replace, true))
@@ -100,6 +175,8 @@ void WebUpdate::tick() {
     if (transfer_.busy()) {
         view_.statusLabel(QStringLiteral("Web update Cancel in process, PLEASE WAIT"));
         transfer_.cancel();
+        if (stepOpen_) stepFailed(openStep_);
+        stepOpen_ = false;
         failed_ = true;
         return;
     }
@@ -109,8 +186,17 @@ void WebUpdate::tick() {
     // 9 to 12.
     try {
         st.Ftp_Acct = 1;
-        const WebStepPlan plan = PlanWebStep(st.Web_Step, st.Full_Upd,
-                                             pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt")));
+        const bool djstat = pathExists(st.Host_Path + QStringLiteral("web\\djstat.txt"));
+        // A retry sends the due steps only, the complete set's among them.
+        const bool full = st.Full_Upd || (retrying_ && (due_.count(30) || due_.count(34) || due_.count(35)));
+        WebStepPlan plan = PlanWebStep(st.Web_Step, full, djstat);
+        while (retrying_ && plan.step < kLastWebStep && !due_.count(static_cast<int>(plan.step))) {
+            // A step skipped by the retry still tidies after the steps before it.
+            if (plan.deleteReq3) removeFile(st.Host_Path + QStringLiteral("web\\req3.asp"));
+            if (plan.deleteDjstat && djstatSent_) removeFile(st.Host_Path + QStringLiteral("web\\djstat.txt"));
+            plan = PlanWebStep(plan.step + 1, full, djstat);
+        }
+        const int step = static_cast<int>(plan.step);
         if (plan.makeAsp) Make_ASP();
         if (plan.deleteReq3) removeFile(st.Host_Path + QStringLiteral("web\\req3.asp"));
         if (plan.resetCountdown) view_.resetCountdown();
@@ -119,11 +205,15 @@ void WebUpdate::tick() {
         st.Web_Step = plan.step;
         if (st.Web_Step < kLastWebStep) {
             st.Snd_File = plan.file;
+            // The installed index page goes with its links pointed at A's pages.
+            if (plan.file == QLatin1String("web\\index.htm") &&
+                pointLinks(st.Host_Path + plan.file, st.Host_Path + QStringLiteral("web\\sndindex.htm")))
+                st.Snd_File = QStringLiteral("web\\sndindex.htm");
             st.Rmt_Name = plan.remote;
             st.Ftp_Acct = plan.account;
             if (!pathExists(st.Host_Path + st.Snd_File)) {
                 // Not sent: the run goes on but is not complete.
-                failed_ = true;
+                stepFailed(step);
                 if (!missing_.contains(st.Snd_File)) missing_ << st.Snd_File;
                 if (!byOperator_) {
                     // A run the cycle started never waits on a box.
@@ -152,22 +242,24 @@ void WebUpdate::tick() {
             if (plan.swapRequests) {
                 // The listeners' file is never sent over: the request
                 // exchange's next passes swap the new one in, draining the old.
-                if (!requests_.exchange().queueUpdate(st.Host_Path + st.Snd_File)) failed_ = true;
+                if (requests_.exchange().queueUpdate(st.Host_Path + st.Snd_File)) stepSent(step);
+                else stepFailed(step);
                 if (st.Req_Mode != 3) st.Req_Mode = 1;
                 return;
             }
             // An account that could not be reached in this run gets none of
             // its files; the other account's go on.
             if (down_[plan.account == 2 ? 1 : 0]) {
-                failed_ = true;
+                stepFailed(step);
                 return;
             }
             const QString file = st.Snd_File;
             stepOpen_ = true;
-            if (transfer_.Snd_Stat([this, file](const TransferOutcome& o) { stepEnded(o, file); }) ==
+            openStep_ = step;
+            if (transfer_.Snd_Stat([this, file, step](const TransferOutcome& o) { stepEnded(o, file, step); }) ==
                 TransferEngine::Started::Nothing) {
                 stepOpen_ = false;
-                failed_ = true;  // not sent: the control was busy or the request could not be made
+                stepFailed(step);  // not sent: the control was busy or the request could not be made
             }
             return;
         }
@@ -175,17 +267,18 @@ void WebUpdate::tick() {
         end();
     } catch (const std::exception& e) {
         Notice("Timer2", QString::fromUtf8(e.what()));
-        failed_ = true;
+        stepFailed(static_cast<int>(st.Web_Step));
         view_.statusLabel(QStringLiteral("Error during Web Updates - I'll try again in a minute"));
     }
 }
 
-void WebUpdate::stepEnded(const TransferOutcome& o, const QString& file) {
+void WebUpdate::stepEnded(const TransferOutcome& o, const QString& file, int step) {
     if (!stepOpen_) return;  // a step of a run that has since been started again
     stepOpen_ = false;
     // A station folder made instead counts through folderEnded.
     if (!view_.running() || o.madeDir) return;
-    if (!o.ok) failed_ = true;
+    if (o.ok) stepSent(step);
+    else stepFailed(step);
     accountEnded(o);
     if (o.ok && file == QLatin1String("web\\djstat.txt")) djstatSent_ = true;
 }
@@ -197,6 +290,13 @@ void WebUpdate::folderEnded(const TransferOutcome& o) {
 }
 
 void WebUpdate::accountEnded(const TransferOutcome& o) {
+    if (o.ok) return;
+    if (o.account == 1 || o.account == 2) {
+        const int i = o.account == 2 ? 1 : 0;
+        failedAccount_[i] = QStringLiteral("account ") + QLatin1Char(i == 0 ? 'A' : 'B') + QStringLiteral(" (") +
+                            StationAccount(state(), o.account).host + QStringLiteral(") fails: ") +
+                            AccountFailureText(o);
+    }
     if (!o.unreachable) return;
     if (o.account == 0) stop_ = true;
     else down_[o.account == 2 ? 1 : 0] = true;
@@ -209,14 +309,22 @@ void WebUpdate::cannotSend() {
 bool WebUpdate::retryIfDue() {
     if (!retryDue_ || view_.running() || Now() < retryAt_) return false;
     retryDue_ = false;
-    Start_WebUpdate(retryStep_, false);
+    // A retry of a partial run's steps starts where a partial run starts; one
+    // with the complete set's steps where a complete run starts.
+    Start_WebUpdate(due_.count(30) || due_.count(31) ? 29 : 31, false);
+    retrying_ = true;
     return true;
 }
 
 void WebUpdate::Make_ASP() {
     const SnvstState& st = state();
     QString error;
-    if (WriteRequestPage(st.Host_Path, st.Stn_Id, &error)) return;
+    if (WriteRequestPage(st.Host_Path, st.Stn_Id, &error)) {
+        // Its top links A's pages by name: pointed at A's site.
+        const QString page = st.Host_Path + QStringLiteral("web\\req3.asp");
+        Skip("Make_ASP: links", [&] { pointLinks(page, page); });
+        return;
+    }
     Notice("Make_ASP", error);
     // A run nobody started by hand opens no box.
     if (byOperator_ || !view_.running())

@@ -8,9 +8,20 @@
 //
 // A file missing when its step comes is not sent and the run goes on (a run
 // started by a button asks first), but the run is then not complete: no
-// completion file, the status line names the missing files and the run is
-// tried again a minute later. A tick does nothing while an earlier tick
-// still runs (its missing-file question open), so one question stands at a time.
+// completion file, and the status line names the missing files. A tick does
+// nothing while an earlier tick still runs (its missing-file question open),
+// so one question stands at a time.
+//
+// A run that is not complete is retried by what failed: the steps whose file
+// was missing, whose send failed or whose account could not be reached stay
+// due, and a retry runs those steps only (so a retry queues no request-file
+// swap unless the swap's own step failed), after a pause that grows with
+// each failed run in a row: 1, 2, 4, 8, 16, then 30 minutes. Any run sends
+// its own steps and clears those it sent from the due ones. A complete
+// update stops being due once its request page, index page and request file
+// went; the completion file is written once nothing is due. The status line
+// names the account that fails, with its host and the server's answer or
+// the connection error.
 //
 // A step's send carries its completion: a failed send fails the run, an
 // account that cannot be reached or refuses the login gets no more of the
@@ -22,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <set>
 
 #include "station/manager/request_pass.h"
 #include "station/manager/transfer_engine.h"
@@ -54,8 +66,13 @@ public:
     bool running() const { return view_.running(); }
     // One tick of the run's timer.
     void tick();
-    // A failed run's retry is due (a minute after it ended, no run under way): started now.
+    // A failed run's retry is due (its pause passed, no run under way): started now.
     bool retryIfDue();
+    // The steps a retry will send (30 to 35), and the pause before it in minutes (0: none due).
+    const std::set<int>& dueSteps() const { return due_; }
+    int retryPauseMinutes() const { return retryDue_ ? pauseMinutes_ : 0; }
+    // The pause after the given number of failed runs in a row.
+    static int PauseMinutes(int failures);
     // Builds web\req3.asp; a run nobody started by hand opens no box on failure.
     void Make_ASP();
 
@@ -67,7 +84,12 @@ public:
 private:
     // Ends a run: the retry or the completion file, the window's controls.
     void end();
-    void stepEnded(const TransferOutcome& o, const QString& file);
+    void stepEnded(const TransferOutcome& o, const QString& file, int step);
+    // A step of this run was not sent / was sent (or its swap queued).
+    void stepFailed(int step);
+    void stepSent(int step);
+    // The status line of a run that left steps due.
+    QString failureText() const;
     // A send or folder that could not reach its account: none of that account's files follow.
     void accountEnded(const TransferOutcome& o);
 
@@ -85,10 +107,17 @@ private:
     bool ticking_ = false;           // a tick is under way (it may hold a box)
     bool down_[2] = {false, false};  // A, B could not be reached in this run
 
-    // A failed run is started again a minute later.
+    int openStep_ = 0;          // the step whose send has not ended yet
+    std::set<int> runFailed_;   // steps of this run not sent
+    QString failedAccount_[2];  // A, B: the reason a send of this run failed ("" none)
+    bool retrying_ = false;     // this run sends the due steps only
+
+    // The steps still due from failed runs, and their retry.
+    std::set<int> due_;
+    int failures_ = 0;  // failed runs in a row
+    int pauseMinutes_ = 0;
     bool retryDue_ = false;
     double retryAt_ = 0;
-    double retryStep_ = 0;
 };
 
 }  // namespace snv::station

@@ -84,10 +84,12 @@ protected:
         long long ffmpeg = 0, server = 0;
         QString folder;
     };
-    // Starts this test program as a holder streaming on a free port.
-    void startHolder(Holder& h) {
-        h.port = freeLoopbackPort();
+    // Starts this test program as a holder streaming on a free port (or the
+    // one given), with its temporary files in tmp when given.
+    void startHolder(Holder& h, const QString& tmp = {}, int port = 0) {
+        h.port = port > 0 ? port : freeLoopbackPort();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!tmp.isEmpty()) env.insert("TMPDIR", tmp);
         env.insert(kHolderPort, QString::number(h.port));
         env.insert("SNV_LINK_PORT", QString::number(h.port));
         env.insert("SNV_CAPTURE", QString::fromLatin1(testing::toneCapture()));
@@ -183,7 +185,16 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(config);
     }
+    // It names the program that started it, which has ended.
+    QProcess owner;
+    owner.start("/bin/true");
+    ASSERT_TRUE(owner.waitForStarted(5000));
+    const qint64 ownerPid = owner.processId();
+    ASSERT_TRUE(owner.waitForFinished(5000));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SNV_STREAM_OWNER", QString::number(ownerPid));
     QProcess earlier;
+    earlier.setProcessEnvironment(env);
     earlier.setProgram(icecast);
     earlier.setArguments({"-c", configPath});
     earlier.setStandardOutputFile(QProcess::nullDevice());
@@ -202,6 +213,40 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
     EXPECT_TRUE(waitReal([&] { return gone(pid); }, 5000));
     EXPECT_FALSE(QFileInfo::exists(left.path()));
     if (!gone(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// Two programs stream at once with one temporary folder; a cleaner takes
+// the second one's lock file. The first, restarted, leaves the second's
+// server running: only a server whose program ended is ended.
+TEST_F(EncoderEndTest, ARestartLeavesAnotherRunningProgramsServerWhoseLockFileWent) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    // Passable for a server run as its own user, as the system's temporary folder is.
+    ASSERT_TRUE(QFile::setPermissions(
+        tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    Holder first, second;
+    ASSERT_NO_FATAL_FAILURE(startHolder(first, tmp.path()));
+    ASSERT_NO_FATAL_FAILURE(startHolder(second, tmp.path()));
+    ASSERT_TRUE(second.folder.startsWith(tmp.path()));
+    ASSERT_TRUE(QFile::remove(second.folder + "/owner.lock"));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.proc.processId()), SIGTERM), 0);
+    ASSERT_TRUE(first.proc.waitForFinished(20000));
+    Holder again;
+    ASSERT_NO_FATAL_FAILURE(startHolder(again, tmp.path(), first.port));
+
+    EXPECT_FALSE(gone(second.server));
+    EXPECT_FALSE(gone(second.ffmpeg));
+    QTcpSocket s;
+    s.connectToHost("127.0.0.1", static_cast<quint16>(second.port));
+    EXPECT_TRUE(s.waitForConnected(2000));
+    EXPECT_TRUE(QFileInfo::exists(second.folder));
+
+    for (Holder* h : {&again, &second}) {
+        ::kill(static_cast<pid_t>(h->proc.processId()), SIGTERM);
+        EXPECT_TRUE(h->proc.waitForFinished(20000));
+        EXPECT_TRUE(waitReal([&] { return gone(h->server) && gone(h->ffmpeg); }, 10000));
+    }
 }
 
 }  // namespace

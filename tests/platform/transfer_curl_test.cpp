@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "tests/support/ftp_server_fixture.h"
@@ -136,6 +137,30 @@ TEST_F(CurlTransferTest, AServerThatRefusesToRenameOverAFileGetsTheOldOneDeleted
     EXPECT_EQ(run(send(server.accountA(), localFile("sinfo.htm", "new"), QStringLiteral("sinfo.htm"))).back(), 12);
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/sinfo.htm")), "new");
     EXPECT_TRUE(server.log().contains(QStringLiteral("DELE sinfo.htm")));
+}
+
+// A side file an earlier send left where renames over a file are refused:
+// the send that finds it stores under the live name and removes it, so the
+// next send uploads once.
+TEST_F(CurlTransferTest, ASideFileLeftByAnEarlierSendIsRemovedOnceTheStoreSucceeded) {
+    ASSERT_TRUE(server.start(QStringLiteral("norename")));
+    const QString folder = server.folderA();
+    ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/sinfo.htm"), "old"));
+    ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/.sinfo.htm.new"), "left by an earlier send"));
+    const auto uploads = [&] { return server.log().filter(QRegularExpression(QStringLiteral("^STOR "))).size(); };
+    const auto onlyTheLiveFile = [&] {
+        return testing::waitReal(
+            [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{"sinfo.htm"}; }, 5000);
+    };
+    for (const char* page : {"first", "second", "third"}) {
+        SCOPED_TRACE(page);
+        const qsizetype before = uploads();
+        EXPECT_EQ(run(send(server.accountA(), localFile("sinfo.htm", page), QStringLiteral("sinfo.htm"))).back(), 12);
+        EXPECT_EQ(FileBytes(folder + QStringLiteral("/sinfo.htm")), QByteArray(page));
+        EXPECT_TRUE(onlyTheLiveFile()) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        // The send that found the side file stored a second time; the later ones upload once.
+        EXPECT_EQ(uploads() - before, QByteArray(page) == "first" ? 2 : 1);
+    }
 }
 
 TEST_F(CurlTransferTest, AServerThatRefusesARenameOrTheUploadKeepsItsLiveFile) {

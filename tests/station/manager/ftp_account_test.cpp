@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "platform/errors.h"
+#include "station/state.h"
 #include "tests/support/station_fixture.h"
 
 namespace snv {
@@ -57,6 +58,27 @@ TEST_F(FtpAccountTest, AFileOfTheOlderFormIsReadAsItStands) {
     writeFile("station/ftpacct.txt",
               "\"ftp.a.example\"\r\n\"user a\"\r\n\"p,w%41d\"\r\n\"ftp.b.example\"\r\n\"\"\r\n\"pb\"\r\n");
     EXPECT_EQ(station::ReadFtpAccount(), (FtpAccount{"ftp.a.example", "user a", "p,w%41d", "ftp.b.example", "", "pb"}));
+}
+
+// Account A sends with its own values only when it has a host and a user
+// or a password; otherwise every send to it logs in as account B.
+TEST_F(FtpAccountTest, AccountAWithoutUserAndPasswordFollowsB) {
+    struct Case {
+        const char *hostA, *userA, *passA;
+        bool follows;
+    };
+    for (const Case& c : {Case{"", "", "", true}, Case{"  ", "ua", "pa", true}, Case{"ftp.b.example", "", "", true},
+                          // An older file: another host, no user and no password.
+                          Case{"ftp.old.example", "", "", true}, Case{"ftp.a.example", "ua", "", false},
+                          Case{"ftp.a.example", "", "pa", false}, Case{"ftp.a.example", "ua", "pa", false}}) {
+        const FtpAccount account{c.hostA, c.userA, c.passA, "ftp.b.example", "ub", "pb"};
+        EXPECT_EQ(station::AccountAFollowsB(account), c.follows) << c.hostA << "/" << c.userA << "/" << c.passA;
+        station::UseFtpAccount(account);
+        const station::SnvstState& st = station::state();
+        EXPECT_EQ(st.Ftp_HostA, c.follows ? "ftp.b.example" : c.hostA) << c.hostA;
+        EXPECT_EQ(st.Ftp_UserA, c.follows ? "ub" : c.userA) << c.hostA;
+        EXPECT_EQ(st.Ftp_PassA, c.follows ? "pb" : c.passA) << c.hostA;
+    }
 }
 
 TEST_F(FtpAccountTest, AMissingFileGivesEmptyValuesQuietly) {

@@ -82,9 +82,13 @@ protected:
             },
             15000);
     }
-    // A request pass of the web cycle.
+    // A request pass of the web cycle (after the status cycle that comes between two passes).
     void stationPass(frmStationMgr& w, Poster& poster) {
         station::SnvstState& st = station::state();
+        if (!w.webCycle().passTurn()) {
+            w.Web_Check();
+            settle(w, poster);
+        }
         if (st.Req_Mode == 0) st.Req_Mode = 1;
         w.Web_Check();
         settle(w, poster);

@@ -38,9 +38,14 @@ protected:
         loggedIn();
         return w;
     }
-    // One request pass of the web cycle, and its transfer run to its end.
+    // One request pass of the web cycle, and its transfer run to its end
+    // (after the status cycle that comes between two passes).
     void pass(frmStationMgr& w) {
         station::SnvstState& st = state();
+        if (!w.webCycle().passTurn()) {
+            w.Web_Check();
+            scheduler.runFor(1000);
+        }
         if (st.Req_Mode == 0) st.Req_Mode = 1;
         w.Web_Check();
         scheduler.runFor(1000);

@@ -61,9 +61,14 @@ protected:
     }
     // How the two programs are stopped and restarted from their files.
     enum class Stop { Never, StationEachThirdPass, StationEndUnseen, MainMidCheck };
-    // A request pass of the station manager's web cycle, its transfer run to its end.
+    // A request pass of the station manager's web cycle, its transfer run to
+    // its end (after the status cycle that comes between two passes).
     void stationPass(frmStationMgr& w, Stop stop = Stop::Never) {
         station::SnvstState& st = station::state();
+        if (!w.webCycle().passTurn()) {
+            w.Web_Check();
+            settle(w);
+        }
         if (st.Req_Mode == 0) st.Req_Mode = 1;
         w.Web_Check();
         const bool restart = (stop == Stop::StationEachThirdPass || stop == Stop::StationEndUnseen) &&

@@ -123,8 +123,9 @@ TEST_F(StationPagesTest, ANewInstallMakesPagesFromItsOwnTemplatesAndDefaults) {
     EXPECT_TRUE(
         header.contains("<font size='4' face='Arial' color='#FFFF00'><font>Now Playing \r\n</font><font "
                         "color='#FFFFFF'>For Orbalink</font></font></strong></em></p>\r\n"));
-    // Empty hosts: the fixed paths and queries stay.
-    EXPECT_TRUE(left.contains("<a href='FM53749/cstats.htm' target='_blank'>"));
+    // Empty hosts: the fixed paths and queries stay; without A's site address
+    // the status page is linked by its name.
+    EXPECT_TRUE(left.contains("<a href='cstats.htm' target='_blank'>"));
     EXPECT_TRUE(header.contains("<a href='/cgi-bin/directory.cgi?searchdesc=orbalink' target='_blank'>"));
     EXPECT_TRUE(header.contains("<a href='/?s=orbalink&amp;l=25&amp;bitrate=any' target='_blank'>"));
     EXPECT_TRUE(header.contains("<a href='/windows/windowsmedia/en/download/default.asp' target='_blank'>"));
@@ -144,6 +145,29 @@ TEST_F(StationPagesTest, TheSettingsFileOverridesOnlyWhatItNames) {
     EXPECT_EQ(s.Flag_Stream, "mms://flag.example/");
     EXPECT_EQ(s.Dir_Live365, "/cgi-bin/directory.cgi?searchdesc=orbalink");
     EXPECT_EQ(s.Site_UrlA, "");
+}
+
+// The pages account B gets (left frame, index, request page) link the status
+// page and the station information where account A has them.
+TEST(StationPages, PagesOfBLinkThePagesOfAWhereTheyAreSent) {
+    EXPECT_FALSE(station::SeparateHosts(QStringLiteral("ftp.example:21"), QStringLiteral(" FTP.example:21")));
+    EXPECT_TRUE(station::SeparateHosts(QStringLiteral("ftp.example:21"), QStringLiteral("ftp.example:2121")));
+    station::PageSettings s;
+    const QString id = QStringLiteral("FM&1");
+    // No site address for A: by name (beside the page on a shared host).
+    EXPECT_EQ(station::PageOnALink(s, id, true, QStringLiteral("cstats.htm")), "cstats.htm");
+    s.Site_UrlA = QStringLiteral("http://a.example/");
+    EXPECT_EQ(station::PageOnALink(s, id, false, QStringLiteral("cstats.htm")), "cstats.htm");
+    EXPECT_EQ(station::PageOnALink(s, id, true, QStringLiteral("sinfo.htm")), "http://a.example/FM&amp;1/sinfo.htm");
+
+    const QByteArray page =
+        "<a href='cstats.htm'>Now</a> <A HREF=\"sinfo.htm\">Info</A> <a href='req3.asp'>Req</a> "
+        "<a href='mycstats.htm'>x</a> <a href='cstats.html'>y</a>";
+    EXPECT_EQ(
+        station::PointLinksToA(page, s, QStringLiteral("FM1"), true),
+        QByteArray("<a href='http://a.example/FM1/cstats.htm'>Now</a> <A HREF=\"http://a.example/FM1/sinfo.htm\">"
+                   "Info</A> <a href='req3.asp'>Req</a> <a href='mycstats.htm'>x</a> <a href='cstats.html'>y</a>"));
+    EXPECT_EQ(station::PointLinksToA(page, s, QStringLiteral("FM1"), false), page);
 }
 
 TEST(StationPages, HtmlEscapeAndDefaultsOfTheLinkFields) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/errors.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -54,7 +56,7 @@ TEST_F(SequenceTest, WithoutAFullUpdateAStartAtZeroSendsTheLeftFrameFirst) {
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
 }
 
-TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater) {
+TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndOnlyWhatFailedIsTriedAgainAMinuteLater) {
     frmStationMgr& w = ready();
     station::SnvstState& st = state();
     sim->script = {{}, {550, QStringLiteral("Permission denied")}, {426, QStringLiteral("aborted")}};
@@ -62,24 +64,26 @@ TEST_F(SequenceTest, AFailedFileLeavesNoMarkerAndTheRunIsTriedAgainAMinuteLater)
     ASSERT_TRUE(runSequence(w));
     // Every file was tried; the list stays for the next run.
     EXPECT_EQ(requests().size(), 5);
-    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
+    EXPECT_EQ(w.Label12.Caption(),
+              "Error during Web Updates - account B (b.example) fails: ErrorCode: 426 : aborted - I'll try again in "
+              "a minute");
     EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
-    EXPECT_TRUE(st.Full_Upd);
+    // The complete set's own files went; the left frame and the list are due.
+    EXPECT_FALSE(st.Full_Upd);
+    EXPECT_EQ(w.webUpdate().dueSteps(), std::set<int>({31, 32}));
     EXPECT_TRUE(exists(QStringLiteral("web/djstat.txt")));
     EXPECT_TRUE(w.Timer1.Enabled());
 
-    writeFile(QStringLiteral("web/req3.asp"), "asp");
-    requestPasses(w);  // the request file's swap
-    const qsizetype before = requests().size();
+    st.Req_Mode = 0;
     w.Web_Check();
     EXPECT_FALSE(w.Timer2.Enabled());  // not yet a minute
+    requestPasses(w);                  // the request file's swap
+    const qsizetype before = requests().size();
     scheduler.runFor(60000);
     w.Web_Check();
     ASSERT_TRUE(w.Timer2.Enabled());
     ASSERT_TRUE(runSequence(w));
-    EXPECT_EQ(requests().mid(before),
-              QStringList({"b send FM53749/req3.asp", "b send FM53749/left.htm", "b send FM53749/djstat1.txt",
-                           "a send FM53749/sinfo.htm", "b send FM53749/index.htm"}));
+    EXPECT_EQ(requests().mid(before), QStringList({"b send FM53749/left.htm", "b send FM53749/djstat1.txt"}));
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_FALSE(exists(QStringLiteral("web/djstat.txt")));
@@ -95,7 +99,9 @@ TEST_F(SequenceTest, ARefusedLoginSendsNoMoreToThatAccountAndNoAccountEndsTheRun
     EXPECT_EQ(requests(), QStringList({"b send FM53749/djstat1.txt", "a send FM53749/sinfo.htm"}));
     EXPECT_TRUE(server.has("sinfo.htm"));
     EXPECT_TRUE(w.Timer1.Enabled());
-    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
+    EXPECT_EQ(w.Label12.Caption(),
+              "Error during Web Updates - account B (b.example) fails: ErrorCode: 530 : Login denied - I'll try again "
+              "in a minute");
     EXPECT_TRUE(w.Label10.Caption().startsWith("sinfo.htm Transfer Complete!"));
     EXPECT_TRUE(exists(QStringLiteral("web/djstat.txt")));
 
@@ -106,7 +112,8 @@ TEST_F(SequenceTest, ARefusedLoginSendsNoMoreToThatAccountAndNoAccountEndsTheRun
     ASSERT_TRUE(runSequence(w, 10000));
     EXPECT_TRUE(sim->requests.empty());
     EXPECT_EQ(w.Label10.Caption(), "Internet connection could not be established. File Transfer aborted.");
-    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
+    // The second failed run in a row waits twice as long.
+    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in 2 minutes");
 }
 
 TEST_F(SequenceTest, AHangingTransferIsCancelledAfterTheDelayAndTheRunGoesOn) {

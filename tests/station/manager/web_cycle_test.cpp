@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+
 #include <QCheckBox>
 
 #include "platform/database.h"
@@ -53,11 +57,13 @@ TEST(StatusPage, LinesForStatusLists) {
               "6/15/2024</font></p>\n<p align='center'><font color='#00FF00' size='1' face='Tahoma'>Footer & "
               "co</font></p>\n</body>\n</html>");
 
-    // The header text adds its three lines first and goes as set.
-    const auto withHeader = station::StatusPageLines(QStringLiteral("<b>KXYZ</b>"), full, 45458);
+    // The header text adds its three lines first, escaped like every other field.
+    const auto withHeader = station::StatusPageLines(QStringLiteral("<b>KXYZ</b> & Co"), full, 45458);
     ASSERT_TRUE(withHeader);
     EXPECT_EQ(withHeader->size(), lines->size() + 3);
-    EXPECT_EQ((*withHeader)[2], "<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'><b>KXYZ</b> </p>");
+    EXPECT_EQ((*withHeader)[2],
+              "<td><p align= 'center'><font color='#00FF00' size='3' face='Arial'>&lt;b&gt;KXYZ&lt;/b&gt; &amp; Co "
+              "</p>");
 
     // A title with a comma is quoted by the main program and arrives whole; song texts are escaped.
     QByteArray quoted = SimWebTest::statusList();
@@ -202,15 +208,22 @@ TEST_F(SimWebTest, WithAccountAUnreachableAccountBStillReceivesItsFilesAndTheBut
     ScriptedDialogs none;
     w.Command6_Click();
     ASSERT_TRUE(w.Timer2.Enabled());
+    const qsizetype beforeRun = requests().size();
     ASSERT_TRUE(runSequence(w));
+    // The run tried A once, for its page.
+    EXPECT_EQ(requests().mid(beforeRun).filter(QStringLiteral("a ")), QStringList({"a mkdir FM53749"}));
+    EXPECT_EQ(w.Label12.Caption().toStdString(),
+              "Error during Web Updates - account A (a.example) fails: ErrorCode: 7 : Couldn't connect to server - "
+              "I'll try again in a minute");
     requestPasses(w);
     none.verifyDone();
     for (const char* name : {"req3.asp", "left.htm", "djstat1.txt", "index.htm", "newreq.txt"})
         EXPECT_TRUE(b.has(name)) << name << " " << requests().join(" | ").toStdString();
-    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
     EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
-    // A was tried once per send to it, never in place of B's files.
-    EXPECT_EQ(requests().filter(QStringLiteral("a ")), QStringList({"a mkdir FM53749", "a mkdir FM53749"}));
+    // A was tried only before its own sends (the run's page, the status
+    // page again at each status cycle), never in place of B's files.
+    for (const QString& r : requests().filter(QRegularExpression(QStringLiteral("^a "))))
+        EXPECT_EQ(r, "a mkdir FM53749");
     EXPECT_TRUE(w.Timer1.Enabled());
 }
 
@@ -349,10 +362,16 @@ TEST_F(SimWebTest, TheConnectionIsAskedWhenTheSwitchIsTurnedOnAndStoredForEveryS
         EXPECT_EQ(st.Web_On, 0);
         EXPECT_FALSE(storedAnswer().toBool());
         // Switched on again: asked again; yes, and the wizard is declined.
+        // Nothing is sent while the question stands.
         {
             ScriptedDialogs boxes;
             boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"))
+                .whileOpen([&](const ScriptedDialogs::Box& b) {
+                    if (b.title.contains("Connect to the Internet?")) {
+                        EXPECT_EQ(st.Web_On, 0);
+                    }
+                });
             static_cast<QCheckBox*>(w.Check1.widget())->click();
             boxes.verifyDone();
         }
@@ -368,9 +387,8 @@ TEST_F(SimWebTest, TheConnectionIsAskedWhenTheSwitchIsTurnedOnAndStoredForEveryS
         w.Check1.setValue(0);
         w.Check1.setValue(1);
         none.verifyDone();
-        ASSERT_TRUE(w.Data2.UpdateRecord());
     }
-    // The next start connects with nobody there.
+    // The next start (after a reboot: nothing else saved) connects with nobody there.
     resetAllForms();
     state().Login_State = 0;
     state().Mk_Dir = 2;
@@ -551,6 +569,10 @@ TEST_F(SimWebTest, RequestPassesAlternateWithStatusCycles) {
         double before, after;
     };
     for (const Case& c : {Case{1, 0}, Case{3, 0}, Case{2, 1}}) {
+        // After a status cycle.
+        st.Req_Mode = 0;
+        w.Web_Check();
+        scheduler.runFor(1000);
         st.Req_Mode = c.before;
         writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
         w.Web_Check();
@@ -559,29 +581,128 @@ TEST_F(SimWebTest, RequestPassesAlternateWithStatusCycles) {
         EXPECT_EQ(exists(QStringLiteral("snvsrdy.txt")), c.before != 2) << c.before;
         scheduler.runFor(1000);
     }
+    // A pass due right after a pass waits for the status cycle.
+    st.Req_Mode = 1;
+    w.Web_Check();
+    ASSERT_EQ(st.Req_Mode, 0);
+    st.Req_Mode = 3;
+    writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+    w.Web_Check();
+    EXPECT_FALSE(exists(QStringLiteral("snvsrdy.txt")));
+    EXPECT_EQ(st.Req_Mode, 3);
+    scheduler.runFor(1000);
+    w.Web_Check();
+    EXPECT_EQ(st.Req_Mode, 0);
 }
 
-TEST_F(SimWebTest, OnAirDisplayFollowsTheBroadcaster) {
-    settingsRow(false);
-    frmStationMgr& w = load();
+// ---- The status cycle's turn ----
+
+// The station over many web cycles (27 s apart, the web update holding the
+// main tick while it runs), a song starting every third cycle, on hosts
+// where the request file's swap cannot end or account A cannot be reached:
+// the status cycle keeps its turn.
+enum class Host { NoRenameRights, ListingsRefused, AccountADown };
+
+class StatusTurnTest : public testing::StandInWebTest, public ::testing::WithParamInterface<Host> {
+protected:
+    struct Day {
+        int songs = 0;           // new-song flags taken
+        int longestFlag = 0;     // cycles a flag stood, the one that took it counted
+        int pages = 0;           // status page sends
+        int longestPageGap = 0;  // cycles between two status page sends
+        int records = 0;         // station record sends
+    };
+    void SetUp() override {
+        StandInWebTest::SetUp();
+        writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
+                                                       "http://home.example/", "No", "http://outside.example/"}));
+        // The player files the chain sends after the station record.
+        writeFile(QStringLiteral("snvmain.m3u"), "m3u\r\n");
+        writeFile(QStringLiteral("snvmain.ram"), "ram\r\n");
+        pages();
+    }
+    Day live(frmStationMgr& w, int cycles) {
+        Day d;
+        int flagSince = -1, lastPage = -1;
+        for (int c = 0; c < cycles; ++c) {
+            if (w.Timer2.Enabled()) {
+                EXPECT_TRUE(runSequence(w, 3600000)) << "cycle " << c;
+            }
+            if (c % 3 == 0 && !exists(QStringLiteral("snvsrdy.txt"))) {
+                writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+                flagSince = c;
+            }
+            const size_t before = sim->requests.size();
+            w.Web_Check();
+            scheduler.runFor(27000);
+            if (flagSince >= 0 && !exists(QStringLiteral("snvsrdy.txt"))) {
+                ++d.songs;
+                d.longestFlag = std::max(d.longestFlag, c - flagSince + 1);
+                flagSince = -1;
+            }
+            for (size_t i = before; i < sim->requests.size(); ++i) {
+                const QString& path = sim->requests[i].remotePath;
+                if (path.endsWith(QLatin1String("cstats.htm"))) {
+                    if (lastPage >= 0) d.longestPageGap = std::max(d.longestPageGap, c - lastPage);
+                    lastPage = c;
+                    ++d.pages;
+                }
+                if (path.endsWith(QLatin1String(".snv"))) ++d.records;
+            }
+        }
+        if (flagSince >= 0) d.longestFlag = std::max(d.longestFlag, cycles - flagSince);
+        if (lastPage < 0) d.longestPageGap = cycles;
+        return d;
+    }
+};
+
+TEST_P(StatusTurnTest, TheStatusCycleRunsEverySecondCycleWhateverTheSwapOrTheAccountsAreIn) {
+    const Host host = GetParam();
+    const char* const name = host == Host::NoRenameRights    ? "no rename rights"
+                             : host == Host::ListingsRefused ? "listings refused"
+                                                             : "account A unreachable, the update retried";
+    frmStationMgr& w = ready();
     station::SnvstState& st = state();
-    st.Enc_On = 1;
-    st.Web_On = 1;
-    w.Check1.setValue(1);
-    loggedIn();
-    w.Web_Check();
-    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink On The Air! Station Manager");
-    EXPECT_EQ(w.Command7.Caption(), "Broadcasting");
-    EXPECT_TRUE(w.Label21.Visible() && w.Label36.Visible() && w.Listeners.Visible());
-    // A caption left from an earlier state is set from the stream's again.
-    w.setCaption(QStringLiteral("(3) listeners"));
-    w.Web_Check();
-    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink On The Air! Station Manager");
-    st.Enc_On = 0;
-    w.Web_Check();
-    EXPECT_EQ(w.Caption(), "Station Manager Sonvare Music System");
-    EXPECT_FALSE(w.Label21.Visible() || w.Label36.Visible() || w.Listeners.Visible());
+    server.live() = "None\r\nA\r\n";
+    writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+    const int always = 1000000;
+    if (host == Host::NoRenameRights) server.refusals = {{TransferVerb::Rename, "", 550, "Permission denied.", always}};
+    if (host == Host::ListingsRefused)
+        server.refusals = {{TransferVerb::Rename, "newreq.txt", 550,
+                            "The process cannot access the file because it is being used by another process.", always},
+                           {TransferVerb::List, "", 550, "Permission denied.", always}};
+    sim->serve = [this, host](const TransferRequest& r) -> SimTransferStep {
+        if (host == Host::AccountADown && r.account.host.startsWith(QLatin1Char('a')))
+            return {7, QStringLiteral("Couldn't connect to server"), 1, 10, 1};
+        return server(r);
+    };
+    if (host == Host::AccountADown) {
+        // A complete update whose sends to A fail, tried again and again.
+        st.Full_Upd = true;
+        w.webUpdate().Start_WebUpdate(29, false);
+    } else {
+        // The main program asks for a reset round: its swap begins.
+        st.Full_Upd = false;
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        st.Req_Seen = 2;
+        writeFile(QStringLiteral("reqclear.snf"), "need\r\n");
+        st.Req_Mode = 1;
+    }
+    const Day d = live(w, 60);
+    if (host != Host::AccountADown) {
+        EXPECT_TRUE(w.requests().swapping());
+    }
+    EXPECT_GE(d.songs, 19);
+    EXPECT_LE(d.longestFlag, 2);
+    EXPECT_GE(d.pages, d.songs);
+    EXPECT_LE(d.longestPageGap, 4);
+    EXPECT_GE(d.records, d.songs / 2);
+    std::printf("%s: %d songs, a flag stood at most %d cycles, %d pages, longest gap %d cycles (%d s), %d records\n",
+                name, d.songs, d.longestFlag, d.pages, d.longestPageGap, d.longestPageGap * 27, d.records);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, StatusTurnTest,
+                         ::testing::Values(Host::NoRenameRights, Host::ListingsRefused, Host::AccountADown));
 
 }  // namespace
 }  // namespace snv

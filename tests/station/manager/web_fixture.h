@@ -269,9 +269,10 @@ protected:
         w.transfer().Inet1();
         return w;
     }
-    // Runs the request passes of the web cycle (each transfer to its end) while one is due.
+    // Runs the web cycle (each transfer to its end) while a request pass is
+    // due, up to limit passes (a status cycle comes between two).
     void requestPasses(station::frmStationMgr& w, int limit = 12) {
-        for (int i = 0; i < limit && (station::state().Req_Mode == 1 || station::state().Req_Mode == 3); ++i) {
+        for (int i = 0; i < 2 * limit && (station::state().Req_Mode == 1 || station::state().Req_Mode == 3); ++i) {
             w.Web_Check();
             scheduler.runFor(1000);
         }

@@ -7,8 +7,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "platform/errors.h"
+#include "platform/event_queue.h"
 #include "platform/transfer_curl.h"
 #include "station/manager/ftp_account.h"
 #include "tests/station/manager/web_fixture.h"
@@ -27,10 +31,11 @@ class RealWebTest : public testing::WebTest {
 protected:
     testing::ShortTransferTimes times;
     void use(const TestFtpServer& server) { accounts(server.accountA(), server.accountB()); }
-    // Waits for the running transfer to end and its events to arrive.
+    // Waits for the running transfer (and any waiting behind it) to end and its events to arrive.
     void settle(frmStationMgr& w) {
         testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
         testing::runFor(30);
+        testing::waitReal([&] { return !w.transfer().busy() && EventQueue::pending() == 0; }, 15000);
     }
     // Runs the web update to its end, one Timer2 tick per ended transfer.
     bool runSequence(frmStationMgr& w) {
@@ -43,9 +48,10 @@ protected:
         settle(w);
         return !w.Timer2.Enabled();
     }
-    // Runs the request passes of the web cycle (each transfer to its end) while one is due.
+    // Runs the web cycle (each transfer to its end) while a request pass is
+    // due (a status cycle comes between two passes).
     void requestPasses(frmStationMgr& w) {
-        for (int i = 0; i < 12 && (state().Req_Mode == 1 || state().Req_Mode == 3); ++i) {
+        for (int i = 0; i < 24 && (state().Req_Mode == 1 || state().Req_Mode == 3); ++i) {
             w.Web_Check();
             settle(w);
         }
@@ -173,12 +179,16 @@ TEST_F(RealWebTest, WithAccountAUnreachableAccountBReceivesACompleteWebUpdate) {
     ScriptedDialogs none;
     w.Command6_Click();
     ASSERT_TRUE(runSequence(w));
+    // The status line names the account that fails.
+    EXPECT_TRUE(w.Label12.Caption().startsWith(QStringLiteral("Error during Web Updates - account A (") + st.Ftp_HostA +
+                                               QStringLiteral(") fails: ErrorCode: ")))
+        << w.Label12.Caption().toStdString();
+    EXPECT_TRUE(w.Label12.Caption().endsWith(" - I'll try again in a minute"));
     requestPasses(w);
     none.verifyDone();
     const QString b = server.folderB() + QStringLiteral("/FM53749/");
     for (const char* name : {"req3.asp", "left.htm", "djstat1.txt", "index.htm", "newreq.txt"})
         EXPECT_TRUE(QFile::exists(b + QLatin1String(name))) << name;
-    EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
 }
 
 // Outside a web update run a server that trickles a few bytes a second
@@ -237,7 +247,8 @@ TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
         st.Rmt_Dir = QString();
         w.webUpdate().Start_WebUpdate(29, false);
         ASSERT_TRUE(runSequence(w));
-        EXPECT_EQ(w.Label12.Caption(), "Error during Web Updates - I'll try again in a minute");
+        EXPECT_TRUE(w.Label12.Caption().startsWith("Error during Web Updates - ")) << w.Label12.Caption().toStdString();
+        EXPECT_TRUE(w.Label12.Caption().endsWith(" - I'll try again in a minute"));
         // A dropped list is followed by files that went.
         if (QByteArray(mode) != "drop") {
             EXPECT_TRUE(w.Label10.Caption().startsWith("ErrorCode: "));
@@ -264,6 +275,101 @@ TEST_F(RealWebTest, AFailedRunReportsAndCompletesOnceTheServerIsBack) {
         station::state().Stn_Id = QStringLiteral("FM53749");
     }
 }
+
+// The status cycle keeps its turn on real hosts: a song every third web
+// cycle, its status page where account A sends (A's own folder, B's where A
+// follows B) by the cycle after at the latest, while a reset round's swap
+// cannot end (no rename rights) or account A cannot be reached; the station
+// record keeps reaching B.
+struct StatusHost {
+    const char* name;
+    const char* mode;
+    enum { Own, Closed, FollowsB } accountA;
+};
+
+class RealStatusTurnTest : public RealWebTest, public ::testing::WithParamInterface<StatusHost> {};
+
+TEST_P(RealStatusTurnTest, StatusPagesKeepTheirTurnOnTheRealServer) {
+    const StatusHost host = GetParam();
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QString::fromLatin1(host.mode)));
+    const TransferAccount a = host.accountA == StatusHost::Own ? server.accountA()
+                              : host.accountA == StatusHost::FollowsB
+                                  ? server.accountB()
+                                  : TransferAccount{
+                                        QStringLiteral("127.0.0.1:") + QString::number(testing::freeLoopbackPort()),
+                                        QStringLiteral("u"), QStringLiteral("p")};
+    accounts(a, server.accountB());
+    const QString folderA = (host.accountA == StatusHost::FollowsB ? server.folderB() : server.folderA()) +
+                            QStringLiteral("/FM53749/");
+    const QString folderB = server.folderB() + QStringLiteral("/FM53749/");
+    ASSERT_TRUE(QDir().mkpath(folderA));
+    ASSERT_TRUE(QDir().mkpath(folderB));
+    ASSERT_TRUE(WriteBytes(folderB + QStringLiteral("newreq.txt"), "None\r\nA\r\n"));
+    settingsRow();
+    pages();
+    updateFiles(false);
+    writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+    writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
+                                                   "http://home.example/", "No", "http://outside.example/"}));
+    writeFile(QStringLiteral("snvmain.m3u"), "m3u\r\n");
+    writeFile(QStringLiteral("snvmain.ram"), "ram\r\n");
+    writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Full_Upd = false;
+    // The main program asks for a reset round: its swap begins.
+    writeFile(QStringLiteral("reqclear.snf"), "need\r\n");
+    st.Req_Seen = 2;
+    st.Req_Mode = 1;
+
+    const int cycles = 15;
+    std::map<int, int> pageAt;  // song (the cycle it started) -> the cycle its page was there
+    for (int c = 0; c < cycles; ++c) {
+        if (w.Timer2.Enabled()) {
+            ASSERT_TRUE(runSequence(w));
+        }
+        if (c % 3 == 0) {
+            QByteArray list = statusList();
+            list.replace("Playing requests", "Playing song " + QByteArray::number(c));
+            writeFile(QStringLiteral("snvstat.txt"), list);
+            writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        }
+        w.Web_Check();
+        settle(w);
+        // The page of the last song where it goes (built here only, where A is down).
+        const int song = c - c % 3;
+        const QByteArray page = host.accountA == StatusHost::Closed ? fileBytes(QStringLiteral("web/cstats.htm"))
+                                                                    : FileBytes(folderA + QStringLiteral("cstats.htm"));
+        if (!pageAt.count(song) && page.contains("Playing song " + QByteArray::number(song) + " ")) pageAt[song] = c;
+    }
+    EXPECT_EQ(pageAt.size(), static_cast<size_t>(cycles / 3));
+    int longestGap = 0, previous = -1;
+    for (const auto& [song, at] : pageAt) {
+        EXPECT_LE(at - song, 1) << "song " << song;
+        if (previous >= 0) longestGap = std::max(longestGap, at - previous);
+        previous = at;
+    }
+    EXPECT_LE(longestGap, 4);
+    if (QByteArray(host.mode) == "norenameall") {
+        EXPECT_TRUE(w.requests().swapping());
+    }
+    // The station record went to B's listing folder.
+    EXPECT_TRUE(QFile::exists(server.sgraph() + QStringLiteral("/FM53749.snv")));
+    std::printf("%s: longest gap between two status pages %d web cycles\n", host.name, longestGap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RealStatusTurnTest,
+                         ::testing::Values(StatusHost{"no rename rights", "norenameall", StatusHost::Own},
+                                           StatusHost{"no rename rights, account A follows B", "norenameall",
+                                                      StatusHost::FollowsB},
+                                           StatusHost{"account A on a closed port", "normal", StatusHost::Closed}),
+                         [](const ::testing::TestParamInfo<StatusHost>& i) {
+                             return std::string(i.param.accountA == StatusHost::Own        ? "NoRenameRights"
+                                                : i.param.accountA == StatusHost::FollowsB ? "NoRenameRightsAFollowsB"
+                                                                                           : "AccountAClosed");
+                         });
 
 }  // namespace
 }  // namespace snv

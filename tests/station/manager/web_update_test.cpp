@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QXmlStreamReader>
+#include <set>
 
+#include "platform/datetime.h"
 #include "platform/errors.h"
 #include "shared/web_templates.h"
 #include "station/manager/request_page.h"
@@ -137,6 +139,28 @@ TEST_F(RunTest, ACompleteRunSendsTheRequestPageBuiltFromTheInstalledTop) {
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
 }
 
+// Accounts A and B on different hosts: the index page and the request page
+// B gets link the status page and the station information on A's site; the
+// index page on disk stays as installed.
+TEST_F(RunTest, BsPagesLinkTheStatusPageAndTheStationInformationOnAsSite) {
+    ASSERT_TRUE(WriteWebTemplates());
+    writeFile(QStringLiteral("station/webpages.txt"), "Site_UrlA,http://a.example/\r\n");
+    frmStationMgr& w = ready();
+    const QByteArray installed = fileBytes(QStringLiteral("web/index.htm"));
+    ASSERT_TRUE(installed.contains("href='cstats.htm'"));
+    state().Full_Upd = true;
+    w.webUpdate().Start_WebUpdate(29, false);
+    ASSERT_TRUE(runSequence(w));
+    for (const char* page : {"FM53749/index.htm", "FM53749/req3.asp"}) {
+        const QByteArray sent = server.files[QString::fromLatin1(page)];
+        EXPECT_TRUE(sent.contains("href='http://a.example/FM53749/cstats.htm'")) << page;
+        EXPECT_TRUE(sent.contains("href='http://a.example/FM53749/sinfo.htm'")) << page;
+        EXPECT_FALSE(sent.contains("href='cstats.htm'")) << page;
+    }
+    EXPECT_EQ(fileBytes(QStringLiteral("web/index.htm")), installed);
+    EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
+}
+
 TEST_F(RunTest, APageThatCannotBeBuiltLeavesNoStalePageToSendAndTheRunIsNotComplete) {
     frmStationMgr& w = ready();
     writeFile(QStringLiteral("web/req3.asp"), "an old page of another station");
@@ -162,7 +186,9 @@ TEST_F(RunTest, ARunOfTheCycleWithAMissingFileGoesOnIsNotCompleteAndIsTriedAgain
     // Every other file went; the run is not recorded complete.
     for (const char* f : {"req3.asp", "left.htm", "djstat1.txt", "index.htm"}) EXPECT_TRUE(server.has(f)) << f;
     EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
-    EXPECT_TRUE(state().Full_Upd);
+    // The complete set's own files went: only the missing page is due.
+    EXPECT_FALSE(state().Full_Upd);
+    EXPECT_EQ(w.webUpdate().dueSteps(), std::set<int>{33});
     EXPECT_EQ(w.Label12.Caption(),
               "Web update not complete, file missing: station\\sinfo.htm - I'll try again in a minute");
 
@@ -176,6 +202,80 @@ TEST_F(RunTest, ARunOfTheCycleWithAMissingFileGoesOnIsNotCompleteAndIsTriedAgain
     EXPECT_TRUE(server.has("sinfo.htm"));
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
     EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
+}
+
+// Account A cannot be reached: the run is retried by what failed (A's page
+// only, no request-file swap) after pauses of 1, 2, 4, 8, 16, then 30
+// minutes, its reason logged once until it changes and the status line
+// naming the account; once A answers the run completes.
+TEST_F(RunTest, AFailedRunIsRetriedByWhatFailedAfterAGrowingPause) {
+    frmStationMgr& w = ready();
+    station::SnvstState& st = state();
+    SimTransferStep aFails{7, QStringLiteral("Couldn't connect to server"), 1, 10, 1};
+    bool aDown = true;
+    sim->serve = [&](const TransferRequest& r) -> SimTransferStep {
+        if (aDown && r.account.host.startsWith(QLatin1Char('a'))) return aFails;
+        return server(r);
+    };
+    const auto accountLines = [](const SkipLog& log) { return log.entries().filter("account A fails").size(); };
+    SkipLog log;
+    st.Full_Upd = true;
+    w.webUpdate().Start_WebUpdate(29, false);
+    ASSERT_TRUE(runSequence(w));
+    EXPECT_EQ(w.Label12.Caption(),
+              "Error during Web Updates - account A (a.example) fails: ErrorCode: 7 : Couldn't connect to server - "
+              "I'll try again in a minute");
+    EXPECT_EQ(w.webUpdate().dueSteps(), std::set<int>{33});
+    EXPECT_FALSE(st.Full_Upd);  // B's files of the complete set went
+    EXPECT_FALSE(exists(QStringLiteral("station/fload274.txt")));
+
+    // The web cycle every 27 s until the next run starts: the minutes it
+    // waited after the last run ended, and the requests of that run.
+    double lastEnd = Now();
+    const auto nextRun = [&](double* waited) {
+        for (int c = 0; c < 200; ++c) {
+            w.Web_Check();
+            if (w.Timer2.Enabled()) {
+                *waited = (Now() - lastEnd) / kOneMinute;
+                const size_t before = sim->requests.size();
+                EXPECT_TRUE(runSequence(w));
+                lastEnd = Now();
+                QStringList sent;
+                for (size_t i = before; i < sim->requests.size(); ++i) sent << requests()[static_cast<qsizetype>(i)];
+                return sent;
+            }
+            scheduler.runFor(27000);
+        }
+        ADD_FAILURE() << "no retry";
+        return QStringList();
+    };
+    for (const int pause : {1, 2, 4, 8, 16, 30, 30}) {
+        SCOPED_TRACE(pause);
+        double waited = 0;
+        EXPECT_EQ(nextRun(&waited), QStringList({"a send FM53749/sinfo.htm"}));
+        EXPECT_GE(waited, pause);
+        EXPECT_LT(waited, pause + 1);  // the next status cycle after the pause
+        EXPECT_EQ(w.webUpdate().retryPauseMinutes(), std::min(2 * pause, 30));
+    }
+    EXPECT_TRUE(w.Label12.Caption().endsWith(" - I'll try again in 30 minutes")) << w.Label12.Caption().toStdString();
+    EXPECT_EQ(requests().filter(QStringLiteral("send FM53749/newreq.swp")).size(), 1);  // the first run's swap only
+    EXPECT_EQ(accountLines(log), 1);
+
+    // Another reason is logged once more and shown.
+    aFails = {530, QStringLiteral("Login incorrect."), 7, 100, 5};
+    double waited = 0;
+    nextRun(&waited);
+    EXPECT_EQ(accountLines(log), 2);
+    EXPECT_TRUE(w.Label12.Caption().contains("account A (a.example) fails: ErrorCode: 530 : Login incorrect."))
+        << w.Label12.Caption().toStdString();
+
+    // A answers again: the run completes and nothing is due.
+    aDown = false;
+    EXPECT_EQ(nextRun(&waited), QStringList({"a send FM53749/sinfo.htm"}));
+    EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
+    EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
+    EXPECT_TRUE(w.webUpdate().dueSteps().empty());
+    EXPECT_EQ(w.webUpdate().retryPauseMinutes(), 0);
 }
 
 TEST_F(RunTest, TheTickDoesNothingWhileItsMissingFileQuestionIsOpen) {
