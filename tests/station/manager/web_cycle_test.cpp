@@ -595,6 +595,28 @@ TEST_F(SimWebTest, RequestPassesAlternateWithStatusCycles) {
     EXPECT_EQ(st.Req_Mode, 0);
 }
 
+TEST_F(SimWebTest, OnAirDisplayFollowsTheBroadcaster) {
+    settingsRow(false);
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Enc_On = 1;
+    st.Web_On = 1;
+    w.Check1.setValue(1);
+    loggedIn();
+    w.Web_Check();
+    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink On The Air! Station Manager");
+    EXPECT_EQ(w.Command7.Caption(), "Broadcasting");
+    EXPECT_TRUE(w.Label21.Visible() && w.Label36.Visible() && w.Listeners.Visible());
+    // A caption left from an earlier state is set from the stream's again.
+    w.setCaption(QStringLiteral("(3) listeners"));
+    w.Web_Check();
+    EXPECT_EQ(w.Caption(), "( 0 ) Orbalink On The Air! Station Manager");
+    st.Enc_On = 0;
+    w.Web_Check();
+    EXPECT_EQ(w.Caption(), "Station Manager Sonvare Music System");
+    EXPECT_FALSE(w.Label21.Visible() || w.Label36.Visible() || w.Listeners.Visible());
+}
+
 // ---- The status cycle's turn ----
 
 // The station over many web cycles (27 s apart, the web update holding the
