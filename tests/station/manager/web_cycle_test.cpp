@@ -349,10 +349,16 @@ TEST_F(SimWebTest, TheConnectionIsAskedWhenTheSwitchIsTurnedOnAndStoredForEveryS
         EXPECT_EQ(st.Web_On, 0);
         EXPECT_FALSE(storedAnswer().toBool());
         // Switched on again: asked again; yes, and the wizard is declined.
+        // Nothing is sent while the question stands.
         {
             ScriptedDialogs boxes;
             boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"))
+                .whileOpen([&](const ScriptedDialogs::Box& b) {
+                    if (b.title.contains("Connect to the Internet?")) {
+                        EXPECT_EQ(st.Web_On, 0);
+                    }
+                });
             static_cast<QCheckBox*>(w.Check1.widget())->click();
             boxes.verifyDone();
         }
@@ -368,9 +374,8 @@ TEST_F(SimWebTest, TheConnectionIsAskedWhenTheSwitchIsTurnedOnAndStoredForEveryS
         w.Check1.setValue(0);
         w.Check1.setValue(1);
         none.verifyDone();
-        ASSERT_TRUE(w.Data2.UpdateRecord());
     }
-    // The next start connects with nobody there.
+    // The next start (after a reboot: nothing else saved) connects with nobody there.
     resetAllForms();
     state().Login_State = 0;
     state().Mk_Dir = 2;
