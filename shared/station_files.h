@@ -64,7 +64,7 @@ constexpr int ID = 0, Name = 1, Power = 2, ProgramRestart = 3, SystemBoot = 4, W
               FadeOut = 42, EndOfSelection = 43, EndOfSet = 44, NextRunDate = 45, RunningNow = 46;
 }
 namespace transfer_col {
-constexpr int Name = 1, Web_Flag = 3, DOM1 = 7, WebConnect = 11, HostPath = 26;
+constexpr int Name = 1, Power = 2, Web_Flag = 3, DOM1 = 7, WebConnect = 11, HostPath = 26;
 }
 
 // Makes snvmgr.mdb with its two tables, both empty (as the installer ships

@@ -281,6 +281,7 @@ void frmStationMgr::cmdUpdate_Click() {
     Skip("cmdUpdate_Click: last modified", [&] {
         if (!rs.setBookmark(rs.LastModified())) Fail(rs.lastError());
     });
+    Skip("cmdUpdate_Click: status", [this] { showScheduleStatus(true); });
 }
 
 void frmStationMgr::cmdClose_Click() {
@@ -291,7 +292,9 @@ void frmStationMgr::cmdClose_Click() {
 void frmStationMgr::Check1_Click() {
     const bool on = Check1.Value() == 1;
     state().Web_On = on ? 1 : 0;
-    // Field 3 keeps the switch's second copy.
+    // Stored at once (a station that is switched off by a reboot starts as
+    // set); field 3 keeps the switch's second copy.
+    storeSetting(transfer_col::Power, Value(on));
     storeSetting(transfer_col::Web_Flag, Value(on));
 }
 
@@ -684,7 +687,7 @@ void frmStationMgr::datPrimaryRS_Reposition() {
         for (UpDown* u : {&UpDown2, &UpDown3, &UpDown4}) u->setValue(0);
         spinnerReset_ = false;
     });
-    Skip("datPrimaryRS_Reposition: status", [this] { showScheduleStatus(); });
+    Skip("datPrimaryRS_Reposition: status", [this] { showScheduleStatus(true); });
     Skip("datPrimaryRS_Reposition: caption",
          [&] { datPrimaryRS.setCaption(QStringLiteral("Record: ") + NumText(rs.AbsolutePosition() + 1)); });
 }
@@ -756,7 +759,7 @@ void frmStationMgr::Command3_Click() {
     MsgBox(QStringLiteral("No Active Schedule found for this session"), vbOKOnly);
 }
 
-void frmStationMgr::showScheduleStatus() {
+void frmStationMgr::showScheduleStatus(bool logFault) {
     const Recordset& rs = datPrimaryRS.Recordset();
     ScheduleSetup setup;
     setup.power = chkFields(kChkPower).Value() == 1;
@@ -774,9 +777,10 @@ void frmStationMgr::showScheduleStatus() {
     const QString status = scheduleStatus(rs.value(schedule_col::RunningNow).toBool(), setup);
     if (!status.isEmpty()) lblStatus.setCaption(status);
     lblStatus.setVisible(!status.isEmpty());
-    // A schedule that can never run is logged once for each reason.
-    const QString fault = scheduleFault(setup);
-    if (!fault.isEmpty() && !status.isEmpty()) {
+    // A stored schedule that can never run is logged once for each reason
+    // (not the passing states of a record the operator is setting up).
+    const QString fault = logFault ? scheduleFault(setup) : QString();
+    if (!fault.isEmpty()) {
         const QString name = txtFields(1).Text();
         const QString key = rs.value(schedule_col::ID).toText() + QLatin1Char('/') + name + QLatin1Char('/') + fault;
         if (!loggedFaults_.contains(key)) {

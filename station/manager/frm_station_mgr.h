@@ -384,8 +384,10 @@ private:
     void checkEntries(bool ask);
     // Moves a date box by the spinner's step.
     void spinDate(UpDown& spinner, TextBox& box);
-    // lblStatus for the shown record: cued, or powered without a next run date.
-    void showScheduleStatus();
+    // lblStatus for the shown record: cued, or why a powered one cannot run.
+    // `logFault`: the record as stored (shown from the table or just saved):
+    // a schedule that cannot run is logged, once for each reason.
+    void showScheduleStatus(bool logFault = false);
     // The shown record without a stop option gets End Of Selection: asked
     // (the operator's Update) with the box, else stored at once and logged.
     // False when it had one.

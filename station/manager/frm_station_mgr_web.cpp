@@ -238,6 +238,8 @@ void frmStationMgr::setWebConnect(bool yes) { storeSetting(transfer_col::WebConn
 void frmStationMgr::Check1_Switched() {
     SnvstState& st = state();
     if (Check1.Value() != 1 || webConnectAnswer() == 1) return;
+    // Nothing is sent while the question stands (the tick goes on under it).
+    st.Web_On = 0;
     const QString crlf = QStringLiteral("\r\n");
     const MsgBoxResult connect = MsgBox(
         QStringLiteral("Internet Connection NOTICE.") + crlf +
@@ -257,6 +259,7 @@ void frmStationMgr::Check1_Switched() {
         Check1.setValue(0);
         return;
     }
+    st.Web_On = Check1.Value() == 1 ? 1 : 0;
     if (MsgBox(QStringLiteral("Do you want help from the Orbalink BROADCAST WIZARD?"), vbYesNo,
                QStringLiteral("Station Manager Question. Use The Wizard?")) == vbYes) {
         st.Wiz_On = 1;
