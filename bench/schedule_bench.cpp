@@ -6,8 +6,8 @@
 //  - Switch: the active categories change between calls (Rock alone, then
 //    every other category), so most Schedule Select flags change. The flags
 //    are written in slices after the call (the schedule window's timer);
-//    the counters give the longest stretch the main thread is held (the
-//    call or one turn of the timer) and the time until every flag is
+//    the counters give the longest stretches the main thread is held (the
+//    call, one turn of the timer) and the longest time until every flag is
 //    written;
 //  - Rollover: the request chart and the weekly shift are due.
 //
@@ -166,7 +166,7 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
         timerTurns();
         std::mt19937 rnd(7);
         long long active = 0;
-        double longestStretch = 0, longestDone = 0;
+        double longestCall = 0, longestTurn = 0, longestDone = 0;
         for (auto _ : state) {
             state.PauseTiming();
             if (mode == kSwitch) switchCategories();
@@ -186,18 +186,18 @@ void BM_CheckSched(benchmark::State& state, Mode mode) {
             active += st.Cat_Cnt;
             if (marks.underWay()) {
                 state.PauseTiming();
-                const double turn = timerTurns();
-                longestStretch = std::max({longestStretch, call, turn});
+                longestTurn = std::max(longestTurn, timerTurns());
                 longestDone = std::max(
                     longestDone,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
                 state.ResumeTiming();
             } else {
-                longestStretch = std::max(longestStretch, call);
                 longestDone = std::max(longestDone, call);
             }
+            longestCall = std::max(longestCall, call);
         }
-        state.counters["longest_stretch_ms"] = longestStretch;
+        state.counters["longest_call_ms"] = longestCall;
+        state.counters["longest_timer_turn_ms"] = longestTurn;
         state.counters["longest_until_flags_ms"] = longestDone;
         state.counters["active_categories"] = benchmark::Counter(static_cast<double>(active),
                                                                  benchmark::Counter::kAvgIterations);

@@ -103,6 +103,7 @@ std::optional<bool> SelectableMarks::flagsHold(Database& db, const Marks& marks)
 }
 
 bool SelectableMarks::mark(Database db, const std::vector<QString>& categories, bool charts) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs_);
     if (!db.isOpen()) return false;
     const Marks marks{categories, charts};
     if (pass_ && (pass_->db.connection() != db.connection() || !(pass_->marks == marks))) pass_.reset();
@@ -122,7 +123,9 @@ bool SelectableMarks::mark(Database db, const std::vector<QString>& categories, 
         pass_ = Pass{db, marks, 1, 0, *stamp, 0};
         pass_->done = -1;
     }
-    const bool ok = work(std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs_));
+    // The first slice runs at once whatever the check cost: each call
+    // moves the pass on.
+    const bool ok = work(until);
     if (pass_ && resumeLater_) resumeLater_();
     return ok;
 }

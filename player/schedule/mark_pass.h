@@ -35,11 +35,11 @@ namespace snv::schedule {
 
 class SelectableMarks {
 public:
-    // Rows of the key range per slice, and the time a call may spend on
-    // slices. A negative budget writes the whole pass at once in one
-    // transaction (every flag or none) and keeps nothing between calls.
-    static constexpr long long kSliceRows = 4000;
-    static constexpr long long kBudgetMs = 50;
+    // Rows of the key range per slice, and the time a call may spend (its
+    // check of the flags included) before it leaves the rest to resume(). A negative budget writes the whole pass at
+    // once in one transaction (every flag or none) and keeps nothing between calls.
+    static constexpr long long kSliceRows = 1000;
+    static constexpr long long kBudgetMs = 40;
 
     SelectableMarks() = default;
     SelectableMarks(long long sliceRows, long long budgetMs) : sliceRows_(sliceRows), budgetMs_(budgetMs) {}

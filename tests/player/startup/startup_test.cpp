@@ -263,7 +263,12 @@ TEST_F(MainTest, FailedCompactionStopsWithTheSplashAndTheSetupWindow) {
     TestProgramEnd end;
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbOK, "could not be compacted!");
+    // The main window was up while the upkeep ran (it goes again once the
+    // upkeep has stopped the start-up).
+    bool mainShownDuringUpkeep = false;
+    boxes.whileOpen([&](const ScriptedDialogs::Box&) { mainShownDuringUpkeep = DJMain::instance().Visible(); });
     Main();
+    EXPECT_TRUE(mainShownDuringUpkeep);
     EXPECT_EQ(end.calls, 0);
     EXPECT_TRUE(frmAbout::isLoaded() && frmAbout::instance().Visible());
     EXPECT_TRUE(frmSetup::isLoaded() && frmSetup::instance().Visible());
