@@ -424,6 +424,32 @@ TEST_F(FolderImportTest, AFileOutsideTheMappedFoldersHasOneStoredFormWhoeverAdds
     for (const QString& t : longTitles()) EXPECT_TRUE(QFileInfo::exists(MapPath(t))) << t.toStdString();
 }
 
+// Between two files the program's events run (the playout tick, the
+// players' events), each file's row already committed.
+TEST_F(FolderImportTest, TheTickRunsBetweenTheFilesOfAFolder) {
+    for (const char* name : {"A - One", "B - Two", "C - Three", "D - Four"})
+        wav(QStringLiteral("many/%1.wav").arg(QLatin1String(name)));
+    start("d:\\many");
+    QStringList seen;  // the rows in the library at each tick
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        seen << db.scalar("SELECT COUNT(*) FROM Recordings1").value_or(Value()).toText();
+        seen.removeDuplicates();
+    });
+    tick.start();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "ALL NEW")
+        .answerMsgBox(vbOK, countOf(4))
+        .answerMsgBox(vbNo, "Would you like to add another Folder?")
+        .answerMsgBox(vbOK, "We have moved you to the last record added.");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    tick.stop();
+    EXPECT_EQ(rows().size(), 4u);
+    EXPECT_EQ(seen, (QStringList{"0", "1", "2", "3"})) << "the tick ran before each file";
+}
+
 TEST_F(FolderImportTest, AskEachTakesYesSkipsNoAndStopsAtCancel) {
     wav("music/A - One.wav");
     wav("music/B - Two.wav");
