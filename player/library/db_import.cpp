@@ -1,6 +1,8 @@
 #include "player/library/db_import.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -89,7 +91,17 @@ namespace {
 class Staging {
 public:
     Staging() {
-        file_.setFileTemplate(QDir::tempPath() + QStringLiteral("/snv-import-XXXXXX.db"));
+        // A working file whose program has gone (killed, or ended by a
+        // signal in the middle of an import) is removed first.
+        const QDir temp(QDir::tempPath());
+        for (const QString& name : temp.entryList({QStringLiteral("snv-import-*-*.db")}, QDir::Files)) {
+            const qint64 owner = name.section(QLatin1Char('-'), 2, 2).toLongLong();
+            if (owner > 0 && owner != QCoreApplication::applicationPid() &&
+                !QFileInfo::exists(QStringLiteral("/proc/%1").arg(owner)))
+                QFile::remove(temp.filePath(name));
+        }
+        file_.setFileTemplate(
+            temp.filePath(QStringLiteral("snv-import-%1-XXXXXX.db").arg(QCoreApplication::applicationPid())));
         if (!file_.open()) return;
         file_.close();
         const QByteArray name = QFile::encodeName(file_.fileName());

@@ -2,6 +2,8 @@
 // recorder's hand-over, the folder import with the wizard, the database
 // import. Offscreen windows, scripted boxes, generated WAV files in a folder
 // mapped as drive d: and a real music database.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -455,6 +457,32 @@ TEST_F(FolderImportTest, TheInstallFoldersFilesAreFoundWhicheverWayTheWizardReac
     }
 }
 
+// Between two files the program's events run (the playout tick, the
+// players' events), each file's row already committed.
+TEST_F(FolderImportTest, TheTickRunsBetweenTheFilesOfAFolder) {
+    for (const char* name : {"A - One", "B - Two", "C - Three", "D - Four"})
+        wav(QStringLiteral("many/%1.wav").arg(QLatin1String(name)));
+    start("d:\\many");
+    QStringList seen;  // the rows in the library at each tick
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        seen << db.scalar("SELECT COUNT(*) FROM Recordings1").value_or(Value()).toText();
+        seen.removeDuplicates();
+    });
+    tick.start();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "ALL NEW")
+        .answerMsgBox(vbOK, countOf(4))
+        .answerMsgBox(vbNo, "Would you like to add another Folder?")
+        .answerMsgBox(vbOK, "We have moved you to the last record added.");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    tick.stop();
+    EXPECT_EQ(rows().size(), 4u);
+    EXPECT_EQ(seen, (QStringList{"0", "1", "2", "3"})) << "the tick ran before each file";
+}
+
 TEST_F(FolderImportTest, AskEachTakesYesSkipsNoAndStopsAtCancel) {
     wav("music/A - One.wav");
     wav("music/B - Two.wav");
@@ -815,6 +843,24 @@ TEST_F(DbImportTest, ALargeDeliveryGoesInWhileTheTickKeepsRunning) {
     EXPECT_LT(longestWrite, 1000) << "a write waited " << longestWrite << " ms for the library";
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Recordings1").value_or(Value()).toInt(), kRows);
     EXPECT_FALSE(delivered());
+}
+
+// The working file of an import cut short by a kill is removed by the next
+// import; one whose program still runs is left alone.
+TEST_F(DbImportTest, TheNextImportRemovesTheWorkingFileAKilledImportLeft) {
+    QTemporaryDir temp;
+    EnvGuard tmpdir("TMPDIR", temp.path().toUtf8());
+    const QString dead = temp.filePath("snv-import-999999999-abcdef.db");
+    const QString alive = temp.filePath(QStringLiteral("snv-import-%1-abcdef.db").arg(::getppid()));
+    ASSERT_TRUE(WriteBytes(dead, "left"));
+    ASSERT_TRUE(WriteBytes(alive, "in use"));
+    deliver({"A|B|d:\\coll\\A - B.wav"});
+    frmSonvareDb& w = open();
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "We have detected").answerMsgBox(vbOK, " 1 Records were ADDED");
+    w.DJ_Imp();
+    boxes.verifyDone();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{QFileInfo(alive).fileName()});
 }
 
 // Every way rows come in, after the operator sorted and searched: the

@@ -259,6 +259,8 @@ TEST(TerminationTest, AKillInTheMiddleOfADatabaseImportLeavesTheLibraryAndTheDel
     r.expectSound();
     EXPECT_EQ(r.songs(), 0);
     EXPECT_TRUE(r.delivered());
+    // Its working file stays until the next import removes it.
+    EXPECT_EQ(QDir(r.drives.path()).entryList({"snv-import-*"}, QDir::Files).size(), 1);
 }
 
 }  // namespace
