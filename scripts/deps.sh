@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the programs need, when missing.
 SNV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libsqlite3-dev sqlite3 libmpv-dev libcurl4-openssl-dev libcdio-dev
+  qt6-base-dev libxcb1-dev libsqlite3-dev sqlite3 libmpv-dev libcurl4-openssl-dev libcdio-dev
   # The web engine; -bin holds its helper process, which the -dev package only recommends.
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev libbenchmark-dev
