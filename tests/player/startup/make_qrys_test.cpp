@@ -129,6 +129,7 @@ TEST_F(MakeQrysTest, FailuresAreReportedAndSkipped) {
         // (an indexed column cannot be dropped: the chart and marks indexes go first)
         ASSERT_TRUE(d.executeNative("DROP INDEX \"Recordings1 Charts\""));
         ASSERT_TRUE(d.executeNative("DROP INDEX \"Recordings1 Marks\""));
+        ASSERT_TRUE(d.executeNative("DROP INDEX \"Recordings1 Charted\""));
         // (nor one a stored query reads: a new library comes with its queries)
         for (const QString& name : d.queryDefNames())
             ASSERT_TRUE(d.executeNative(QStringLiteral("DROP VIEW \"%1\"").arg(name))) << name.toStdString();
