@@ -3,12 +3,21 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QThread>
 #include <exception>
 #include <thread>
+#include <vector>
+
+#include "platform/timer.h"
 
 namespace snv {
 
 void RunBesideEvents(const std::function<void()>& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
     QEventLoop loop;
     std::exception_ptr failure;
     std::thread worker([&] {
@@ -24,6 +33,18 @@ void RunBesideEvents(const std::function<void()>& work) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (failure) std::rethrow_exception(failure);
+}
+
+void RunAside(const std::function<void()>& work) {
+    const std::vector<Timer*> held = Timer::enabledTimers();
+    for (Timer* t : held) t->setEnabled(false);
+    struct Restore {
+        const std::vector<Timer*>& held;
+        ~Restore() {
+            for (Timer* t : held) t->setEnabled(true);
+        }
+    } restore{held};
+    RunBesideEvents(work);
 }
 
 void onUiThread(std::function<void()> f) {

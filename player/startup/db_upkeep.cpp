@@ -1,6 +1,6 @@
 #include "player/startup/db_upkeep.h"
 
-#include "platform/aside.h"
+#include "platform/worker.h"
 #include "platform/database.h"
 #include "platform/db_lock.h"
 #include "platform/datetime.h"

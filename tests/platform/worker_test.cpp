@@ -8,7 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/aside.h"
+#include "platform/worker.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 
