@@ -536,6 +536,119 @@ TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWa
     EXPECT_EQ(end.calls, 1);
 }
 
+// ---- Takes while a step is refused, and a host without rename rights ----
+
+// A swap step refused pass after pass (a hold, a live rename with its store,
+// a drain, a delete), with the folder's list answered or refused: the passes
+// take the live file between the tries, so the listeners' posts reach the
+// main program all the same, each once.
+TEST_F(ExchangeTest, WhileAnyStepIsRefusedThePassesStillTakeTheLiveFile) {
+    using V = TransferVerb;
+    using R = StandInServer::Refusal;
+    struct Case {
+        const char* name;
+        int phase;  // the step refused
+        std::vector<R> refusals;
+    };
+    const Case cases[] = {
+        {"hold", req_phase::Hold, {R{V::Rename, "newreq.txt", 550, "Access is denied.", 1000}}},
+        {"live",
+         req_phase::Live,
+         {R{V::Rename, "newreq.swp", 550, "Access is denied.", 1000},
+          R{V::Append, "newreq.txt", 553, "Could not create file.", 1000}}},
+        {"drain", req_phase::Drain, {R{V::Get, "newreq.hld", 550, "Access is denied.", 1000}}},
+        {"drop", req_phase::Drop, {R{V::Delete, "newreq.hld", 550, "Access is denied.", 1000}}},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (long listCode : {0L, 550L}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (listCode ? ", lists refused" : ""));
+            server.files.clear();
+            server.refusals.clear();
+            server.listCode = 0;
+            server.live() = "None\r\nA\r\n";
+            writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+            writeFile(QStringLiteral("reqclear.snf"), "need\r\n");
+            QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+            w.requests().restartExchange();
+            st.Req_Seen = 2;
+            st.Req_Mode = 1;
+            // The swap runs up to the step, which is refused from then on.
+            for (int i = 0; i < 10 && recorded() < c.phase && recorded() != req_phase::Drained; ++i) {
+                if (recorded() + 1 == c.phase || (c.phase == req_phase::Live && recorded() == req_phase::Hold))
+                    server.refusals = c.refusals;
+                pass(w);
+            }
+            server.refusals = c.refusals;
+            server.listCode = listCode;
+            ASSERT_EQ(recorded(), c.phase);
+            // Listeners post to whichever file is live; the main program takes what comes.
+            MainStandIn main;
+            main.line = 2;
+            QStringList posted;
+            for (int i = 0; i < 6; ++i) {
+                const QString t = QStringLiteral("Req ") + QString::number(i);
+                if (server.has("newreq.txt")) {
+                    server.live() += t.toUtf8() + "\r\n";
+                    posted << t;
+                }
+                pass(w);
+                pass(w);
+                main.check(home.path());
+            }
+            EXPECT_EQ(recorded(), c.phase);
+            QStringList got = main.requests();
+            if (c.phase == req_phase::Live) {
+                // No live file between the renames: nothing to post to or take.
+                EXPECT_TRUE(posted.isEmpty());
+            } else {
+                EXPECT_EQ(posted.size(), 6);
+            }
+            EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
+        }
+    }
+}
+
+// A host without rename rights: a new install gets its request file from
+// the complete web update's swap (appended under the live name, the leftover
+// new file deleted), and the takes go on while its reset rounds cannot swap.
+TEST_F(ExchangeTest, AHostWithoutRenameRightsGetsItsRequestFileAndItsTakesGoOn) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    server.noRename = true;
+    updateFiles(false);
+    st.Full_Upd = true;
+    w.webUpdate().Start_WebUpdate(29, false);
+    ASSERT_TRUE(runSequence(w));
+    requestPasses(w);
+    EXPECT_EQ(server.live(), QByteArray("None\r\n"));
+    EXPECT_FALSE(server.has("newreq.swp"));
+    EXPECT_FALSE(server.has("newreq.hld"));
+    EXPECT_EQ(recorded(), req_phase::Idle);
+    // Posts past the main program's reset point: the round's swap stays at its hold, the takes go on.
+    MainStandIn main;
+    QStringList posted;
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_TRUE(server.has("newreq.txt"));
+            const QString t = QStringLiteral("Req ") + QString::number(posted.size());
+            server.live() += t.toUtf8() + "\r\n";
+            posted << t;
+        }
+        pass(w);
+        pass(w);
+        main.check(home.path());
+    }
+    for (int i = 0; i < 4; ++i) {
+        pass(w);
+        main.check(home.path());
+    }
+    EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(main.resets, 0);
+    EXPECT_EQ(recorded(), req_phase::Hold);
+}
+
 // ---- Every step, every answer, a restart ----
 
 // Each step of the exchange (put, hold rename, live rename, drain, drop,
