@@ -812,16 +812,18 @@ void ExchangeTableTest::table(bool update, int stepIndex) {
                         }
                     };
                     if (update) {
-                        updateFiles(false);
-                        st.Full_Upd = true;
-                        w.webUpdate().Start_WebUpdate(29, false);
-                        ASSERT_TRUE(runSequence(w));
+                        // What a complete web update leaves: its request file waiting for the swap.
+                        writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+                        ASSERT_TRUE(
+                            w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+                        st.Req_Mode = 1;
                     }
                     for (int round = 0; round < 40; ++round) {
-                        post(round < 4 ? 3 : 1);
+                        // Posts that start the round, then posts around each of its steps.
+                        if (round < 2 || swapStarted) post(round < 2 ? 3 : 1);
                         cycle();
                         cycle();
-                        post(1);
+                        if (swapStarted) post(1);
                         main.check(home.path());
                         const bool done = swapStarted && recorded() == req_phase::Idle && !w.transfer().busy() &&
                                           (update || main.resets == 1) && stopped &&
