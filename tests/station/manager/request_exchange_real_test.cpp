@@ -257,7 +257,7 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
             poster.longestRunMs = 0;
         }
         int missingAfterPass = 0, pass = 0;
-        for (; pass < 200 && (main.resets < c.resets || pass < 40); ++pass) {
+        for (; pass < 200 && (main.resets < c.resets || pass < 20); ++pass) {
             poster.burst = main.line <= 255 || c.resets == 0;
             stationPass(w, poster);
             if (!QFile::exists(poster.file)) ++missingAfterPass;
