@@ -31,10 +31,16 @@
 // existing file counts as success); Rename renames remotePath to renameTo
 // (a name in the same folder); Delete deletes remotePath; List fetches the
 // names in the folder remotePath (ending in "/", or "" for the login folder)
-// into localPath, one a line, as the server's name list gives them. A rename
-// or delete of a file that is not there fails with the server's reply (550),
-// which a server also gives for other refusals: only a list proves a file
-// absent. A send goes to a temporary name in the target folder
+// into localPath, one a line, as the server's name list gives them (a list
+// the server answers 450, "no files", fails with 450: it proves nothing);
+// Probe asks whether the file remotePath is there without a list: success
+// when the server gives its size or time (SIZE, MDTM) or begins to send it (a
+// download stopped at its first byte), else the server's reply (550 for a
+// file it says is not there); Append appends localPath to remotePath (APPE),
+// making it when it is not there: straight under that name, without a
+// temporary, so lines others append meanwhile stay whole. A rename or delete of a file that is not there
+// fails with the server's reply (550), which a server also gives for other
+// refusals (in use, no rights). A send goes to a temporary name in the target folder
 // and is renamed over the live name only when it arrived whole; a get writes a local temporary renamed on success. A
 // send never creates folders. A server that refuses the rename keeps its live
 // file: it is deleted before the rename only where the server renames at all,
@@ -82,7 +88,7 @@ struct TransferAccount {
     QString password;
 };
 
-enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete, List };
+enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete, List, Probe, Append };
 
 struct TransferRequest {
     TransferAccount account;

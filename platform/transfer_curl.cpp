@@ -35,6 +35,8 @@ QString folderOf(const QString& remotePath) { return remotePath.left(remotePath.
 QString nameOf(const QString& remotePath) { return remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
 
 bool sends(TransferVerb v) { return v == TransferVerb::Send || v == TransferVerb::SendIfAbsent; }
+// The verbs that upload the local file (an append goes straight to its name, without a temporary).
+bool uploadsFile(TransferVerb v) { return sends(v) || v == TransferVerb::Append; }
 // The verbs that write what they fetch into a local file.
 bool fetches(TransferVerb v) { return v == TransferVerb::Get || v == TransferVerb::List; }
 
@@ -85,7 +87,7 @@ CurlTransfer::~CurlTransfer() {
 void CurlTransfer::Execute(const TransferRequest& request) {
     if (running_) throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
     CheckTransferRequest(request);
-    if (sends(request.verb) && !QFileInfo(request.localPath).isFile())
+    if (uploadsFile(request.verb) && !QFileInfo(request.localPath).isFile())
         throw TransferError(0, QStringLiteral("The file to send does not exist"));
     request_ = request;
     ++serial_;
@@ -154,12 +156,28 @@ void CurlTransfer::startJob(Phase phase) {
             curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
             curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.getCap));
             break;
+        case TransferVerb::Append:
+            upload(request_.remotePath);
+            curl_easy_setopt(e, CURLOPT_APPEND, 1L);
+            break;
+        case TransferVerb::Probe:
+            // The file's size and time (MDTM, SIZE), nothing of its content.
+            url = TransferUrl(request_.account.host, request_.remotePath);
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
+            break;
         case TransferVerb::Rename:
         case TransferVerb::Delete:
             if (request_.verb == TransferVerb::Delete) commands({QStringLiteral("DELE ") + name});
             else commands({QStringLiteral("RNFR ") + name, QStringLiteral("RNTO ") + request_.renameTo});
             break;
         }
+        break;
+    case Phase::Peek:
+        // A server that gives neither size nor time: a download stopped at its first byte.
+        url = TransferUrl(request_.account.host, request_.remotePath);
+        curl_easy_setopt(
+            e, CURLOPT_WRITEFUNCTION, +[](char*, size_t, size_t, void*) -> size_t { return 0; });
         break;
     case Phase::Rename:
         // Does the server rename at all? The temporary moves to a name nothing has.
@@ -183,7 +201,7 @@ void CurlTransfer::startJob(Phase phase) {
     }
     const bool cleanup = phase == Phase::Cleanup;
     if (!cleanup) {
-        if (sends(request_.verb) && uploads(phase)) sentBytes_ += QFileInfo(request_.localPath).size();
+        if (uploadsFile(request_.verb) && uploads(phase)) sentBytes_ += QFileInfo(request_.localPath).size();
         // curl ends the session at what is left of the request's limit (a get's
         // as for the largest it may fetch; the poll holds the tighter one). curl
         // waits for the reply after an upload without returning, so only this
@@ -215,7 +233,7 @@ void CurlTransfer::startJob(Phase phase) {
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
     if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
-    if (((phase == Phase::Main && (sends(request_.verb) || fetches(request_.verb))) || phase == Phase::Store) &&
+    if (((phase == Phase::Main && (uploadsFile(request_.verb) || fetches(request_.verb))) || phase == Phase::Store) &&
         !job->file) {
         slot.reset();
         if (!cleanup) endRequest(false, CURLE_READ_ERROR, QStringLiteral("The local file cannot be opened"));
@@ -300,6 +318,33 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
             startJob(Phase::Store);
             return;
         }
+    }
+    if (request_.verb == TransferVerb::Probe) {
+        curl_off_t size = -1;
+        long time = -1;
+        curl_easy_getinfo(job->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+        curl_easy_getinfo(job->easy, CURLINFO_FILETIME, &time);
+        // Neither size nor time came back: the server did not say; its download does.
+        if (phase == Phase::Main && ok && size < 0 && time < 0) {
+            startJob(Phase::Peek);
+            return;
+        }
+        job_.reset();
+        // The download began (stopped at its first byte) or the file is empty: it is there.
+        if (ok || (phase == Phase::Peek && curlCode == CURLE_WRITE_ERROR)) {
+            endRequest(true, 0, {});
+        } else {
+            endRequest(false, reply >= 400 ? reply : curlCode, reason);
+        }
+        return;
+    }
+    // A list the server answered 450 ("no files") comes back from curl as an
+    // empty one: it proves nothing.
+    if (ok && request_.verb == TransferVerb::List && reply == 450) {
+        job_.reset();
+        QFile::remove(localTemp_);
+        endRequest(false, 450, QStringLiteral("The server answered 450 to the list"));
+        return;
     }
     job_.reset();
     if (ok && fetches(request_.verb)) {

@@ -49,7 +49,7 @@ private:
     struct Job;
 
 public:
-    enum class Phase { Probe, Main, Rename, Replace, Store, Cleanup };
+    enum class Phase { Probe, Main, Peek, Rename, Replace, Store, Cleanup };
 
 private:
     void startJob(Phase phase);

@@ -12,7 +12,11 @@
 //   blankreq.snf  the line "None": the server file of a reset.
 //   requpd.snf    the installed request file a complete web update puts on
 //                 the server (a copy of web\newreq.txt), waiting for its swap.
-//   reqget.snf    a finished download not yet taken.
+//   reqget.snf    a finished download not yet taken (the live file, or
+//                 the held one while it is drained).
+//   reqlive.snf   a finished download of the new live file while the old
+//                 one is still held (the swap between its renames and its
+//                 drain), not yet taken.
 //   reqstate.snf  this side's own state, one item a line:
 //                   1 phase (req_phase below)
 //                   2 bytes of the live server file taken (-1: not known,
@@ -25,12 +29,22 @@
 //                   6 "True" while a web update's swap waits for its turn
 //                   7 "Update" when the swap under way puts requpd.snf,
 //                     "Reset" when it puts blankreq.snf
-//                 written by temporary name and rename before each step.
+//                   8 the station folder on account B the exchange works in
+//                     ("-" none yet), kept while a swap is under way
+//                   9 bytes of the new live file taken while the old one is
+//                     still held, 10 their SHA-1 ("-" none)
+//                  11 "True" when the new file went in appended under the live
+//                     name: newreq.swp is still there to delete
+//                 written by temporary name and rename before each step (a
+//                 file of the first seven lines reads with lines 8 to 11 empty).
 //
-// Server files in Rmt_Dir on account B: newreq.txt (the live file the
-// request page appends to), newreq.swp (the new file on its way in),
-// newreq.hld (the old file, held until it is drained). reqlist.snf holds the
-// folder's names while a list is read.
+// Server files in the station folder on account B (the station id and "/",
+// never the shared server path, which the settings box and the player chain
+// change): newreq.txt (the live file the request page appends to),
+// newreq.swp (the new file on its way in), newreq.hld (the old file, held
+// until it is drained). reqlist.snf holds the folder's names while a list is
+// read. Nothing goes to the server before this run's login has made (or
+// tried to make) the station folder on account B.
 //
 // Taking: only a finished download counts and only its complete lines; a
 // take adds the lines after the taken bytes when the file still begins with
@@ -43,14 +57,24 @@
 // newreq.hld and at once newreq.swp to newreq.txt (the server is without a
 // request file only between those two transfers); fetch newreq.hld and take
 // it whole (drain); delete it. A step moves the exchange on only when the
-// server accepted it or a list of the folder proves its work done (a 550
-// also means "in use" or "denied"): after a refused rename, fetch or delete
-// the folder is listed at once; a file the step needs that is not there
-// counts as done, any other outcome leaves the step due for the next pass. A
-// held file found beside the live one when its hold is refused is an
-// earlier round's, drained before it was to be deleted: it is deleted first.
-// While a put, the hold rename or the delete is refused, the passes take
-// the live file between the tries. Then the round waits: "clear" is written
+// server accepted it or a check proves its work done (a 550 also means "in
+// use" or "denied"). A check lists the folder; a list that fails, is
+// answered 450 or lacks a name the exchange's accepted steps left there (the
+// new file after its put, the live file after the live rename) proves
+// nothing, and the names are then asked for one by one (Probe: size, time,
+// or a download's first byte). A name counts as absent only when the same
+// check found a name the exchange knows is there; without that the step
+// stays due for the next pass. A held file found beside the live one when
+// its hold is refused is an earlier round's, drained before it was to be
+// deleted: it is deleted first. When the live rename is refused and the
+// check finds no live file, the new file is appended under the live name,
+// which makes it (a host without rename rights gets its request file so,
+// and a post the page appends meanwhile stays whole); newreq.swp is then
+// deleted with the held file. A refused put is tried again after the
+// station folder is made (a server that lost the folder). While any step is refused, the passes take
+// the live file between the tries (between the renames and during the drain
+// the new file, from its own count: its lines come before the held file's
+// last ones in newreq.snf). Then the round waits: "clear" is written
 // when the word is "need" and nothing was taken since the last "wait"; while
 // it stands nothing is taken; once the main program has deleted
 // reqclear.snf the next take replaces newreq.snf, and any other word in it
@@ -60,7 +84,7 @@
 // putting requpd.snf); it starts only when no reset round is under way and
 // ends back in the steady state: the drained lines are taken, the new file is
 // taken from its start. A server without the file gets it all the same (a
-// list shows there is nothing to hold or drain).
+// check shows there is nothing to hold or drain).
 
 #include <QByteArray>
 #include <QString>
@@ -74,12 +98,15 @@ namespace req_phase {
 constexpr int Idle = 0, Put = 1, Hold = 2, Live = 3, Drain = 4, Drop = 5, Drained = 6, Cleared = 7;
 }
 
-// What a transfer of the exchange does: the phase's own step, a list of the
-// folder after that step was refused, or a take of the live file.
+// What a transfer of the exchange does: the phase's own step, a check after
+// that step was refused (a list of the folder, or one name asked for), or a
+// take of the live file.
 enum class ReqStepKind { Step, Check, Take };
 struct ReqStep {
     int phase = req_phase::Idle;
     ReqStepKind kind = ReqStepKind::Take;
+    QString probe;         // a check's name asked for; "" the folder's list
+    bool makeDir = false;  // the put's station folder is made first
     bool operator==(const ReqStep&) const = default;
 };
 
@@ -91,6 +118,10 @@ struct ReqExchangeState {
     qint64 applyBase = -1;
     bool updateDue = false;  // a web update's swap waits
     bool updating = false;   // the swap under way puts requpd.snf
+    QString folder;          // the station folder on account B, "FM1/" ("" none yet)
+    qint64 liveTaken = 0;    // bytes of the new live file taken while the old one is held
+    QByteArray liveHash;
+    bool swpLeft = false;  // the new file was appended under the live name: newreq.swp goes too
 };
 
 // The state file's lines and back; nullopt for a short or unreadable file.
@@ -127,12 +158,16 @@ public:
     bool writeWord(const QString& word);
     bool writeBlank();
 
+    // The station folder (the station id and "/"): the exchange works there
+    // from now on, but a swap under way keeps the folder it began in.
+    void useFolder(const QString& folder);
+
     bool swapping() const { return s_.phase >= req_phase::Put && s_.phase <= req_phase::Drop; }
     // Between the two renames: the server may be without its request file.
     bool betweenRenames() const { return s_.phase == req_phase::Hold || s_.phase == req_phase::Live; }
     // The next step goes at once, not a pass later: the live rename, and the
     // list after a refused step.
-    bool urgent() const { return check_ || s_.phase == req_phase::Live; }
+    bool urgent() const { return check_ || (s_.phase == req_phase::Live && !takeTurn_); }
     // "wait" may be written: not while "clear" stands for the main program.
     bool waitAllowed() const { return s_.phase != req_phase::Cleared; }
     // The round's phases in which the main program may get "clear" / takes resume.
@@ -157,7 +192,8 @@ public:
     bool startUpdate();
     // The step due now and the transfer it needs (a take when idle), or nullopt.
     ReqStep currentStep() const;
-    std::optional<TransferRequest> nextRequest(const TransferAccount& account, const QString& rmtDir) const;
+    // The transfer of the step due now, in the station folder (nullopt: none, or no folder).
+    std::optional<TransferRequest> nextRequest(const TransferAccount& account) const;
     // The end of the transfer of step: ok, or the failing reply code. The end
     // of a step that is no longer due (the phase moved meanwhile) changes nothing.
     void ended(const ReqStep& step, bool ok, long code);
@@ -167,16 +203,28 @@ public:
     QString lastNotice() const { return notice_; }
 
 private:
+    enum class Seen { Unknown, Present, Absent };
+    enum class Verdict { Decided, Need, NoProof };
     bool save();
-    // Takes a finished download (the live file or the held one).
-    bool take();
+    // Takes a finished download: the live file or the held one (reqget.snf),
+    // or the new live file while the old one is held (reqlive.snf).
+    bool take(bool newFile = false);
     void setPhase(int phase);
     // The held file is taken: its delete is next.
     void drained();
     // The held file is gone: the round waits for "clear", an update is done.
     void dropped();
-    // A list of the folder after a refused step: moves on when it proves the step's work done.
-    void checked();
+    // A check begins after a refused step: the list first, unless lists proved nothing in this run.
+    void startCheck();
+    // A check's list / one name's answer.
+    void listed(bool ok, long code);
+    void probed(bool ok, long code);
+    // What the names found so far decide for the refused step; Need names
+    // the next one to ask for in need_.
+    Verdict decide();
+    Seen& seen(const QString& name);
+    // The step stays due; a take of the live file goes before its next try.
+    void noProof();
 
     QString host_;
     ReqExchangeState s_;
@@ -184,6 +232,12 @@ private:
     bool check_ = false;      // the step was refused: the folder's list is next
     bool takeTurn_ = false;   // the step was refused: a take of the live file goes before its next try
     bool staleHeld_ = false;  // an earlier round's held file stands in the hold rename's way: deleted first
+    bool folderDue_ = false;  // a put was refused: the station folder is made before the next one
+    bool storeLive_ = false;  // the live rename was refused with no live file there: the new file is appended
+    bool listsFail_ = false;  // a list proved nothing in this run: checks ask for names
+    Seen live_ = Seen::Unknown, swp_ = Seen::Unknown, hld_ = Seen::Unknown;  // what the check found
+    QString probe_;                                                          // the name asked for next, "" the list
+    QString need_;
     QString notice_;
 };
 

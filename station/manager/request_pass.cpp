@@ -13,6 +13,9 @@ RequestExchange& RequestPass::exchange() {
         exchangeHost_ = host;
         exchange_->load();
     }
+    // The station folder, as the login makes it (never the shared server path).
+    const QString& id = state().Stn_Id;
+    exchange_->useFolder(id.trimmed().isEmpty() ? QString() : id + QLatin1Char('/'));
     return *exchange_;
 }
 
@@ -75,26 +78,32 @@ void RequestPass::submitStep(const TransferRequest& request) {
         // list a refused step (a few transfers a pass at most).
         if (!x.urgent() || ++chained_ > kChainedMax || transfer_.busy()) return;
         Skip("Get_Request: next step", [&] {
-            const SnvstState& st = state();
-            const std::optional<TransferRequest> next = x.nextRequest(StationAccount(st, SnvstState::kAccountB),
-                                                                      st.Rmt_Dir);
+            const std::optional<TransferRequest> next = x.nextRequest(StationAccount(state(), SnvstState::kAccountB));
             if (next) submitStep(*next);
         });
     });
 }
 
+bool RequestPass::folderReady() const {
+    // Before this run's login asked account B for the station folder the
+    // exchange does not reach the server.
+    return state().Mk_Dir < 2;
+}
+
+bool RequestPass::swapping() { return folderReady() && exchange().swapping(); }
+
 void RequestPass::Get_Request() {
     SnvstState& st = state();
-    // 1. Busy: nothing this time.
-    if (transfer_.busy()) return;
+    // 1. Busy: nothing this time; nor before the login.
+    if (transfer_.busy() || !folderReady()) return;
     try {
         // 3.
         transfer_.begin(QStringLiteral("Getting Request Data Now"));
-        // 4, 5: a take of the server file, or the next step of a swap.
-        const std::optional<TransferRequest> request = exchange().nextRequest(StationAccount(st, SnvstState::kAccountB),
-                                                                              st.Rmt_Dir);
+        // 4, 5: a take of the server file, or the next step of a swap, in the station folder.
+        RequestExchange& x = exchange();
+        const std::optional<TransferRequest> request = x.nextRequest(StationAccount(st, SnvstState::kAccountB));
         chained_ = 0;
-        if (request && !st.Stn_Id.trimmed().isEmpty()) submitStep(*request);
+        if (request) submitStep(*request);
         // 6.
         transfer_.finish((st.Req_Mode == 1 ? QStringLiteral("last Request Transfer at: ")
                                            : QStringLiteral("last Request Transfer RESET at: ")) +

@@ -36,10 +36,12 @@ public:
     // A swap is under way between its two renames (in this run): the server
     // may be without its request file until the next step.
     bool betweenRenames() const { return exchange_ && exchange_->betweenRenames(); }
-    // A swap is recorded as under way (a start-up finishes it before anything else).
-    bool swapping() { return exchange().swapping(); }
+    // A swap is recorded as under way and this run's login has made the
+    // station folder (a start-up finishes it before anything else but the login).
+    bool swapping();
 
 private:
+    bool folderReady() const;
     static constexpr int kChainedMax = 6;  // steps that follow at once in one pass
     void submitStep(const TransferRequest& request);
 

@@ -41,6 +41,11 @@ Modes:
               are stored)
   trickle     data connections move a few bytes a second, downloads and
               uploads alike
+  nolist      listings refused: every NLST and LIST is answered 550
+              "Permission denied." (an upload-only account, a host that hides
+              its folders)
+  list450     every NLST and LIST is answered 450 "No files found." (as some
+              hosts answer for a folder they will not list)
 
 Several modes combine as a comma-separated list ("norename,quota").
 
@@ -287,7 +292,29 @@ def main():
                 return
             return super().ftp_DELE(path)
 
-    if modes & {"inuse", "nodelete"}:
+    class ListingHandler(ExchangeHandler if modes & {"inuse", "nodelete"} else Handler):
+        def refuses_list(self):
+            if "nolist" in modes:
+                self.respond("550 Permission denied.")
+                return True
+            if "list450" in modes:
+                self.respond("450 No files found.")
+                return True
+            return False
+
+        def ftp_NLST(self, path):
+            if self.refuses_list():
+                return
+            return super().ftp_NLST(path)
+
+        def ftp_LIST(self, path):
+            if self.refuses_list():
+                return
+            return super().ftp_LIST(path)
+
+    if modes & {"nolist", "list450"}:
+        Handler = ListingHandler
+    elif modes & {"inuse", "nodelete"}:
         Handler = ExchangeHandler
     # ---- end of the request exchange modes ----
 

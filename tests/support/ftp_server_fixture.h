@@ -28,7 +28,7 @@ public:
 
     // Starts the server in a mode of the script ("normal", "throttle", "drop",
     // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename",
-    // "norenameall", "quota", "trickle", "inuse", "nodelete"; several joined by commas), with the
+    // "norenameall", "quota", "trickle", "inuse", "nodelete", "nolist", "list450"; several joined by commas), with the
     // script's further options in extra ("--quota", "1000"); false when it did
     // not come up.
     bool start(const QString& mode = QStringLiteral("normal"), const QStringList& extra = {}) {

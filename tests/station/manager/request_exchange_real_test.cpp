@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <iostream>
 
@@ -23,6 +24,7 @@
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/real_time.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace snv {
 namespace {
@@ -219,6 +221,134 @@ TEST_F(ExchangeRealTest, WhereNoSwapCanEndThePostsAreStillTakenOnce) {
         EXPECT_EQ(main.resets, 0);
         EXPECT_EQ(missingAfterPass, 0);
         EXPECT_EQ(poster.refused, 0);
+        endCase();
+    }
+}
+
+// Hosts that refuse listings or answer them 450 (each also holding the
+// request file open now and then), and a host without rename rights on a new
+// install (no request file yet): a complete web update brings the request
+// file, the live file is there after every pass, and every accepted post is
+// taken once. Where renames work the reset rounds complete; where none does,
+// the takes go on without them.
+TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEveryPostOnce) {
+    struct Case {
+        const char* mode;
+        bool newInstall;  // no request file on the server at the start
+        int resets;       // reset rounds to wait for
+    };
+    for (const Case& c : {Case{"nolist", true, 1}, Case{"nolist,inuse", false, 2}, Case{"list450,inuse", false, 2},
+                          Case{"norenameall", true, 0}}) {
+        SCOPED_TRACE(c.mode);
+        TestFtpServer server;
+        const QString folder = startOn(server, c.mode);
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.newInstall) {
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
+        }
+        frmStationMgr& w = frmStationMgr::instance();
+        Poster poster{folder + QStringLiteral("/newreq.txt")};
+        MainStandIn main;
+        // A new install's first complete web update puts the request file
+        // (listeners meet an error page until its swap is through).
+        ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+        int firstPasses = 0;
+        for (; firstPasses < 4 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
+        ASSERT_TRUE(QFile::exists(poster.file));
+        if (c.newInstall) {
+            EXPECT_LE(firstPasses, 2);
+            poster.refused = poster.run = poster.longestRun = 0;
+            poster.longestRunMs = 0;
+        }
+        int missingAfterPass = 0, pass = 0;
+        for (; pass < 200 && (main.resets < c.resets || pass < 20); ++pass) {
+            poster.burst = main.line <= 255 || c.resets == 0;
+            stationPass(w, poster);
+            if (!QFile::exists(poster.file)) ++missingAfterPass;
+            main.check(home.path());
+        }
+        expectEveryPostTakenOnce(w, poster, main, folder);
+        EXPECT_GT(poster.accepted.size(), 100);
+        EXPECT_GE(main.resets, c.resets);
+        EXPECT_EQ(missingAfterPass, 0);
+        EXPECT_LT(poster.longestRunMs, 1000);
+        if (c.resets == 0) {
+            EXPECT_EQ(main.resets, 0);
+        }
+        // The listings were refused and the names asked for one by one.
+        if (QByteArray(c.mode).startsWith("nolist") || QByteArray(c.mode).startsWith("list450")) {
+            EXPECT_GE(server.log().filter(QStringLiteral("NLST")).size(), 1);
+            EXPECT_GE(server.log().filter(QStringLiteral("SIZE newreq")).size(), 1);
+        }
+        std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
+                  << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", taken "
+                  << main.requests().size() << ", resets " << main.resets << ", refused " << poster.refused
+                  << ", longest refused run " << poster.longestRun << " posts / " << poster.longestRunMs << " ms\n";
+        endCase();
+    }
+}
+
+// The station manager stopped and started again at each step of a reset
+// round's swap (a transfer cut off as it ran), its start a real one: the
+// server path box's "/" as the shared remote folder and the login still to
+// do. The swap ends in the station folder, nothing of the exchange goes
+// anywhere else, and every accepted post is taken once.
+TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStationFolder) {
+    for (const char* mode : {"normal", "nolist"}) {
+        SCOPED_TRACE(mode);
+        TestFtpServer server;
+        const QString folder = startOn(server, mode);
+        ASSERT_FALSE(HasFatalFailure());
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        pages();
+        frmStationMgr& w = frmStationMgr::instance();
+        station::SnvstState& st = station::state();
+        Poster poster{folder + QStringLiteral("/newreq.txt")};
+        MainStandIn main;
+        QSet<int> stoppedAt;
+        int missingAfterPass = 0;
+        const auto restart = [&] {
+            w.transfer().cancel();
+            w.requests().restartExchange();
+            st.Req_Mode = 0;
+            st.Req_Seen = 0;
+            st.Req_Lines = 0;
+            st.Mk_Dir = 2;
+            st.Login_State = 0;
+            st.Rmt_Dir = QStringLiteral("/");
+            // The start's first web cycle: the login makes the station folders.
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
+                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+            w.Web_Check();
+            settle(w, poster);
+        };
+        for (int pass = 0; pass < 120 && (main.resets < 2 || pass < 20); ++pass) {
+            poster.burst = main.line <= 255;
+            station::SnvstState& s = station::state();
+            if (s.Req_Mode == 0) s.Req_Mode = 1;
+            w.Web_Check();
+            // Stopped as the step's transfer runs, once at each step of the first swap.
+            const int phase = w.requests().exchange().state().phase;
+            if (w.requests().exchange().swapping() && !stoppedAt.contains(phase) && main.resets == 0) {
+                stoppedAt.insert(phase);
+                restart();
+            }
+            settle(w, poster);
+            if (!QFile::exists(poster.file)) ++missingAfterPass;
+            main.check(home.path());
+        }
+        expectEveryPostTakenOnce(w, poster, main, folder);
+        EXPECT_GE(main.resets, 2);
+        EXPECT_GE(stoppedAt.size(), 3);
+        EXPECT_LE(missingAfterPass, 1);
+        // Nothing of the exchange outside the station folder.
+        for (const QString& dir : {server.root() + QStringLiteral("/b"), server.folderB(), server.sgraph()})
+            EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("newreq*")}, QDir::Files | QDir::Hidden).isEmpty())
+                << dir.toStdString();
+        std::cout << "[ restarts " << mode << " ] stopped at " << stoppedAt.size() << " steps, posts "
+                  << poster.accepted.size() << ", refused " << poster.refused << ", longest refused run "
+                  << poster.longestRunMs << " ms\n";
         endCase();
     }
 }

@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <algorithm>
+#include <iostream>
 #include <map>
 
 #include "platform/itemfile.h"
@@ -340,7 +342,7 @@ TEST_F(ExchangeTest, ARestartAtEachStepOfTheSwapResumesIt) {
             ASSERT_EQ(recorded(), stopAt);
             // The step's transfer: its work done or not, its end never seen.
             if (workDone && stopAt != req_phase::Live)
-                server(*w.requests().exchange().nextRequest({QStringLiteral("b.example")}, st.Rmt_Dir));
+                server(*w.requests().exchange().nextRequest({QStringLiteral("b.example")}));
             w.transfer().cancel();
             w.requests().restartExchange();
             st.Req_Mode = 0;
@@ -372,6 +374,7 @@ TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileA
         std::vector<R> refusals;
         bool takesWhilePutRefused = false;
         bool staleHeldFile = false;  // an earlier round's held file, taken then, and renames over a file refused
+        bool newFileFirst = false;   // the new file's takes during a refused drain come before the held file's lines
     };
     const Case cases[] = {
         {"none", {}},
@@ -380,9 +383,10 @@ TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileA
         {"hold rename done, answered 550", {R{V::Rename, "newreq.txt", 550, inUse, 1, true}}},
         {"hold rename and its list refused",
          {R{V::Rename, "newreq.txt", 550, inUse, 1}, R{V::List, "", 421, "Too many connections", 1}}},
-        {"live rename denied", {R{V::Rename, "newreq.swp", 550, "Access is denied.", 2}}},
+        // With no live file there, the new file is stored under the live name after the first refusal.
+        {"live rename denied", {R{V::Rename, "newreq.swp", 550, "Access is denied.", 1}}},
         {"live rename done, reply lost", {R{V::Rename, "newreq.swp", 421, "Connection closed", 1, true}}},
-        {"held file in use", {R{V::Get, "newreq.hld", 550, inUse, 2}}},
+        {"held file in use", {R{V::Get, "newreq.hld", 550, inUse, 2}}, false, false, true},
         {"delete denied", {R{V::Delete, "newreq.hld", 550, "Permission denied.", 3}}},
         {"delete done, answered 550", {R{V::Delete, "newreq.hld", 550, "Permission denied.", 1, true}}},
         {"live file in use", {R{V::Get, "newreq.txt", 550, inUse, 3}}},
@@ -446,7 +450,12 @@ TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileA
             checkedPass();
             main.check(home.path());
         }
-        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
+        QStringList got = main.requests();
+        if (c.newFileFirst) {
+            std::sort(got.begin(), got.end());
+            std::sort(posted.begin(), posted.end());
+        }
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
         EXPECT_EQ(main.resets, 1);
         EXPECT_EQ(refusedPosts, 0);
         EXPECT_EQ(missingAfterPass, 0);
@@ -494,6 +503,7 @@ TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWa
         server.files["FM53749/newreq.hld"] = "None\r\nA\r\n";
         server.files["FM53749/newreq.swp"] = "None\r\n";
         writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+        writeFile(QStringLiteral("blankreq.snf"), "None\r\n");
         ReqExchangeState s;
         s.phase = req_phase::Live;
         s.taken = 9;
@@ -509,9 +519,10 @@ TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWa
     EXPECT_EQ(server.live(), QByteArray("None\r\n"));
     EXPECT_FALSE(server.has("newreq.swp"));
 
-    // The live rename refused: the close waits for it.
+    // The live rename refused, and the store under the live name too: the close waits for it.
     stoppedBetweenRenames();
-    server.refusals = {{TransferVerb::Rename, "newreq.swp", 550, "Access is denied.", 1000}};
+    server.refusals = {{TransferVerb::Rename, "newreq.swp", 550, "Access is denied.", 1000},
+                       {TransferVerb::Append, "newreq.txt", 553, "Could not create file.", 1000}};
     w.Web_Check();
     scheduler.runFor(1000);
     ASSERT_FALSE(server.has("newreq.txt"));
@@ -529,6 +540,347 @@ TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWa
     w.Timer1.fire();
     EXPECT_EQ(end.calls, 1);
 }
+
+// ---- Takes while a step is refused, and a host without rename rights ----
+
+// A swap step refused pass after pass (a hold, a live rename with its store,
+// a drain, a delete), with the folder's list answered or refused: the passes
+// take the live file between the tries, so the listeners' posts reach the
+// main program all the same, each once.
+TEST_F(ExchangeTest, WhileAnyStepIsRefusedThePassesStillTakeTheLiveFile) {
+    using V = TransferVerb;
+    using R = StandInServer::Refusal;
+    struct Case {
+        const char* name;
+        int phase;  // the step refused
+        std::vector<R> refusals;
+    };
+    const Case cases[] = {
+        {"hold", req_phase::Hold, {R{V::Rename, "newreq.txt", 550, "Access is denied.", 1000}}},
+        {"live",
+         req_phase::Live,
+         {R{V::Rename, "newreq.swp", 550, "Access is denied.", 1000},
+          R{V::Append, "newreq.txt", 553, "Could not create file.", 1000}}},
+        {"drain", req_phase::Drain, {R{V::Get, "newreq.hld", 550, "Access is denied.", 1000}}},
+        {"drop", req_phase::Drop, {R{V::Delete, "newreq.hld", 550, "Access is denied.", 1000}}},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (long listCode : {0L, 550L}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (listCode ? ", lists refused" : ""));
+            server.files.clear();
+            server.refusals.clear();
+            server.listCode = 0;
+            server.live() = "None\r\nA\r\n";
+            writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+            writeFile(QStringLiteral("reqclear.snf"), "need\r\n");
+            QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+            w.requests().restartExchange();
+            st.Req_Seen = 2;
+            st.Req_Mode = 1;
+            // The swap runs up to the step, which is refused from then on.
+            for (int i = 0; i < 10 && recorded() < c.phase && recorded() != req_phase::Drained; ++i) {
+                if (recorded() + 1 == c.phase || (c.phase == req_phase::Live && recorded() == req_phase::Hold))
+                    server.refusals = c.refusals;
+                pass(w);
+            }
+            server.refusals = c.refusals;
+            server.listCode = listCode;
+            ASSERT_EQ(recorded(), c.phase);
+            // Listeners post to whichever file is live; the main program takes what comes.
+            MainStandIn main;
+            main.line = 2;
+            QStringList posted;
+            for (int i = 0; i < 6; ++i) {
+                const QString t = QStringLiteral("Req ") + QString::number(i);
+                if (server.has("newreq.txt")) {
+                    server.live() += t.toUtf8() + "\r\n";
+                    posted << t;
+                }
+                pass(w);
+                pass(w);
+                main.check(home.path());
+            }
+            EXPECT_EQ(recorded(), c.phase);
+            QStringList got = main.requests();
+            if (c.phase == req_phase::Live) {
+                // No live file between the renames: nothing to post to or take.
+                EXPECT_TRUE(posted.isEmpty());
+            } else {
+                EXPECT_EQ(posted.size(), 6);
+            }
+            EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
+        }
+    }
+}
+
+// A host without rename rights: a new install gets its request file from
+// the complete web update's swap (appended under the live name, the leftover
+// new file deleted), and the takes go on while its reset rounds cannot swap.
+TEST_F(ExchangeTest, AHostWithoutRenameRightsGetsItsRequestFileAndItsTakesGoOn) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    server.noRename = true;
+    updateFiles(false);
+    st.Full_Upd = true;
+    w.webUpdate().Start_WebUpdate(29, false);
+    ASSERT_TRUE(runSequence(w));
+    requestPasses(w);
+    EXPECT_EQ(server.live(), QByteArray("None\r\n"));
+    EXPECT_FALSE(server.has("newreq.swp"));
+    EXPECT_FALSE(server.has("newreq.hld"));
+    EXPECT_EQ(recorded(), req_phase::Idle);
+    // Posts past the main program's reset point: the round's swap stays at its hold, the takes go on.
+    MainStandIn main;
+    QStringList posted;
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_TRUE(server.has("newreq.txt"));
+            const QString t = QStringLiteral("Req ") + QString::number(posted.size());
+            server.live() += t.toUtf8() + "\r\n";
+            posted << t;
+        }
+        pass(w);
+        pass(w);
+        main.check(home.path());
+    }
+    for (int i = 0; i < 4; ++i) {
+        pass(w);
+        main.check(home.path());
+    }
+    EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(main.resets, 0);
+    EXPECT_EQ(recorded(), req_phase::Hold);
+}
+
+// ---- Every step, every answer, a restart ----
+
+// Each step of the exchange (put, hold rename, live rename, drain, drop,
+// take) met by each answer a host gives, after the station manager was
+// stopped just before the step or just after the step did its work (its end
+// never seen), in a reset round and in a complete web update's swap. The
+// start after the stop is a real one: the counters at zero, the server path
+// box's "/" as the shared remote folder, the login still to do. Every
+// accepted post is taken once, nothing goes outside the station folder, and
+// the live request file is missing only between the swap's renames, for
+// one web cycle at most.
+// One step in one kind of swap: a reset round's or a complete web update's.
+struct TableCase {
+    int step;
+    bool update;
+};
+
+class ExchangeTableTest : public ExchangeTest, public ::testing::WithParamInterface<TableCase> {
+protected:
+    void table(bool update, int stepIndex);
+};
+
+void ExchangeTableTest::table(bool update, int stepIndex) {
+    using V = TransferVerb;
+    enum Step { Put, Hold, Live, Drain, Drop, Take };
+    struct StepOf {
+        const char* name;
+        V verb;
+        const char* file;
+    };
+    const StepOf steps[] = {{"put", V::Send, "newreq.swp"},    {"hold", V::Rename, "newreq.txt"},
+                            {"live", V::Rename, "newreq.swp"}, {"drain", V::Get, "newreq.hld"},
+                            {"drop", V::Delete, "newreq.hld"}, {"take", V::Get, "newreq.txt"}};
+    struct Answer {
+        const char* name;
+        long code;  // 0: accepted
+        const char* text;
+        int times;
+        bool workDone;
+        long listCode = 0;
+        bool listPrefixed = false;
+        bool unlisted = false;
+    };
+    const char* const inUse = "The process cannot access the file because it is being used by another process.";
+    const Answer answers[] = {
+        {"accepted", 0, "", 0, false},
+        {"550 missing", 550, "No such file or directory.", 2, true},
+        {"550 in use", 550, inUse, 2, false},
+        {"550 denied", 550, "Access is denied.", 3, false},
+        {"450", 450, "Requested file action not taken.", 2, false},
+        {"421", 421, "Connection closed", 1, true},
+        {"listing refused", 550, inUse, 1, true, 550},
+        {"listing answered 450", 550, inUse, 1, true, 450},
+        {"listing with path-prefixed names", 550, inUse, 1, true, 0, true},
+        {"listing without the name", 550, inUse, 1, true, 0, false, true},
+    };
+    writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    int rows = 0, longestMissing = 0;
+    {
+        {
+            for (const Answer& answer : answers) {
+                for (bool after : {false, true}) {
+                    const StepOf& step = steps[stepIndex];
+                    const std::string row = std::string(update ? "update " : "reset ") + step.name + ", " +
+                                            answer.name + (after ? ", stop after" : ", stop before");
+                    SCOPED_TRACE(row);
+                    ++rows;
+                    server.files.clear();
+                    server.refusals.clear();
+                    server.listCode = 0;
+                    server.listPrefixed = false;
+                    server.unlisted.clear();
+                    for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf", "blankreq.snf"})
+                        QFile::remove(home.filePath(QString::fromLatin1(f)));
+                    // Both programs have taken what the server holds: 250 requests
+                    // for a reset round (a few more start it), "None" for an update.
+                    QByteArray taken = "None\r\n";
+                    if (!update)
+                        for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
+                    server.live() = taken;
+                    writeFile(QStringLiteral("newreq.snf"), taken);
+                    ReqExchangeState s;
+                    s.taken = taken.size();
+                    s.takenHash = QCryptographicHash::hash(taken, QCryptographicHash::Sha1).toHex();
+                    s.folder = QStringLiteral("FM53749/");
+                    writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+                    w.requests().restartExchange();
+                    loggedIn();
+                    st.Req_Mode = 0;
+                    st.Req_Seen = 0;
+                    MainStandIn main;
+                    main.line = update ? 1 : 250;
+                    // The stop: the step's first try never ends (its work done or not).
+                    bool swapStarted = false, stopDue = false, stopped = false;
+                    server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
+                        if (r.verb == V::Send && r.remotePath.endsWith(QLatin1String("newreq.swp"))) swapStarted = true;
+                        const bool isStep = r.verb == step.verb && r.remotePath.endsWith(QLatin1String(step.file)) &&
+                                            (stepIndex != Take || swapStarted);
+                        if (!isStep || stopped || stopDue) return std::nullopt;
+                        stopDue = true;
+                        if (after) server.serve(r);
+                        SimTransferStep hung;
+                        hung.holdMs = -1;
+                        return hung;
+                    };
+                    QStringList posted;
+                    int next = 0, refusedPosts = 0, missingRun = 0;
+                    const auto post = [&](int n) {
+                        for (int i = 0; i < n; ++i) {
+                            if (!server.has("newreq.txt")) {
+                                ++refusedPosts;
+                                continue;
+                            }
+                            const QString t = QStringLiteral("Req ") + QString::number(next++);
+                            server.live() += t.toUtf8() + "\r\n";
+                            posted << t;
+                        }
+                    };
+                    const auto cycle = [&] {
+                        const bool login = st.Login_State == 0;
+                        if (login) {
+                            // The start's first web cycle: the login makes the station folder.
+                            ScriptedDialogs boxes;
+                            boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
+                                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+                            w.Web_Check();
+                        } else {
+                            if (st.Req_Mode == 0) st.Req_Mode = 1;
+                            w.Web_Check();
+                        }
+                        scheduler.runFor(1000);
+                        if (stopDue && !stopped) {
+                            // Stopped and started again.
+                            stopped = true;
+                            w.transfer().cancel();
+                            w.requests().restartExchange();
+                            st.Req_Mode = 0;
+                            st.Req_Seen = 0;
+                            st.Req_Lines = 0;
+                            st.Mk_Dir = 2;
+                            st.Login_State = 0;
+                            st.Rmt_Dir = QStringLiteral("/");
+                            if (answer.code)
+                                server.refusals = {
+                                    {step.verb, step.file, answer.code, answer.text, answer.times, answer.workDone}};
+                            server.listCode = answer.listCode;
+                            server.listPrefixed = answer.listPrefixed;
+                            if (answer.unlisted) server.unlisted = {"newreq.txt", "newreq.swp", "newreq.hld"};
+                        }
+                        // Counted in request passes: the start's login cycle is none.
+                        if (login) return;
+                        if (!server.has("newreq.txt")) {
+                            ++missingRun;
+                            longestMissing = std::max(longestMissing, missingRun);
+                            EXPECT_TRUE(recorded() == req_phase::Hold || recorded() == req_phase::Live)
+                                << "no request file in phase " << recorded();
+                        } else {
+                            missingRun = 0;
+                        }
+                    };
+                    if (update) {
+                        // What a complete web update leaves: its request file waiting for the swap.
+                        writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+                        ASSERT_TRUE(
+                            w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+                        st.Req_Mode = 1;
+                    }
+                    for (int round = 0; round < 40; ++round) {
+                        // Posts that start the round, then posts around each of its steps.
+                        if (round < 2 || swapStarted) post(round < 2 ? 3 : 1);
+                        cycle();
+                        cycle();
+                        if (swapStarted) post(1);
+                        main.check(home.path());
+                        const bool done = swapStarted && recorded() == req_phase::Idle && !w.transfer().busy() &&
+                                          (update || main.resets == 1) && stopped &&
+                                          main.requests().size() >= posted.size();
+                        if (done) break;
+                    }
+                    for (int i = 0; i < 2; ++i) {
+                        cycle();
+                        main.check(home.path());
+                    }
+                    QStringList got = main.requests(), want = posted;
+                    std::sort(got.begin(), got.end());
+                    std::sort(want.begin(), want.end());
+                    EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+                    EXPECT_TRUE(stopped);
+                    EXPECT_EQ(main.resets, update ? 0 : 1);
+                    EXPECT_EQ(recorded(), req_phase::Idle);
+                    EXPECT_LE(missingRun, 0);
+                    EXPECT_LE(refusedPosts, 4);
+                    for (const auto& [path, bytes] : server.files)
+                        EXPECT_TRUE(path.startsWith(QLatin1String("FM53749/"))) << path.toStdString();
+                    EXPECT_FALSE(server.has("newreq.hld"));
+                    EXPECT_FALSE(server.has("newreq.swp"));
+                    server.intercept = nullptr;
+                    if (HasFailure()) {
+                        std::cout << requests().join(QLatin1Char('\n')).toStdString() << "\n";
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_LE(longestMissing, 1);
+    std::cout << "[ table ] rows " << rows << ", longest run of request passes without a request file "
+              << longestMissing << "\n";
+}
+
+TEST_P(ExchangeTableTest, EveryAnswerAroundARestartTakesEachPostOnce) { table(GetParam().update, GetParam().step); }
+
+std::vector<TableCase> tableCases() {
+    std::vector<TableCase> cases;
+    for (bool update : {false, true})
+        for (int step = 0; step < 6; ++step) cases.push_back({step, update});
+    return cases;
+}
+
+std::string tableCaseName(const ::testing::TestParamInfo<TableCase>& info) {
+    static const char* const names[] = {"Put", "Hold", "Live", "Drain", "Drop", "Take"};
+    return std::string(info.param.update ? "WebUpdate" : "ResetRound") + names[info.param.step];
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ExchangeTableTest, ::testing::ValuesIn(tableCases()), tableCaseName);
 
 }  // namespace
 }  // namespace snv

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/itemfile.h"
@@ -122,10 +124,19 @@ struct StandInServer {
     std::map<QString, QByteArray> files;  // remote path -> bytes
     std::deque<long> fail;                // codes for the next requests (0: served)
     std::vector<Refusal> refusals;
-    bool noRenameOver = false;  // a rename over an existing file is refused (550)
-    int refused = 0;            // requests refused by a rule of refusals
+    bool noRenameOver = false;   // a rename over an existing file is refused (550)
+    bool noRename = false;       // no rename rights: every rename is refused (550)
+    long listCode = 0;           // lists fail with this code (550 refused; 450 "no files", as the control reports it)
+    bool listPrefixed = false;   // lists give each name with its folder in front
+    std::set<QString> unlisted;  // names a list leaves out (a host that hides them)
+    int refused = 0;             // requests refused by a rule of refusals
+
+    // Sees each request first; an answer it gives is the request's.
+    std::function<std::optional<SimTransferStep>(const TransferRequest&)> intercept;
 
     SimTransferStep operator()(const TransferRequest& r) {
+        if (intercept)
+            if (const std::optional<SimTransferStep> answer = intercept(r)) return *answer;
         SimTransferStep step;
         if (!fail.empty()) {
             step.code = fail.front();
@@ -166,7 +177,21 @@ struct StandInServer {
             files[r.remotePath] = f.readAll();
             break;
         }
+        case TransferVerb::Probe:
+            if (!files.count(r.remotePath)) return missing();
+            break;
+        case TransferVerb::Append: {
+            QFile f(r.localPath);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            files[r.remotePath] += f.readAll();
+            break;
+        }
         case TransferVerb::Rename:
+            if (noRename) {
+                step.code = 550;
+                step.info = QStringLiteral("Permission denied.");
+                return step;
+            }
             if (!files.count(r.remotePath)) return missing();
             if (noRenameOver && files.count(folder + r.renameTo)) {
                 step.code = 550;
@@ -181,10 +206,17 @@ struct StandInServer {
             files.erase(r.remotePath);
             break;
         case TransferVerb::List: {
+            if (listCode) {
+                step.code = listCode;
+                step.info = QStringLiteral("No list.");
+                return step;
+            }
             QByteArray names;
-            for (const auto& [path, bytes] : files)
-                if (path.startsWith(r.remotePath) && !path.mid(r.remotePath.size()).contains(QLatin1Char('/')))
-                    names += path.mid(r.remotePath.size()).toUtf8() + "\r\n";
+            for (const auto& [path, bytes] : files) {
+                const QString name = path.mid(r.remotePath.size());
+                if (path.startsWith(r.remotePath) && !name.contains(QLatin1Char('/')) && !unlisted.count(name))
+                    names += (listPrefixed ? path : name).toUtf8() + "\r\n";
+            }
             QFile f(r.localPath);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(names);
@@ -258,6 +290,8 @@ protected:
                                : r.verb == TransferVerb::Rename ? "rename"
                                : r.verb == TransferVerb::Delete ? "delete"
                                : r.verb == TransferVerb::List   ? "list"
+                               : r.verb == TransferVerb::Probe  ? "probe"
+                               : r.verb == TransferVerb::Append ? "append"
                                                                 : "send";
             out << r.account.host.left(1) + QLatin1Char(' ') + QLatin1String(verb) + QLatin1Char(' ') + r.remotePath;
         }
