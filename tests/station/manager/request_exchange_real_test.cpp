@@ -317,9 +317,7 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
             st.Login_State = 0;
             st.Rmt_Dir = QStringLiteral("/");
             // The start's first web cycle: the login makes the station folders.
-            ScriptedDialogs boxes;
-            boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
             w.Web_Check();
             settle(w, poster);
         };

@@ -778,9 +778,7 @@ void ExchangeTableTest::table(bool update, int stepIndex) {
                         const bool login = st.Login_State == 0;
                         if (login) {
                             // The start's first web cycle: the login makes the station folder.
-                            ScriptedDialogs boxes;
-                            boxes.answerMsgBox(vbYes, QStringLiteral("Connect to the Internet?"))
-                                .answerMsgBox(vbNo, QStringLiteral("Use The Wizard?"));
+                            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
                             w.Web_Check();
                         } else {
                             if (st.Req_Mode == 0) st.Req_Mode = 1;
