@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace snv::detail {
@@ -43,6 +44,13 @@ inline QString quoteIdentifier(const QString& s) {
     QString out = s;
     out.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+// "?first, ..., ?last": n numbered parameters from `first` on.
+inline QString parameterList(int first, int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i) out << QStringLiteral("?%1").arg(first + i);
+    return out.join(QStringLiteral(", "));
 }
 
 }  // namespace snv::detail

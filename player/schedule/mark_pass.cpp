@@ -3,19 +3,13 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/sqlitestmt.h"
 #include "platform/column_changes.h"
 #include "player/library/song_table.h"
 
 namespace snv::schedule {
 
 namespace {
-
-// "?first, ..., ?last" for n parameters from `first` on.
-QString parameterList(int first, int n) {
-    QStringList out;
-    for (int i = 0; i < n; ++i) out << QStringLiteral("?%1").arg(first + i);
-    return out.join(QStringLiteral(", "));
-}
 
 // The columns a song's flag is computed from, and the flag.
 QStringList markColumns() {
@@ -31,7 +25,7 @@ QStringList markColumns() {
 QString selectsSql(const std::vector<QString>& categories, bool charts) {
     QStringList tests;
     if (!categories.empty()) {
-        const QString list = parameterList(1, static_cast<int>(categories.size()));
+        const QString list = detail::parameterList(1, static_cast<int>(categories.size()));
         for (int ordinal : {song::Category, song::Type, song::Speed})
             tests << QStringLiteral("%1 COLLATE BINARY IN (%2)").arg(songColumnSql(ordinal), list);
     }

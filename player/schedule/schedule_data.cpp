@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sqlitestmt.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
 #include "platform/recordset.h"
@@ -12,13 +13,6 @@
 namespace snv::schedule {
 
 namespace {
-
-// "?first, ..., ?last" for n parameters from `first` on.
-QString parameterList(int first, int n) {
-    QStringList out;
-    for (int i = 0; i < n; ++i) out << QStringLiteral("?%1").arg(first + i);
-    return out.join(QStringLiteral(", "));
-}
 
 // Runs the statements of one pass in one transaction: all of them or none.
 template <class F>
@@ -127,7 +121,8 @@ bool DataControlSongTable::requestChart() {
         QString outside =
             QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %2 AND %1 IS NOT 0").arg(am40, noRole);
         if (!keys.isEmpty())
-            outside += QStringLiteral(" AND %1 NOT IN (%2)").arg(key, parameterList(1, static_cast<int>(keys.size())));
+            outside +=
+                QStringLiteral(" AND %1 NOT IN (%2)").arg(key, detail::parameterList(1, static_cast<int>(keys.size())));
         if (!db.executeNative(outside, keys)) return false;
         const QString place = QStringLiteral("UPDATE \"Recordings1\" SET %1 = ?1 WHERE %2 = ?2 AND %3 AND %1 IS NOT ?1")
                                   .arg(am40, key, noRole);

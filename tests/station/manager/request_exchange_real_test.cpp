@@ -308,14 +308,7 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
         QSet<int> stoppedAt;
         int missingAfterPass = 0;
         const auto restart = [&] {
-            w.transfer().cancel();
-            w.requests().restartExchange();
-            st.Req_Mode = 0;
-            st.Req_Seen = 0;
-            st.Req_Lines = 0;
-            st.Mk_Dir = 2;
-            st.Login_State = 0;
-            st.Rmt_Dir = QStringLiteral("/");
+            startedAgain(w);
             // The start's first web cycle: the login makes the station folders.
             ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
             w.Web_Check();

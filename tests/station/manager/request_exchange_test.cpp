@@ -788,14 +788,7 @@ void ExchangeTableTest::table(bool update, int stepIndex) {
                         if (stopDue && !stopped) {
                             // Stopped and started again.
                             stopped = true;
-                            w.transfer().cancel();
-                            w.requests().restartExchange();
-                            st.Req_Mode = 0;
-                            st.Req_Seen = 0;
-                            st.Req_Lines = 0;
-                            st.Mk_Dir = 2;
-                            st.Login_State = 0;
-                            st.Rmt_Dir = QStringLiteral("/");
+                            startedAgain(w);
                             if (answer.code)
                                 server.refusals = {
                                     {step.verb, step.file, answer.code, answer.text, answer.times, answer.workDone}};

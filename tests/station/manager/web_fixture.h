@@ -91,6 +91,20 @@ protected:
         st.Mk_Dir = 0;
         st.Rmt_Dir = QStringLiteral("FM53749/");
     }
+    // The station manager stopped and started again from its files: the
+    // transfer under way lost, the exchange read again, the counters of a
+    // new run and no login yet (the server path box back at "/").
+    static void startedAgain(station::frmStationMgr& w) {
+        w.transfer().cancel();
+        w.requests().restartExchange();
+        station::SnvstState& st = station::state();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        st.Req_Lines = 0;
+        st.Mk_Dir = 2;
+        st.Login_State = 0;
+        st.Rmt_Dir = QStringLiteral("/");
+    }
 };
 
 // The real transfer control with short time limits, for the tests on the
