@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "tests/support/x_display.h"
+
 namespace snv {
 
 namespace {
@@ -60,9 +62,10 @@ TEST(WindowSight, FollowsShowHideMinimiseAndCover) {
 }
 
 // On an X11 display the server's report counts: a window fully covered by
-// another is out of sight, and in sight again when the other goes.
-TEST(WindowSight, AWindowCoveredByAnotherOnTheDisplayIsOutOfSight) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
+// another is out of sight, and in sight again when the other goes. Run on a
+// display of its own under a window manager by the test below.
+TEST(WindowSightHolder, DISABLED_AWindowCoveredByAnotherOnTheDisplayIsOutOfSight) {
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb")) << "needs an X11 display";
     QWidget window;
     window.setGeometry(100, 100, 200, 150);
     WindowSight sight(&window, nullptr);
@@ -75,6 +78,22 @@ TEST(WindowSight, AWindowCoveredByAnotherOnTheDisplayIsOutOfSight) {
     EXPECT_TRUE(settle([&] { return !sight.inSight(); })) << "covered";
     cover.hide();
     EXPECT_TRUE(settle([&] { return sight.inSight(); })) << "uncovered";
+}
+
+using WindowSightOnX = testing::XDisplayTest;
+
+TEST_F(WindowSightOnX, ACoveredWindowIsOutOfSightUnderAWindowManager) {
+    ASSERT_TRUE(startServer()) << "Xvfb could not be started";
+    ASSERT_TRUE(startWindowManager()) << "openbox could not be started";
+    QProcess& holder = *probe_.process;
+    holder.setProcessEnvironment(env_);
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowSightHolder.*"),
+                                                           QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(holder.waitForFinished(30000)) << "the test on the display did not end";
+    const QString out = QString::fromLocal8Bit(holder.readAll());
+    EXPECT_EQ(holder.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
 }  // namespace snv

@@ -1,0 +1,100 @@
+#pragma once
+// A display of the test's own: Xvfb on a free display number with openbox
+// managing it, for the tests of what windows do under a real X11 window
+// manager. Neither server is optional: a test whose server cannot start
+// fails. Both end with the fixture.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
+#include <memory>
+
+#include "tests/support/real_time.h"
+
+namespace snv::testing {
+
+// A child process ended (by its id) when the test ends.
+struct Child {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    ~Child() {
+        if (process->state() == QProcess::NotRunning) return;
+        // Ended as asked, the X server removes its socket and lock file.
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+};
+
+class XDisplayTest : public ::testing::Test {
+protected:
+    // Runs an X11 tool on the test's display; true when it succeeded.
+    bool run(const QString& program, const QStringList& args, QString* output = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(program, args);
+        if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+        if (output) *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return true;
+    }
+    // Its output; "" when it failed.
+    QString tool(const QString& program, const QStringList& args) {
+        QString out;
+        return run(program, args, &out) ? out : QString();
+    }
+
+    // The window ids of a root property holding a list of windows, in its order.
+    QList<qulonglong> rootWindows(const char* property) {
+        QList<qulonglong> ids;
+        const QString text = tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
+        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (auto it = hex.globalMatch(text.section(QLatin1Char('#'), 1)); it.hasNext();)
+            ids << it.next().captured(0).mid(2).toULongLong(nullptr, 16);
+        return ids;
+    }
+
+    // Starts Xvfb on a display no one uses; false when none could start.
+    bool startServer() {
+        const QString x11 = QStringLiteral("/tmp/.X11-unix/X%1");
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int n = 400 + static_cast<int>(QRandomGenerator::global()->bounded(500));
+            if (QFileInfo::exists(x11.arg(n)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            server_.process->start(QStringLiteral("Xvfb"),
+                                   {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                    QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!server_.process->waitForStarted(5000)) return false;
+            const bool up = waitReal(
+                [&] { return QFileInfo::exists(x11.arg(n)) || server_.process->state() == QProcess::NotRunning; },
+                5000);
+            if (up && server_.process->state() == QProcess::Running) {
+                env_ = QProcessEnvironment::systemEnvironment();
+                env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
+                env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+                env_.remove(QStringLiteral("XAUTHORITY"));
+                return waitReal([&] { return run(QStringLiteral("xprop"), {QStringLiteral("-root")}); }, 5000);
+            }
+            server_.process->terminate();
+            server_.process->waitForFinished(3000);
+        }
+        return false;
+    }
+
+    // Starts openbox and waits until it manages the screen.
+    bool startWindowManager() {
+        manager_.process->setProcessEnvironment(env_);
+        manager_.process->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!manager_.process->waitForStarted(5000)) return false;
+        return waitReal([&] { return !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 5000);
+    }
+
+    QProcessEnvironment env_;
+    Child server_, manager_, probe_;
+};
+
+}  // namespace snv::testing
