@@ -108,7 +108,7 @@ measure() {
     sleep "$SETTLE"
     if [ "$platform" = xvfb ] && { [ "$view" = covered ] || [ "$view" = minimised ]; }; then
         local page
-        page=$(DISPLAY=$DISPLAY_NO xdotool search --name "Request List" | head -1)
+        page=$(DISPLAY=$DISPLAY_NO xdotool search --name "Request List" | head -1 || true)
         if [ "$view" = covered ]; then
             DISPLAY=$DISPLAY_NO xmessage -geometry 1280x1024+0+0 "covering the jukebox page" >/dev/null 2>&1 &
             COVER_PID=$!

@@ -302,7 +302,6 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
         writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
         pages();
         frmStationMgr& w = frmStationMgr::instance();
-        station::SnvstState& st = station::state();
         Poster poster{folder + QStringLiteral("/newreq.txt")};
         MainStandIn main;
         QSet<int> stoppedAt;
