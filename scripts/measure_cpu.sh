@@ -47,7 +47,7 @@ COVER_PID=
 SNV_PID=
 stop() {
     local pid=$1
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && { wait "$pid" 2>/dev/null || true; }
     return 0
 }
 cleanup() {

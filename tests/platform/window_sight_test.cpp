@@ -84,7 +84,7 @@ using WindowSightOnX = testing::XDisplayTest;
 
 TEST_F(WindowSightOnX, ACoveredWindowIsOutOfSightUnderAWindowManager) {
     ASSERT_TRUE(startServer()) << "Xvfb could not be started";
-    ASSERT_TRUE(startWindowManager()) << "openbox could not be started";
+    ASSERT_TRUE(startWindowManager()) << "openbox could not be started: " << managerOutput();
     QProcess& holder = *probe_.process;
     holder.setProcessEnvironment(env_);
     holder.setProcessChannelMode(QProcess::MergedChannels);

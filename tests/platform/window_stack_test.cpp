@@ -23,7 +23,7 @@ using WindowStackTest = testing::XDisplayTest;
 
 TEST_F(WindowStackTest, OtherWindowsStayAboveTheMainWindowWhenItIsClicked) {
     ASSERT_TRUE(startServer()) << "Xvfb could not be started";
-    ASSERT_TRUE(startWindowManager()) << "openbox could not be started";
+    ASSERT_TRUE(startWindowManager()) << "openbox could not be started: " << managerOutput();
 
     QProcess& probe = *probe_.process;
     probe.setProcessEnvironment(env_);

@@ -59,39 +59,50 @@ protected:
         return ids;
     }
 
-    // Starts Xvfb on a display no one uses; false when none could start.
+    // Starts Xvfb on a display no one uses (the server picks the number and
+    // tells it, so two tests starting at once never meet); false when none
+    // could start.
     bool startServer() {
-        const QString x11 = QStringLiteral("/tmp/.X11-unix/X%1");
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int n = 400 + static_cast<int>(QRandomGenerator::global()->bounded(500));
-            if (QFileInfo::exists(x11.arg(n)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            server_.process->start(QStringLiteral("Xvfb"),
-                                   {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                    QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!server_.process->waitForStarted(5000)) return false;
-            const bool up = waitReal(
-                [&] { return QFileInfo::exists(x11.arg(n)) || server_.process->state() == QProcess::NotRunning; },
-                5000);
-            if (up && server_.process->state() == QProcess::Running) {
-                env_ = QProcessEnvironment::systemEnvironment();
-                env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
-                env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-                env_.remove(QStringLiteral("XAUTHORITY"));
-                return waitReal([&] { return run(QStringLiteral("xprop"), {QStringLiteral("-root")}); }, 5000);
-            }
-            server_.process->terminate();
-            server_.process->waitForFinished(3000);
-        }
-        return false;
+        server_.process->start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+             QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.process->waitForStarted(5000)) return false;
+        QByteArray told;
+        waitReal(
+            [&] {
+                told += server_.process->readAllStandardOutput();
+                return told.contains('\n') || server_.process->state() == QProcess::NotRunning;
+            },
+            30000);
+        bool ok = false;
+        const int n = told.trimmed().toInt(&ok);
+        if (!ok || server_.process->state() != QProcess::Running) return false;
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env_.remove(QStringLiteral("XAUTHORITY"));
+        return waitReal([&] { return run(QStringLiteral("xprop"), {QStringLiteral("-root")}); }, 30000);
     }
 
     // Starts openbox and waits until it manages the screen.
     bool startWindowManager() {
         manager_.process->setProcessEnvironment(env_);
+        manager_.process->setProcessChannelMode(QProcess::MergedChannels);
         manager_.process->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!manager_.process->waitForStarted(5000)) return false;
-        return waitReal([&] { return !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 5000);
+        // A loaded machine (the whole suite on two cores) may take seconds.
+        return waitReal(
+                   [&] {
+                       return manager_.process->state() == QProcess::NotRunning ||
+                              !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty();
+                   },
+                   30000) &&
+               manager_.process->state() == QProcess::Running;
     }
+
+    // What the window manager printed, for a failure's message.
+    std::string managerOutput() const { return manager_.process->readAll().toStdString(); }
 
     QProcessEnvironment env_;
     Child server_, manager_, probe_;
