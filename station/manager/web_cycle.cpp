@@ -105,11 +105,18 @@ void WebCycle::tick() {
             st.Login_State = 1;
             view_.publishInfoPage();
             if (st.Auto_Bc == 0) {
-                if (!pathExists(st.Host_Path + QStringLiteral("station\\fload274.txt"))) view_.startFullUpdate();
+                firstUpdateDue_ = !pathExists(st.Host_Path + QStringLiteral("station\\fload274.txt"));
             } else {
                 view_.showFtpSetup();
                 update_.Start_WebUpdate(29, false);
             }
+        }
+        // A new station's first complete update (its request page and request
+        // file among them) starts once the login's sends have made the station
+        // folders: a login whose folders are still to be made does not lose it.
+        if (firstUpdateDue_ && st.Mk_Dir == 0 && !update_.running()) {
+            firstUpdateDue_ = false;
+            view_.startFullUpdate();
         }
     }
     // 5. Switched off, or the operator refused the connection: nothing is built or sent.

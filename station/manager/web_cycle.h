@@ -67,6 +67,8 @@ private:
     WebCycleView view_;
     bool statPending_ = false;  // the status page was built and not yet sent whole
     bool passLast_ = false;     // the last cycle was a request pass
+    bool firstUpdateDue_ =
+        false;  // a station that never completed an update: its first is due once its folders are made
 };
 
 }  // namespace snv::station

@@ -536,6 +536,34 @@ TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
     EXPECT_FALSE(w.Label22.Visible());
 }
 
+// A new station whose folders are still to be made at the first login gets
+// its first complete update, the request file among its files, once the
+// login's sends have made them: nobody has to press Update.
+TEST_F(SimWebTest, ANewStationsFirstCompleteUpdateFollowsTheLoginThatMadeItsFolders) {
+    settingsRow();
+    pages();
+    updateFiles();
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Login_State = 0;
+    st.Mk_Dir = 2;
+    ASSERT_FALSE(exists(QStringLiteral("station/fload274.txt")));
+    ScriptedDialogs none;
+    for (int cycle = 0; cycle < 12 && !exists(QStringLiteral("station/fload274.txt")); ++cycle) {
+        // Songs play: each status page's send makes a folder that is still missing.
+        writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        w.Web_Check();
+        if (w.Timer2.Enabled()) {
+            ASSERT_TRUE(runSequence(w)) << "cycle " << cycle;
+        }
+        scheduler.runFor(27000);
+    }
+    none.verifyDone();
+    EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
+    EXPECT_TRUE(requests().contains(QStringLiteral("b send FM53749/req3.asp"))) << requests().join('\n').toStdString();
+    EXPECT_TRUE(requests().filter(QStringLiteral("newreq.txt")).size() > 0) << requests().join('\n').toStdString();
+}
+
 TEST_F(SimWebTest, TheSongListStartsAPartialUpdateAfterFifteenCycles) {
     settingsRow();
     updateFiles();
