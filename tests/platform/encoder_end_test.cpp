@@ -211,7 +211,9 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
 
     expectPortTaken(port);
     EXPECT_TRUE(waitReal([&] { return gone(pid); }, 5000));
-    EXPECT_FALSE(QFileInfo::exists(left.path()));
+    // Its folder goes with it (a test beside this one, sweeping the same
+    // temporary folder, may be the one that ends it and removes the folder).
+    EXPECT_TRUE(waitReal([&] { return !QFileInfo::exists(left.path()); }, 5000));
     if (!gone(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 

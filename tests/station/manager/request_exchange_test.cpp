@@ -27,6 +27,26 @@ namespace req_phase = station::req_phase;
 
 using testing::itemsOf;
 
+// A listener posting on the request page: the page appends a line to the
+// server's request file, and only while that file exists.
+struct Listener {
+    StandInServer& server;
+    QStringList posted;  // the lines the page accepted
+    int refused = 0;     // posts that found no request file
+    int next = 0;
+    void post(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!server.has("newreq.txt")) {
+                ++refused;
+                continue;
+            }
+            const QString t = QStringLiteral("Req ") + QString::number(next++);
+            server.live() += t.toUtf8() + "\r\n";
+            posted << t;
+        }
+    }
+};
+
 class ExchangeTest : public SimWebTest {
 protected:
     void SetUp() override {
@@ -416,21 +436,12 @@ TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileA
         st.Req_Seen = 0;
         MainStandIn main;
         main.line = 250;
-        QStringList posted;
-        int refusedPosts = 0, next = 0, missingAfterPass = 0;
+        Listener listener{server};
+        QStringList& posted = listener.posted;
+        const int& refusedPosts = listener.refused;
+        int missingAfterPass = 0;
         bool takenWhilePutRefused = false;
-        const auto post = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                // The page appends only to an existing file.
-                if (!server.has("newreq.txt")) {
-                    ++refusedPosts;
-                    continue;
-                }
-                const QString t = QStringLiteral("Req ") + QString::number(next++);
-                server.live() += t.toUtf8() + "\r\n";
-                posted << t;
-            }
-        };
+        const auto post = [&](int n) { listener.post(n); };
         const auto checkedPass = [&] {
             const int before = recorded();
             const qsizetype items = local().size();
@@ -761,19 +772,11 @@ void ExchangeTableTest::table(bool update, int stepIndex) {
                         hung.holdMs = -1;
                         return hung;
                     };
-                    QStringList posted;
-                    int next = 0, refusedPosts = 0, missingRun = 0;
-                    const auto post = [&](int n) {
-                        for (int i = 0; i < n; ++i) {
-                            if (!server.has("newreq.txt")) {
-                                ++refusedPosts;
-                                continue;
-                            }
-                            const QString t = QStringLiteral("Req ") + QString::number(next++);
-                            server.live() += t.toUtf8() + "\r\n";
-                            posted << t;
-                        }
-                    };
+                    Listener listener{server};
+                    const QStringList& posted = listener.posted;
+                    const int& refusedPosts = listener.refused;
+                    int missingRun = 0;
+                    const auto post = [&](int n) { listener.post(n); };
                     const auto cycle = [&] {
                         const bool login = st.Login_State == 0;
                         if (login) {
