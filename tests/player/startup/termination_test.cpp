@@ -240,27 +240,33 @@ TEST(TerminationTest, SigtermEndsTheProgramWithinTenSecondsInEveryState) {
 }
 
 TEST(TerminationTest, AKillInTheMiddleOfADatabaseImportLeavesTheLibraryAndTheDeliveryAsTheyWere) {
-    HolderRun r;
-    ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
-    ASSERT_NO_FATAL_FAILURE(r.deliver());
-    r.start("import");
-    ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
-    // The rows are being written: the import's working file grows.
-    const auto writing = [&] {
-        for (const QFileInfo& f : QDir(r.drives.path()).entryInfoList({"snv-import-*"}, QDir::Files))
-            if (f.size() > 1024 * 1024) return true;
-        return false;
-    };
-    ASSERT_TRUE(waitReal([&] { return writing() || !r.running(); }, 60000));
-    r.out += r.proc.readAllStandardOutput();
-    ASSERT_TRUE(r.running() && !r.out.contains("Records were ADDED")) << "the import ended before the kill";
-    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGKILL), 0);
-    ASSERT_TRUE(r.proc.waitForFinished(5000));
-    r.expectSound();
-    EXPECT_EQ(r.songs(), 0);
-    EXPECT_TRUE(r.delivered());
-    // Its working file stays until the next import removes it.
-    EXPECT_EQ(QDir(r.drives.path()).entryList({"snv-import-*"}, QDir::Files).size(), 1);
+    // A quick machine may end the import before the kill lands: then it is
+    // tried again, a few times at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        HolderRun r;
+        ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
+        ASSERT_NO_FATAL_FAILURE(r.deliver());
+        r.start("import");
+        ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
+        // The rows are being written: the import's working file grows.
+        const auto writing = [&] {
+            for (const QFileInfo& f : QDir(r.drives.path()).entryInfoList({"snv-import-*"}, QDir::Files))
+                if (f.size() > 1024 * 1024) return true;
+            return false;
+        };
+        ASSERT_TRUE(waitReal([&] { return writing() || !r.running(); }, 60000));
+        r.out += r.proc.readAllStandardOutput();
+        if (!r.running() || r.out.contains("Records were ADDED")) continue;
+        ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGKILL), 0);
+        ASSERT_TRUE(r.proc.waitForFinished(5000));
+        r.expectSound();
+        EXPECT_EQ(r.songs(), 0);
+        EXPECT_TRUE(r.delivered());
+        // Its working file stays until the next import removes it.
+        EXPECT_EQ(QDir(r.drives.path()).entryList({"snv-import-*"}, QDir::Files).size(), 1);
+        return;
+    }
+    FAIL() << "the import ended before the kill in every try";
 }
 
 }  // namespace
