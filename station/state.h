@@ -6,6 +6,7 @@
 // call station::resetState() to start from the start values.
 
 #include <QString>
+#include <map>
 
 #include "station/manager/station_info.h"
 
@@ -55,7 +56,14 @@ struct SnvstState {
     double Sys_Boot = 0, Pgm_Rst = 0, Boot_Warn = 0;  // break end actions: reboot, restart, warn first
     double Brk_Date = 0;                              // break end date
     double Brk_End = 0;                               // break end time
-    QString Host_Path;                                // install folder of the main program, "c:\ktrvsnv\"
+    // The break last ordered: no other is ordered until it has ended. Its
+    // schedule's name and its end (a date and time, 0 for none).
+    QString Brk_Name;
+    double Brk_Until = 0;
+    // What the scan has logged of each schedule (by ID), so that it is said
+    // once: why it will not run, and what it waits for.
+    std::map<double, QString> Sch_Fault, Sch_Wait;
+    QString Host_Path;  // install folder of the main program, "c:\ktrvsnv\"
 
     // The broadcaster.
     double Enc_On = 0;  // 1 while broadcasting

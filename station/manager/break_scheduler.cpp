@@ -1,8 +1,10 @@
 #include "station/manager/break_scheduler.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -144,7 +146,27 @@ std::optional<double> dateIn(const QString& text) {
     const double v = ParseDateText(text, &ok);
     return ok ? std::optional<double>(v) : std::nullopt;
 }
+
+// A stored date or time as its box shows it ("" for none).
+QString boxText(const Value& v) { return v.isNull() ? QString() : CDateText(v.toDouble()); }
 }  // namespace
+
+ScheduleSetup scheduleSetup(const Recordset& rs) {
+    ScheduleSetup s;
+    s.power = yes(rs, col::Power);
+    s.nextRun = boxText(rs.value(col::NextRunDate));
+    s.allMonth = yes(rs, col::DOMALL);
+    s.dayOfMonth = rs.value(col::DOM1).toText();
+    s.daily = yes(rs, col::DOWALL);
+    for (int c = col::Mo; c <= col::Su; ++c) s.anyWeekday = s.anyWeekday || yes(rs, c);
+    s.useStartDate = yes(rs, col::UseStartDate);
+    s.startDate = boxText(rs.value(col::StartDate));
+    s.startTime = boxText(rs.value(col::STime));
+    s.useEndDate = yes(rs, col::UseEndDate);
+    s.endDate = boxText(rs.value(col::EndDate));
+    s.endTime = boxText(rs.value(col::ETime));
+    return s;
+}
 
 QString scheduleFault(const ScheduleSetup& s) {
     if (!s.power) return {};
@@ -156,6 +178,10 @@ QString scheduleFault(const ScheduleSetup& s) {
         if (!ok || day < 1 || day > 31 || day != std::floor(day)) return QStringLiteral("no day of month");
     }
     if (!s.daily && !s.anyWeekday) return QStringLiteral("no weekday");
+    const bool noStart = !dateIn(s.startTime), noEnd = !dateIn(s.endTime);
+    if (noStart && noEnd) return QStringLiteral("no start or end time");
+    if (noStart) return QStringLiteral("no start time");
+    if (noEnd) return QStringLiteral("no end time");
     if (s.useEndDate) {
         const std::optional<double> endDate = dateIn(s.endDate), endTime = dateIn(s.endTime);
         const std::optional<double> startDate = s.useStartDate ? dateIn(s.startDate) : next;
@@ -178,50 +204,156 @@ QString scheduleStatus(bool cued, const ScheduleSetup& s) {
            fault;
 }
 
+void sayScheduleStatus(SnvstState& st, double id, const QString& name, const ScheduleSetup& s) {
+    const QString status = scheduleStatus(false, s);
+    if (status.isEmpty()) {
+        st.Sch_Fault.erase(id);
+        return;
+    }
+    const QString line = QStringLiteral("the break schedule \"") + name + QStringLiteral("\": ") + status;
+    const auto said = st.Sch_Fault.find(id);
+    if (said != st.Sch_Fault.end() && said->second == line) return;
+    st.Sch_Fault[id] = line;
+    Notice("Sch_Scan", line);
+}
+
+namespace {
+
+QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// A full date-time in whole seconds on the scale of endMoment.
+long long momentSeconds(double v) { return endMoment(v, v); }
+
+// A record's break as the main program holds the order written for it now.
+BreakWindow orderWindow(const Recordset& rs, double now) { return BreakTimes(scheduleOrder(rs, DatePart(now)), now); }
+
+// What a due schedule waits for: the break `name` ending at `until`.
+QString breakOver(const QString& name, double until) {
+    return QStringLiteral("the break ") + quoted(name) + QStringLiteral(" (ending ") + CDateText(until) +
+           QStringLiteral(") is over");
+}
+
+// What a due schedule waits for at `now`, "" when a break may be ordered.
+// The break last ordered must have been taken (the main program deletes the
+// file when it takes an order, and takes one only while it holds none), its
+// end passed as the main program ends it (the clock more than a second
+// past it), and the end actions armed by its firing run (or cancelled).
+QString orderBlocked(const SnvstState& st, double now, const QString& orderFile) {
+    const bool over = momentSeconds(st.Brk_Until) + 1 < clockSeconds(now);
+    const QFileInfo file(orderFile);
+    if (file.exists() && !file.isDir()) {
+        if (st.Brk_Name.isEmpty()) return QStringLiteral("snv1 has taken the break order waiting in ") + orderFile;
+        // Not taken by its end: the main program is not playing (or not running).
+        if (over)
+            return QStringLiteral("snv1 has taken the order for the break ") + quoted(st.Brk_Name) +
+                   QStringLiteral(", which ended ") + CDateText(st.Brk_Until) + QStringLiteral(" untaken");
+        return breakOver(st.Brk_Name, st.Brk_Until);
+    }
+    if (st.Brk_State == st.kBrkPending || (!st.Brk_Name.isEmpty() && !over))
+        return st.Brk_Name.isEmpty() ? QStringLiteral("the end actions of the break before have run")
+                                     : breakOver(st.Brk_Name, st.Brk_Until);
+    return {};
+}
+
+// Marks the current record done for today without an order: Run Now
+// cleared, NextRunDate tomorrow.
+void passOver(Recordset& rs, double today) {
+    saveFields(rs, {{col::RunNow, Value(false)}, {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
+}
+
+}  // namespace
+
 void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orderFile,
                   const std::function<void()>& repaint) {
-    // 1.
-    bool Sch_Hit = false;
-    long long Sch_Pos = -1;
     const double today = DatePart(now);
-    // 3. The last position, then from the first record.
+    // The last position, then from the first record.
     if (!rs.MoveLast()) Fail(rs.lastError());
     const long long n = rs.AbsolutePosition();
     if (!rs.MoveFirst()) Fail(rs.lastError());
-    // 4.
+    // The due records; the one whose break starts first is ordered.
+    struct Due {
+        long long pos;
+        double start;  // on the linear scale
+        double end;    // the break's end, a date and time
+        double id;
+        QString name;
+    };
+    std::optional<Due> first;
+    std::vector<Due> waiting;
     while (!rs.Eof() && rs.AbsolutePosition() <= n) {
+        const double id = rs.value(col::ID).toDouble();
+        const QString name = recordName(rs);
+        sayScheduleStatus(st, id, name, scheduleSetup(rs));
         const bool runNow = yes(rs, col::RunNow);
-        const bool hit = runNow || scheduleDue(rs, now);
-        if (hit && (rs.value(col::STime).isNull() || rs.value(col::ETime).isNull())) {
-            Notice("Sch_Scan", QStringLiteral("the break schedule \"") + recordName(rs) +
-                                   QStringLiteral("\" has no start or end time and does not fire"));
-            if (runNow) saveFields(rs, {{col::RunNow, Value(false)}});
-        } else if (hit) {
-            // Firing: the order first; a record whose order cannot be written stays as it is.
-            if (!WriteBreakOrder(scheduleOrder(rs, today), orderFile)) {
-                Notice("Sch_Scan", QStringLiteral("the break order ") + orderFile +
-                                       QStringLiteral(" cannot be written; the break schedule \"") + recordName(rs) +
-                                       QStringLiteral("\" fires at the next scan"));
+        // A break without both times can be neither ordered nor taken (a
+        // powered one has said so above, once).
+        const bool timed = !rs.value(col::STime).isNull() && !rs.value(col::ETime).isNull();
+        if (runNow && !timed) {
+            Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(name) +
+                                   QStringLiteral(" has no start or end time; its Run Now orders no break"));
+            saveFields(rs, {{col::RunNow, Value(false)}});
+        } else if (timed && (runNow || scheduleDue(rs, now))) {
+            const BreakWindow window = orderWindow(rs, now);
+            if (!runNow && BreakEndDue(window, now)) {
+                // Its end has passed (another break ran, its order waited, or
+                // the station manager was not running): the main program
+                // would end it as soon as it took it. Not ordered: done for today.
+                passOver(rs, today);
+                st.Sch_Wait.erase(id);
+                Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(name) + QStringLiteral(" from ") +
+                                       CDateText(window.start) + QStringLiteral(" to ") + CDateText(window.end) +
+                                       QStringLiteral(" is skipped: its end passed before it could be ordered"));
             } else {
-                saveFields(rs, {{col::RunNow, Value(false)},
-                                {col::RunningNow, Value(true)},
-                                {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
-                Sch_Hit = true;
-                Sch_Pos = rs.AbsolutePosition();
-                if (repaint) repaint();
-                armBreakEnd(st, rs, now);
+                const Due d{rs.AbsolutePosition(), DateToLinear(window.start), window.end, id, name};
+                if (!first || d.start < first->start) {
+                    if (first) waiting.push_back(*first);
+                    first = d;
+                } else {
+                    waiting.push_back(d);
+                }
             }
         }
         if (!rs.MoveNext()) Fail(rs.lastError());
     }
-    // 5. Only the record that fired last stays cued.
-    if (Sch_Hit) {
-        if (!rs.MoveFirst()) Fail(rs.lastError());
-        while (!rs.Eof() && rs.AbsolutePosition() <= n) {
-            if (rs.AbsolutePosition() != Sch_Pos && yes(rs, col::RunningNow))
-                saveFields(rs, {{col::RunningNow, Value(false)}});
-            if (!rs.MoveNext()) Fail(rs.lastError());
-        }
+    if (!first) return;
+
+    // The others wait their turn, each saying once what it waits for.
+    const QString blocked = orderBlocked(st, now, orderFile);
+    if (!blocked.isEmpty()) waiting.push_back(*first);
+    for (const Due& d : waiting) {
+        const QString line = QStringLiteral("the break schedule ") + quoted(d.name) +
+                             QStringLiteral(" is due; it is ordered once ") +
+                             (blocked.isEmpty() ? breakOver(first->name, first->end) : blocked);
+        const auto said = st.Sch_Wait.find(d.id);
+        if (said != st.Sch_Wait.end() && said->second == line) continue;
+        st.Sch_Wait[d.id] = line;
+        Notice("Sch_Scan", line);
+    }
+    if (!blocked.isEmpty()) return;
+
+    // Firing: the order first; a record whose order cannot be written stays as it is.
+    if (!rs.setAbsolutePosition(first->pos)) Fail(rs.lastError());
+    const BreakWindow window = orderWindow(rs, now);
+    if (!WriteBreakOrder(scheduleOrder(rs, today), orderFile)) {
+        Notice("Sch_Scan", QStringLiteral("the break order ") + orderFile +
+                               QStringLiteral(" cannot be written; the break schedule ") + quoted(first->name) +
+                               QStringLiteral(" fires at the next scan"));
+        return;
+    }
+    saveFields(rs, {{col::RunNow, Value(false)},
+                    {col::RunningNow, Value(true)},
+                    {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
+    st.Sch_Wait.erase(first->id);
+    st.Brk_Name = first->name;
+    st.Brk_Until = window.end;
+    if (repaint) repaint();
+    armBreakEnd(st, rs, now);
+    // Only the record that fired stays cued.
+    if (!rs.MoveFirst()) Fail(rs.lastError());
+    while (!rs.Eof() && rs.AbsolutePosition() <= n) {
+        if (rs.AbsolutePosition() != first->pos && yes(rs, col::RunningNow))
+            saveFields(rs, {{col::RunningNow, Value(false)}});
+        if (!rs.MoveNext()) Fail(rs.lastError());
     }
 }
 

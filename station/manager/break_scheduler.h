@@ -12,22 +12,38 @@
 //  - not UseStartDate, or today is its Start Date;
 //  - Power;
 //  - DOMALL, or DOM1 is today's day of the month.
-// Run Now fires a record whatever these tests say, once. A record without a
-// start or an end time never fires (its Run Now is cleared), logged: its
-// order could be neither written nor taken.
+// Run Now makes a record due whatever these tests say, once. A record
+// without a start or an end time is never due; its Run Now is cleared,
+// logged: its order could be neither written nor taken.
 //
-// Firing writes the order and then marks the record: RunningNow, Run Now
-// cleared, NextRunDate tomorrow. An order that cannot be written is logged
-// and the record is left unmarked, so it fires at the next scan. After a
-// scan that fired, only the record that fired last keeps RunningNow. Each
-// firing replaces the break end state: the end at ETime on Brk_Date, the day
-// on which the main program ends the break it takes from the order (today,
-// tomorrow when the break ends after midnight, the record's End Date with
-// UseEndDate, see BreakTimes in shared/break_order.h); and its restart,
-// reboot and warning switches. A break with a restart or a reboot whose end
-// has already passed when it fires (the station manager was not running at
-// the time, or Run Now after the end) arms nothing: its end actions are
+// The main program holds one break at a time, so a scan orders at most one:
+// of the due records, the one whose break starts first (in stored order
+// among equals). The others stay due, untouched, and each logs once what it
+// waits for. No break is ordered while the one ordered before waits in the
+// order file (the main program deletes the file when it takes an order),
+// before its end has passed as the main program ends a break (the clock more
+// than a second past it), or while the end actions its firing armed are
+// pending; the break ordered next therefore never replaces them. A due
+// record whose end has passed meanwhile (as the main program places it, see
+// BreakTimes in shared/break_order.h: it would start and end the break the
+// moment it took the order) is not ordered: it is logged as skipped and done
+// for the day (NextRunDate tomorrow). A Run Now is always ordered in its
+// turn.
+//
+// Ordering writes the order and then marks the record: RunningNow, Run Now
+// cleared, NextRunDate tomorrow; the others lose RunningNow. An order that
+// cannot be written is logged and the record is left unmarked, so it fires
+// at the next scan. The firing arms the break end state: the end at ETime on
+// Brk_Date, the day on which the main program ends the break it takes from
+// the order (today, tomorrow when the break ends after midnight, the
+// record's End Date with UseEndDate); and its restart, reboot and warning
+// switches. A break with a restart or a reboot whose end has already passed
+// when it fires (Run Now after the end) arms nothing: its end actions are
 // logged as missed, never carried out at that time on a later day.
+//
+// Every powered record that will not run as it is set up (scheduleFault) is
+// logged once, until what it says changes; the editor's status line says
+// the same.
 //
 // The end check (each main tick while a break is pending) compares full
 // date-times, so an end missed while the tick was held is acted on at the
@@ -80,7 +96,8 @@ struct ScheduleSetup {
 // Why a powered schedule can never run as it is set up, "" when it can (or
 // is off): it has no next run date (the scan fires no record without one),
 // no day of the month (neither "Active All Month" nor a day 1 to 31), no
-// weekday (neither "Daily" nor a day ticked), or its fixed end date and time
+// weekday (neither "Daily" nor a day ticked), no start or no end time (its
+// order could be neither written nor taken), or its fixed end date and time
 // come before its start (on its start date, else its next run date).
 QString scheduleFault(const ScheduleSetup& s);
 
@@ -90,9 +107,17 @@ QString scheduleFault(const ScheduleSetup& s);
 // that one fires, its end date not kept), else empty (the line is hidden).
 QString scheduleStatus(bool cued, const ScheduleSetup& s);
 
+// The current record as the editor shows it.
+ScheduleSetup scheduleSetup(const Recordset& rs);
+
+// Logs why the powered schedule `id` named `name` will not run (or is not
+// run as set), unless that line is the one last logged for it; a schedule
+// that can run is forgotten, so that a fault it gets again is logged again.
+void sayScheduleStatus(SnvstState& st, double id, const QString& name, const ScheduleSetup& s);
+
 // One scan over the records of rs (an open recordset of the table Schedule,
 // stored order), writing the order to `orderFile` (a native path). repaint
-// runs after each firing. A failing recordset operation raises (Fail): the
+// runs after a firing. A failing recordset operation raises (Fail): the
 // scan ends there, what was done stays.
 void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orderFile,
                   const std::function<void()>& repaint);

@@ -281,7 +281,11 @@ void frmStationMgr::cmdUpdate_Click() {
     Skip("cmdUpdate_Click: last modified", [&] {
         if (!rs.setBookmark(rs.LastModified())) Fail(rs.lastError());
     });
-    Skip("cmdUpdate_Click: status", [this] { showScheduleStatus(true); });
+    // A record saved by the operator has changed: what it cannot do is said again.
+    Skip("cmdUpdate_Click: status", [&] {
+        if (rs.hasCurrentRow()) state().Sch_Fault.erase(rs.value(schedule_col::ID).toDouble());
+        showScheduleStatus(true);
+    });
 }
 
 void frmStationMgr::cmdClose_Click() {
@@ -777,18 +781,10 @@ void frmStationMgr::showScheduleStatus(bool logFault) {
     const QString status = scheduleStatus(rs.value(schedule_col::RunningNow).toBool(), setup);
     if (!status.isEmpty()) lblStatus.setCaption(status);
     lblStatus.setVisible(!status.isEmpty());
-    // A stored schedule that can never run is logged once for each reason
+    // A stored schedule that cannot run is logged, once as the scan does
     // (not the passing states of a record the operator is setting up).
-    const QString fault = logFault ? scheduleFault(setup) : QString();
-    if (!fault.isEmpty()) {
-        const QString name = txtFields(1).Text();
-        const QString key = rs.value(schedule_col::ID).toText() + QLatin1Char('/') + name + QLatin1Char('/') + fault;
-        if (!loggedFaults_.contains(key)) {
-            loggedFaults_.insert(key);
-            Notice("frmStationMgr: schedule editor", QStringLiteral("the break schedule \"") + name +
-                                                         QStringLiteral("\": ") + scheduleStatus(false, setup));
-        }
-    }
+    if (logFault && rs.hasCurrentRow())
+        sayScheduleStatus(state(), rs.value(schedule_col::ID).toDouble(), txtFields(1).Text(), setup);
 }
 
 bool frmStationMgr::giveStopOption(bool asked) {

@@ -43,7 +43,6 @@
 //
 // Called by other windows: Web_Check (the web cycle), cmdAdd_Click.
 
-#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -386,7 +385,7 @@ private:
     void spinDate(UpDown& spinner, TextBox& box);
     // lblStatus for the shown record: cued, or why a powered one cannot run.
     // `logFault`: the record as stored (shown from the table or just saved):
-    // a schedule that cannot run is logged, once for each reason.
+    // a schedule that cannot run is logged, once (sayScheduleStatus).
     void showScheduleStatus(bool logFault = false);
     // The shown record without a stop option gets End Of Selection: asked
     // (the operator's Update) with the box, else stored at once and logged.
@@ -403,8 +402,6 @@ private:
     // The unload runs from the main tick's deferred close (no box may open).
     bool tickClosing_ = false;
     bool closeRefusalLogged_ = false;
-    // The editor's schedules that cannot run, logged once each (ID, name and reason).
-    QSet<QString> loggedFaults_;
     // A spinner's value being set back by code (no change of its date).
     bool spinnerReset_ = false;
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/paths.h"
@@ -56,16 +58,26 @@ protected:
     }
 
     struct Run {
-        double brkStart = -1;        // when the main program's break started
+        double brkStart = -1;        // when the main program's (first) break started
         double brkEnd = -1;          // when it ended (a plain break)
         double ended = -1;           // when the main program ended itself
         std::vector<double> starts;  // when the station manager started snv1
+        // Every break of the main program: when it started and ended.
+        std::vector<std::pair<double, double>> breaks;
     };
 
     // The main program runs from `runAt` (today, time of day); the station
     // manager starts `managerAfter` seconds later with one record from
     // `start` to `end`; everything runs until `until` seconds past runAt.
     Run run(double runAt, double start, double end, bool restart, double managerAfter, double until) {
+        const double day = DatePart(clock.now());
+        ScheduleRow row = ScheduleRow::daily("news", day);
+        row.times(start, end).set("ProgramRestart", restart);
+        return run(runAt, {row}, managerAfter, until);
+    }
+
+    // The same with the records `rows`, put in in this order.
+    Run run(double runAt, const std::vector<ScheduleRow>& rows, double managerAfter, double until) {
         Run out;
         const double day = DatePart(clock.now());
         clock.set(day + runAt);
@@ -74,9 +86,7 @@ protected:
         std::optional<InstanceLock> running(std::in_place, QStringLiteral("snv1"));
         EXPECT_TRUE(running->tryLock());  // the main program's own instance lock
         Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
-        ScheduleRow row = ScheduleRow::daily("news", day);
-        row.times(start, end).set("ProgramRestart", restart);
-        EXPECT_TRUE(row.insertInto(db));
+        for (const ScheduleRow& row : rows) EXPECT_TRUE(row.insertInto(db));
         station::ScopedMainTickHooks quiet(
             {.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
 
@@ -87,9 +97,18 @@ protected:
         const long long stop = static_cast<long long>(until * 1000) - static_cast<long long>(managerAfter * 1000);
         const double t0 = day + runAt;
         auto seconds = [&] { return (clock.now() - t0) * kDaySeconds; };
+        bool inBreak = false;
         sched.runUntil(
             [&] {
                 const int phase = state().Brk_Phase;
+                if (phase == kBrkOn && !inBreak) {
+                    inBreak = true;
+                    out.breaks.emplace_back(seconds(), -1);
+                }
+                if (inBreak && phase == kBrkNone) {
+                    inBreak = false;
+                    out.breaks.back().second = seconds();
+                }
                 if (phase == kBrkOn && out.brkStart < 0) out.brkStart = seconds();
                 if (out.brkStart >= 0 && phase == kBrkNone && out.brkEnd < 0 && out.ended < 0) out.brkEnd = seconds();
                 if (ended && ended->calls > 0) {
@@ -154,6 +173,118 @@ TEST_F(BreakHandoverTest, ARestartBreakEndsTheMainProgramAndTheStationManagerSta
         ASSERT_EQ(r.starts.size(), 1u);
         EXPECT_WITHIN_AFTER(r.starts[0], c.endAt, 0.901);
         EXPECT_EQ(station::state().Brk_State, 0);
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// Several records due in one scan of the station manager, at its start and
+// in the first scan after midnight: each break runs in the main program in
+// its turn, the earliest first, the next ordered once the one before is
+// over; one whose end passes while another runs is skipped and logged.
+TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
+    struct Record {
+        const char* name;
+        double start, end;
+    };
+    struct Expected {
+        double startFrom, startBefore;  // seconds after the run the break starts
+        double endAt;                   // and ends (to the tick)
+    };
+    struct Case {
+        const char* name;
+        double runAt;
+        bool tomorrow;  // the records fired today: due again from midnight
+        std::vector<Record> records;
+        double until;
+        std::vector<Expected> breaks;
+        int skipped;  // breaks logged as skipped
+    };
+    const auto hms = [](int h, int m, int s) { return TimeSerial(h, m, s); };
+    const Case cases[] = {
+        {"two at a start, the later stored first",
+         hms(12, 0, 0),
+         false,
+         {{"second", hms(12, 10, 0), hms(12, 13, 0)}, {"first", hms(12, 5, 0), hms(12, 8, 0)}},
+         900,
+         {{300, 300.301, 481}, {600, 600.301, 781}},
+         0},
+        {"three at a start",
+         hms(12, 0, 0),
+         false,
+         {{"a", hms(12, 5, 0), hms(12, 7, 0)},
+          {"c", hms(12, 13, 0), hms(12, 15, 0)},
+          {"b", hms(12, 9, 0), hms(12, 11, 0)}},
+         1000,
+         {{300, 300.301, 421}, {540, 540.301, 661}, {780, 780.301, 901}},
+         0},
+        {"two just after midnight",
+         hms(23, 58, 0),
+         true,
+         {{"late", hms(0, 12, 0), hms(0, 15, 0)}, {"early", hms(0, 5, 0), hms(0, 8, 0)}},
+         1100,
+         {{420, 420.301, 601}, {840, 840.301, 1021}},
+         0},
+        {"three just after midnight",
+         hms(23, 58, 0),
+         true,
+         {{"x", hms(0, 5, 0), hms(0, 7, 0)}, {"y", hms(0, 9, 0), hms(0, 11, 0)}, {"z", hms(0, 13, 0), hms(0, 15, 0)}},
+         1100,
+         {{420, 420.301, 541}, {660, 660.301, 781}, {900, 900.301, 1021}},
+         0},
+        // The second starts while the first runs: it is ordered when the first
+        // is over and starts as soon as the main program takes it (its next
+        // poll), ending at its own end.
+        {"the second starting inside the first",
+         hms(12, 0, 0),
+         false,
+         {{"long", hms(12, 5, 0), hms(12, 10, 0)}, {"overlapping", hms(12, 8, 0), hms(12, 15, 0)}},
+         1000,
+         {{300, 300.301, 601}, {601, 700, 901}},
+         0},
+        // The middle one lies wholly inside the first: skipped; the third runs.
+        {"one passing while another runs",
+         hms(12, 0, 0),
+         false,
+         {{"long", hms(12, 5, 0), hms(12, 20, 0)},
+          {"inside", hms(12, 10, 0), hms(12, 15, 0)},
+          {"after", hms(12, 25, 0), hms(12, 28, 0)}},
+         1800,
+         {{300, 300.301, 1201}, {1500, 1500.301, 1681}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        const double day = DatePart(clock.now());
+        std::vector<ScheduleRow> rows;
+        for (const Record& r : c.records) {
+            ScheduleRow row = ScheduleRow::daily(r.name, day + (c.tomorrow ? 1 : 0));
+            rows.push_back(row.times(r.start, r.end));
+        }
+        SkipLog log;
+        const Run r = run(c.runAt, rows, 0, c.until);
+        ASSERT_EQ(r.breaks.size(), c.breaks.size());
+        for (std::size_t i = 0; i < c.breaks.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(r.breaks[i].first, c.breaks[i].startFrom - 0.001);
+            EXPECT_LT(r.breaks[i].first, c.breaks[i].startBefore);
+            EXPECT_WITHIN_AFTER(r.breaks[i].second, c.breaks[i].endAt, 0.301);
+        }
+        EXPECT_EQ(log.entries().filter("is skipped").size(), c.skipped) << log.entries().join('\n').toStdString();
+        // Every record is done for its day; no order is left behind.
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        const double runDay = DatePart(day + c.runAt + c.until / kDaySeconds);
+        for (const Record& rec : c.records)
+            EXPECT_EQ(
+                DatePart(db.scalar("SELECT NextRunDate FROM Schedule WHERE Name = ?1", {Value(rec.name)})->toDouble()),
+                runDay + 1)
+                << rec.name;
+        EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
     }
 }
 

@@ -150,9 +150,11 @@ TEST_F(ScanTest, TheOrderIsTheSharedWritersLinesForTheRecord) {
     EXPECT_EQ(bytes, writerBytes(expected));
     EXPECT_TRUE(bytes.contains("\r\n[9:15:00 PM]\r\n[Break End]\r\n[9:45:30 PM]\r\nFalse\r\n[6/15/2024]\r\n"));
 
-    // With an end date the date line is that date.
+    // With an end date the date line is that date (a station started afresh).
     rs.close();
     ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+    QFile::remove(orderFile());
+    station::resetState();
     r.set("UseEndDate", true).set("End Date", Value::date(kToday + 2));
     scan({r}, at(20, 40, 0));
     expected.UseEndDate = true;
@@ -160,7 +162,7 @@ TEST_F(ScanTest, TheOrderIsTheSharedWritersLinesForTheRecord) {
     EXPECT_EQ(FileBytes(orderFile()), writerBytes(expected));
 }
 
-TEST_F(ScanTest, OfTwoRecordsDueTheLaterInStoredOrderWinsAndAloneStaysCued) {
+TEST_F(ScanTest, OfRecordsDueTogetherTheEarliestIsOrderedAndTheOthersStayDue) {
     // Stored order: "b" before "a" (the editor's name order is the other way).
     ScheduleRow b = ScheduleRow::daily("b", kToday);
     b.times(TimeSerial(21, 0, 0), TimeSerial(21, 30, 0)).set("ProgramRestart", true);
@@ -168,24 +170,94 @@ TEST_F(ScanTest, OfTwoRecordsDueTheLaterInStoredOrderWinsAndAloneStaysCued) {
     a.times(TimeSerial(20, 50, 0), TimeSerial(23, 0, 0)).set("SystemBoot", true).set("WarnBoot", true);
     ScheduleRow old = ScheduleRow::daily("old", kToday);
     old.set("NextRunDate", Value::date(kToday + 1)).set("RunningNow", true);  // cued by an earlier scan
+    SkipLog log;
     scan({b, a, old}, at(20, 30, 0));
 
-    EXPECT_EQ(repaints, 2);
+    EXPECT_EQ(repaints, 1);
     const std::optional<BreakOrder> order = ParseBreakOrder(FileBytes(orderFile()));
     ASSERT_TRUE(order);
     EXPECT_TRUE(order->Sm_Boot);
     EXPECT_DOUBLE_EQ(order->Sm_BrkStart, TimeSerial(20, 50, 0));
-    EXPECT_FALSE(column("b", "RunningNow").toBool());
     EXPECT_TRUE(column("a", "RunningNow").toBool());
+    EXPECT_EQ(DatePart(column("a", "NextRunDate").toDouble()), kToday + 1);
     EXPECT_FALSE(column("old", "RunningNow").toBool());
-    EXPECT_EQ(DatePart(column("b", "NextRunDate").toDouble()), kToday + 1);
-    // The break end state is the winner's.
+    // "b" is still due, as it was.
+    EXPECT_FALSE(column("b", "RunningNow").toBool());
+    EXPECT_EQ(DatePart(column("b", "NextRunDate").toDouble()), kToday);
+    // The break end state is the ordered break's.
     const SnvstState& st = state();
     EXPECT_DOUBLE_EQ(st.Brk_End, TimeSerial(23, 0, 0));
     EXPECT_EQ(st.Brk_Date, kToday);
     EXPECT_EQ(st.Sys_Boot, 1);
     EXPECT_EQ(st.Boot_Warn, 1);
     EXPECT_EQ(st.Pgm_Rst, 0);
+    // What "b" waits for is said once, however often it is scanned.
+    for (int i = 1; i <= 10; ++i) station::ScheduleScan(rs, state(), at(20, 30, 36 * i), orderFile(), {});
+    EXPECT_EQ(log.entries().filter("\"b\" is due").size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_TRUE(log.entries().filter("\"b\" is due")[0].contains(
+        "once the break \"a\" (ending 6/15/2024 11:00:00 PM) is over"));
+    EXPECT_EQ(DatePart(column("b", "NextRunDate").toDouble()), kToday);
+}
+
+// The break ordered before holds the next one back until the main program
+// has taken its order, its end has passed as the main program ends a break
+// and its end actions have run.
+TEST_F(ScanTest, TheNextBreakWaitsUntilTheOneBeforeIsTakenOverAndItsEndActionsRun) {
+    const double now = at(20, 30, 0);
+    struct Case {
+        const char* name;
+        bool orderInFile;        // the order before is still in djsm.ini
+        double untilSecondsAgo;  // the break before ended so long before now (negative: ahead)
+        bool endActionsPending;
+        bool ordered;
+    };
+    const Case cases[] = {
+        {"nothing before", false, 3600, false, true},
+        {"its order not taken", true, 3600, false, false},
+        {"running (its reboot cancelled)", false, -60, false, false},
+        {"ended a second ago", false, 1, false, false},
+        {"ended two seconds ago", false, 2, false, true},
+        {"its end actions pending", false, 3600, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.close();
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+        QFile::remove(orderFile());
+        station::resetState();
+        SnvstState& st = state();
+        st.Brk_Name = "before";
+        st.Brk_Until = now - c.untilSecondsAgo / kDaySeconds;
+        const BreakOrder before;
+        if (c.orderInFile) {
+            ASSERT_TRUE(WriteBreakOrder(before, orderFile()));
+        }
+        if (c.endActionsPending) {
+            st.Brk_State = 1;
+            st.Brk_End = TimeSerial(19, 0, 0);
+            st.Brk_Date = kToday;
+            st.Pgm_Rst = 1;
+        }
+        SkipLog log;
+        scan({ScheduleRow::daily("next", kToday).set("WarnBoot", true)}, now);
+        EXPECT_EQ(column("next", "RunningNow").toBool(), c.ordered);
+        EXPECT_EQ(DatePart(column("next", "NextRunDate").toDouble()), kToday + (c.ordered ? 1 : 0));
+        EXPECT_EQ(log.entries().filter("\"next\" is due").size(), c.ordered ? 0 : 1);
+        if (c.ordered) {
+            EXPECT_DOUBLE_EQ(ParseBreakOrder(FileBytes(orderFile()))->Sm_BrkStart, TimeSerial(21, 0, 0));
+            EXPECT_EQ(st.Brk_Name, "next");
+            EXPECT_EQ(st.Boot_Warn, 1);
+        } else {
+            EXPECT_EQ(QFile::exists(orderFile()), c.orderInFile);
+            if (c.orderInFile) {
+                EXPECT_EQ(ParseBreakOrder(FileBytes(orderFile())), before);
+            }
+            EXPECT_EQ(st.Brk_Name, "before");
+            EXPECT_EQ(st.Boot_Warn, 0);
+            EXPECT_EQ(st.Pgm_Rst, c.endActionsPending ? 1 : 0);
+            EXPECT_DOUBLE_EQ(st.Brk_End, c.endActionsPending ? TimeSerial(19, 0, 0) : 0);
+        }
+    }
 }
 
 TEST_F(ScanTest, RunNowWithoutTimesIsClearedAndLoggedWithoutAnOrder) {
@@ -236,6 +308,7 @@ TEST_F(ScanTest, TheBreakEndDateOfAFiring) {
         SCOPED_TRACE(c.name);
         rs.close();
         ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+        QFile::remove(orderFile());
         station::resetState();
         ScheduleRow r = ScheduleRow::daily("r", kToday);
         r.times(c.start, c.end).set("ProgramRestart", true);
@@ -248,20 +321,20 @@ TEST_F(ScanTest, TheBreakEndDateOfAFiring) {
     }
 }
 
-TEST_F(ScanTest, ABreakFiredAfterItsEndMissesItsEndActions) {
+TEST_F(ScanTest, ABreakDueAfterItsEndIsSkippedAndARunNowOrderedMissesItsEndActions) {
     struct Case {
         const char* name;
         bool restart, boot, warn;
         bool runNow;  // fired by Run Now rather than by its schedule
-        bool logged;
+        bool missed;  // its end actions logged as missed
     };
     const Case cases[] = {
-        {"restart", true, false, false, false, true},
-        {"reboot", false, true, false, false, true},
-        {"reboot with warning", false, true, true, false, true},
-        {"restart and reboot", true, true, true, false, true},
-        {"reboot by Run Now", false, true, false, true, true},
+        {"restart", true, false, false, false, false},
+        {"reboot with warning", false, true, true, false, false},
         {"no end action", false, false, false, false, false},
+        {"reboot by Run Now", false, true, false, true, true},
+        {"restart and reboot by Run Now", true, true, true, true, true},
+        {"no end action by Run Now", false, false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,38 +342,68 @@ TEST_F(ScanTest, ABreakFiredAfterItsEndMissesItsEndActions) {
         ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
         QFile::remove(orderFile());
         station::resetState();
-        // An earlier break's end actions are pending; a missed break leaves them.
-        SnvstState& st = state();
-        st.Brk_State = 1;
-        st.Brk_End = TimeSerial(23, 30, 0);
-        st.Brk_Date = kToday;
-        st.Pgm_Rst = 1;
         SkipLog log;
         ScheduleRow r = ScheduleRow::daily("late", kToday);
         r.set("ProgramRestart", c.restart).set("SystemBoot", c.boot).set("WarnBoot", c.warn);
         if (c.runNow) r.set("Power", false).set("Run Now", true);
         scan({r}, at(22, 30, 0));  // the break was 21:00 to 22:00
-        // The order is written and the record fired (the main program starts
-        // and ends such a break at once) ...
-        EXPECT_TRUE(QFile::exists(orderFile()));
-        EXPECT_TRUE(column("late", "RunningNow").toBool());
+        // Done for today either way.
         EXPECT_EQ(DatePart(column("late", "NextRunDate").toDouble()), kToday + 1);
-        // ... but its end actions are not armed for 22:00 of a later day.
-        EXPECT_EQ(st.Sys_Boot, 0);
-        if (c.logged) {
-            EXPECT_EQ(st.Brk_State, 1);
-            EXPECT_DOUBLE_EQ(st.Brk_End, TimeSerial(23, 30, 0));
-            EXPECT_EQ(st.Brk_Date, kToday);
-            EXPECT_EQ(st.Pgm_Rst, 1);
-        } else {
-            EXPECT_EQ(st.Pgm_Rst, 0);  // nothing to carry out
+        EXPECT_FALSE(column("late", "Run Now").toBool());
+        // A scheduled one is not ordered (the main program would start and
+        // end it at once); the operator's Run Now is.
+        EXPECT_EQ(QFile::exists(orderFile()), c.runNow);
+        EXPECT_EQ(column("late", "RunningNow").toBool(), c.runNow);
+        EXPECT_EQ(log.entries().filter("is skipped").size(), c.runNow ? 0 : 1);
+        if (!c.runNow) {
+            EXPECT_TRUE(log.entries().filter("is skipped")[0].contains(
+                "\"late\" from 6/15/2024 9:00:00 PM to 6/15/2024 10:00:00 PM is skipped"));
         }
-        EXPECT_EQ(log.entries().filter("is missed").size(), c.logged ? 1 : 0) << log.entries().join("\n").toStdString();
-        if (c.logged) {
+        // Its end actions are never armed for 22:00 of a later day (a break
+        // without any is pending until the next end check clears it).
+        const SnvstState& st = state();
+        EXPECT_EQ(st.Brk_State, c.runNow && !c.restart && !c.boot ? 1 : 0);
+        EXPECT_EQ(st.Sys_Boot, 0);
+        EXPECT_EQ(st.Pgm_Rst, 0);
+        EXPECT_EQ(log.entries().filter("is missed").size(), c.missed ? 1 : 0) << log.entries().join("\n").toStdString();
+        if (c.missed) {
             EXPECT_TRUE(log.entries().filter("is missed")[0].contains("\"late\" fired after its end"));
             EXPECT_EQ(log.entries().filter("is missed")[0].contains("reboot"), c.boot);
         }
     }
+}
+
+// A powered record that will not run says why once, at whatever scan, until
+// the record changes; one set right is forgotten and says it again when it
+// breaks again.
+TEST_F(ScanTest, AScheduleThatWillNotRunIsLoggedOnceUntilItChanges) {
+    const auto fault = [](const SkipLog& log) { return log.entries().filter("\"r\": will not run"); };
+    SkipLog log;
+    // Due from 20:20 on: scanned every 36 s for two hours over its window.
+    scan({ScheduleRow::daily("r", kToday).set("ETime", Value())}, at(20, 0, 0));
+    for (int i = 1; i <= 200; ++i)
+        station::ScheduleScan(rs, state(), at(20, 0, 0) + i * 36 / kDaySeconds, orderFile(), {});
+    ASSERT_EQ(fault(log).size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_TRUE(fault(log)[0].endsWith("the break schedule \"r\": will not run: no end time"));
+    EXPECT_FALSE(QFile::exists(orderFile()));
+    EXPECT_EQ(DatePart(column("r", "NextRunDate").toDouble()), kToday);
+
+    const auto change = [&](const char* sql) {
+        ASSERT_TRUE(db.executeNative(sql));
+        ASSERT_TRUE(rs.Requery());
+        for (int i = 0; i < 3; ++i) station::ScheduleScan(rs, state(), at(23, 0, 0), orderFile(), {});
+    };
+    change("UPDATE Schedule SET STime = NULL");
+    EXPECT_EQ(fault(log).size(), 2);
+    EXPECT_TRUE(fault(log)[1].endsWith("will not run: no start or end time"));
+    change("UPDATE Schedule SET Power = 0");  // off: nothing to say, forgotten
+    change("UPDATE Schedule SET Power = 1");
+    EXPECT_EQ(fault(log).size(), 3);
+    // Not logged when it has nothing to say.
+    station::resetState();
+    log.clear();
+    change("UPDATE Schedule SET STime = 0.9, ETime = 0.95, NextRunDate = NextRunDate + 1");
+    EXPECT_TRUE(fault(log).isEmpty());
 }
 
 // ---- The break end check

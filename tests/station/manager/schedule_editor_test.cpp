@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <functional>
 #include <map>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
+#include "shared/break_order.h"
 #include "shared/station_files.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/main_tick.h"
@@ -319,37 +322,51 @@ TEST_F(EditorTest, ABreakSetUpInANewRecordFiresAndOneWithoutANextRunDateSaysWhy)
     EXPECT_EQ(w.lblStatus.Caption(), "will not run: no weekday");
     w.chkFields(4).setValue(1);
     w.Edit_Refresh();
+    EXPECT_EQ(w.lblStatus.Caption(), "will not run: no start or end time");
+    w.Combo2.setText("1:00:00 PM");
+    w.Edit_Refresh();
+    EXPECT_EQ(w.lblStatus.Caption(), "will not run: no end time");
+    w.Combo2.setText("");
+    w.Combo5.setText("1:30:00 PM");
+    w.Edit_Refresh();
+    EXPECT_EQ(w.lblStatus.Caption(), "will not run: no start time");
+    w.Combo2.setText("1:00:00 PM");
+    w.Edit_Refresh();
     EXPECT_FALSE(w.lblStatus.Visible());
 }
 
 // A break set up in the obvious way (Add, a name, Power, "Daily", the two
 // times, Update) fires in its window, day after day; stored records that can
-// never run as they are say why in the editor and once in the log, and the
-// scan, whose rules are unchanged, fires none of those that cannot run.
+// never run as they are say why in the editor and once in the log, however
+// many scans meet them, and the scan fires none of those that cannot run.
 TEST_F(EditorTest, ABreakRunsAsTheEditorShowsIt) {
     const double start = TimeSerial(13, 0, 0), end = TimeSerial(13, 30, 0);
+    const auto daily = [&](const char* name) { return ScheduleRow::daily(name, kToday).times(start, end); };
     const struct Stored {
         const char* name;
         std::function<ScheduleRow()> row;
         const char* status;
         int firings;  // on the 8 days scanned
     } stored[] = {
-        {"no next run date", [&] { return ScheduleRow::daily("no next run date", kToday).set("NextRunDate", Value()); },
+        {"no next run date", [&] { return daily("no next run date").set("NextRunDate", Value()); },
          "will not run: no next run date", 0},
-        {"no day of month",
-         [&] { return ScheduleRow::daily("no day of month", kToday).set("DOMALL", false).set("DOM1", Value()); },
+        {"no day of month", [&] { return daily("no day of month").set("DOMALL", false).set("DOM1", Value()); },
          "will not run: no day of month", 0},
-        {"no weekday", [&] { return ScheduleRow::daily("no weekday", kToday).set("DOWALL", false); },
-         "will not run: no weekday", 0},
+        {"no weekday", [&] { return daily("no weekday").set("DOWALL", false); }, "will not run: no weekday", 0},
+        {"no end time", [&] { return daily("no end time").set("ETime", Value()); }, "will not run: no end time", 0},
+        {"no start time", [&] { return daily("no start time").set("STime", Value()); }, "will not run: no start time",
+         0},
+        // Before the operator's break, over before it starts.
         {"end before start",
          [&] {
-             return ScheduleRow::daily("end before start", kToday)
+             return daily("end before start")
+                 .times(TimeSerial(12, 30, 0), TimeSerial(12, 45, 0))
                  .set("UseEndDate", true)
                  .set("End Date", Value::date(kToday - 1));
          },
          "not as set: end before start", 8},
     };
-    for (const Stored& r : stored) add(r.row().times(start, end));
+    for (const Stored& r : stored) add(r.row());
     clock.set(kToday + TimeSerial(12, 0, 0));
     SkipLog log;
     frmStationMgr& w = load();
@@ -373,17 +390,20 @@ TEST_F(EditorTest, ABreakRunsAsTheEditorShowsIt) {
     };
     EXPECT_EQ(show(added), "");
     for (const Stored& r : stored) EXPECT_EQ(show(r.name), r.status) << r.name;
-    for (const Stored& r : stored)
-        EXPECT_EQ(log.entries().filter(QStringLiteral("\"%1\": %2").arg(r.name, r.status)).size(), 1) << r.name;
     show(added);
 
-    // Eight days, scanned before the 40-minute lead, inside it, and after the end.
+    // Eight days, scanned before the 40-minute lead, inside it, between the
+    // two breaks and after the end, the break end check before each scan as
+    // in the main tick; each order taken before the next scan.
     std::map<QString, int> firings;
     QStringList firstFired;
     for (int day = 0; day < 8; ++day)
-        for (const double at : {TimeSerial(12, 15, 0), TimeSerial(12, 21, 0), TimeSerial(14, 0, 0)}) {
+        for (const double at :
+             {TimeSerial(12, 15, 0), TimeSerial(12, 21, 0), TimeSerial(12, 50, 0), TimeSerial(14, 0, 0)}) {
             clock.set(kToday + day + at);
+            if (state().Brk_State == 1) w.Brk_EndCheck();
             w.Sch_Scan();
+            QFile::remove(MapPath(BreakOrderPath()));  // the main program takes the order
             for (const QString& name : names())
                 if (DatePart(column(name, "NextRunDate").toDouble()) == kToday + day + 1 && firings[name] < day + 1) {
                     ++firings[name];
@@ -392,7 +412,15 @@ TEST_F(EditorTest, ABreakRunsAsTheEditorShowsIt) {
         }
     EXPECT_EQ(firings[added], 8);
     for (const Stored& r : stored) EXPECT_EQ(firings[r.name], r.firings) << r.name;
-    EXPECT_EQ(firstFired, QStringList({"end before start 12:21:00 PM", added + " 12:21:00 PM"}));
+    EXPECT_EQ(firstFired, QStringList({"end before start 12:15:00 PM", added + " 12:50:00 PM"}));
+    // Each reason once, from the editor or the scan, whichever said it first.
+    for (const Stored& r : stored) {
+        EXPECT_EQ(log.entries().filter(QStringLiteral("\"%1\": %2").arg(r.name, r.status)).size(), 1) << r.name;
+        if (r.firings == 0) {
+            EXPECT_EQ(log.entries().filter(QStringLiteral("\"%1\"").arg(r.name)).size(), 1)
+                << log.entries().filter(QStringLiteral("\"%1\"").arg(r.name)).join('\n').toStdString();
+        }
+    }
 }
 
 TEST_F(EditorTest, TheScanCommitsTheShownRecordFirst) {
