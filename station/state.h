@@ -61,7 +61,8 @@ struct SnvstState {
     QString Brk_Name;
     double Brk_Until = 0;
     // What the scan has logged of each schedule (by ID), so that it is said
-    // once: why it will not run, and what it waits for.
+    // once: why it will not run (with the record as it was), and what it
+    // waits for.
     std::map<double, QString> Sch_Fault, Sch_Wait;
     QString Host_Path;  // install folder of the main program, "c:\ktrvsnv\"
 

@@ -204,16 +204,25 @@ QString scheduleStatus(bool cued, const ScheduleSetup& s) {
            fault;
 }
 
-void sayScheduleStatus(SnvstState& st, double id, const QString& name, const ScheduleSetup& s) {
+QString schedulePrint(const Recordset& rs) {
+    QStringList values;
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        if (c != col::RunNow && c != col::RunningNow && c != col::NextRunDate) values << rs.value(c).toText();
+    return values.join(QLatin1Char('\x1f'));
+}
+
+void sayScheduleStatus(SnvstState& st, const Recordset& rs, const QString& name, const ScheduleSetup& s) {
+    const double id = rs.value(col::ID).toDouble();
     const QString status = scheduleStatus(false, s);
     if (status.isEmpty()) {
         st.Sch_Fault.erase(id);
         return;
     }
     const QString line = QStringLiteral("the break schedule \"") + name + QStringLiteral("\": ") + status;
-    const auto said = st.Sch_Fault.find(id);
-    if (said != st.Sch_Fault.end() && said->second == line) return;
-    st.Sch_Fault[id] = line;
+    const QString said = line + QLatin1Char('\n') + schedulePrint(rs);
+    const auto before = st.Sch_Fault.find(id);
+    if (before != st.Sch_Fault.end() && before->second == said) return;
+    st.Sch_Fault[id] = said;
     Notice("Sch_Scan", line);
 }
 
@@ -255,6 +264,23 @@ QString orderBlocked(const SnvstState& st, double now, const QString& orderFile)
     return {};
 }
 
+// After a start of the station manager: the current record is the one cued
+// (RunningNow) by the last firing, on the day before its NextRunDate; while
+// that break may still run, it is the break ordered before.
+void recallOrdered(SnvstState& st, const Recordset& rs, double now) {
+    const Value next = rs.value(col::NextRunDate);
+    if (next.isNull() || rs.value(col::STime).isNull() || rs.value(col::ETime).isNull()) return;
+    const double fired = DateAddDays(DatePart(next.toDouble()), -1);
+    if (fired > DatePart(now)) return;
+    const BreakWindow window = BreakTimes(scheduleOrder(rs, fired), now);
+    if (BreakEndDue(window, now)) return;
+    st.Brk_Name = recordName(rs);
+    st.Brk_Until = window.end;
+    Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) +
+                           QStringLiteral(" was ordered before this start; no other break is ordered before it ends ") +
+                           CDateText(window.end));
+}
+
 // Marks the current record done for today without an order: Run Now
 // cleared, NextRunDate tomorrow.
 void passOver(Recordset& rs, double today) {
@@ -283,7 +309,8 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     while (!rs.Eof() && rs.AbsolutePosition() <= n) {
         const double id = rs.value(col::ID).toDouble();
         const QString name = recordName(rs);
-        sayScheduleStatus(st, id, name, scheduleSetup(rs));
+        sayScheduleStatus(st, rs, name, scheduleSetup(rs));
+        if (st.Brk_Name.isEmpty() && yes(rs, col::RunningNow)) recallOrdered(st, rs, now);
         const bool runNow = yes(rs, col::RunNow);
         // A break without both times can be neither ordered nor taken (a
         // powered one has said so above, once).

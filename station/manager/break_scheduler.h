@@ -28,7 +28,8 @@
 // BreakTimes in shared/break_order.h: it would start and end the break the
 // moment it took the order) is not ordered: it is logged as skipped and done
 // for the day (NextRunDate tomorrow). A Run Now is always ordered in its
-// turn.
+// turn. After a start of the station manager the break ordered before is
+// the record still cued (RunningNow), fired the day before its NextRunDate.
 //
 // Ordering writes the order and then marks the record: RunningNow, Run Now
 // cleared, NextRunDate tomorrow; the others lose RunningNow. An order that
@@ -42,8 +43,8 @@
 // logged as missed, never carried out at that time on a later day.
 //
 // Every powered record that will not run as it is set up (scheduleFault) is
-// logged once, until what it says changes; the editor's status line says
-// the same.
+// logged once, until the record changes; the editor's status line says the
+// same.
 //
 // The end check (each main tick while a break is pending) compares full
 // date-times, so an end missed while the tick was held is acted on at the
@@ -110,10 +111,15 @@ QString scheduleStatus(bool cued, const ScheduleSetup& s);
 // The current record as the editor shows it.
 ScheduleSetup scheduleSetup(const Recordset& rs);
 
-// Logs why the powered schedule `id` named `name` will not run (or is not
-// run as set), unless that line is the one last logged for it; a schedule
-// that can run is forgotten, so that a fault it gets again is logged again.
-void sayScheduleStatus(SnvstState& st, double id, const QString& name, const ScheduleSetup& s);
+// The columns of the current record that the operator sets, as one text
+// (not Run Now, RunningNow and NextRunDate, which the scan writes).
+QString schedulePrint(const Recordset& rs);
+
+// Logs why the powered schedule set up as `s` (the current record of rs,
+// named `name`) will not run, or is not run as set, unless that was logged
+// last for the record as it is (schedulePrint); a schedule that can run is
+// forgotten. So each reason is logged once until the record changes.
+void sayScheduleStatus(SnvstState& st, const Recordset& rs, const QString& name, const ScheduleSetup& s);
 
 // One scan over the records of rs (an open recordset of the table Schedule,
 // stored order), writing the order to `orderFile` (a native path). repaint

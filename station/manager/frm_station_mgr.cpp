@@ -281,11 +281,7 @@ void frmStationMgr::cmdUpdate_Click() {
     Skip("cmdUpdate_Click: last modified", [&] {
         if (!rs.setBookmark(rs.LastModified())) Fail(rs.lastError());
     });
-    // A record saved by the operator has changed: what it cannot do is said again.
-    Skip("cmdUpdate_Click: status", [&] {
-        if (rs.hasCurrentRow()) state().Sch_Fault.erase(rs.value(schedule_col::ID).toDouble());
-        showScheduleStatus(true);
-    });
+    Skip("cmdUpdate_Click: status", [this] { showScheduleStatus(true); });
 }
 
 void frmStationMgr::cmdClose_Click() {
@@ -783,8 +779,7 @@ void frmStationMgr::showScheduleStatus(bool logFault) {
     lblStatus.setVisible(!status.isEmpty());
     // A stored schedule that cannot run is logged, once as the scan does
     // (not the passing states of a record the operator is setting up).
-    if (logFault && rs.hasCurrentRow())
-        sayScheduleStatus(state(), rs.value(schedule_col::ID).toDouble(), txtFields(1).Text(), setup);
+    if (logFault && rs.hasCurrentRow()) sayScheduleStatus(state(), rs, txtFields(1).Text(), setup);
 }
 
 bool frmStationMgr::giveStopOption(bool asked) {

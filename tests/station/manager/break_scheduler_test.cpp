@@ -169,7 +169,9 @@ TEST_F(ScanTest, OfRecordsDueTogetherTheEarliestIsOrderedAndTheOthersStayDue) {
     ScheduleRow a = ScheduleRow::daily("a", kToday);
     a.times(TimeSerial(20, 50, 0), TimeSerial(23, 0, 0)).set("SystemBoot", true).set("WarnBoot", true);
     ScheduleRow old = ScheduleRow::daily("old", kToday);
-    old.set("NextRunDate", Value::date(kToday + 1)).set("RunningNow", true);  // cued by an earlier scan
+    old.times(TimeSerial(8, 0, 0), TimeSerial(9, 0, 0))
+        .set("NextRunDate", Value::date(kToday + 1))
+        .set("RunningNow", true);  // cued by an earlier scan, its break over
     SkipLog log;
     scan({b, a, old}, at(20, 30, 0));
 
@@ -258,6 +260,37 @@ TEST_F(ScanTest, TheNextBreakWaitsUntilTheOneBeforeIsTakenOverAndItsEndActionsRu
             EXPECT_DOUBLE_EQ(st.Brk_End, c.endActionsPending ? TimeSerial(19, 0, 0) : 0);
         }
     }
+}
+
+// The station manager started again while the break it ordered last may
+// still run: that break is the record still cued, fired the day before its
+// next run date.
+TEST_F(ScanTest, AfterAStartTheCuedBreakHoldsTheNextBackUntilItEnds) {
+    ScheduleRow before = ScheduleRow::daily("before", kToday);
+    before.times(TimeSerial(20, 0, 0), TimeSerial(21, 0, 0))
+        .set("NextRunDate", Value::date(kToday + 1))
+        .set("RunningNow", true);
+    ScheduleRow next = ScheduleRow::daily("next", kToday);
+    next.times(TimeSerial(21, 5, 0), TimeSerial(21, 15, 0));
+    SkipLog log;
+    scan({before, next}, at(20, 30, 0));
+    EXPECT_FALSE(QFile::exists(orderFile()));
+    EXPECT_FALSE(column("next", "RunningNow").toBool());
+    EXPECT_EQ(log.entries().filter("once the break \"before\" (ending 6/15/2024 9:00:00 PM) is over").size(), 1)
+        << log.entries().join('\n').toStdString();
+    station::ScheduleScan(rs, state(), at(21, 0, 1), orderFile(), {});
+    EXPECT_FALSE(QFile::exists(orderFile()));
+    station::ScheduleScan(rs, state(), at(21, 0, 2), orderFile(), {});
+    EXPECT_TRUE(column("next", "RunningNow").toBool());
+    EXPECT_FALSE(column("before", "RunningNow").toBool());
+
+    // A cued break already over holds nothing back.
+    rs.close();
+    ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+    QFile::remove(orderFile());
+    station::resetState();
+    scan({before, next}, at(21, 0, 2));
+    EXPECT_TRUE(column("next", "RunningNow").toBool());
 }
 
 TEST_F(ScanTest, RunNowWithoutTimesIsClearedAndLoggedWithoutAnOrder) {
@@ -393,12 +426,19 @@ TEST_F(ScanTest, AScheduleThatWillNotRunIsLoggedOnceUntilItChanges) {
         ASSERT_TRUE(rs.Requery());
         for (int i = 0; i < 3; ++i) station::ScheduleScan(rs, state(), at(23, 0, 0), orderFile(), {});
     };
-    change("UPDATE Schedule SET STime = NULL");
+    // Changed, still without an end time: said again, once.
+    change("UPDATE Schedule SET STime = 0.9");
     EXPECT_EQ(fault(log).size(), 2);
-    EXPECT_TRUE(fault(log)[1].endsWith("will not run: no start or end time"));
-    change("UPDATE Schedule SET Power = 0");  // off: nothing to say, forgotten
-    change("UPDATE Schedule SET Power = 1");
+    EXPECT_TRUE(fault(log)[1].endsWith("will not run: no end time"));
+    change("UPDATE Schedule SET STime = NULL");
     EXPECT_EQ(fault(log).size(), 3);
+    EXPECT_TRUE(fault(log)[2].endsWith("will not run: no start or end time"));
+    change("UPDATE Schedule SET Power = 0");  // off: nothing to say
+    change("UPDATE Schedule SET Power = 1");
+    EXPECT_EQ(fault(log).size(), 4);
+    // The scan's own columns are no change.
+    change("UPDATE Schedule SET RunningNow = 1, NextRunDate = NextRunDate + 3");
+    EXPECT_EQ(fault(log).size(), 4);
     // Not logged when it has nothing to say.
     station::resetState();
     log.clear();
