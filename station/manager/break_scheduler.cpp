@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -255,7 +256,7 @@ QString orderBlocked(const SnvstState& st, double now, const QString& orderFile)
         // Not taken by its end: the main program is not playing (or not running).
         if (over)
             return QStringLiteral("snv1 has taken the order for the break ") + quoted(st.Brk_Name) +
-                   QStringLiteral(", which ended ") + CDateText(st.Brk_Until) + QStringLiteral(" untaken");
+                   QStringLiteral(", still untaken at its end (") + CDateText(st.Brk_Until) + QLatin1Char(')');
         return breakOver(st.Brk_Name, st.Brk_Until);
     }
     if (st.Brk_State == st.kBrkPending || (!st.Brk_Name.isEmpty() && !over))
@@ -326,7 +327,6 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
                 // the station manager was not running): the main program
                 // would end it as soon as it took it. Not ordered: done for today.
                 passOver(rs, today);
-                st.Sch_Wait.erase(id);
                 Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(name) + QStringLiteral(" from ") +
                                        CDateText(window.start) + QStringLiteral(" to ") + CDateText(window.end) +
                                        QStringLiteral(" is skipped: its end passed before it could be ordered"));
@@ -342,20 +342,25 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
         }
         if (!rs.MoveNext()) Fail(rs.lastError());
     }
-    if (!first) return;
+    if (!first) {
+        st.Sch_Wait.clear();
+        return;
+    }
 
-    // The others wait their turn, each saying once what it waits for.
+    // The others wait their turn, each saying once what it waits for (and
+    // again when it waits anew).
     const QString blocked = orderBlocked(st, now, orderFile);
     if (!blocked.isEmpty()) waiting.push_back(*first);
+    std::map<double, QString> waits;
     for (const Due& d : waiting) {
         const QString line = QStringLiteral("the break schedule ") + quoted(d.name) +
                              QStringLiteral(" is due; it is ordered once ") +
                              (blocked.isEmpty() ? breakOver(first->name, first->end) : blocked);
         const auto said = st.Sch_Wait.find(d.id);
-        if (said != st.Sch_Wait.end() && said->second == line) continue;
-        st.Sch_Wait[d.id] = line;
-        Notice("Sch_Scan", line);
+        if (said == st.Sch_Wait.end() || said->second != line) Notice("Sch_Scan", line);
+        waits[d.id] = line;
     }
+    st.Sch_Wait = std::move(waits);
     if (!blocked.isEmpty()) return;
 
     // Firing: the order first; a record whose order cannot be written stays as it is.
@@ -370,7 +375,6 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     saveFields(rs, {{col::RunNow, Value(false)},
                     {col::RunningNow, Value(true)},
                     {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
-    st.Sch_Wait.erase(first->id);
     st.Brk_Name = first->name;
     st.Brk_Until = window.end;
     if (repaint) repaint();
