@@ -131,7 +131,7 @@ void Main() {
     // A database import ended by a kill or a power cut left its working file.
     Skip("Main: import working files", [] {
         if (const int n = dbimport::removeLeftWorkingFiles(); n > 0)
-            Notice("Main", QStringLiteral("removed %1 working files of an import that ended unfinished").arg(n));
+            Notice("Main", QStringLiteral("removed %1 working file(s) of imports that ended unfinished").arg(n));
     });
 
     // 2. The main window, hidden until start-up is done.
