@@ -45,6 +45,16 @@ DataNavigator::DataNavigator(Container* on, DataControl& data)
 
 void DataNavigator::showCaption(const QString& caption) { caption_->setText(caption); }
 
+bool DataNavigator::captionFits(const QString& caption) const {
+    // The room the buttons leave, also before the layout first placed them.
+    int room = widget()->width();
+    for (const QToolButton* b : widget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        room -= b->sizeHint().width();
+    const QMargins m = caption_->contentsMargins();
+    room -= m.left() + m.right() + 2 * caption_->margin();
+    return caption_->fontMetrics().horizontalAdvance(caption) <= room;
+}
+
 void DataNavigator::first() { data_.Recordset().MoveFirst(); }
 void DataNavigator::last() { data_.Recordset().MoveLast(); }
 

@@ -17,6 +17,9 @@ class DataNavigator : public Control {
 public:
     DataNavigator(Container* on, DataControl& data);
     void showCaption(const QString& caption);
+    // Whether a caption shows whole between the buttons at the control's
+    // present width.
+    bool captionFits(const QString& caption) const;
 
     // The operator's buttons: first, previous, next, last. Moving past either
     // end stays on the first or last row.

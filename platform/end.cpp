@@ -5,11 +5,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <limits.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/encoder.h"
 #include "platform/errors.h"
@@ -20,9 +26,45 @@ namespace {
 QtProgramEnd g_real;
 ProgramEnd* g_end = &g_real;
 bool g_ended = false;
+
+// The files RemovedAtEnd holds, read by the end and by the backstop's
+// signal handler: fixed places with their state in an atomic, so the
+// handler reads them without a lock or an allocation.
+enum : int { kFree, kFilling, kSet };
+struct EndRemoval {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX]{};
+};
+std::array<EndRemoval, kEndRemovals> g_removals;
+
+// Only calls the async-signal-safe unlink().
+void removeWorkingFiles() {
+    for (EndRemoval& r : g_removals)
+        if (r.state.load(std::memory_order_acquire) == kSet) ::unlink(r.path);
+}
+
 }  // namespace
 
+RemovedAtEnd::RemovedAtEnd(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || name.size() >= PATH_MAX) return;
+    for (int i = 0; i < kEndRemovals; ++i) {
+        EndRemoval& r = g_removals[static_cast<size_t>(i)];
+        int expected = kFree;
+        if (!r.state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) continue;
+        std::memcpy(r.path, name.constData(), static_cast<size_t>(name.size()) + 1);
+        r.state.store(kSet, std::memory_order_release);
+        slot_ = i;
+        return;
+    }
+}
+
+RemovedAtEnd::~RemovedAtEnd() {
+    if (slot_ >= 0) g_removals[static_cast<size_t>(slot_)].state.store(kFree, std::memory_order_release);
+}
+
 void QtProgramEnd::end(int exitCode) {
+    removeWorkingFiles();
     std::fflush(nullptr);
     if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() == 1) {
         QCoreApplication::exit(exitCode);
@@ -51,6 +93,14 @@ int g_signalPipe[2] = {-1, -1};
 std::function<void()> g_close;
 bool g_closing = false;
 
+// The backstop: the working files go, then the signal's default action
+// ends the process as before.
+extern "C" void endAfterTheClose(int number) {
+    removeWorkingFiles();
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
 extern "C" void noteTerminationSignal(int) {
     const int saved = errno;
     const char byte = 1;
@@ -65,8 +115,9 @@ void closeOnSignal() {
     if (g_closing || programEnded()) return;
     g_closing = true;
     // Whatever the close waits for (a drive, a lock, a nested loop), the
-    // process ends: SIGALRM's default action ends it.
-    ::signal(SIGALRM, SIG_DFL);
+    // process ends: SIGALRM's default action ends it, once the working files
+    // are gone.
+    ::signal(SIGALRM, endAfterTheClose);
     ::alarm(kSignalEndSeconds);
     Notice("End", QStringLiteral("a termination signal closes the program"));
     Skip("End: encoders", [] { stopAllEncoders(); });

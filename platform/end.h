@@ -14,6 +14,7 @@
 // event loop runs or from inside a nested loop (a modal box), it ends the
 // process at once.
 
+#include <QString>
 #include <functional>
 
 namespace snv {
@@ -62,6 +63,27 @@ bool programEnded();
 // would have asked and answer as a box closed without a choice), and the
 // process ends within kSignalEndSeconds whatever the close is waiting for.
 void closeOnTerminationSignals(std::function<void()> close);
+
+// A working file the program removes when it ends while the object lives:
+// by the real EndProgram() (also from inside a nested loop, where the
+// process ends at once) and by the backstop that ends a close taking longer
+// than kSignalEndSeconds. For files a pass writes that are worth nothing
+// once the process is gone; a kill, which nothing catches, leaves them to
+// the sweep of the next start. Made and destroyed on any thread; holds up
+// to kEndRemovals files at a time (more are left to the sweep).
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(const QString& path);
+    ~RemovedAtEnd();
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+    // False when every place was taken.
+    bool held() const { return slot_ >= 0; }
+
+private:
+    int slot_ = -1;
+};
+constexpr int kEndRemovals = 8;
 
 // True once a termination signal began closing the program.
 bool closingOnSignal();

@@ -1,7 +1,13 @@
 #include "platform/folders.h"
 
-#include <QDir>
+#include <dirent.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 
 namespace snv {
@@ -12,9 +18,26 @@ const QString kUp = QStringLiteral("..");
 bool isRoot(const QString& folder) { return folder.size() == 3 && folder[1] == QLatin1Char(':'); }
 }  // namespace
 
-std::optional<QStringList> ListFiles(const QString& programFolder, const QString& pattern) {
+std::optional<QStringList> ListFiles(const QString& programFolder, const QString& pattern, QStringList* unreadable) {
     const QDir dir(MapPath(programFolder));
     if (!dir.exists() || !dir.isReadable()) return std::nullopt;
+    if (unreadable) {
+        // Qt's listing skips these names: the folder is read as bytes.
+        unreadable->clear();
+        const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (DIR* d = ::opendir(QFile::encodeName(dir.path()).constData())) {
+            while (const dirent* e = ::readdir(d)) {
+                const QByteArray raw(e->d_name);
+                const QString name = QFile::decodeName(raw);
+                if (raw.startsWith('.') || QFile::encodeName(name) == raw || !match.match(name).hasMatch()) continue;
+                struct stat info {};
+                if (::fstatat(::dirfd(d), e->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) *unreadable << name;
+            }
+            ::closedir(d);
+        }
+        unreadable->sort(Qt::CaseInsensitive);
+    }
     return dir.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
@@ -47,9 +70,10 @@ void DirListBox::setPath(const QString& path) {
     while (p.size() > 3 && p.endsWith(QLatin1Char('\\'))) p.chop(1);
     const bool changed = p != path_;
     path_ = p;
+    native_ = MapPath(path_);
     Clear();
     if (!isRoot(path_)) AddItem(kUp);
-    for (const QString& f : SubFolders(path_)) AddItem(f);
+    for (const QString& f : SubFolders(native_)) AddItem(f);
     if (changed && Change) Change();
 }
 
@@ -60,6 +84,15 @@ void DirListBox::open(int index) {
         const qsizetype at = path_.lastIndexOf(QLatin1Char('\\'));
         setPath(at <= 2 ? path_.left(3) : path_.left(at));
     } else {
+        // The entry as read, below the folder read: a name the program's form
+        // cannot hold is refused here rather than read as other folders.
+        const QString native = native_.endsWith(QLatin1Char('/')) ? native_ + entry
+                                                                  : native_ + QLatin1Char('/') + entry;
+        if (const QString problem = StoredFormProblem(native); !problem.isEmpty()) {
+            MsgBox(QStringLiteral("The folder ") + native + QStringLiteral(" cannot be opened: ") + problem +
+                   QLatin1Char('.'));
+            return;
+        }
         setPath(JoinFolder(path_, entry));
     }
 }

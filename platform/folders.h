@@ -17,8 +17,13 @@
 
 namespace snv {
 
-// The files of a folder matching pattern; nothing when the folder cannot be read.
-std::optional<QStringList> ListFiles(const QString& programFolder, const QString& pattern);
+// The files of a folder (in the program's form or native) matching pattern;
+// nothing when the folder cannot be read. A name that is no UTF-8 text
+// names no file once read as text: the listing leaves it out and, when
+// unreadable is given, puts it there as far as it reads (U+FFFD for each
+// byte that does not).
+std::optional<QStringList> ListFiles(const QString& programFolder, const QString& pattern,
+                                     QStringList* unreadable = nullptr);
 // The sub-folders of a folder in name order (no dot-folders); empty when it cannot be read.
 QStringList SubFolders(const QString& programFolder);
 // A folder and a name joined with one "\" ("c:\" + "a" -> "c:\a").
@@ -34,11 +39,14 @@ public:
 
 // The folder list: ".." (above the root) and the sub-folders of Path; a
 // double-click opens the entry. Path is in the program's form and ends in
-// "\" only at a drive's root.
+// "\" only at a drive's root; NativePath is the folder the list reads. A
+// sub-folder without a program form that leads back to it (a backslash in
+// its name, StoredFormProblem) is not opened: a box says why.
 class DirListBox : public ListBox {
 public:
     explicit DirListBox(Container* on);
     QString Path() const { return path_; }
+    QString NativePath() const { return native_; }
     void setPath(const QString& path);
     // Runs when Path changes.
     std::function<void()> Change;
@@ -46,6 +54,7 @@ public:
 private:
     void open(int index);
     QString path_;
+    QString native_;
 };
 
 }  // namespace snv

@@ -185,6 +185,24 @@ QString StoredPath(const QString& path) {
     return ProgramPath(native);
 }
 
+QString StoredFormProblem(const QString& nativePath) {
+    const QString stored = StoredPath(nativePath);
+    const QString there = QFileInfo(nativePath).canonicalFilePath();
+    if (hasDrive(stored) && !there.isEmpty() && QFileInfo(MapPath(stored)).canonicalFilePath() == there)
+        return QString();
+    // The part that stands in the way, from the name back to the root.
+    const QStringList names = nativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        const QString& name = names[i];
+        const QString whose = i == names.size() - 1 ? QStringLiteral("its name")
+                                                    : QStringLiteral("the name of the folder ") + name;
+        if (name.contains(QLatin1Char('\\'))) return QStringLiteral("a backslash in ") + whose;
+        if (name.contains(QChar::ReplacementCharacter)) return whose + QStringLiteral(" is no UTF-8 text");
+    }
+    if (there.isEmpty()) return QStringLiteral("it is not there");
+    return QStringLiteral("its path in the program's form names another file");
+}
+
 QStringList DriveLetters() {
     QStringList out{QStringLiteral("c:")};
     for (const auto& entry : driveTable()) {

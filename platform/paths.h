@@ -54,6 +54,16 @@ QString ProgramPath(const QString& nativePath);
 // relative path, an address) comes back unchanged.
 QString StoredPath(const QString& path);
 
+// Why a native file or folder has no stored form of the program's own
+// ("x:\..."), one that MapPath leads back to it; "" when it has one. The
+// reasons: a name holding a backslash (which the program's form reads as a
+// folder separator), a name that is no UTF-8 text (it names no file once
+// read), a program form that leads to another file ("/ktrvsnv/..." beside an
+// install folder elsewhere). StoredPath keeps such a path native, but the
+// program's lists, titles and pages split a stored path at its backslashes:
+// the folder import adds only files that have the program's form.
+QString StoredFormProblem(const QString& nativePath);
+
 // The drives this machine shows: "c:" and the drives of the drive table
 // (SNV_DRIVES) in its order, each once.
 QStringList DriveLetters();

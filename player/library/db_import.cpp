@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <memory>
 
 #include "platform/database.h"
+#include "platform/end.h"
 #include "platform/itemfile.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
@@ -84,26 +86,33 @@ std::vector<Value> importedValues(const std::vector<Value>& row, const ImportPla
     return values;
 }
 
+int removeLeftWorkingFiles() {
+    // The working file names its program: snv-import-<process id>-<random>.db.
+    const QDir temp(QDir::tempPath());
+    int removed = 0;
+    for (const QString& name : temp.entryList({QStringLiteral("snv-import-*-*.db")}, QDir::Files)) {
+        const qint64 owner = name.section(QLatin1Char('-'), 2, 2).toLongLong();
+        if (owner > 0 && owner != QCoreApplication::applicationPid() &&
+            !QFileInfo::exists(QStringLiteral("/proc/%1").arg(owner)) && QFile::remove(temp.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
 namespace {
 
 // A database file of the import's own in the temporary folder, removed with
-// its object.
+// its object or with the program's end.
 class Staging {
 public:
     Staging() {
-        // A working file whose program has gone (killed, or ended by a
-        // signal in the middle of an import) is removed first.
+        removeLeftWorkingFiles();
         const QDir temp(QDir::tempPath());
-        for (const QString& name : temp.entryList({QStringLiteral("snv-import-*-*.db")}, QDir::Files)) {
-            const qint64 owner = name.section(QLatin1Char('-'), 2, 2).toLongLong();
-            if (owner > 0 && owner != QCoreApplication::applicationPid() &&
-                !QFileInfo::exists(QStringLiteral("/proc/%1").arg(owner)))
-                QFile::remove(temp.filePath(name));
-        }
         file_.setFileTemplate(
             temp.filePath(QStringLiteral("snv-import-%1-XXXXXX.db").arg(QCoreApplication::applicationPid())));
         if (!file_.open()) return;
         file_.close();
+        atEnd_ = std::make_unique<RemovedAtEnd>(file_.fileName());
         const QByteArray name = QFile::encodeName(file_.fileName());
         if (sqlite3_open_v2(name.constData(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             sqlite3_close(h_);
@@ -118,6 +127,7 @@ public:
 
 private:
     QTemporaryFile file_;
+    std::unique_ptr<RemovedAtEnd> atEnd_;
     sqlite3* h_ = nullptr;
 };
 
@@ -190,6 +200,13 @@ ImportResult addRows(Database& library, const ImportPlan& plan, const std::vecto
     result.added = sqlite3_changes(h);
     detach();
     return result;
+}
+
+QStringList progressTexts(long long written, long long total) {
+    const QString percent = QString::number(total > 0 ? written * 100 / total : 0) + QLatin1Char('%');
+    return {QStringLiteral("Importing: %1 of %2").arg(written).arg(total),
+            QStringLiteral("Importing %1/%2").arg(written).arg(total), QStringLiteral("%1/%2").arg(written).arg(total),
+            QStringLiteral("Importing: ") + percent, percent};
 }
 
 QString importQuestion(const QString& database) {

@@ -59,9 +59,10 @@ std::vector<Value> importedValues(const std::vector<Value>& row, const ImportPla
 // transaction, so that a failure, a kill or a power cut adds nothing. The
 // rows are converted into a working file in the temporary folder first,
 // so the library's write lock is held only for the one statement that
-// copies them in. Touches nothing of the user-interface thread: it may run
-// on a worker thread. progress, when given, is called from that thread with
-// the rows converted so far after every slice of rows.
+// copies them in; the file goes when the write ends, and also when the
+// program ends in the middle (EndProgram, a termination signal). Touches nothing of the user-interface thread: it may
+// run on a worker thread. progress, when given, is called from that thread with the rows converted so far after every
+// slice of rows.
 struct ImportResult {
     int added = 0;
     QString error;  // empty: the rows were committed
@@ -70,6 +71,17 @@ ImportResult addRows(Database& library, const ImportPlan& plan, const std::vecto
                      const std::function<void(long long written, long long total)>& progress = {});
 // The rows written between two calls of progress.
 constexpr long long kImportSlice = 2000;
+
+// Removes the working files in the temporary folder of imports whose
+// program has ended (a kill or a power cut in the middle of an import);
+// those of running programs stay. Returns how many went. Start-up and every
+// import call it.
+int removeLeftWorkingFiles();
+
+// The import's progress in the editor's record caption, from the longest
+// form to the shortest ("Importing: 158000 of 320000" ... "49%"): the
+// window shows the first that fits whole.
+QStringList progressTexts(long long written, long long total);
 
 // The question, the later-import question and the closing messages.
 QString importQuestion(const QString& database);

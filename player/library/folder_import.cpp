@@ -1,5 +1,7 @@
 #include "player/library/folder_import.h"
 
+#include <QFileInfo>
+
 #include "platform/database.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -14,18 +16,39 @@ const std::array<const char*, 14>& searchPatterns() {
 }
 
 bool inLibrary(const Database& db, const QString& path) {
-    Database conn = db;
     // Every route stores a file in one form; rows added before that may hold
     // the file's native path: they count too.
     const QString stored = StoredPath(path);
-    const std::optional<Value> found = conn.scalar(
-        QStringLiteral("SELECT 1 FROM \"Recordings1\" WHERE %1 = ?1 COLLATE NOCASE OR %1 = ?2 COLLATE NOCASE LIMIT 1")
-            .arg(songColumnSql(song::LongTitle)),
-        {Value(stored), Value(MapPath(stored))});
-    return found && !found->isNull();
+    const QString native = MapPath(stored);
+    QueryRows found;
+    if (!found.open(
+            db,
+            QStringLiteral("SELECT %1 FROM \"Recordings1\" WHERE %1 = ?1 COLLATE NOCASE OR %1 = ?2 COLLATE NOCASE")
+                .arg(songColumnSql(song::LongTitle)),
+            {Value(stored), Value(native)}))
+        return false;
+    const QString here = QFileInfo(native).canonicalFilePath();
+    while (found.next()) {
+        const QString row = found.value(0).toText();
+        if (row == stored || row == native) return true;
+        // Another case: the same file unless the row leads to another one that is there.
+        const QString rowFile = QFileInfo(MapPath(row)).canonicalFilePath();
+        if (rowFile.isEmpty() || here.isEmpty() || rowFile == here) return true;
+    }
+    return false;
 }
 
 QString countMessage(int count) { return Str(count) + QStringLiteral(" Records were ADDED from this Folder"); }
+
+QString skippedMessage(const QStringList& skipped) {
+    if (skipped.isEmpty()) return QString();
+    const qsizetype n = skipped.size();
+    QString text = QString::number(n) +
+                   (n == 1 ? QStringLiteral(" file skipped: ") : QStringLiteral(" files skipped: ")) +
+                   skipped.mid(0, kSkippedShown).join(QStringLiteral(", "));
+    if (n > kSkippedShown) text += QStringLiteral(" and %1 more (the log names each)").arg(n - kSkippedShown);
+    return text;
+}
 
 QString addAllQuestion() {
     return QStringLiteral(
@@ -37,7 +60,9 @@ QString addOneQuestion(const QString& autoFile) {
     return QStringLiteral("Would you like to add the NEW selection: ") + autoFile + QStringLiteral(" ?");
 }
 
-QString closingMessage() {
+QString closingMessage(int added) {
+    if (added == 0)
+        return QStringLiteral("No records were added from this Folder, so the editor stays on the record it showed.");
     return QStringLiteral(
         "We have moved you to the last record added.\r\nYou can now edit the cue points for these new "
         "selections.\r\nMove the database pointer backward (<) and edit until your edits are complete.");

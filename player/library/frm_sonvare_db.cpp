@@ -11,6 +11,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/database.h"
+#include "platform/datanavigator.h"
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
@@ -1173,25 +1174,44 @@ void frmSonvareDb::Speed_Load() {
     }
     const bool askEach = mode == vbNo;
     st.Auto_Mode = 0;
+    // The folder as the list read it; each file by its native path, stored in
+    // the one stored form. A file without a program form that leads back to
+    // it is left out and named at the end; the rest of the folder goes on.
     const QString folder = Dir1.Path();
+    const QString nativeFolder = Dir1.NativePath();
+    const auto inFolder = [&nativeFolder](const QString& name) {
+        return nativeFolder.endsWith(QLatin1Char('/')) ? nativeFolder + name : nativeFolder + QLatin1Char('/') + name;
+    };
+    QStringList skipped;
+    const auto skip = [&skipped](const QString& native, const QString& name, const QString& problem) {
+        Notice(QStringLiteral("Auto Load Wizard: ") + native + QStringLiteral(" skipped: ") + problem);
+        skipped << name + QStringLiteral(" (") + problem + QLatin1Char(')');
+    };
     for (const char* pattern : folderimport::searchPatterns()) {
         if (!wiz.Visible()) break;
-        const std::optional<QStringList> names = ListFiles(folder, QString::fromLatin1(pattern));
+        QStringList unreadable;
+        const std::optional<QStringList> names = ListFiles(nativeFolder, QString::fromLatin1(pattern), &unreadable);
         if (!names) {
             stop();
             MsgBox(QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be read."));
             return;
         }
+        for (const QString& name : unreadable) skip(inFolder(name), name, StoredFormProblem(inFolder(name)));
         for (const QString& name : *names) {
             // Each file added before is committed: the players, the playout
             // tick and the windows run before the next one.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (programEnded()) return;
             if (!wiz.Visible()) break;
-            st.Auto_File = JoinFolder(folder, name);
+            const QString native = inFolder(name);
+            st.Auto_File = StoredPath(native);
             wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
             wiz.Refresh();
-            if (folderimport::inLibrary(Data1.database(), netFile(StoredPath(st.Auto_File), 0))) continue;
+            if (folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0))) continue;
+            if (const QString problem = StoredFormProblem(native); !problem.isEmpty()) {
+                skip(native, name, problem);
+                continue;
+            }
             st.Auto_Mode = 1;
             Screen::SetBusy(false);
             if (askEach) {
@@ -1220,7 +1240,10 @@ void frmSonvareDb::Speed_Load() {
         stop();
         return;
     }
-    Skip("Library editor: count", [&] { MsgBox(folderimport::countMessage(count)); });
+    Skip("Library editor: count", [&] {
+        const QString left = folderimport::skippedMessage(skipped);
+        MsgBox(folderimport::countMessage(count) + (left.isEmpty() ? QString() : QStringLiteral("\r\n") + left));
+    });
     wiz.Label1.setCaption(QStringLiteral("Autoload WIZARD Complete"));
     Skip("Library editor: request page", [] { reloadRequestPage(); });
     if (MsgBox(QStringLiteral("Would you like to add another Folder?"), vbYesNo, QStringLiteral("Continue Autoload")) ==
@@ -1237,7 +1260,7 @@ void frmSonvareDb::Speed_Load() {
     }
     st.Auto_Mode = 0;
     Label5.setCaption(QStringLiteral("Complete"));
-    MsgBox(folderimport::closingMessage());
+    MsgBox(folderimport::closingMessage(count));
     wiz.Hide();
     stop();
     SetFocus();
@@ -1280,7 +1303,7 @@ void frmSonvareDb::DJ_Imp() {
             QPointer<frmSonvareDb> self(this);
             const auto shown = [self](long long written, long long total) {
                 onUiThread([self, written, total] {
-                    if (self) self->Data1.setCaption(QStringLiteral("Importing: %1 of %2").arg(written).arg(total));
+                    if (self) self->showImportProgress(written, total);
                 });
             };
             dbimport::ImportResult done;
@@ -1315,6 +1338,17 @@ void frmSonvareDb::DJ_Imp() {
     MsgBox(dbimport::closingMessage(added, 0));
     Skip("Library editor: request page", [] { reloadRequestPage(); });
     SetFocus();
+}
+
+void frmSonvareDb::showImportProgress(long long written, long long total) {
+    const QStringList texts = dbimport::progressTexts(written, total);
+    for (const QString& text : texts) {
+        if (Data1.navigator() && Data1.navigator()->captionFits(text)) {
+            Data1.setCaption(text);
+            return;
+        }
+    }
+    Data1.setCaption(texts.last());
 }
 
 void frmSonvareDb::showFolderStep(bool pressContinue) {

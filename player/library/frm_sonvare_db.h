@@ -51,6 +51,9 @@ public:
     // one is waiting (linstall.txt naming a folder with djimp.mdb); does
     // nothing otherwise.
     void DJ_Imp();
+    // The import's progress in Data1's caption, in the longest form that
+    // shows whole.
+    void showImportProgress(long long written, long long total);
     // The live recorder's hand-over: the add of the file in Auto_File
     // (Auto_Mode as the caller set it). The new row takes the recording's
     // title and artist as given (an empty artist is unknown), not from the

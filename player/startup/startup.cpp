@@ -20,6 +20,7 @@
 #include "player/playout/frm_loding.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/startup/frm_setup.h"
+#include "player/library/db_import.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/playout/frm_viewer.h"
@@ -126,6 +127,12 @@ void Main() {
 
     // 1. Single instance.
     if (!singleInstance()) return;
+
+    // A database import ended by a kill or a power cut left its working file.
+    Skip("Main: import working files", [] {
+        if (const int n = dbimport::removeLeftWorkingFiles(); n > 0)
+            Notice("Main", QStringLiteral("removed %1 working file(s) of imports that ended unfinished").arg(n));
+    });
 
     // 2. The main window, hidden until start-up is done.
     Skip("Main: DJMain", [] { DJMain::instance().setVisible(false); });

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
@@ -6,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <vector>
 
 #include "tests/support/env_guard.h"
@@ -147,6 +150,37 @@ TEST(PathsTest, EveryRouteToAFileGivesOneStoredFormThatLeadsBackToIt) {
     for (const char* kept : {"f:\\Music\\a.wav", "\\\\server\\share\\a.wav", "http://host/a.mp3", "music/a.wav",
                              "CD Media - Track 1", "DJPL Morning"})
         EXPECT_EQ(StoredPath(kept), kept);
+}
+
+// The files that have no program form leading back to them, and why.
+TEST(PathsTest, StoredFormProblemNamesWhatKeepsAFileFromTheProgramsForm) {
+    QTemporaryDir tmp;
+    const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+    EnvGuard h("SNV_HOME", (root + "/home").toUtf8());
+    EnvGuard d("SNV_DRIVES", ("d=" + root + "/d").toUtf8());
+    struct Case {
+        QByteArray file;  // below root, as the file system holds it
+        QString problem;
+    };
+    const Case cases[] = {
+        {"home/demo/A - B.wav", ""},
+        {"d/M\xc3\xbasica/ \"Q\" - 'R' .wav", ""},
+        {"local/x.wav", ""},
+        {"d/1/back\\slash.wav", "a backslash in its name"},
+        {"d/2/sub\\dir/a.wav", "a backslash in the name of the folder sub\\dir"},
+        {"d/3/Latin\xe9.wav", "its name is no UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.constData());
+        const QByteArray path = QFile::encodeName(root) + "/" + c.file;
+        const QString folder = QFile::decodeName(path.left(path.lastIndexOf('/')));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile made(root + "/made");
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.close();
+        ASSERT_EQ(::rename(QFile::encodeName(made.fileName()).constData(), path.constData()), 0);
+        EXPECT_EQ(StoredFormProblem(QFile::decodeName(path)), c.problem);
+    }
 }
 
 TEST(PathsTest, MapPathFindsFilesWithoutRegardToCase) {

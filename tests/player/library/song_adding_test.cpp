@@ -2,20 +2,24 @@
 // recorder's hand-over, the folder import with the wizard, the database
 // import. Offscreen windows, scripted boxes, generated WAV files in a folder
 // mapped as drive d: and a real music database.
+#include <stdio.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <functional>
 #include <string>
 
 #include "platform/color.h"
 #include "platform/database.h"
+#include "platform/datanavigator.h"
 #include "platform/datetime.h"
 #include "platform/media_sim.h"
 #include "platform/paths.h"
@@ -386,6 +390,119 @@ TEST_F(FolderImportTest, AddAllAtADrivesRootSkipsDuplicatesAndWhatIsNoMediaFile)
     EXPECT_TRUE(Request::isLoaded() && Request::instance().Visible()) << "the jukebox page read again";
 }
 
+// Any name a Linux folder may hold: each file is added once, by a stored
+// form that opens it, or named at the end as skipped; the rest of the
+// folder goes in either way. A second pass adds nothing and says so.
+TEST_F(FolderImportTest, EveryFileOfAFolderWithOddNamesIsAddedOnceOrNamedAsSkipped) {
+    struct Case {
+        QByteArray name;   // as the file system holds it
+        const char* skip;  // the reason it is skipped, or nullptr
+    };
+    const Case cases[] = {
+        {"A - With  Spaces.wav", nullptr},
+        {"B - \"Quoted\" and 'Single'.wav", nullptr},
+        {"C\xc3\xa9 - \xc3\x91"
+         "and\xc3\xba.wav",
+         nullptr},  // UTF-8 accents
+        {" D - Leading Blank.wav", nullptr},
+        {"E - Trailing Blank .wav", nullptr},
+        {"Twin - Case.wav", nullptr},
+        {"twin - case.wav", nullptr},  // differs only in case from the one before
+        {"back\\slash - F.wav", "a backslash in its name"},
+        {"G - Latin\xe9.wav", "its name is no UTF-8 text"},
+    };
+    const QString folder = drives.filePath("d/odd");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    for (const Case& c : cases) {
+        const QString made = folder + "/made.wav";
+        ASSERT_TRUE(writeToneWav(made, 0.05));
+        ASSERT_EQ(::rename(QFile::encodeName(made).constData(), (nativeFolder + "/" + c.name).constData()), 0)
+            << c.name.constData();
+    }
+
+    start("d:\\odd");
+    int expectedRows = 0;
+    QStringList skippedParts;
+    for (const Case& c : cases) {
+        if (c.skip) skippedParts << QString::fromLatin1(c.skip);
+        else ++expectedRows;
+    }
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW")
+            .answerMsgBox(vbOK, countOf(expectedRows))
+            .answerMsgBox(vbNo, "Would you like to add another Folder?")
+            .answerMsgBox(vbOK, "We have moved you to the last record added.");
+        AdWiz::instance().Command1_Click();
+        boxes.verifyDone();
+        const QString count = boxes.shown()[1].text;
+        EXPECT_TRUE(count.contains("2 files skipped: ")) << count.toStdString();
+        EXPECT_TRUE(count.contains("back\\slash - F.wav (a backslash in its name)")) << count.toStdString();
+        for (const QString& why : skippedParts) EXPECT_TRUE(count.contains(why)) << why.toStdString();
+    }
+    // Each file that is not skipped has one row, whose stored form opens that very file.
+    const QStringList stored = longTitles();
+    ASSERT_EQ(stored.size(), expectedRows) << stored.join(" | ").toStdString();
+    for (const Case& c : cases) {
+        if (c.skip) continue;
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name.constData());
+        EXPECT_EQ(stored.count("d:\\odd\\" + name), 1);
+        QFile file(MapPath("d:\\odd\\" + name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QFileInfo(file).canonicalFilePath(), QFileInfo(folder + "/" + name).canonicalFilePath());
+    }
+
+    // Again: nothing new, the same files named, and the closing box says nothing moved.
+    start("d:\\odd");
+    ScriptedDialogs again;
+    again.answerMsgBox(vbYes, "Would you like to add ALL NEW")
+        .answerMsgBox(vbOK, countOf(0))
+        .answerMsgBox(vbNo, "Would you like to add another Folder?")
+        .answerMsgBox(vbOK, "No records were added from this Folder");
+    AdWiz::instance().Command1_Click();
+    again.verifyDone();
+    EXPECT_TRUE(again.shown()[1].text.contains("2 files skipped: "));
+    EXPECT_EQ(longTitles(), stored);
+}
+
+// A folder whose own name the program's form cannot hold is not entered:
+// the folder list says why and stays where it was; an ordinary folder
+// beside it opens.
+TEST_F(FolderImportTest, AFolderWhoseNameHoldsABackslashIsRefusedWithTheReason) {
+    wav("top/back\\slash/A - One.wav");
+    wav(QString::fromUtf8("top/M\u00fasica/B - Two.wav"));
+    frmSonvareDb& w = start("d:\\top");
+    const auto openEntry = [&](const QString& name) {
+        for (int i = 0; i < w.Dir1.ListCount(); ++i)
+            if (w.Dir1.List(i) == name) {
+                w.Dir1.setListIndex(i);
+                w.Dir1.DblClick();
+                return true;
+            }
+        return false;
+    };
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "cannot be opened: a backslash in its name");
+        ASSERT_TRUE(openEntry("back\\slash"));
+        boxes.verifyDone();
+        EXPECT_TRUE(boxes.shown()[0].text.contains("back\\slash")) << boxes.shown()[0].text.toStdString();
+    }
+    EXPECT_EQ(w.Dir1.Path(), "d:\\top");
+    ASSERT_TRUE(openEntry(QString::fromUtf8("M\u00fasica")));
+    EXPECT_EQ(w.Dir1.Path(), QString::fromUtf8("d:\\top\\M\u00fasica"));
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "ALL NEW")
+        .answerMsgBox(vbOK, countOf(1))
+        .answerMsgBox(vbNo, "another Folder")
+        .answerMsgBox(vbOK, "We have moved you");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(longTitles(), QStringList{QString::fromUtf8("d:\\top\\M\u00fasica\\B - Two.wav")});
+}
+
 TEST_F(FolderImportTest, AFileOutsideTheMappedFoldersHasOneStoredFormWhoeverAddsIt) {
     // A folder neither in the install folder nor on a drive of the drive table.
     const QString folder = drives.filePath("local");
@@ -450,7 +567,7 @@ TEST_F(FolderImportTest, TheInstallFoldersFilesAreFoundWhicheverWayTheWizardReac
         boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW")
             .answerMsgBox(vbOK, countOf(0))
             .answerMsgBox(vbNo, "Would you like to add another Folder?")
-            .answerMsgBox(vbOK, "We have moved you to the last record added.");
+            .answerMsgBox(vbOK, "No records were added from this Folder");
         AdWiz::instance().Command1_Click();
         boxes.verifyDone();
         EXPECT_EQ(longTitles(), before);
@@ -861,6 +978,28 @@ TEST_F(DbImportTest, TheNextImportRemovesTheWorkingFileAKilledImportLeft) {
     w.DJ_Imp();
     boxes.verifyDone();
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{QFileInfo(alive).fileName()});
+}
+
+// The import's progress stands whole in the record caption at any count:
+// the words and both counts while they fit, then shorter forms.
+TEST_F(DbImportTest, TheProgressCaptionIsWholeAtAnyCount) {
+    frmSonvareDb& w = open();
+    QCoreApplication::processEvents();
+    const QLabel* caption = w.Data1.navigator()->widget()->findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    w.showImportProgress(2000, 3200);
+    EXPECT_EQ(w.Data1.Caption(), "Importing: 2000 of 3200");
+    for (const auto& [written, total] :
+         {std::pair<long long, long long>{2000, 3200}, {158000, 320000}, {1580000, 3200000}, {158000000, 320000000}}) {
+        SCOPED_TRACE(written);
+        w.showImportProgress(written, total);
+        QCoreApplication::processEvents();
+        const QString shown = caption->text();
+        EXPECT_EQ(shown, w.Data1.Caption());
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(shown), caption->contentsRect().width())
+            << shown.toStdString() << " is cut";
+        EXPECT_TRUE(shown.contains(QString::number(written)) || shown.contains("49%")) << shown.toStdString();
+    }
 }
 
 // Every way rows come in, after the operator sorted and searched: the

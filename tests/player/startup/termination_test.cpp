@@ -1,7 +1,8 @@
 // The main program ends on a termination signal (what a shutdown of the
 // station's computer sends) whatever it is doing, within a few seconds, with
-// no box shown and its databases sound; and a kill in the middle of a
-// database import leaves the library and the delivery as they were. The
+// no box shown and its databases sound; and a signal or a kill in the
+// middle of a database import leaves the library and the delivery as they
+// were and no working file behind. The
 // program is this test program run again as a holder (TerminationHolder
 // below) in a process of its own: Main() on an install folder of its own,
 // brought into one state. Every wait is bounded.
@@ -140,6 +141,7 @@ struct HolderRun {
         endWithProgram(proc);
         proc.start(QCoreApplication::applicationFilePath(),
                    {"--gtest_filter=TerminationHolder.*", "--gtest_also_run_disabled_tests"});
+        proc.waitForStarted(30000);
     }
     // Whether the holder said it is in its state (reads what it wrote).
     bool ready() {
@@ -239,34 +241,58 @@ TEST(TerminationTest, SigtermEndsTheProgramWithinTenSecondsInEveryState) {
     }
 }
 
-TEST(TerminationTest, AKillInTheMiddleOfADatabaseImportLeavesTheLibraryAndTheDeliveryAsTheyWere) {
-    // A quick machine may end the import before the kill lands: then it is
-    // tried again, a few times at most.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        HolderRun r;
-        ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
-        ASSERT_NO_FATAL_FAILURE(r.deliver());
-        r.start("import");
-        ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
-        // The rows are being written: the import's working file grows.
-        const auto writing = [&] {
-            for (const QFileInfo& f : QDir(r.drives.path()).entryInfoList({"snv-import-*"}, QDir::Files))
-                if (f.size() > 1024 * 1024) return true;
-            return false;
-        };
-        ASSERT_TRUE(waitReal([&] { return writing() || !r.running(); }, 60000));
-        r.out += r.proc.readAllStandardOutput();
-        if (!r.running() || r.out.contains("Records were ADDED")) continue;
-        ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGKILL), 0);
-        ASSERT_TRUE(r.proc.waitForFinished(5000));
-        r.expectSound();
-        EXPECT_EQ(r.songs(), 0);
-        EXPECT_TRUE(r.delivered());
-        // Its working file stays until the next import removes it.
-        EXPECT_EQ(QDir(r.drives.path()).entryList({"snv-import-*"}, QDir::Files).size(), 1);
-        return;
+// An import ended in the middle by a termination signal or a kill: the
+// library and the delivery stay as they were, and no working file outlives
+// the program (a kill's goes at the next start).
+TEST(TerminationTest, AnImportEndedMidwayLeavesTheLibraryTheDeliveryAndNoWorkingFile) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        // A quick machine may end the import before the signal lands: then it
+        // is tried again, a few times at most.
+        bool landed = false;
+        for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
+            HolderRun r;
+            ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
+            ASSERT_NO_FATAL_FAILURE(r.deliver());
+            r.start("import");
+            ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
+            const QString pid = QString::number(r.proc.processId());
+            const auto workingFiles = [&](const QString& owner) {
+                return QDir(r.drives.path()).entryInfoList({"snv-import-" + owner + "-*"}, QDir::Files);
+            };
+            // The rows are being written: the import's working file grows.
+            const auto writing = [&] {
+                for (const QFileInfo& f : workingFiles(pid))
+                    if (f.size() > 1024 * 1024) return true;
+                return false;
+            };
+            ASSERT_TRUE(waitReal([&] { return writing() || !r.running(); }, 60000));
+            r.out += r.proc.readAllStandardOutput();
+            if (!r.running() || r.out.contains("Records were ADDED")) continue;
+            ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), signal), 0);
+            ASSERT_TRUE(r.proc.waitForFinished(15000));
+            r.out += r.proc.readAllStandardOutput();
+            if (r.out.contains("Records were ADDED")) continue;
+            landed = true;
+            r.expectSound();
+            EXPECT_EQ(r.songs(), 0);
+            EXPECT_TRUE(r.delivered());
+            if (signal == SIGTERM) {
+                EXPECT_EQ(workingFiles(pid).size(), 0) << "the end removes the working file";
+                continue;
+            }
+            // Nothing runs at a kill: the file stays until the next start.
+            EXPECT_EQ(workingFiles(pid).size(), 1);
+            r.out.clear();
+            r.start("started");
+            ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000)) << r.failure().toStdString();
+            ASSERT_TRUE(r.running()) << r.failure().toStdString();
+            EXPECT_EQ(workingFiles(pid).size(), 0) << "the start removes the working file a killed import left";
+            ::kill(static_cast<pid_t>(r.proc.processId()), SIGTERM);
+            EXPECT_TRUE(r.proc.waitForFinished(15000));
+        }
+        EXPECT_TRUE(landed) << "the import ended before the signal in every try";
     }
-    FAIL() << "the import ended before the kill in every try";
 }
 
 }  // namespace
