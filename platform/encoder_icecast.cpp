@@ -27,6 +27,7 @@ namespace snv {
 namespace {
 
 constexpr int kReadyLimitMs = 8000;
+constexpr int kReadyAskMs = 300;
 constexpr qsizetype kTailBytes = 4096;
 // A status poll at most every second; one without an answer after this long failed.
 constexpr int kPollEveryMs = 1000;
@@ -343,8 +344,14 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     t.start();
     while (t.elapsed() < kReadyLimitMs) {
         if (proc_->waitForFinished(0) || proc_->state() == QProcess::NotRunning) break;
+        // A port it could not take: the server may run on its other port,
+        // but not as asked, and another program may answer on this one.
+        err_ += proc_->readAllStandardError();
+        if (err_.contains("Could not create listener socket")) break;
         int status = 0;
-        if (adminGet(QStringLiteral("/admin/stats"), 1000, &status)) {
+        // Short asks: a program that takes the connection and never answers
+        // holds each one to its end.
+        if (adminGet(QStringLiteral("/admin/stats"), kReadyAskMs, &status)) {
             listeners_.reset();
             return;
         }

@@ -65,9 +65,11 @@ public:
     // The pauses before the tries after the first to bring back a stream
     // that went off the air by itself; the last repeats.
     static constexpr int kRestartPausesMs[] = {10000, 20000, 40000, 120000};
-    // A stream on the air this long since it came back counts as steady:
-    // losing it again starts the tries afresh, at once.
-    static constexpr long long kSteadyMs = 120000;
+    // A stream on the air for a monitor tick since it came back counts as
+    // steady: losing it again starts the tries afresh, at once. One lost
+    // sooner takes the next pause, so a stream that dies as soon as it
+    // starts is not started again and again without a pause.
+    static constexpr long long kSteadyMs = kTickMs;
     // Count lines in the history before it is reset.
     static constexpr int kHistoryLines = 100;
     // The window's size when the station manager opens it.

@@ -216,7 +216,12 @@ TEST_F(RealBroadcastTest, AKilledServerWhosePortIsHeldComesBackWhenThePortIsFree
     ASSERT_TRUE(waitReal([&] { return w.restartTimer.Enabled(); }, 8000));
     EXPECT_EQ(w.restartTimer.Interval(), 10000);
     EXPECT_EQ(st().Enc_On, 0);
+    // A try fails as soon as the server says it cannot take the port (it
+    // would run on the link port alone): the window is not held for long.
+    QElapsedTimer attempt;
+    attempt.start();
     w.restartTimer.fire();
+    EXPECT_LT(attempt.elapsed(), 3000);
     EXPECT_EQ(st().Enc_On, 0);
     EXPECT_EQ(w.restartTimer.Interval(), 20000);
     EXPECT_EQ(log.entries().filter("Could not create listener socket").size(), 1)

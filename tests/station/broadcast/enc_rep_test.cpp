@@ -789,8 +789,8 @@ TEST_F(BroadcastMonitorTest, TheOperatorsStopPresetOrCloseEndsTheTries) {
     }
 }
 
-// A stream lost again within two minutes of coming back waits for the next
-// pause rather than starting at once; one that stayed longer is started at once.
+// A stream lost again within a monitor tick of coming back waits for the
+// next pause rather than starting at once; one that stayed longer is started at once.
 TEST_F(BroadcastMonitorTest, AStreamLostAgainSoonAfterComingBackWaitsForThePause) {
     startQuietly(&EncRep::Start28_Click);
     tick();
