@@ -258,6 +258,7 @@ void EncRep::showStreamState() {
     const bool encoding = onAir_[k28] || onAir_[k56] || onAir_[kIsdn] || onAir_[kCustom];
     if (onAir_[k3rdParty]) {
         Label2.setCaption(QStringLiteral("3rd Party BCast"));
+        Listeners.setVisible(true);  // "Remote"
         setCaption(kWindowCaption);
     } else if (encoding && seenOnAir_) {
         Label2.setBackColor(kLiveColor);
@@ -428,13 +429,15 @@ void EncRep::StopB_Click() {
     stopStream();
 }
 
-void EncRep::stopStream(const QString& report) {
+void EncRep::stopStream(const QString& report, bool history) {
     SnvstState& st = state();
     if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
     Enc_Obj.reset();
     Report.setText(report);
-    CHist.setText(CHist.Text() + QStringLiteral("\r\nStopped: ") + nowText());
-    st.Hist_Cnt = st.Hist_Cnt + 1;
+    if (history) {
+        CHist.setText(CHist.Text() + QStringLiteral("\r\nStopped: ") + nowText());
+        st.Hist_Cnt = st.Hist_Cnt + 1;
+    }
     lightPreset(-1);
     seenOnAir_ = false;
     st.Enc_On = 0;
@@ -448,10 +451,12 @@ void EncRep::DoReport_Click() {
     startFailure_.clear();
     std::function<void()> stop;
     // In 3rd Party mode there is no encoder to report on; the mode goes on.
-    // A start nobody pressed leaves its reason in the report.
+    // A start nobody pressed leaves its reason in the report, and no
+    // "Stopped: " line for a stream that was not on the air.
     if (!onAir_[k3rdParty])
         stop = [this] {
-            stopStream(unattended_ ? Report.Text() : QStringLiteral("Broadcasting has stopped"));
+            if (unattended_) stopStream(Report.Text(), false);
+            else stopStream();
             standingBy();
         };
     std::function<void(const QString&)> told;

@@ -217,8 +217,9 @@ private:
     // The running preset again (Enc_Speed), as nobody pressed it.
     void restartPreset();
     // The stream stopped: the encoder gone, every preset idle, Enc_On 0, the
-    // report `report`. Tries to bring a lost stream back go on.
-    void stopStream(const QString& report = QStringLiteral("Broadcasting has stopped"));
+    // report `report`, a "Stopped: " line in the history when `history`.
+    // Tries to bring a lost stream back go on.
+    void stopStream(const QString& report = QStringLiteral("Broadcasting has stopped"), bool history = true);
     // A preset's stream went off the air by itself (`why`): stopped and
     // brought back (see the header).
     void streamLost(const QString& why);

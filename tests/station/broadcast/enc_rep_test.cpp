@@ -280,6 +280,8 @@ TEST_F(BroadcasterTest, AThirdPartyStreamShowsNoCountAndNoStop) {
         EncRep& w = window();
         EXPECT_EQ(w.Report.Text(), "3rd Party BCast - You must start your 3rd party streaming software on your own");
         EXPECT_EQ(w.Caption(), "Orbalink Network Broadcasting");
+        EXPECT_TRUE(w.Listeners.Visible());
+        EXPECT_EQ(w.Listeners.Caption(), "Remote");
         EXPECT_EQ(manager().Caption(), "Orbalink On The Air! Station Manager");
         EXPECT_EQ(manager().Listeners.Caption(), "Remote");
         EXPECT_TRUE(manager().Label21.Visible());
@@ -729,6 +731,8 @@ TEST_F(BroadcastMonitorTest, ALostStreamIsTriedAgainAfterGrowingPausesUntilItIsO
         w.restartTimer.fire();
         ++tries;
     }
+    // One "Stopped: " line, for the stream that went off the air; none for the failed tries.
+    EXPECT_EQ(w.CHist.Text().count("Stopped: "), 1);
     EXPECT_EQ(created, 1 + tries);
     EXPECT_EQ(log.entries().filter("Could not create listener socket").size(), 1)
         << log.entries().join('\n').toStdString();
