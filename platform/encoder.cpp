@@ -3,11 +3,16 @@
 #include <QStandardPaths>
 
 #include "platform/encoder_ffmpeg.h"
+#include "platform/event_queue.h"
 #include "platform/paths.h"
 
 namespace snv {
 
-Encoder::~Encoder() = default;
+Encoder::~Encoder() { EventQueue::discard(this); }
+
+void Encoder::endedByItself(const QString& why) {
+    if (ended_) EventQueue::post(this, [handler = ended_, why] { handler(why); });
+}
 
 void propertyUnavailable(const QString& name) { throw EncoderError(name + QStringLiteral(": unavailable")); }
 

@@ -16,12 +16,19 @@
 //                  bounded wait). Throws EncoderError when it did not start,
 //                  with the reason (EncoderMissing when the stream's server
 //                  program is not installed); IsStarted() then reads false.
+//                  The caller says the reason: the encoder logs nothing of
+//                  it, so a start tried again and again is logged as the
+//                  caller chooses.
 //   Stop()         ends encoding and waits: the recording file is complete
 //                  when it returns. Stopping a stopped encoder does nothing.
 //   IsStarted      true from a real start until Stop (or until encoding ended
 //                  by itself).
 //   IsRecording    true while the recording file grows.
 //   IsNetEnabled   true while the stream's mount is on the server.
+// Encoding that ends by itself (its program or the stream's server ended or
+// was killed, the size limit) stops the encoder and tells the ended handler
+// at once, from the event queue (platform/event_queue.h): never inside a
+// call to the encoder, and not at all once the encoder is gone.
 // Properties are read by name through Property(); reading one the encoder
 // cannot give throws EncoderError ("unavailable"), as a late-bound read of a
 // missing property fails. The typed members read through Property().
@@ -71,6 +78,8 @@ public:
     // that follow, where they otherwise give what the last background poll
     // found. An encoder whose status is always current does nothing.
     virtual void refreshStatus() {}
+    // Runs, with the reason, when encoding ended by itself (see above).
+    void setEndedHandler(std::function<void(const QString& why)> handler) { ended_ = std::move(handler); }
 
     bool IsStarted() { return Property(QStringLiteral("IsStarted")).toBool(); }
     bool IsNetEnabled() { return Property(QStringLiteral("IsNetEnabled")).toBool(); }
@@ -82,6 +91,13 @@ public:
     // Seconds recorded.
     double RecordDuration() { return Property(QStringLiteral("RecordDuration")).toDouble(); }
     long long RecordMaxSize() { return Property(QStringLiteral("RecordMaxSize")).toInt(); }
+
+protected:
+    // Encoding ended by itself (the encoder has stopped): queues the ended handler.
+    void endedByItself(const QString& why);
+
+private:
+    std::function<void(const QString&)> ended_;
 };
 
 // "Unavailable" for a property the encoder cannot give.

@@ -116,11 +116,15 @@ void FfmpegEncoder::Start() {
         const QString icecast = QStandardPaths::findExecutable(QStringLiteral("icecast2"));
         if (icecast.isEmpty()) throw EncoderMissing(QStringLiteral("icecast2"));
         server_ = std::make_unique<IcecastServer>(icecast);
+        // Checked from the encoder's own queue: the check ends the server object.
+        server_->setEndedHandler([this] {
+            QMetaObject::invokeMethod(
+                &watch_, [this] { check(); }, Qt::QueuedConnection);
+        });
         try {
             server_->start(profile_->netPort, profile_->netAddress, profile_->netMount, linkPortSetting());
-        } catch (const EncoderError& e) {
+        } catch (const EncoderError&) {
             server_.reset();
-            Notice("Encoder", QString::fromUtf8(e.what()));
             throw;
         }
     }
@@ -136,6 +140,15 @@ void FfmpegEncoder::Start() {
     proc_->setArguments(arguments());
     if (!profile_->isNet()) proc_->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(proc_.get(), &QProcess::readyReadStandardOutput, proc_.get(), [this] { forward(); });
+    // ffmpeg ending is seen when it ends, not at the next watch. Queued (the
+    // check may end the process object), and only for the process that runs
+    // still: a stop of ours tells nothing.
+    QObject::connect(
+        proc_.get(), &QProcess::finished, &watch_,
+        [this, ended = proc_.get()] {
+            if (proc_.get() == ended) check();
+        },
+        Qt::QueuedConnection);
     QObject::connect(proc_.get(), &QProcess::readyReadStandardError, proc_.get(), [this] {
         err_ += proc_->readAllStandardError();
         if (err_.size() > kTailBytes) err_ = err_.right(kTailBytes);
@@ -143,9 +156,7 @@ void FfmpegEncoder::Start() {
     proc_->start();
     auto fail = [&](const QString& why) {
         stopProcesses();
-        const QString text = QStringLiteral("ffmpeg did not start: ") + why;
-        Notice("Encoder", text);
-        throw EncoderError(text);
+        throw EncoderError(QStringLiteral("ffmpeg did not start: ") + why);
     };
     if (!proc_->waitForStarted(5000)) fail(proc_->errorString());
     if (server_) {
@@ -184,6 +195,7 @@ void FfmpegEncoder::forward() {
 void FfmpegEncoder::ended(const QString& reason) {
     Notice("Encoder", QStringLiteral("the encoding ended by itself: ") + reason);
     Stop();
+    endedByItself(reason);
 }
 
 void FfmpegEncoder::check() {

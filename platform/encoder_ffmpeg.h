@@ -11,7 +11,9 @@
 // that lets it finish the file and waits for it. While recording, a watch
 // every quarter second (and every property read) ends the recording when
 // RecordMaxSize is reached and notices ffmpeg ending by itself (capture
-// lost, disk full); either is logged with its reason. The same watch polls
+// lost, disk full); either is logged with its reason and told to the ended
+// handler. The end of ffmpeg or of the server is also seen the moment its
+// process ends (its QProcess finishing). The same watch polls
 // the stream's server in the background; IsNetEnabled and numclients give
 // the last poll's answer without waiting. A net profile's server also
 // listens on the link port setting (linkPortSetting) when it differs.

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <QXmlStreamReader>
@@ -26,6 +27,7 @@ namespace snv {
 namespace {
 
 constexpr int kReadyLimitMs = 8000;
+constexpr int kReadyAskMs = 300;
 constexpr qsizetype kTailBytes = 4096;
 // A status poll at most every second; one without an answer after this long failed.
 constexpr int kPollEveryMs = 1000;
@@ -238,15 +240,18 @@ QString IcecastServer::host() const {
 QString IcecastServer::tail() {
     if (proc_) err_ += proc_->readAllStandardError();
     QString text = QString::fromUtf8(err_).trimmed();
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Without the time stamp that begins each line, the same cause reads the same every time.
+    static const QRegularExpression stamp(QStringLiteral("^\\s*\\[[^\\]]*\\]\\s*"));
+    for (QString& l : lines) l = l.remove(stamp).trimmed();
     // The error lines tell why; access-log lines are left out.
     QStringList errors;
     for (const QString& l : lines)
         if (l.contains(QLatin1String("EROR")) || l.contains(QLatin1String("ERROR")) ||
             l.contains(QLatin1String("Could not")))
-            errors << l.trimmed();
+            errors << l;
     if (!errors.isEmpty()) return errors.join(QStringLiteral("; "));
-    return lines.isEmpty() ? QString() : lines.last().trimmed();
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 void IcecastServer::start(int port, const QString& address, const QString& mount, int linkPort) {
@@ -321,6 +326,14 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
         err_ += proc_->readAllStandardError();
         if (err_.size() > kTailBytes) err_ = err_.right(kTailBytes);
     });
+    // Queued (the handler may end this server), and only for the process
+    // that runs still: a stop() of ours tells nothing.
+    QObject::connect(
+        proc_.get(), &QProcess::finished, &notifier_,
+        [this, ended = proc_.get()] {
+            if (proc_.get() == ended && ended_) ended_();
+        },
+        Qt::QueuedConnection);
     proc_->start();
     if (!proc_->waitForStarted(5000)) {
         const QString why = proc_->errorString();
@@ -331,8 +344,14 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     t.start();
     while (t.elapsed() < kReadyLimitMs) {
         if (proc_->waitForFinished(0) || proc_->state() == QProcess::NotRunning) break;
+        // A port it could not take: the server may run on its other port,
+        // but not as asked, and another program may answer on this one.
+        err_ += proc_->readAllStandardError();
+        if (err_.contains("Could not create listener socket")) break;
         int status = 0;
-        if (adminGet(QStringLiteral("/admin/stats"), 1000, &status)) {
+        // Short asks: a program that takes the connection and never answers
+        // holds each one to its end.
+        if (adminGet(QStringLiteral("/admin/stats"), kReadyAskMs, &status)) {
             listeners_.reset();
             return;
         }
@@ -398,12 +417,12 @@ void IcecastServer::stop() {
         source_.reset();
     }
     if (proc_) {
+        // Killed, not asked to end: the server keeps nothing worth a clean
+        // end (its folder is ours and goes next), and its own shutdown takes
+        // over a second that a restart would spend off the air.
         if (proc_->state() != QProcess::NotRunning) {
-            proc_->terminate();
-            if (!proc_->waitForFinished(5000)) {
-                proc_->kill();
-                proc_->waitForFinished(2000);
-            }
+            proc_->kill();
+            proc_->waitForFinished(3000);
         }
         proc_.reset();
     }

@@ -4,7 +4,8 @@
 // profile, a second port when asked, passwords made new for every run, an
 // alias from "/" to the mount so the bare link plays on either port), fed
 // by this program over one source connection, asked for its mounts and
-// listeners, and ended with the stream.
+// listeners, and ended with the stream. Its end by any other cause (killed,
+// crashed) is told at once through its ended handler.
 //
 // The status (is the mount on the server, how many listen) is polled in the
 // background: pollStatus() sends or reads one request without waiting, and
@@ -27,9 +28,11 @@
 // (a cleaner of old temporary files) is left running.
 
 #include <QByteArray>
+#include <QObject>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +63,8 @@ public:
     void stop();
 
     bool running() const;
+    // Runs (from the event loop) when the server ends without stop(): killed, crashed.
+    void setEndedHandler(std::function<void()> handler) { ended_ = std::move(handler); }
     // Sends the next status request or reads its answer; never waits.
     void pollStatus();
     // Asks for the status now and waits for the answer (bounded); a poll
@@ -85,6 +90,9 @@ private:
     void failPoll(const QString& why);
 
     QString program_;
+    std::function<void()> ended_;
+    // What the ended handler is delivered through: it goes with this server.
+    QObject notifier_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> proc_;
     std::unique_ptr<QTcpSocket> source_;

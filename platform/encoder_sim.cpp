@@ -40,7 +40,13 @@ void SimEncoder::catchUp() {
         size_ = maxSize_;
         Stop();
         Notice("Encoder", QStringLiteral("the recording ended by itself: the size limit was reached"));
+        endedByItself(QStringLiteral("the size limit was reached"));
     }
+}
+
+void SimEncoder::endByItself(const QString& why) {
+    Stop();
+    endedByItself(why);
 }
 
 void SimEncoder::Stop() {

@@ -29,6 +29,9 @@ public:
     void Start() override;
     void Stop() override;
     Value Property(const QString& name) override;
+    // Encoding ends by itself, as when its program is killed: the encoder
+    // stops and tells its ended handler.
+    void endByItself(const QString& why);
 
     // The script may be changed at any time (listeners joining, ...).
     SimEncoderScript script;

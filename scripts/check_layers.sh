@@ -72,6 +72,44 @@ for dir in player/*/; do
     esac
 done
 
+# Inside station/: the station manager's engines include no window (what
+# they need of one is an entry of their view), and the broadcaster reaches
+# the station manager's windows only through its hooks (enc_rep_link.cpp); the
+# stream's state goes through station/state.h. A window is a header declaring
+# a FormOf<...>.
+# forbid RULE PATTERN FILES...: no file includes a path matching PATTERN (an ERE).
+forbid() {
+    local rule=$1 pattern=$2 hits
+    shift 2
+    [ $# -gt 0 ] || return 0
+    hits=$(grep -nHE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)[>\"]" "$@")
+    if [ -n "$hits" ]; then
+        while IFS= read -r hit; do
+            local file=${hit%%:*} rest=${hit#*:}
+            local line=${rest%%:*} text=${rest#*:}
+            echo "$file:$line: must not include ${text#"${text%%[![:space:]]*}"} ($rule)"
+        done <<<"$hits"
+        bad=1
+    fi
+}
+shopt -s nullglob
+station_windows=$(grep -l 'FormOf<' station/*/*.h | sed 's/[.]/[.]/g' | paste -sd'|' -)
+manager_windows=$(grep -l 'FormOf<' station/manager/*.h | sed 's/[.]/[.]/g' | paste -sd'|' -)
+engines=()
+for e in transfer_engine request_pass web_update web_cycle player_chain station_info_tab; do
+    for f in "station/manager/$e.h" "station/manager/$e.cpp"; do [ -f "$f" ] && engines+=("$f"); done
+done
+[ -n "$station_windows" ] &&
+    forbid "an engine reaches a window only through its view" "$station_windows" "${engines[@]}"
+broadcaster=()
+for f in station/broadcast/*.h station/broadcast/*.cpp; do
+    [ "$f" != station/broadcast/enc_rep_link.cpp ] && broadcaster+=("$f")
+done
+[ -n "$manager_windows" ] &&
+    forbid "the broadcaster reaches the station manager's windows only through station/broadcast/enc_rep_link.h" \
+        "$manager_windows" "${broadcaster[@]}"
+shopt -u nullglob
+
 if [ $bad -ne 0 ]; then
     echo "Layering broken: platform/ -> shared/ -> player/ and station/ (which never include each other); inside player/: ${player_order[*]}. See CONTRIBUTING.md."
     exit 1

@@ -6,11 +6,28 @@
 // call station::resetState() to start from the start values.
 
 #include <QString>
+#include <functional>
 #include <map>
 
 #include "station/manager/station_info.h"
 
 namespace snv::station {
+
+// What the broadcaster's stream shows, beside Enc_On (on the air), Enc_Name
+// (the preset) and Enc_Ref of SnvstState. The broadcaster
+// (station/broadcast/enc_rep.h) alone writes them, at every change of its
+// stream, and then calls streamChanged(); the station manager's window and
+// its engines read them here and never the broadcaster's window.
+struct StreamShown {
+    // The 3rd Party mode is on the air: an outside program streams and nobody here counts its listeners.
+    bool outside = false;
+    QString listeners = QStringLiteral("0");  // the count; "Remote" in the 3rd Party mode
+    // The two listen links: "None" until the stream is first seen on the air;
+    // the host name and machine address in the 3rd Party mode.
+    QString localLink = QStringLiteral("None");
+    QString internetLink = QStringLiteral("None");
+    QString outsideLink;  // the 3rd Party listen link (the broadcaster's Text6)
+};
 
 struct SnvstState {
     // Set by the start procedure, in this order.
@@ -69,6 +86,7 @@ struct SnvstState {
     // The broadcaster.
     double Enc_On = 0;  // 1 while broadcasting
     QString Enc_Ref;    // the player playlist's reference line of the running stream
+    StreamShown Stream;
     // Codes of Enc_Speed (the preset pressed last).
     static constexpr double kSpeed28 = 1, kSpeed56 = 2, kSpeedIsdn = 3, kSpeed3rdParty = 4, kSpeedCustom = 5;
 
@@ -84,5 +102,22 @@ struct SnvstState {
 SnvstState& state();
 // Back to the start values.
 void resetState();
+
+// Runs every StreamWatch: Enc_On, Enc_Name or Stream changed.
+void streamChanged();
+
+// Runs `changed` at each streamChanged() for as long as it lives (a window
+// showing the stream holds one).
+class StreamWatch {
+public:
+    explicit StreamWatch(std::function<void()> changed);
+    ~StreamWatch();
+    StreamWatch(const StreamWatch&) = delete;
+    StreamWatch& operator=(const StreamWatch&) = delete;
+
+private:
+    friend void streamChanged();
+    std::function<void()> changed_;
+};
 
 }  // namespace snv::station

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/event.h"
@@ -16,7 +17,6 @@
 #include "shared/enc_rep.h"
 #include "shared/network_pages.h"
 #include "station/broadcast/enc_rep_link.h"
-#include "station/manager/frm_station_mgr.h"
 #include "station/manager/text_check.h"
 #include "station/state.h"
 
@@ -58,19 +58,9 @@ QString hostPath() {
     return path.isEmpty() ? QStringLiteral("c:\\ktrvsnv\\") : path;
 }
 
-frmStationMgr* stationManager() { return frmStationMgr::isLoaded() ? &frmStationMgr::instance() : nullptr; }
-
-// The station manager's Broadcast button after a stop or a close.
-void broadcastButtonIdle() {
-    if (frmStationMgr* m = stationManager()) {
-        m->Command7.setBackColor(EncRep::kBroadcastIdleColor);
-        m->Command7.setCaption(QStringLiteral("Broadcast"));
-    }
-}
-
-void stationListeners(const QString& caption) {
-    if (frmStationMgr* m = stationManager()) m->Listeners.setCaption(caption);
-}
+// The Report while the 3rd Party mode is on the air.
+const QString k3rdPartyReport = QStringLiteral(
+    "3rd Party BCast - You must start your 3rd party streaming software on your own");
 
 }  // namespace
 
@@ -198,16 +188,23 @@ EncRep::EncRep() {
     };
     ListOver1.LostFocus = [this] { Orbl_out(); };
     Text6.LostFocus = [this] { Text6_LostFocus(); };
+    // The 3rd Party listen link is part of the stream's state.
+    Text6.Change = [this] { state().Stream.outsideLink = Text6.Text(); };
 
     CommonDialog1.Flags = cdlOFNHideReadOnly;
     Timer1.setInterval(kTickMs);
     Timer1.setHandler([this] { Timer1_Timer(); });
     Timer1.setEnabled(true);
+    restartTimer.setHandler([this] { tryRestart(); });
 }
 
 void EncRep::Form_Load() {
-    state().Enc_On = 0;
+    SnvstState& st = state();
+    st.Enc_On = 0;
+    st.Stream = {};
     Orbl_in();
+    st.Stream.outsideLink = Text6.Text();
+    streamChanged();
 }
 
 std::array<CommandButton*, EncRep::kPresetCount> EncRep::presetButtons() {
@@ -239,7 +236,9 @@ void EncRep::SNV_Live() {
 bool EncRep::refused() {
     SNV_Live();
     if (state().Enc_On != 1) return false;
-    snv_Warn();
+    // A start nobody pressed opens no box.
+    if (unattended_) tell(QStringLiteral("You must stop the encode first"));
+    else snv_Warn();
     return true;
 }
 
@@ -255,33 +254,38 @@ void EncRep::goOnAir(Preset p) {
 }
 
 void EncRep::showStreamState() {
+    SnvstState& st = state();
     const bool encoding = onAir_[k28] || onAir_[k56] || onAir_[kIsdn] || onAir_[kCustom];
     if (onAir_[k3rdParty]) {
         Label2.setCaption(QStringLiteral("3rd Party BCast"));
+        Listeners.setVisible(true);  // "Remote"
         setCaption(kWindowCaption);
     } else if (encoding && seenOnAir_) {
         Label2.setBackColor(kLiveColor);
         Label2.setCaption(kOnTheAir);
         Listeners.setVisible(true);
-        setCaption(broadcasterOnAirCaption(CInt(Val(stream_.listeners))));
+        setCaption(broadcasterOnAirCaption(CInt(Val(st.Stream.listeners))));
     } else {
         Label2.setBackColor(kStandByColor);
         Label2.setCaption(kStandingBy);
         Listeners.setVisible(false);
         setCaption(kOffTheAir);
     }
-    if (frmStationMgr* m = stationManager()) m->showOnAir();
+    st.Stream.outside = onAir_[k3rdParty];
+    streamChanged();
 }
 
 void EncRep::askAutostart(const QString& value, const QString& question) {
-    frmStationMgr* m = stationManager();
-    if (!m || m->Combo7.Text() == value) return;
-    if (MsgBox(question, vbYesNo) == vbYes) m->Combo7.setText(value);
+    const EncRepLinkHooks links = encRepLinkHooks();
+    const std::optional<QString> choice = links.autoBroadcast();
+    if (!choice || *choice == value) return;
+    if (MsgBox(question, vbYesNo) == vbYes) links.setAutoBroadcast(value);
 }
 
 bool EncRep::createEncoder(Preset p) {
     try {
         Enc_Obj = CreateEncoder();
+        Enc_Obj->setEndedHandler([this](const QString& why) { encoderEnded(why); });
         return true;
     } catch (const std::exception& e) {
         Notice("EncRep", QString::fromUtf8(e.what()));
@@ -309,10 +313,21 @@ void EncRep::notInstalled(Preset p) {
 
 bool EncRep::loadAndStart(Preset p, const QString& profile) {
     startFailure_.clear();
-    const bool loaded = Skip("EncRep: LoadASD", [&] { Enc_Obj->LoadASD(profile); });
+    // A start nobody pressed says its failure through tell() alone (once
+    // for each reason), so a stream tried again and again does not fill the log.
+    const auto attempt = [this](const char* where, const std::function<void()>& statement) {
+        if (!unattended_) return Skip(where, statement);
+        try {
+            statement();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    const bool loaded = attempt("EncRep: LoadASD", [&] { Enc_Obj->LoadASD(profile); });
     if (!loaded && p == k56) tell(QStringLiteral("ASD file not loaded."));
     bool missing = false;
-    Skip("EncRep: Start", [&] {
+    attempt("EncRep: Start", [&] {
         try {
             Enc_Obj->Start();
         } catch (const EncoderMissing&) {
@@ -341,6 +356,8 @@ void EncRep::startPreset(Preset p, bool pressed) {
     unattended_ = !pressed;
     // A refused press leaves Enc_Speed describing the running stream.
     if (refused()) return;
+    // The operator's press ends the tries to bring a lost stream back.
+    if (pressed) endRestarts();
     st.Enc_Speed = kPresetInfo[p].code;
     Frame5.setVisible(false);
     if (pressed)
@@ -360,9 +377,17 @@ void EncRep::StartISDN_Click() { startPreset(kIsdn, true); }
 
 void EncRep::startAutomatically(Preset p) { startPreset(p, false); }
 
+void EncRep::startAutomatically(const QString& choice) {
+    if (choice == QLatin1String("1")) startAutomatically(k28);
+    if (choice == QLatin1String("2")) startAutomatically(k56);
+    if (choice == QLatin1String("3")) startAutomatically(kIsdn);
+    if (choice == QLatin1String("4")) StartLAN_Click();
+}
+
 void EncRep::Start_Click() {
     SnvstState& st = state();
     if (refused()) return;
+    endRestarts();
     st.Enc_Speed = st.kSpeedCustom;
     if (!createEncoder(kCustom)) return;
     CommonDialog1.DialogTitle = QStringLiteral("Sonvare Broadcast File Search");
@@ -383,6 +408,7 @@ void EncRep::Start_Click() {
 void EncRep::StartLAN_Click() {
     SnvstState& st = state();
     if (refused()) return;
+    endRestarts();
     st.Enc_Speed = st.kSpeed3rdParty;
     Frame5.setVisible(true);
     askAutostart(
@@ -391,6 +417,7 @@ void EncRep::StartLAN_Click() {
             "Do You want to Autostart with this encoding selection the next time the Station Manager is run?"));
     st.Pl_Step = st.kPlDue;
     StopB.setVisible(true);
+    Report.setText(k3rdPartyReport);
     showListeners(QStringLiteral("Remote"));
     const EncRepLinkHooks links = encRepLinkHooks();
     showLinks(QStringLiteral("Host Name: ") + links.localHostName(), QStringLiteral("Machine IP: ") + links.localIP());
@@ -398,17 +425,23 @@ void EncRep::StartLAN_Click() {
 }
 
 void EncRep::StopB_Click() {
+    endRestarts();
+    stopStream();
+}
+
+void EncRep::stopStream(const QString& report, bool history) {
     SnvstState& st = state();
     if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
     Enc_Obj.reset();
-    Report.setText(QStringLiteral("Broadcasting has stopped"));
-    CHist.setText(CHist.Text() + QStringLiteral("\r\nStopped: ") + nowText());
-    st.Hist_Cnt = st.Hist_Cnt + 1;
+    Report.setText(report);
+    if (history) {
+        CHist.setText(CHist.Text() + QStringLiteral("\r\nStopped: ") + nowText());
+        st.Hist_Cnt = st.Hist_Cnt + 1;
+    }
     lightPreset(-1);
     seenOnAir_ = false;
     st.Enc_On = 0;
     st.Pl_Step = st.kPlDue;
-    broadcastButtonIdle();
     showStreamState();
 }
 
@@ -418,9 +451,12 @@ void EncRep::DoReport_Click() {
     startFailure_.clear();
     std::function<void()> stop;
     // In 3rd Party mode there is no encoder to report on; the mode goes on.
+    // A start nobody pressed leaves its reason in the report, and no
+    // "Stopped: " line for a stream that was not on the air.
     if (!onAir_[k3rdParty])
         stop = [this] {
-            StopB_Click();
+            if (unattended_) stopStream(Report.Text(), false);
+            else stopStream();
             standingBy();
         };
     std::function<void(const QString&)> told;
@@ -439,20 +475,22 @@ void EncRep::placeInWorkArea() {
 }
 
 void EncRep::showListeners(const QString& count) {
-    stream_.listeners = count;
+    state().Stream.listeners = count;
     Listeners.setCaption(count);
-    stationListeners(count);
+    streamChanged();
 }
 
 void EncRep::showLinks(const QString& local, const QString& internet) {
-    stream_.localLink = local;
-    stream_.internetLink = internet;
+    StreamShown& stream = state().Stream;
+    stream.localLink = local;
+    stream.internetLink = internet;
     Label3.setCaption(local);
     Label4.setCaption(internet);
 }
 
 void EncRep::standingBy() {
-    StopB.setVisible(false);
+    // While a lost stream is to be tried again, Stop Broadcasting ends the tries.
+    StopB.setVisible(restartTimer.Enabled());
     seenOnAir_ = false;
     showStreamState();
 }
@@ -487,21 +525,80 @@ void EncRep::restartPreset() {
     else if (st.Enc_Speed == st.kSpeedIsdn) startPreset(kIsdn, false);
 }
 
+void EncRep::encoderEnded(const QString& why) {
+    // The encoder that ended is this window's (a replaced one tells nothing).
+    const bool running = onAir_[k28] || onAir_[k56] || onAir_[kIsdn] || onAir_[kCustom];
+    if (!Enc_Obj || !running) return;
+    streamLost(why);
+}
+
+void EncRep::streamLost(const QString& why) {
+    SnvstState& st = state();
+    Notice("EncRep", QStringLiteral("the stream went off the air by itself: ") + why);
+    st.Stn_Upd = 1;
+    stopStream();
+    if (st.Enc_Speed == st.kSpeedCustom) {
+        standingBy();
+        return;
+    }
+    // Lost again soon after it came back: the next pause, not a try at once,
+    // so a stream that cannot stay on the air is not started without end.
+    const bool steady = restartedAtMs_ < 0 || clock().monotonicMs() - restartedAtMs_ >= kSteadyMs;
+    if (steady) {
+        restartStep_ = 0;
+        restartTries_ = 0;
+        tryRestart();
+        return;
+    }
+    armRestart();
+    standingBy();
+}
+
+void EncRep::armRestart() {
+    const int last = static_cast<int>(std::size(kRestartPausesMs)) - 1;
+    restartTimer.setEnabled(false);
+    restartTimer.setInterval(kRestartPausesMs[std::min(restartStep_, last)]);
+    restartStep_ = std::min(restartStep_ + 1, last);
+    restartTimer.setEnabled(true);
+}
+
+void EncRep::tryRestart() {
+    restartTimer.setEnabled(false);
+    ++restartTries_;
+    restartPreset();
+    if (!Loaded()) return;  // the encoder's programs are gone: the window closed
+    if (state().Enc_On == 1) {
+        restartedAtMs_ = clock().monotonicMs();
+        if (restartTries_ > 1)
+            Notice("EncRep", QStringLiteral("the stream is on the air again after ") + QString::number(restartTries_) +
+                                 QStringLiteral(" tries"));
+        // A later failure is said again.
+        lastTold_.clear();
+        return;
+    }
+    armRestart();
+    standingBy();
+}
+
+void EncRep::endRestarts() {
+    restartTimer.setEnabled(false);
+    restartStep_ = 0;
+    restartTries_ = 0;
+    restartedAtMs_ = -1;
+}
+
 bool EncRep::monitorTick() {
     SnvstState& st = state();
     if (!Enc_Obj->IsNetEnabled()) {
-        // A stream seen on the air that died under a green preset (the encoder
-        // ended, its mount is gone) is stopped and, unless Custom, started
-        // again in this tick. The status is read afresh first: a slow status
-        // answer is no reason to take a stream off the air.
+        // A stream seen on the air whose mount is gone under a green preset
+        // is lost (streamLost). The status is read afresh first: a slow
+        // status answer is no reason to take a stream off the air.
         const bool running = onAir_[k28] || onAir_[k56] || onAir_[kIsdn] || onAir_[kCustom];
         if (!running || !seenOnAir_) return true;
         Enc_Obj->refreshStatus();
         if (Enc_Obj->IsNetEnabled()) return monitorTick();
-        Notice("EncRep", QStringLiteral("the stream went off the air by itself"));
-        st.Stn_Upd = 1;
-        StopB_Click();
-        if (st.Enc_Speed != st.kSpeedCustom) restartPreset();
+        streamLost(Enc_Obj->IsStarted() ? QStringLiteral("its mount is gone from the server")
+                                        : QStringLiteral("the encoder ended"));
         return Enc_Obj != nullptr;
     }
     // First sight on the air.
@@ -519,7 +616,7 @@ bool EncRep::monitorTick() {
     // The listeners: the stream stays on the air when the last one leaves,
     // so whoever tunes in next is heard at once.
     const long long n = Enc_Obj->numclients();
-    if (static_cast<double>(n) != Val(stream_.listeners)) {
+    if (static_cast<double>(n) != Val(st.Stream.listeners)) {
         st.Stn_Upd = 1;
         addHistory(QString::number(n) + QStringLiteral(" - ") + nowText());
     }
@@ -533,12 +630,16 @@ bool EncRep::monitorTick() {
 void EncRep::Form_Unload(int& Cancel) {
     SnvstState& st = state();
     Timer1.setEnabled(false);
+    endRestarts();
     if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
     Enc_Obj.reset();
-    broadcastButtonIdle();
     st.Enc_On = 0;
     st.Pl_Step = st.kPlDue;
-    if (frmStationMgr* m = stationManager()) m->showOnAir();
+    // The window's labels go with it; the 3rd Party link stays as last set.
+    const QString outsideLink = st.Stream.outsideLink;
+    st.Stream = {};
+    st.Stream.outsideLink = outsideLink;
+    streamChanged();
 }
 
 void EncRep::Command1_Click() {

@@ -9,23 +9,35 @@
 //
 // Timer1 (10 s, from the load to the unload, shown or hidden) watches the
 // encoder: the status, the listener count, the listen links on first sight,
-// the connection history, and a restart of the same preset in the same tick
-// when the stream died (the status read afresh before anything is stopped).
-// The stream stays on the air when its last listener leaves: restarting it
-// gains nothing and would turn away whoever tunes in during the restart.
-// The tick reads what the encoder's last status poll found, and does
-// nothing while a box one of its own restarts opened is still open.
+// the connection history, and a stream whose mount is gone (the status read
+// afresh before anything is stopped). The encoder's own end (ffmpeg or the
+// stream's server ended or killed) is seen the moment it happens, through
+// the encoder's ended handler. The stream stays on the air when its last
+// listener leaves: restarting it gains nothing and would turn away whoever
+// tunes in during the restart. The tick reads what the encoder's last status
+// poll found, and does nothing while a box one of its own restarts opened is
+// still open.
+//
+// A preset's stream (not Custom) that goes off the air by itself is started
+// again at once, and, while that fails, again after growing pauses
+// (restartTimer: kRestartPausesMs, then every last pause) until it is on the
+// air or the operator stops it (Stop Broadcasting, another preset, the
+// close); each new reason is logged once. A stream lost again within
+// kSteadyMs of coming back takes the next pause rather than a try at once.
+// The operator's own start that fails says why once and is not tried again.
 //
 // Every change of the stream (a start, a restart, a stop by any path, the
 // close) shows the stream's state at once: this window's caption and status,
-// and the station manager's on-air display (frmStationMgr::showOnAir).
+// and the stream's state in the program state (state().Stream, Enc_On,
+// Enc_Name), which the station manager's window and engines read; they hear
+// of each change through streamChanged() (station/state.h).
 //
 // The station fields (frame "Orbalink Web Player Setup" and the 3rd Party
 // listen link) live in snvmain.txt (station_fields.h).
 //
 // Called by other windows: the presets Start28_Click, Start56_Click,
-// StartISDN_Click, StartLAN_Click (the web cycle's automatic start),
-// StopB_Click, Orbl_in, Orbl_out, min_Now.
+// StartISDN_Click, StartLAN_Click, startAutomatically (the web cycle's
+// automatic start), StopB_Click, Orbl_in, Orbl_out, min_Now, stationFields.
 
 #include <array>
 #include <memory>
@@ -50,6 +62,14 @@ public:
     // The station manager's Broadcast button after a stop.
     static constexpr Color kBroadcastIdleColor = 0x00FFFF;
     static constexpr int kTickMs = 10000;
+    // The pauses before the tries after the first to bring back a stream
+    // that went off the air by itself; the last repeats.
+    static constexpr int kRestartPausesMs[] = {10000, 20000, 40000, 120000};
+    // A stream on the air for a monitor tick since it came back counts as
+    // steady: losing it again starts the tries afresh, at once. One lost
+    // sooner takes the next pause, so a stream that dies as soon as it
+    // starts is not started again and again without a pause.
+    static constexpr long long kSteadyMs = kTickMs;
     // Count lines in the history before it is reset.
     static constexpr int kHistoryLines = 100;
     // The window's size when the station manager opens it.
@@ -72,6 +92,9 @@ public:
     // The automatic start at the station manager's start-up: as a press of
     // the preset's button, without its question or boxes.
     void startAutomatically(Preset p);
+    // The same for the automatic broadcast choice: "1" to "3" the presets,
+    // "4" 3rd Party; any other starts nothing.
+    void startAutomatically(const QString& choice);
     void StartISDN_Click();
     void StartLAN_Click();
     void SNV_Live();
@@ -98,20 +121,12 @@ public:
     // The encoder of the running broadcast, nullptr when none.
     Encoder* encoder() const { return Enc_Obj.get(); }
     bool onAir(Preset p) const { return onAir_[p]; }
-    // What the broadcaster shows of its stream, kept as its state: the
-    // listener count ("0", the count, "Remote" for the outside streaming
-    // program) and the two listen links ("None" until first seen on the air;
-    // the host name and machine address for the outside program).
-    struct Stream {
-        QString listeners = QStringLiteral("0");
-        QString localLink = QStringLiteral("None");
-        QString internetLink = QStringLiteral("None");
-    };
-    const Stream& stream() const { return stream_; }
+    // The station fields as the window's boxes hold them.
+    StationFields stationFields() const { return fieldsFromControls(); }
     // Centres the window in the work area of its screen (the screen less
     // its panels), never over another program's corner.
     void placeInWorkArea();
-    // A listener count read: the state, this window's label and the station manager's.
+    // A listener count read: the stream's state and this window's label.
     void showListeners(const QString& count);
 
     // The preset frame.
@@ -167,6 +182,9 @@ public:
     MultiLineTextBox CHist{this};
 
     Timer Timer1;
+    // The pause before the next try to bring back a stream that went off the
+    // air by itself; on only while such a try is due.
+    Timer restartTimer;
     FileBox CommonDialog1;
 
 private:
@@ -198,8 +216,23 @@ private:
     bool monitorTick();
     // The running preset again (Enc_Speed), as nobody pressed it.
     void restartPreset();
-    // The caption and status of this window and the station manager's
-    // on-air display, from the stream's state.
+    // The stream stopped: the encoder gone, every preset idle, Enc_On 0, the
+    // report `report`, a "Stopped: " line in the history when `history`.
+    // Tries to bring a lost stream back go on.
+    void stopStream(const QString& report = QStringLiteral("Broadcasting has stopped"), bool history = true);
+    // A preset's stream went off the air by itself (`why`): stopped and
+    // brought back (see the header).
+    void streamLost(const QString& why);
+    // One try to bring the lost stream back; the next pause when it fails.
+    void tryRestart();
+    // restartTimer on with the next pause.
+    void armRestart();
+    // No more tries (the operator took over).
+    void endRestarts();
+    // The encoder of this window ended by itself.
+    void encoderEnded(const QString& why);
+    // The caption and status of this window and the stream's state, from
+    // the presets and the monitor; tells the watchers.
     void showStreamState();
     StationFields fieldsFromControls() const;
     // The autostart question when Combo7 is not the preset's value.
@@ -209,7 +242,12 @@ private:
 
     std::unique_ptr<Encoder> Enc_Obj;
     std::array<bool, kPresetCount> onAir_{};
-    Stream stream_;
+    // The tries to bring a lost stream back: the next pause's place in
+    // kRestartPausesMs, and when the stream last came back (-1: never).
+    int restartStep_ = 0;
+    long long restartedAtMs_ = -1;
+    // How many tries the lost stream has taken so far.
+    int restartTries_ = 0;
     // Why the last start failed ("" when it did not).
     QString startFailure_;
     bool tickBusy_ = false;

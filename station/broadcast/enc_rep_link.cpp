@@ -5,6 +5,7 @@
 #include <QNetworkInterface>
 
 #include "station/manager/frm_main.h"
+#include "station/manager/frm_station_mgr.h"
 #include "station/manager/stm_help.h"
 
 namespace snv::station {
@@ -18,13 +19,22 @@ QString firstLocalAddress() {
 }
 
 EncRepLinkHooks programHooks() {
-    return {[](const QString& url) { frmMain::ShowPage(url); }, [] { return STMHelp::isLoaded(); },
+    return {[](const QString& url) { frmMain::ShowPage(url); },
+            [] { return STMHelp::isLoaded(); },
             [] {
                 STMHelp& w = STMHelp::instance();
                 w.setWindowState(vbNormal);
                 w.SetFocus();
             },
-            [] { return QHostInfo::localHostName(); }, [] { return firstLocalAddress(); }};
+            [] { return QHostInfo::localHostName(); },
+            [] { return firstLocalAddress(); },
+            []() -> std::optional<QString> {
+                if (!frmStationMgr::isLoaded()) return std::nullopt;
+                return frmStationMgr::instance().Combo7.Text();
+            },
+            [](const QString& value) {
+                if (frmStationMgr::isLoaded()) frmStationMgr::instance().Combo7.setText(value);
+            }};
 }
 
 HookSlot<EncRepLinkHooks>& slot() {

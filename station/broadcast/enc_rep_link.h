@@ -1,11 +1,13 @@
 #pragma once
-// What the broadcaster window reaches outside the station manager's own
-// windows: the help browser frmMain and the setup wizard STMHelp, and the
-// machine's host name and local address
-// (the Winsock control's LocalHostName and LocalIP). Tests set stand-ins
+// What the broadcaster window reaches of the station manager's windows: the
+// help browser frmMain, the setup wizard STMHelp and the automatic broadcast
+// choice of frmStationMgr; and the machine's host name and local address
+// (the Winsock control's LocalHostName and LocalIP). The stream's state goes
+// the other way, through the program state (station/state.h). Tests set stand-ins
 // (platform/hooks.h); {} restores the program's own.
 
 #include <QString>
+#include <optional>
 
 #include "platform/hooks.h"
 
@@ -20,8 +22,15 @@ struct EncRepLinkHooks {
     std::function<void()> restoreWizard;
     std::function<QString()> localHostName;
     std::function<QString()> localIP;
+    // The station manager's automatic broadcast choice (its Combo7: "0" to
+    // "4"; none while its window is not loaded), and setting it (the
+    // autostart question's Yes).
+    std::function<std::optional<QString>()> autoBroadcast;
+    std::function<void(const QString&)> setAutoBroadcast;
 
-    auto tie() { return std::tie(showHelp, wizardOpen, restoreWizard, localHostName, localIP); }
+    auto tie() {
+        return std::tie(showHelp, wizardOpen, restoreWizard, localHostName, localIP, autoBroadcast, setAutoBroadcast);
+    }
 };
 
 EncRepLinkHooks encRepLinkHooks();

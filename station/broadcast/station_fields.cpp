@@ -5,6 +5,7 @@
 #include "platform/encoder.h"
 #include "platform/itemfile.h"
 #include "platform/text.h"
+#include "station/state.h"
 
 namespace snv::station {
 
@@ -49,6 +50,12 @@ QString broadcasterOnAirCaption(long long n) {
 
 QString stationOnAirCaption(long long n) {
     return QStringLiteral("(") + Str(n) + QStringLiteral(" ) Orbalink On The Air! Station Manager");
+}
+
+QString stationCaption(const SnvstState& st) {
+    if (st.Enc_On != 1) return QStringLiteral("Station Manager Sonvare Music System");
+    if (st.Stream.outside) return QStringLiteral("Orbalink On The Air! Station Manager");
+    return stationOnAirCaption(CInt(Val(st.Stream.listeners)));
 }
 
 }  // namespace snv::station

@@ -63,4 +63,11 @@ ListenLinks listenLinks(const QString& localIP, long long ipPort, int linkPort);
 QString broadcasterOnAirCaption(long long n);
 QString stationOnAirCaption(long long n);
 
+struct SnvstState;
+// The station manager's caption for the stream's state: off the air
+// "Station Manager Sonvare Music System"; on the air with the listener count;
+// in the 3rd Party mode, whose listeners nobody here counts,
+// "Orbalink On The Air! Station Manager".
+QString stationCaption(const SnvstState& st);
+
 }  // namespace snv::station

@@ -57,6 +57,7 @@
 #include "station/manager/player_chain.h"
 #include "station/manager/request_pass.h"
 #include "station/manager/station_info_tab.h"
+#include "station/state.h"
 #include "station/manager/transfer_engine.h"
 #include "station/manager/web_cycle.h"
 #include "station/manager/web_update.h"
@@ -179,10 +180,10 @@ public:
     // Stores that answer (the wizard's Done answers yes with the switch on).
     void setWebConnect(bool yes);
 
-    // The on-air display from the stream's state (Enc_On and the
-    // broadcaster's listener count): the caption, "ON THE AIR!", the
-    // listener labels and the Broadcast button. Called at every change of
-    // the stream and by the web cycle.
+    // The on-air display from the stream's state (Enc_On and the stream
+    // shown, station/state.h): the caption, "ON THE AIR!", the listener
+    // labels and the Broadcast button. Runs at every change of the stream
+    // (streamWatch_) and at the web cycle.
     void showOnAir();
 
     // True while the unload handler waits on its questions.
@@ -412,6 +413,7 @@ private:
     PlayerChain playerChain_{transfer_, playerChainView()};
     WebCycle webCycle_{transfer_, requests_, playerChain_, webUpdate_, webCycleView()};
     StationInfoTab stationInfo_{stationInfoView()};
+    StreamWatch streamWatch_{[this] { showOnAir(); }};
 };
 
 }  // namespace snv::station

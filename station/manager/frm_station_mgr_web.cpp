@@ -321,18 +321,17 @@ void frmStationMgr::Text1_LostFocus() {
 }
 
 void frmStationMgr::showOnAir() {
-    const bool onAir = state().Enc_On == 1;
-    const QString listeners = EncRep::isLoaded() ? EncRep::instance().stream().listeners : QStringLiteral("0");
+    const SnvstState& st = state();
+    const bool onAir = st.Enc_On == 1;
     if (onAir) {
         Command7.setBackColor(RGB(0, 255, 0));
         Command7.setCaption(QStringLiteral("Broadcasting"));
-        setCaption(stationOnAirCaption(CInt(Val(listeners))));
     } else {
         Command7.setBackColor(EncRep::kBroadcastIdleColor);
         Command7.setCaption(QStringLiteral("Broadcast"));
-        setCaption(QStringLiteral("Station Manager Sonvare Music System"));
     }
-    Listeners.setCaption(listeners);
+    setCaption(stationCaption(st));
+    Listeners.setCaption(st.Stream.listeners);
     Label21.setVisible(onAir);
     Label36.setVisible(onAir);
     Listeners.setVisible(onAir);
@@ -399,6 +398,7 @@ WebCycleView frmStationMgr::webCycleView() {
         return Data2.Recordset().value(transfer_col::DOM1).toDouble();
     };
     v.autoBroadcast = [this] { return Combo7.Text(); };
+    v.startBroadcast = [](const QString& choice) { EncRep::instance().startAutomatically(choice); };
     v.showFtpSetup = [this] { SSTab1.setTab(kTabFtpSetup); };
     v.publishInfoPage = [this] { stationInfo_.PubInfPage(false); };
     v.startFullUpdate = [this] { fullUpdate(false); };
@@ -419,6 +419,7 @@ StationInfoView frmStationMgr::stationInfoView() {
     v.showField = [this](int i, const QString& text) { showText(TxStInf(i), text); };
     v.showSummary = [this](const StationSummary& s) { showSummary(s); };
     v.outsideStreamChosen = [this] { return Combo7.Text() == QLatin1String("4"); };
+    v.stationFields = [] { return EncRep::instance().stationFields(); };
     return v;
 }
 

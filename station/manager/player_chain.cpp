@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "platform/transfer.h"
 #include "shared/status_files.h"
-#include "station/broadcast/enc_rep.h"
+#include "station/broadcast/station_fields.h"
 #include "station/manager/player_files.h"
 #include "station/manager/station_info_tab.h"
 #include "station/manager/station_pages.h"
@@ -106,13 +106,12 @@ void PlayerChain::Make_Asx() {
     const std::optional<PlayerStation> station = ReadPlayerStation(st.Host_Path + StationFieldsFile(), 4);
     bool built = false;
     if (station) {
-        EncRep& enc = EncRep::instance();
         PlayerStream stream;
         stream.outsideStream = st.Enc_Speed == st.kSpeed3rdParty;
         stream.ref = st.Enc_Ref;
-        stream.localLink = enc.stream().localLink;
-        stream.internetLink = enc.stream().internetLink;
-        stream.outsideLink = enc.Text6.Text();
+        stream.localLink = st.Stream.localLink;
+        stream.internetLink = st.Stream.internetLink;
+        stream.outsideLink = st.Stream.outsideLink;
         const PlayerFiles files = PlayerFileLines(s, st.Stn_Id, *station, stream);
         built = WriteLines(st.Host_Path + QStringLiteral("snvmain.asx"), files.asx, ItemWriter::Mode::Replace, true) &&
                 WriteLines(st.Host_Path + QStringLiteral("snvmain.m3u"), files.m3u, ItemWriter::Mode::Replace, true) &&
@@ -138,12 +137,11 @@ void PlayerChain::Make_Station(bool pressed) {
     const std::optional<QStringList> status = ReadStatusItems(st.Host_Path + QStringLiteral("snvstat.txt"));
     std::optional<QStringList> lines;
     if (station && status) {
-        EncRep& enc = EncRep::instance();
         RecordValues r;
         r.listenLink = PageListenLink(s, st.Stn_Id, st.Enc_Speed == st.kSpeed3rdParty);
         r.onAir = st.Enc_On == 1;
         r.time = CDateText(Time());
-        r.listeners = enc.stream().listeners;
+        r.listeners = st.Stream.listeners;
         r.maxListeners = view_.maxListeners();
         r.presetName = st.Enc_Name;
         lines = StationRecordLines(r, *station, *status);

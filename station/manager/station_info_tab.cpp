@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "station/broadcast/enc_rep.h"
 #include "station/state.h"
 
 namespace snv::station {
@@ -50,12 +49,12 @@ void StationInfoTab::Ld_Inf_Wb() {
     // 2.
     WebInfo_in();
     // 3. The broadcaster's station fields (its load reads them from snvmain.txt).
-    const EncRep& enc = EncRep::instance();
-    summary_.name = enc.orblstname.Text();
-    summary_.title = enc.orbltitle.Text();
-    summary_.author = enc.orblauthor.Text();
-    summary_.contact = enc.orblcpyrt.Text();
-    summary_.home = enc.orblhome.Text();
+    const StationFields fields = view_.stationFields();
+    summary_.name = fields.items[0];
+    summary_.title = fields.items[1];
+    summary_.author = fields.items[2];
+    summary_.contact = fields.items[3];
+    summary_.home = fields.items[4];
     // 4 and 5. The page addresses.
     summary_.links = StationPageLinks(StationPageSettings(), state().Stn_Id, outsideStream());
     // 1: the summary frame shows them.

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+#include "station/broadcast/station_fields.h"
 #include "station/manager/page_settings.h"
 #include "station/manager/station_info.h"
 
@@ -34,6 +35,8 @@ struct StationInfoView {
     std::function<void(const StationSummary&)> showSummary;  // the summary frame shown and filled
     // "4" (the outside streaming program) is the automatic broadcast choice.
     std::function<bool()> outsideStreamChosen;
+    // The broadcaster's station fields as its window holds them (loaded first when it is not).
+    std::function<StationFields()> stationFields;
 };
 
 class StationInfoTab {

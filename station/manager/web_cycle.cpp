@@ -11,7 +11,6 @@
 #include "platform/text.h"
 #include "shared/station_files.h"
 #include "shared/status_files.h"
-#include "station/broadcast/enc_rep.h"
 #include "station/manager/status_page.h"
 #include "station/state.h"
 
@@ -180,14 +179,10 @@ void WebCycle::tick() {
         view_.autoStartLabel(QStringLiteral("AutoStart running... Please Stand By"));
         view_.holdTick(true);
         view_.refresh();
-        EncRep& enc = EncRep::instance();
         const QString choice = view_.autoBroadcast();
         // Nobody pressed for this start: a failure shows in the broadcaster's
         // report and the log, never in a box that would hold the tick.
-        if (choice == QLatin1String("1")) enc.startAutomatically(EncRep::k28);
-        if (choice == QLatin1String("2")) enc.startAutomatically(EncRep::k56);
-        if (choice == QLatin1String("3")) enc.startAutomatically(EncRep::kIsdn);
-        if (choice == QLatin1String("4")) enc.StartLAN_Click();
+        view_.startBroadcast(choice);
         if (st.Enc_On == 1) {
             view_.autoStartLabel(QStringLiteral("AutoStart Completed: ") + CDateText(Now()));
             view_.minimise();

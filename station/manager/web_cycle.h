@@ -33,9 +33,11 @@ struct WebCycleView {
     std::function<QString()> pageHeader;          // the status page's header text
     std::function<double()> songsBetweenUpdates;  // from the settings row (throws when unreadable)
     std::function<QString()> autoBroadcast;       // the automatic broadcast choice, "1" to "4"
-    std::function<void()> showFtpSetup;           // the FTP Setup tab
-    std::function<void()> publishInfoPage;        // the station pages rebuilt
-    std::function<void()> startFullUpdate;        // as the "full update" button does, without its notices
+    // The broadcaster started for that choice, as nobody pressed it (Enc_On tells whether it runs).
+    std::function<void(const QString& choice)> startBroadcast;
+    std::function<void()> showFtpSetup;     // the FTP Setup tab
+    std::function<void()> publishInfoPage;  // the station pages rebuilt
+    std::function<void()> startFullUpdate;  // as the "full update" button does, without its notices
     std::function<void(const QString&)> autoStartLabel;
     std::function<void(bool held)> holdTick;  // the main tick off while the broadcast starts
     std::function<void()> refresh;

@@ -123,17 +123,26 @@ TEST_F(FfmpegEncoderTest, WithoutFfmpegOnThePathNoEncoderIsMade) {
     }
 }
 
-TEST_F(FfmpegEncoderTest, MissingCaptureSourceDoesNotStartAndLogsFfmpegsReason) {
-    SkipLog log;
+// Why a start failed, as the encoder's refusal says it ("" when it started).
+QString startFailure(Encoder& enc) {
+    try {
+        enc.Start();
+    } catch (const EncoderError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+TEST_F(FfmpegEncoderTest, MissingCaptureSourceDoesNotStartAndGivesFfmpegsReason) {
     EncoderProfile p = fileProfile();
     p.input = "alsa:snv_no_such_device";
     auto enc = create();
     enc->LoadASD(profile("rec.asd", p));
-    EXPECT_THROW(enc->Start(), EncoderError);
+    const QString why = startFailure(*enc);
+    EXPECT_TRUE(why.startsWith("ffmpeg did not start: ")) << why.toStdString();
+    EXPECT_GT(why.size(), QString("ffmpeg did not start: ").size());
     EXPECT_FALSE(enc->IsStarted());
     EXPECT_FALSE(enc->IsRecording());
-    ASSERT_FALSE(log.entries().isEmpty());
-    EXPECT_TRUE(log.entries().last().contains("ffmpeg did not start")) << log.entries().last().toStdString();
 }
 
 TEST_F(FfmpegEncoderTest, AnOlderRecordingFileDoesNotMakeAFailedStartCount) {
@@ -257,18 +266,22 @@ TEST_F(FfmpegEncoderTest, ReadingTheStreamStatusNeverWaitsOnTheServer) {
     enc->Stop();
 }
 
-TEST_F(FfmpegEncoderTest, NetProfileOnATakenPortDoesNotStartAndLogsWhy) {
-    SkipLog log;
+// The server's reason carries no time stamp, so a start tried again on the
+// same taken port fails with the same words each time.
+TEST_F(FfmpegEncoderTest, NetProfileOnATakenPortDoesNotStartAndSaysWhyInTheSameWordsEachTime) {
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress("127.0.0.1"), 0));
     EnvGuard link("SNV_LINK_PORT", QByteArray::number(taken.serverPort()));
     auto enc = create();
     enc->LoadASD(profile("net.asd", testing::LoopbackStreamProfile(taken.serverPort())));
-    EXPECT_THROW(enc->Start(), EncoderError);
+    const QString why = startFailure(*enc);
+    EXPECT_TRUE(why.contains("icecast2 did not start")) << why.toStdString();
+    EXPECT_TRUE(why.contains("Could not create listener socket")) << why.toStdString();
     EXPECT_FALSE(enc->IsStarted());
     EXPECT_FALSE(enc->IsNetEnabled());
-    ASSERT_FALSE(log.entries().isEmpty());
-    EXPECT_TRUE(log.entries().last().contains("icecast2 did not start")) << log.entries().last().toStdString();
+    // A second later (the time stamps' unit), the same words.
+    testing::runFor(1100);
+    EXPECT_EQ(startFailure(*enc), why);
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <memory>
+#include <vector>
 
 #include "platform/encoder_ffmpeg.h"
 #include "platform/encoder_icecast.h"
@@ -66,13 +70,15 @@ protected:
         ASSERT_GT(port, 0);
         ASSERT_GT(linkPort, 0);
         ASSERT_NE(port, linkPort);
-        // The 28.8K profile as installed, but on the test's port and loopback only.
-        QString why;
-        std::optional<EncoderProfile> p = readProfile(MapPath("c:\\ktrvsnv\\live288.asd"), &why);
-        ASSERT_TRUE(p) << why.toStdString();
-        p->netPort = port;
-        p->netAddress = "127.0.0.1";
-        ASSERT_TRUE(writeProfile(MapPath("c:\\ktrvsnv\\live288.asd"), *p));
+        // The 28.8K and ISDN profiles as installed, but on the test's port and loopback only.
+        for (const char* file : {"c:\\ktrvsnv\\live288.asd", "c:\\ktrvsnv\\liveisdn.asd"}) {
+            QString why;
+            std::optional<EncoderProfile> p = readProfile(MapPath(file), &why);
+            ASSERT_TRUE(p) << why.toStdString();
+            p->netPort = port;
+            p->netAddress = "127.0.0.1";
+            ASSERT_TRUE(writeProfile(MapPath(file), *p));
+        }
         loadStationManager("1");
     }
     void tick() { window().Timer1.fire(); }
@@ -144,25 +150,92 @@ TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingKeepsTheStream) {
     for (const QString& line : log.entries()) EXPECT_FALSE(line.contains(password)) << line.toStdString();
 }
 
-TEST_F(RealBroadcastTest, AKilledEncoderComesBack) {
-    startQuietly();
+// ffmpeg killed: the broadcaster sees it end and starts the stream again
+// with no tick of its monitor; a listener probing every half second hears
+// sound again within 3 s. (ISDN: at 28.8K the server alone holds a new
+// listener about 1.5 s before its first sound, whatever happened before.)
+TEST_F(RealBroadcastTest, AKilledEncoderIsHeardAgainWithin3sWithoutATick) {
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, "Do You want to Autostart");
+        window().StartISDN_Click();
+        boxes.verifyDone();
+    }
+    ASSERT_EQ(st().Enc_On, 1);
     tick();
     ASSERT_EQ(window().Label2.Caption(), "On The Air");
     ASSERT_NE(real(), nullptr);
     const long long pid = real()->ffmpegProcessId();
     ASSERT_GT(pid, 0);
+    ScriptedDialogs none;
+    QElapsedTimer outage;
+    outage.start();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    ASSERT_TRUE(waitReal([&] { return !window().encoder()->IsStarted(); }, 5000));
-    // The tick that finds it gone starts it again: off the air for the tick alone.
-    QElapsedTimer restart;
-    restart.start();
-    tick();
-    EXPECT_LT(restart.elapsed(), 3000);
+    // A new probe every half second, each listening until one hears sound.
+    std::vector<std::unique_ptr<Listener>> probes;
+    const auto heardAgain = [&] {
+        if (outage.elapsed() >= 500LL * static_cast<long long>(probes.size()))
+            probes.push_back(std::make_unique<Listener>(linkPort));
+        for (const auto& p : probes)
+            if (p->audio() > 0 && p->answeredOk()) return true;
+        return false;
+    };
+    const bool back = waitReal(heardAgain, 3000);
+    EXPECT_TRUE(back) << "no sound " << outage.elapsed() << " ms after the kill";
+    none.verifyDone();
     EXPECT_TRUE(window().CHist.Text().contains("Stopped: "));
     EXPECT_EQ(st().Enc_On, 1);
     EXPECT_EQ(window().Label2.Caption(), "On The Air");
-    EXPECT_TRUE(heard(port));
+    ASSERT_NE(real(), nullptr);
+    EXPECT_NE(real()->ffmpegProcessId(), pid);
     window().StopB_Click();
+}
+
+// The stream's server killed and its port taken by another program: the
+// start at once fails, the tries go on after their pauses (fired here
+// rather than waited for) and the stream is on the air again at the first
+// try after the port is free; no box, the reason logged once.
+TEST_F(RealBroadcastTest, AKilledServerWhosePortIsHeldComesBackWhenThePortIsFree) {
+    startQuietly();
+    tick();
+    ASSERT_NE(real(), nullptr);
+    const long long pid = real()->serverProcessId();
+    ASSERT_GT(pid, 0);
+    SkipLog log;
+    ScriptedDialogs none;
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    // Another program takes the port the moment it is free, before the
+    // broadcaster hears of the kill (no event runs here).
+    auto holder = std::make_unique<QTcpServer>();
+    QElapsedTimer t;
+    t.start();
+    while (!holder->listen(QHostAddress("127.0.0.1"), static_cast<quint16>(port)) && t.elapsed() < 3000)
+        QThread::msleep(5);
+    ASSERT_TRUE(holder->isListening());
+    EncRep& w = window();
+    ASSERT_TRUE(waitReal([&] { return w.restartTimer.Enabled(); }, 8000));
+    EXPECT_EQ(w.restartTimer.Interval(), 10000);
+    EXPECT_EQ(st().Enc_On, 0);
+    // A try fails as soon as the server says it cannot take the port (it
+    // would run on the link port alone): the window is not held for long.
+    QElapsedTimer attempt;
+    attempt.start();
+    w.restartTimer.fire();
+    EXPECT_LT(attempt.elapsed(), 3000);
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(w.restartTimer.Interval(), 20000);
+    EXPECT_EQ(log.entries().filter("Could not create listener socket").size(), 1)
+        << log.entries().join('\n').toStdString();
+    holder.reset();  // the port is free
+    w.restartTimer.fire();
+    none.verifyDone();
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_FALSE(w.restartTimer.Enabled());
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_TRUE(heard(port));
+    EXPECT_EQ(log.entries().filter("on the air again after 3 tries").size(), 1)
+        << log.entries().join('\n').toStdString();
+    w.StopB_Click();
 }
 
 // Listeners come and go around the monitor's tick: one leaves and another

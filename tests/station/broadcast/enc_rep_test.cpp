@@ -9,6 +9,7 @@
 
 #include "platform/encoder_sim.h"
 #include "platform/errors.h"
+#include "platform/event_queue.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "shared/enc_rep.h"
@@ -259,6 +260,36 @@ TEST_F(BroadcasterTest, ThirdPartyPublishesWithoutAnEncoderAndStopsLikeABroadcas
     EXPECT_TRUE(green().isEmpty());
     EXPECT_EQ(st().Enc_On, 0);
     EXPECT_EQ(st().Enc_Speed, 4);
+}
+
+// 3rd Party after a stream of our own was stopped: neither window shows a
+// count, and the broadcaster's report no longer says the broadcast stopped.
+TEST_F(BroadcasterTest, AThirdPartyStreamShowsNoCountAndNoStop) {
+    loadStationManager("4");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbNo, kSpeedQuestion);
+        window().Start28_Click();
+        boxes.verifyDone();
+    }
+    tick();
+    window().StopB_Click();
+    ASSERT_EQ(window().Report.Text(), "Broadcasting has stopped");
+    startQuietly(&EncRep::StartLAN_Click);
+    for (int i = 0; i < 3; ++i) {
+        EncRep& w = window();
+        EXPECT_EQ(w.Report.Text(), "3rd Party BCast - You must start your 3rd party streaming software on your own");
+        EXPECT_EQ(w.Caption(), "Orbalink Network Broadcasting");
+        EXPECT_TRUE(w.Listeners.Visible());
+        EXPECT_EQ(w.Listeners.Caption(), "Remote");
+        EXPECT_EQ(manager().Caption(), "Orbalink On The Air! Station Manager");
+        EXPECT_EQ(manager().Listeners.Caption(), "Remote");
+        EXPECT_TRUE(manager().Label21.Visible());
+        EXPECT_EQ(manager().Command7.Caption(), "Broadcasting");
+        tick();
+    }
+    window().StopB_Click();
+    EXPECT_EQ(manager().Caption(), "Station Manager Sonvare Music System");
 }
 
 TEST_F(BroadcasterTest, WithoutTheEncoderProgramsThePresetSaysSoAndClosesTheWindow) {
@@ -517,8 +548,11 @@ TEST_F(BroadcastMonitorTest, EveryStartAndStopSetsTheCaptionsAtOnce) {
             EXPECT_EQ(window().Caption(), caption);
             EXPECT_EQ(window().Label2.Caption(), status);
         }
-        EXPECT_EQ(manager().Caption(),
-                  onAir ? "( 0 ) Orbalink On The Air! Station Manager" : "Station Manager Sonvare Music System");
+        // The 3rd Party mode's listeners are nobody's count here: no number.
+        const char* managerCaption = c.shown == kOn        ? "( 0 ) Orbalink On The Air! Station Manager"
+                                     : c.shown == kOutside ? "Orbalink On The Air! Station Manager"
+                                                           : "Station Manager Sonvare Music System";
+        EXPECT_EQ(manager().Caption(), managerCaption);
         EXPECT_EQ(manager().Label21.Visible(), onAir);
         EXPECT_EQ(manager().Command7.Caption(), onAir ? "Broadcasting" : "Broadcast");
         st().Wiz_On = 0;
@@ -631,6 +665,165 @@ TEST_F(BroadcastMonitorTest, AStreamThatDiesComesBackInTheSameTick) {
         EXPECT_TRUE(window().CHist.Text().contains("Stopped: 6/15/2024 12:00:00 PM\r\nStarted at: "));
         window().StopB_Click();
     }
+}
+
+// The encoder's end (ffmpeg or the stream's server killed) is seen when it
+// happens: the stream is started again from the event queue, not at the
+// monitor's next tick, and without a box.
+TEST_F(BroadcastMonitorTest, AnEncoderThatEndsIsStartedAgainAtOnceWithoutATick) {
+    script.listeners = 1;
+    startQuietly(&EncRep::Start28_Click);
+    tick();
+    ASSERT_EQ(window().Label2.Caption(), "On The Air");
+    SkipLog log;
+    ScriptedDialogs none;
+    sim()->endByItself("ffmpeg ended by a signal");
+    // Told from the event queue, never inside the encoder's own call.
+    EXPECT_EQ(created, 1);
+    EventQueue::deliverAll();
+    none.verifyDone();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(green(), QStringList{"28.8K Stereo"});
+    EXPECT_EQ(window().Label2.Caption(), "On The Air");
+    EXPECT_TRUE(window().CHist.Text().contains("Stopped: 6/15/2024 12:00:00 PM\r\nStarted at: "));
+    EXPECT_EQ(manager().Caption(), "( 1 ) Orbalink On The Air! Station Manager");
+    EXPECT_FALSE(window().restartTimer.Enabled());
+    EXPECT_EQ(log.entries().filter("the stream went off the air by itself: ffmpeg ended by a signal").size(), 1);
+    // An encoder the window already let go of tells nothing.
+    window().StopB_Click();
+    EventQueue::deliverAll();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 0);
+}
+
+// A stream that went off the air by itself and cannot start again (its port
+// held by another program) is tried again at once, then after 10 s, 20 s,
+// 40 s and every 2 minutes, until it is on the air: no box, each reason in
+// the log once, Stop Broadcasting shown all the while.
+TEST_F(BroadcastMonitorTest, ALostStreamIsTriedAgainAfterGrowingPausesUntilItIsOnTheAir) {
+    script.listeners = 1;
+    startQuietly(&EncRep::Start28_Click);
+    tick();
+    SkipLog log;
+    ScriptedDialogs none;
+    const QString held = "icecast2 did not start on port 8501: Could not create listener socket on port 8501";
+    script.startFailure = held;
+    sim()->endByItself("the stream's server ended");
+    EventQueue::deliverAll();
+    EXPECT_EQ(created, 2);  // the try at once
+    EncRep& w = window();
+    int tries = 1;
+    for (int pause : {10000, 20000, 40000, 120000, 120000, 120000}) {
+        SCOPED_TRACE(tries);
+        ASSERT_TRUE(w.restartTimer.Enabled());
+        EXPECT_EQ(w.restartTimer.Interval(), pause);
+        EXPECT_EQ(st().Enc_On, 0);
+        EXPECT_TRUE(w.StopB.Visible());
+        EXPECT_EQ(w.Label2.Caption(), "Standing By");
+        EXPECT_EQ(manager().Caption(), "Station Manager Sonvare Music System");
+        // The monitor's ticks meanwhile start nothing of their own.
+        tick();
+        EXPECT_EQ(created, 1 + tries);
+        EXPECT_TRUE(w.StopB.Visible());
+        if (tries == 3) script.startFailure = "ffmpeg did not start: no capture device";
+        clock.advanceMs(pause);
+        w.restartTimer.fire();
+        ++tries;
+    }
+    // One "Stopped: " line, for the stream that went off the air; none for the failed tries.
+    EXPECT_EQ(w.CHist.Text().count("Stopped: "), 1);
+    EXPECT_EQ(created, 1 + tries);
+    EXPECT_EQ(log.entries().filter("Could not create listener socket").size(), 1)
+        << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("no capture device").size(), 1);
+    EXPECT_TRUE(w.Report.Text().contains("no capture device")) << w.Report.Text().toStdString();
+
+    script.startFailure.clear();  // the port is free again
+    w.restartTimer.fire();
+    none.verifyDone();
+    EXPECT_EQ(created, 2 + tries);
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_EQ(manager().Caption(), "( 1 ) Orbalink On The Air! Station Manager");
+    EXPECT_FALSE(w.restartTimer.Enabled());
+    EXPECT_EQ(log.entries().filter("on the air again after 8 tries").size(), 1)
+        << log.entries().join('\n').toStdString();
+}
+
+// The operator takes over: Stop Broadcasting, another preset or the close
+// ends the tries.
+TEST_F(BroadcastMonitorTest, TheOperatorsStopPresetOrCloseEndsTheTries) {
+    const struct Case {
+        const char* name;
+        std::function<void()> takeOver;
+        int created;  // encoders made by the end
+    } cases[] = {
+        {"Stop Broadcasting", [this] { window().StopB.Click(); }, 2},
+        {"another preset",
+         [this] {
+             script.startFailure.clear();
+             ScriptedDialogs boxes;
+             boxes.answerMsgBox(vbNo, kSpeedQuestion);
+             window().StartISDN_Click();
+             boxes.verifyDone();
+         },
+         3},
+        {"the close", [this] { window().Unload(); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = {};
+        created = 0;
+        startQuietly(&EncRep::Start28_Click);
+        tick();
+        script.startFailure = "ffmpeg did not start: no capture device";
+        sim()->endByItself("ffmpeg ended by a signal");
+        EventQueue::deliverAll();
+        ASSERT_EQ(created, 2);
+        ASSERT_TRUE(window().restartTimer.Enabled());
+        c.takeOver();
+        if (EncRep::isLoaded()) {
+            EXPECT_FALSE(window().restartTimer.Enabled());
+            tick();
+        }
+        EXPECT_EQ(created, c.created);
+        if (EncRep::isLoaded()) window().Unload();
+        Forms::flushUnloaded();
+    }
+}
+
+// A stream lost again within a monitor tick of coming back waits for the
+// next pause rather than starting at once; one that stayed longer is started at once.
+TEST_F(BroadcastMonitorTest, AStreamLostAgainSoonAfterComingBackWaitsForThePause) {
+    startQuietly(&EncRep::Start28_Click);
+    tick();
+    EncRep& w = window();
+    const auto lose = [&] {
+        sim()->endByItself("ffmpeg ended by a signal");
+        EventQueue::deliverAll();
+    };
+    lose();
+    ASSERT_EQ(created, 2);
+    ASSERT_EQ(st().Enc_On, 1);
+    clock.advanceMs(EncRep::kSteadyMs - 1000);
+    lose();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 0);
+    ASSERT_TRUE(w.restartTimer.Enabled());
+    EXPECT_EQ(w.restartTimer.Interval(), 10000);
+    w.restartTimer.fire();
+    EXPECT_EQ(created, 3);
+    EXPECT_EQ(st().Enc_On, 1);
+    lose();  // at once again: the next pause
+    EXPECT_EQ(w.restartTimer.Interval(), 20000);
+    w.restartTimer.fire();
+    EXPECT_EQ(created, 4);
+    clock.advanceMs(EncRep::kSteadyMs);
+    lose();
+    EXPECT_EQ(created, 5);
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_FALSE(w.restartTimer.Enabled());
 }
 
 TEST_F(BroadcastMonitorTest, ACustomStreamThatDiesIsStoppedButNotRestarted) {
