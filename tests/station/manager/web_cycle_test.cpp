@@ -561,10 +561,17 @@ TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
     ScopedEncoderHooks encoder{
         {[]() -> std::unique_ptr<Encoder> { return std::make_unique<SimEncoder>(SimEncoderScript{}); }}};
     frmStationMgr& w = load();
+    w.Show();
     station::SnvstState& st = state();
     ASSERT_EQ(st.Auto_Bc, 1);
     w.Web_Check();  // no question
     EXPECT_EQ(st.Auto_Bc, 0);
+    // On the air, and the window stays on the screen (minimised, nothing of
+    // the station manager would show where the window manager has no panel).
+    EXPECT_EQ(st.Enc_On, 1);
+    EXPECT_TRUE(w.Label19.Caption().startsWith("AutoStart Completed: ")) << w.Label19.Caption().toStdString();
+    EXPECT_EQ(w.WindowState(), vbNormal);
+    EXPECT_TRUE(w.Visible());
     EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabFtpSetup);
     EXPECT_TRUE(w.Timer2.Enabled());
     EXPECT_TRUE(w.Command9.Visible());
