@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <algorithm>
 
@@ -22,6 +25,19 @@ namespace {
 QtDialogs g_qt;
 Dialogs* g_dialogs = &g_qt;
 QString g_title = QStringLiteral("Sonvare Music System");
+// The window the last box stood over.
+QPointer<QWidget> g_lastOwner;
+
+// The window a box stands over: the active window; just after another box
+// has closed (the window manager has not given the focus back yet) the
+// window that box stood over, while it shows. Without one the box would be
+// placed wherever the window manager puts a window of its own.
+QWidget* boxOwner() {
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner && g_lastOwner && g_lastOwner->isVisible() && !g_lastOwner->isMinimized()) owner = g_lastOwner;
+    if (owner) g_lastOwner = owner->window();
+    return owner;
+}
 
 QMessageBox::StandardButton standardButton(MsgBoxResult r) {
     switch (r) {
@@ -49,8 +65,7 @@ QMessageBox::Icon icon(int style) {
 QString qtFileBox(const FileBox& box, bool save) {
     if (programEnded()) return {};
     // The initial folder may be given in the program's form ("c:\ktrvsnv").
-    QFileDialog dlg(QApplication::activeWindow(), box.DialogTitle,
-                    box.InitDir.isEmpty() ? QString() : MapPath(box.InitDir));
+    QFileDialog dlg(boxOwner(), box.DialogTitle, box.InitDir.isEmpty() ? QString() : MapPath(box.InitDir));
     const QStringList filters = fileDialogNameFilters(box.Filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
@@ -159,7 +174,7 @@ bool matchesFilter(const QString& fileName, const QStringList& patterns) {
 
 MsgBoxResult QtDialogs::msgBox(const QString& text, int style, const QString& title) {
     if (programEnded()) return msgBoxEscape(style);
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(boxOwner());
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
@@ -167,6 +182,15 @@ MsgBoxResult QtDialogs::msgBox(const QString& text, int style, const QString& ti
     for (MsgBoxResult b : msgBoxButtons(style)) box.addButton(standardButton(b));
     box.setDefaultButton(standardButton(msgBoxDefault(style)));
     box.setEscapeButton(box.button(standardButton(msgBoxEscape(style))));
+    // The caption shows whole in the title bar: the box sizes itself to its
+    // layout's least width (its own guess for the caption leaves out the
+    // bar's buttons and the bold font), so a row as wide as the caption needs
+    // is added below the rest (after the setters, which lay the box out again).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int margins = grid->contentsMargins().left() + grid->contentsMargins().right();
+        grid->addItem(new QSpacerItem(titleBarWidth(title) - margins, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (MsgBoxResult b : msgBoxButtons(style)) {
@@ -186,7 +210,7 @@ int titleBarWidth(const QString& caption) {
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     if (programEnded()) return {};
-    QInputDialog dlg(QApplication::activeWindow());
+    QInputDialog dlg(boxOwner());
     dlg.setWindowTitle(title);
     const QString text = QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     dlg.setLabelText(text);

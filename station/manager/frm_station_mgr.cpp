@@ -194,11 +194,13 @@ void frmStationMgr::Form_Load() {
         if (!Data2.Refresh()) Fail(QStringLiteral("the settings cannot be read again: ") + Data2.lastError());
     }
     // A connection the operator refused stays refused (the answer is stored
-    // when the switch is turned on; a start never asks).
-    if (st.Web_On == 1 && webConnectAnswer() == 0) {
+    // when the switch is turned on; a start never asks): the switch shows it
+    // off (and is stored so), which also sets Web_On.
+    if (Check1.Value() == 1 && webConnectAnswer() == 0) {
+        Check1.setValue(0);
         st.Web_On = 0;
-        Notice("frmStationMgr", QStringLiteral("the web status update is on, but the connection to the internet "
-                                               "was refused; nothing is sent"));
+        Notice("frmStationMgr", QStringLiteral("the web status update was on, but the connection to the internet "
+                                               "was refused; it is switched off and nothing is sent"));
     }
     // 5. The main program's install folder. Without one the station's files
     // would land in whatever folder the program was started from, so the
@@ -341,12 +343,18 @@ void frmStationMgr::Form_Unload(int& Cancel) {
         return;
     }
     // 2. On the air or publishing (a request file swap between its renames
-    // counts as a transfer under way): the main tick closes the window when it is done.
-    if (Label21.Visible() || st.Pl_Step > 0 || requests().betweenRenames()) {
+    // counts as a transfer under way; after the wizard, any transfer under
+    // way): the main tick closes the window when it is done.
+    if (Label21.Visible() || st.Pl_Step > 0 || requests().betweenRenames() || (wizardClose_ && transfer_.busy())) {
         Cancel = 1;
         Screen::SetBusy(false);
         st.Close_Req = true;
         Label19.setCaption(QStringLiteral("STAND BY -- PROGRAM CLOSE IN PROCESS"));
+        // The wizard's Done has said that the station manager closes: no question.
+        if (wizardClose_) {
+            Label19.setVisible(true);
+            return;
+        }
         unloadAsking_ = true;
         const MsgBoxResult first = MsgBox(
             QStringLiteral(
@@ -373,6 +381,20 @@ void frmStationMgr::Form_Unload(int& Cancel) {
     EndProgram();
 }
 
+void frmStationMgr::closeAfterWizard() {
+    SnvstState& st = state();
+    wizardClose_ = true;
+    // The player files still due (the wizard's own stop of the broadcast, or
+    // its closing of the broadcaster, made them due while it held the tick)
+    // would go one web cycle each: the close does not wait for them.
+    if (st.Pl_Step != st.kPlIdle) {
+        Notice("frmStationMgr", QStringLiteral("closing after the wizard: the player files and the station record "
+                                               "still due are not sent"));
+        st.Pl_Step = st.kPlIdle;
+    }
+    Unload();
+}
+
 void frmStationMgr::Timer1_Timer() {
     // A tick that begins while an earlier one waits on a box does nothing.
     if (tickBusy_) return;
@@ -388,7 +410,7 @@ void frmStationMgr::Timer1_Timer() {
     bool closed = false;
     Skip("Timer1: deferred close", [&] {
         if (!Label21.Visible() && st.Pl_Step == st.kPlIdle && !requests().betweenRenames() && st.Close_Req &&
-            !unloadAsking_) {
+            !unloadAsking_ && !(wizardClose_ && transfer_.busy())) {
             tickClosing_ = true;
             closed = Unload();
             tickClosing_ = false;

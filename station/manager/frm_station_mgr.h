@@ -14,7 +14,8 @@
 // refused while the broadcaster window shows or the station broadcasts;
 // deferred while the "ON THE AIR!" label shows or the player files are
 // being published (two questions, the second of which may end the program);
-// else the program ends. File > Exit ends it at once, without questions.
+// else the program ends. The wizard's Done closes without a question: it
+// waits silently for the transfers under way. File > Exit ends it at once, without questions.
 // When the main tick's deferred close finds the station broadcasting, it
 // logs that once instead of showing the refusal (a tick opens no box).
 //
@@ -188,6 +189,11 @@ public:
 
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
+    // The wizard's Done: closes the window by its close rules without a
+    // question. The player files still due are dropped; the close waits
+    // silently for the transfers under way (the main tick closes the window
+    // once they have ended).
+    void closeAfterWizard();
 
     SSTab SSTab1{this, {"Break Sched", "Break Options", "Station Info", "FTP Setup", "Web Schedule"}};
     // Tab 0: the schedule record, its programming, timing and status.
@@ -400,6 +406,8 @@ private:
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;
+    // The close follows the wizard's Done: it asks nothing and waits for every transfer under way.
+    bool wizardClose_ = false;
     // The unload runs from the main tick's deferred close (no box may open).
     bool tickClosing_ = false;
     bool closeRefusalLogged_ = false;

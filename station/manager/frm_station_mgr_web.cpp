@@ -5,10 +5,13 @@
 // "Abort", "Select Host Drive" with its drive list, "Publish", and account
 // B's boxes; and the views through which the engines show on the window.
 
+#include <QLineEdit>
+
 #include "platform/databinding.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/event.h"
 #include "platform/layout.h"
 #include "platform/text.h"
 #include "station/broadcast/enc_rep.h"
@@ -116,7 +119,10 @@ void frmStationMgr::setupWebSettings() {
     Combo4.Click = [this] { Combo4_Click(); };
     Text4.Change = [this] { Text4_Change(); };
     Text4.LostFocus = [this] { Text4_LostFocus(); };
-    Text5.Change = [this] { Text5_Change(); };
+    // Only the operator's typing is checked: the header read from the
+    // settings row (at the start, at every later read) is used as it is.
+    QObject::connect(static_cast<QLineEdit*>(Text5.widget()), &QLineEdit::textEdited, Text5.widget(),
+                     [this] { runEvent([this] { Text5_Change(); }); });
     Command5.Click = [this] { Command5_Click(); };
     Command6.Click = [this] { Command6_Click(); };
     Command8.Click = [this] { Command8_Click(); };
@@ -194,7 +200,8 @@ void frmStationMgr::Text4_LostFocus() {
 }
 
 void frmStationMgr::Text5_Change() {
-    // The box keeps what was typed; the check only warns.
+    // The box keeps what was typed; the check only warns (the page escapes
+    // the header, so a comma or a quote does it no harm there).
     QString chkTxt = Text5.Text();
     state().Chk_Bad = Tex_Check(chkTxt) ? 1 : 0;
 }
@@ -408,7 +415,6 @@ WebCycleView frmStationMgr::webCycleView() {
     };
     v.holdTick = [this](bool held) { Timer1.setEnabled(!held); };
     v.refresh = [this] { Refresh(); };
-    v.minimise = [this] { setWindowState(vbMinimized); };
     v.showOnAir = [this](bool) { showOnAir(); };
     return v;
 }

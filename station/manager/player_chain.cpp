@@ -41,13 +41,19 @@ bool PlayerChain::waiting(int step) {
     return true;
 }
 
-void PlayerChain::failed(int step, const QString& why) {
+void PlayerChain::failed(int step, const QString& why, bool chained) {
     SnvstState& st = state();
-    if (st.Close_Req) st.Pl_Step = st.kPlIdle;
-    else if (st.Pl_Step != st.kPlDue) st.Pl_Step = step;
+    if (!chained) {
+        // A record outside the chain goes again at the next status cycle.
+        st.Stn_Upd = 1;
+    } else if (st.Close_Req) {
+        st.Pl_Step = st.kPlIdle;
+    } else if (st.Pl_Step != st.kPlDue) {
+        st.Pl_Step = step;
+    }
     // The step put back waits for the next run of the web cycle; a newer
     // request of the whole chain (the broadcaster's 1) does not.
-    waitForCycle_ = st.Pl_Step == step;
+    if (chained) waitForCycle_ = st.Pl_Step == step;
     if (!why.isEmpty() && why != lastFailure_) Notice("player files", why);
     if (!why.isEmpty()) lastFailure_ = why;
 }
@@ -63,7 +69,7 @@ void PlayerChain::succeeded(int step) {
     if (step == kStepRam) view_.playerLabel(QStringLiteral("Last RAM File Update: ") + now);
 }
 
-bool PlayerChain::send(int step, const QString& file) {
+bool PlayerChain::send(int step, const QString& file, bool afterRunning, bool chained) {
     SnvstState& st = state();
     if (view_.webUpdateRunning()) {
         view_.stationLabel(QStringLiteral("Busy, No Update: ") + CDateText(Now()));
@@ -71,7 +77,8 @@ bool PlayerChain::send(int step, const QString& file) {
     }
     // Without a server for account B nothing can be sent: the control is not asked.
     if (!UsableHost(StationAccount(st, st.kAccountB).host)) {
-        failed(step, QStringLiteral("no FTP account set: the player files and the station record are not sent"));
+        failed(step, QStringLiteral("no FTP account set: the player files and the station record are not sent"),
+               chained);
         return true;
     }
     view_.holdTick(true);
@@ -81,18 +88,20 @@ bool PlayerChain::send(int step, const QString& file) {
     const QString keptDir = st.Rmt_Dir;
     if (step == kStepStation) st.Rmt_Dir = QStringLiteral("../sgraph/");
     // The send's completion reports the step; a station folder made instead does not.
-    const TransferEngine::Started sent = transfer_.Snd_Stat([this, step, file](const TransferOutcome& o) {
-        if (o.madeDir) return;
-        if (o.ok) succeeded(step);
-        else failed(step, file + QStringLiteral(" not sent: ") + o.text);
-    });
+    const TransferEngine::Started sent = transfer_.Snd_Stat(
+        [this, step, file, chained](const TransferOutcome& o) {
+            if (o.madeDir) return;
+            if (o.ok) succeeded(step);
+            else failed(step, file + QStringLiteral(" not sent: ") + o.text, chained);
+        },
+        afterRunning);
     st.Ftp_Acct = 1;
     // A station folder made instead keeps the folder Snd_Stat set.
     if (step == kStepStation && sent != TransferEngine::Started::Folder) st.Rmt_Dir = keptDir;
     if (sent == TransferEngine::Started::File) {
-        st.Pl_Step = step == kStepRam ? st.kPlIdle : step + 1;
+        if (chained) st.Pl_Step = step == kStepRam ? st.kPlIdle : step + 1;
     } else {
-        failed(step, file + QStringLiteral(" could not be handed to the transfer control"));
+        failed(step, file + QStringLiteral(" could not be handed to the transfer control"), chained);
     }
     view_.holdTick(false);
     return true;
@@ -126,10 +135,13 @@ void PlayerChain::Make_Asx() {
     send(kStepAsx, QStringLiteral("snvmain.asx"));
 }
 
-void PlayerChain::Make_Station(bool pressed) {
+void PlayerChain::Make_Station(bool pressed, bool afterRunning) {
     SnvstState& st = state();
-    waitForCycle_ = false;
-    if (waiting(kStepStation)) return;
+    // The chain's own step, or a record of its own (a new song, the listener
+    // limit), which leaves the chain where it is.
+    const bool chained = st.Pl_Step == kStepStation;
+    if (chained) waitForCycle_ = false;
+    if (!afterRunning && waiting(kStepStation)) return;
     const PageSettings s = StationPageSettings();
     const QString record = st.Stn_Id + QStringLiteral(".snv");
     QString error;
@@ -162,12 +174,15 @@ void PlayerChain::Make_Station(bool pressed) {
         if (error != stationError_) Notice("Make_Station", error);
         stationError_ = error;
         if (pressed) MsgBox(text, vbOKOnly);
-        if (st.Close_Req) st.Pl_Step = st.kPlIdle;
+        if (st.Close_Req && chained) st.Pl_Step = st.kPlIdle;
         return;
     }
     stationError_.clear();
     if (!view_.webUpdateRunning() && st.Req_Mode != 3) st.Req_Mode = 1;
-    if (!send(kStepStation, record)) st.Pl_Step = kStepStation;
+    if (send(kStepStation, record, afterRunning, chained)) return;
+    // The web update runs: the record waits.
+    if (chained) st.Pl_Step = kStepStation;
+    else st.Stn_Upd = 1;
 }
 
 void PlayerChain::Make_Mu() {

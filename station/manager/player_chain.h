@@ -5,7 +5,8 @@
 // and Make_Ra (step 4: snvmain.ram), all over account B. The web cycle
 // calls the step Pl_Step names.
 //
-// A step waits while the transfer control is busy, and keeps its step while
+// A step waits while the transfer control is busy (the web cycle's record
+// of a new song is queued behind the transfer instead), and keeps its step while
 // the web update runs ("Busy, No Update: "). A started send moves Pl_Step on;
 // the step's success text shows only when its send's completion reports it
 // complete. A failed send puts Pl_Step back to its step (unless the
@@ -13,6 +14,10 @@
 // cycle sends it again before the steps after it; while a close waits, a
 // failed step ends the chain instead, so the window can close. The listener
 // count and the listen links come from the broadcaster's state.
+//
+// A station record made outside the chain (a new song, the listener limit)
+// leaves Pl_Step where it is: the playlists are not sent again after it.
+// Not sent, it is due again (Stn_Upd) at the next status cycle.
 //
 // A step that failed (nothing could be sent: no FTP account, a refused
 // send, a file that could not be built) waits for the web cycle's next
@@ -46,7 +51,10 @@ public:
     void Make_Asx();
     // `pressed`: run by the operator's choice, which shows a failure in a box
     // too; the tick's runs show it in the label and the log only.
-    void Make_Station(bool pressed = false);
+    // `afterRunning`: a transfer under way (the status page of the same
+    // song) does not hold the record back: it waits in the transfer queue and
+    // goes when that one has ended.
+    void Make_Station(bool pressed = false, bool afterRunning = false);
     void Make_Mu();
     void Make_Ra();
 
@@ -57,11 +65,14 @@ public:
 private:
     // The transfer control still busy: the step's waiting message, the step stays.
     bool waiting(int step);
-    // The step was not sent; why, when known, for the log.
-    void failed(int step, const QString& why = {});
+    // The step was not sent; why, when known, for the log. `chained`: the
+    // chain's own step (put back); else a record of its own (due again).
+    void failed(int step, const QString& why = {}, bool chained = true);
     void succeeded(int step);
-    // Common end of the four steps: false (and Pl_Step as it was) while the web update runs.
-    bool send(int step, const QString& file);
+    // Common end of the four steps: false (and Pl_Step as it was) while the
+    // web update runs. `afterRunning`: queued behind a transfer under way.
+    // `chained`: a started send moves Pl_Step on (a record of its own does not).
+    bool send(int step, const QString& file, bool afterRunning = false, bool chained = true);
 
     TransferEngine& transfer_;
     PlayerChainView view_;

@@ -65,20 +65,26 @@ QString HtmlEscape(const QString& text) {
     return out;
 }
 
-bool SeparateHosts(const QString& hostA, const QString& hostB) {
-    return hostA.trimmed().compare(hostB.trimmed(), Qt::CaseInsensitive) != 0;
+bool SeparateFolders(const QString& hostA, const QString& userA, const QString& hostB, const QString& userB) {
+    const auto host = [](const QString& h) {
+        QString out = h.trimmed().toLower();
+        if (out.endsWith(QLatin1String(":21"))) out.chop(3);
+        return out;
+    };
+    return host(hostA) != host(hostB) || userA.trimmed() != userB.trimmed();
 }
 
-QString PageOnALink(const PageSettings& s, const QString& stationId, bool separateHosts, const QString& name) {
-    if (!separateHosts || s.Site_UrlA.isEmpty()) return name;
+QString PageOnALink(const PageSettings& s, const QString& stationId, bool separateFolders, const QString& name) {
+    if (!separateFolders || s.Site_UrlA.isEmpty()) return name;
     return s.Site_UrlA + HtmlEscape(stationId) + QLatin1Char('/') + name;
 }
 
-QByteArray PointLinksToA(const QByteArray& html, const PageSettings& s, const QString& stationId, bool separateHosts) {
+QByteArray PointLinksToA(const QByteArray& html, const PageSettings& s, const QString& stationId,
+                         bool separateFolders) {
     static const QRegularExpression link(QStringLiteral("href=(['\"])(cstats|sinfo)\\.htm\\1"),
                                          QRegularExpression::CaseInsensitiveOption);
     // By name the links are right as they are.
-    if (PageOnALink(s, stationId, separateHosts, QStringLiteral("cstats.htm")) == QLatin1String("cstats.htm"))
+    if (PageOnALink(s, stationId, separateFolders, QStringLiteral("cstats.htm")) == QLatin1String("cstats.htm"))
         return html;
     const QString text = QString::fromUtf8(html);
     QString out;
@@ -88,7 +94,7 @@ QByteArray PointLinksToA(const QByteArray& html, const PageSettings& s, const QS
         out += QStringView(text).mid(from, m.capturedStart() - from);
         const QString quote = m.captured(1);
         out += QStringView(text).mid(m.capturedStart(), m.capturedStart(1) - m.capturedStart());
-        out += quote + PageOnALink(s, stationId, separateHosts, m.captured(2).toLower() + QStringLiteral(".htm")) +
+        out += quote + PageOnALink(s, stationId, separateFolders, m.captured(2).toLower() + QStringLiteral(".htm")) +
                quote;
         from = m.capturedEnd();
     }
@@ -108,13 +114,13 @@ QStringList LeftFrameLines(const PageSettings& s, const PageValues& v) {
                QStringLiteral("' target='_blank'><strong>Tune In To This Station</strong></a></font>");
     ruleRow(out);
     out << QStringLiteral("<td width='100%' align='center'><p><font color='#FFFFFF' size='2' face='Arial'><a href='") +
-               PageOnALink(s, v.stationId, v.separateHosts, QStringLiteral("cstats.htm")) +
+               PageOnALink(s, v.stationId, v.separateFolders, QStringLiteral("cstats.htm")) +
                QStringLiteral("' target='_blank'><strong>NOW PLAYING!</strong></a></font></p>");
     ruleRow(out);
     out << QStringLiteral(
                "<td width='100%' align='center' valign='middle'><p><font color='#FFFFFF' size='2' "
                "face='Arial'><a href='") +
-               PageOnALink(s, v.stationId, v.separateHosts, QStringLiteral("sinfo.htm")) +
+               PageOnALink(s, v.stationId, v.separateFolders, QStringLiteral("sinfo.htm")) +
                QStringLiteral("' target='_blank'><strong>Station Info</strong></a></font></p>");
     ruleRow(out);
     out << QStringLiteral(

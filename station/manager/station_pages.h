@@ -32,26 +32,27 @@ QString HtmlEscape(const QString& text);
 // station id and "/snvmain.asx", or "/snvmain.m3u" in the outside streaming mode.
 QString PageListenLink(const PageSettings& s, const QString& stationId, bool outsideStream);
 
-// Whether accounts A and B are different hosts (a port counts; case and
-// blanks do not).
-bool SeparateHosts(const QString& hostA, const QString& hostB);
+// Whether accounts A and B log in to different folders: another host (a
+// port counts, the FTP port 21 written or not; case and blanks do not), or
+// another user on the same host (each user has a folder of its own there).
+bool SeparateFolders(const QString& hostA, const QString& userA, const QString& hostB, const QString& userB);
 
 // The address a page sent to account B (the left frame, the index page, the
 // request page) links a page of account A by (name: "cstats.htm" or
 // "sinfo.htm"): A's site address, the station id and the name while the two
-// accounts are different hosts and A's site address is set; else the name
-// alone, which is beside the linking page on the one host.
-QString PageOnALink(const PageSettings& s, const QString& stationId, bool separateHosts, const QString& name);
+// accounts are different folders and A's site address is set; else the name
+// alone, which is beside the linking page in the one folder.
+QString PageOnALink(const PageSettings& s, const QString& stationId, bool separateFolders, const QString& name);
 // html with its links to cstats.htm and sinfo.htm by name alone (quoted
 // either way) pointed at PageOnALink.
-QByteArray PointLinksToA(const QByteArray& html, const PageSettings& s, const QString& stationId, bool separateHosts);
+QByteArray PointLinksToA(const QByteArray& html, const PageSettings& s, const QString& stationId, bool separateFolders);
 
 struct PageValues {
     static constexpr int kFields = 24;
     QString stationId;
-    bool separateHosts = false;  // accounts A and B are different hosts
-    bool outsideStream = false;  // the listen link ends in "/snvmain.m3u"
-    QString contact;             // the station's contact e-mail address
+    bool separateFolders = false;  // accounts A and B log in to different folders
+    bool outsideStream = false;    // the listen link ends in "/snvmain.m3u"
+    QString contact;               // the station's contact e-mail address
     QString stationName;
     QString date;  // today in the short date form
     std::array<QString, kFields> fields;

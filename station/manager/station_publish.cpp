@@ -47,7 +47,7 @@ void StationInfoTab::PubInfPage(bool attended) {
         const PageSettings s = StationPageSettings();
         PageValues v;
         v.stationId = st.Stn_Id;
-        v.separateHosts = SeparateHosts(st.Ftp_HostA, st.Ftp_HostB);
+        v.separateFolders = SeparateFolders(st.Ftp_HostA, st.Ftp_UserA, st.Ftp_HostB, st.Ftp_UserB);
         v.outsideStream = outsideStream();
         v.contact = summary_.contact;
         v.stationName = summary_.name;

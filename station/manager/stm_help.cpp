@@ -1,7 +1,10 @@
 #include "station/manager/stm_help.h"
 
+#include <QLineEdit>
+
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/event.h"
 #include "platform/text.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/broadcast/station_fields.h"
@@ -130,7 +133,10 @@ STMHelp::STMHelp() {
     Command2.Click = [this] { Command2_Click(); };
     Check1.setup([this](int i, CheckBox& box) { box.Click = [this, i] { Check1_Click(i); }; });
     Combo1.LostFocus = [this] { Combo1_LostFocus(); };
-    Text5.Change = [this] { Text5_Change(); };
+    // Only the operator's typing is checked: the stored phrase the wizard
+    // opens with is taken as it is.
+    QObject::connect(static_cast<QLineEdit*>(Text5.widget()), &QLineEdit::textEdited, Text5.widget(),
+                     [this] { runEvent([this] { Text5_Change(); }); });
     Command4.setup([this](int i, CommandButton& b) { b.Click = [this, i] { Command4_Click(i); }; });
     Command15.Click = [this] { Command15_Click(); };
     Command19.Click = [this] { Command19_Click(); };
@@ -275,12 +281,9 @@ void STMHelp::Command3_Click() {
             "\r\n\r\nThe Automatic Web Status Update stays off: it needs your FTP accounts. Enter them on the FTP "
             "Setup tab and check the box there.");
     MsgBox(thanks, vbOKOnly);
-    // The wizard held the main tick, so a publish of the player files made due
-    // meanwhile (step 11 closes the broadcaster) never started: nothing is in
-    // progress that the close should wait for.
-    if (st.Pl_Step == SnvstState::kPlDue) st.Pl_Step = SnvstState::kPlIdle;
-    // The station manager ends by its own close rules (which may defer).
-    if (!broadcaster) main.Unload();
+    // The station manager ends by its own close rules, without asking again:
+    // it waits silently for the transfers under way.
+    if (!broadcaster) main.closeAfterWizard();
     Unload();
 }
 

@@ -230,9 +230,12 @@ void TransferEngine::Inet1_StateChanged(int State) {
         if (State == inet_state::Error) view_.serverLabel(errorText());
         if (State == inet_state::Completed) {
             QString chunk = c.GetChunk(1024);
-            view_.serverLabel(
-                (c.ResponseCode() == 0 ? st.Rmt_Name + QStringLiteral(" Transfer Complete!") : errorText()) +
-                CDateText(Now()));
+            // The name is the completed request's own (senders queued
+            // meanwhile have set Rmt_Name for their files).
+            const QString remote = running_ && !queue_.empty() ? queue_.front().request.remotePath : QString();
+            const QString name = remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1);
+            view_.serverLabel((c.ResponseCode() == 0 ? name + QStringLiteral(" Transfer Complete!") : errorText()) +
+                              CDateText(Now()));
             QString buffer;
             while (!chunk.isEmpty()) {
                 buffer += chunk;

@@ -149,17 +149,23 @@ void WebCycle::tick() {
         if (!QFile::remove(MapPath(st.Host_Path + QStringLiteral("snvsrdy.txt"))))
             Fail(QStringLiteral("snvsrdy.txt cannot be deleted"));
         st.Songs_Left = st.Songs_Left - 1;
+        // The station record follows the song (it names the song now
+        // playing): it goes at each new song, queued behind whatever this
+        // cycle has sent before it.
+        st.Stn_Upd = 1;
         if (st.Songs_Left > 0) {
             view_.statusLabel(Str(st.Songs_Left) + QStringLiteral(" Songs left until next update"));
+            chain_.Make_Station(false, true);
             return;
         }
         view_.statusLabel(QStringLiteral("Active"));
         Skip("Web_Check: songs between updates", [&] { st.Songs_Left = view_.songsBetweenUpdates(); });
-        if (!buildStatusPage()) return;
-        statPending_ = true;
-        sendStatusPage();
-        st.Stn_Upd = 1;
-        if (st.Req_Mode != 3) st.Req_Mode = 1;
+        if (buildStatusPage()) {
+            statPending_ = true;
+            sendStatusPage();
+            if (st.Req_Mode != 3) st.Req_Mode = 1;
+        }
+        chain_.Make_Station(false, true);
         return;
     } catch (const std::exception& e) {
         if (!waiting) {
@@ -183,9 +189,10 @@ void WebCycle::tick() {
         // Nobody pressed for this start: a failure shows in the broadcaster's
         // report and the log, never in a box that would hold the tick.
         view_.startBroadcast(choice);
+        // The window stays as it is: minimised, it would leave nothing of the
+        // station manager on a screen whose window manager has no panel.
         if (st.Enc_On == 1) {
             view_.autoStartLabel(QStringLiteral("AutoStart Completed: ") + CDateText(Now()));
-            view_.minimise();
         } else if (choice >= QLatin1String("1") && choice <= QLatin1String("3")) {
             view_.autoStartLabel(QStringLiteral("AutoStart failed: the encoder was not started - ") + CDateText(Now()));
         }

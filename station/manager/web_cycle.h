@@ -4,8 +4,9 @@
 // two passes in a row (a swap that cannot end, a failing account or a
 // retried web update leave the status cycle every second turn at least): the
 // first login, the partial web update countdown, the song count, the status
-// page web\cstats.htm and its upload to account A, the automatic broadcast
-// start and the on-air display.
+// page web\cstats.htm and its upload to account A, the station record of
+// each new song (queued behind the page), the automatic broadcast start and
+// the on-air display.
 //
 // The status page is due until its send succeeded: a page built but not
 // sent whole goes again while the cycle waits for the next song (a station
@@ -41,7 +42,6 @@ struct WebCycleView {
     std::function<void(const QString&)> autoStartLabel;
     std::function<void(bool held)> holdTick;  // the main tick off while the broadcast starts
     std::function<void()> refresh;
-    std::function<void()> minimise;
     // On the air or not: the Broadcast button, the caption, the listener labels.
     std::function<void(bool onAir)> showOnAir;
 };

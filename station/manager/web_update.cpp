@@ -36,7 +36,7 @@ bool pointLinks(const QString& from, const QString& to) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray page = f.readAll();
     const QByteArray pointed = PointLinksToA(page, StationPageSettings(), st.Stn_Id,
-                                             SeparateHosts(st.Ftp_HostA, st.Ftp_HostB));
+                                             SeparateFolders(st.Ftp_HostA, st.Ftp_UserA, st.Ftp_HostB, st.Ftp_UserB));
     if (pointed == page) return false;
     QString error;
     if (!writeReplacing(MapPath(to), pointed, &error)) Fail(to + QStringLiteral(" cannot be written: ") + error);

@@ -167,6 +167,62 @@ TEST_F(DialogsTest, QtMessageBoxShowsTheStyleAndReturnsTheButton) {
     EXPECT_TRUE(checked);
 }
 
+// The caption of a message box shows whole in its title bar, also beside a
+// short text (the program's title, the station manager's questions).
+TEST_F(DialogsTest, QtMessageBoxShowsItsCaptionWhole) {
+    QtDialogs qt;
+    for (const QString& caption : {QStringLiteral("Sonvare Music System Station Manager"),
+                                   QStringLiteral("Station Manager NOTICE. Connect to the Internet?"),
+                                   QStringLiteral("Station Manager Question. Use The Wizard?")}) {
+        SCOPED_TRACE(caption.toStdString());
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_GE(box->width(), titleBarWidth(caption));
+            EXPECT_LE(box->width(), box->screen()->availableGeometry().width());
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(qt.msgBox("Done!", vbOKOnly, caption), vbOK);
+        EXPECT_TRUE(seen);
+    }
+}
+
+// A box stands over the window it was asked from: the active window, and
+// just after another box closed (no window is active until the window
+// manager gives the focus back) the window that box stood over.
+TEST_F(DialogsTest, QtBoxesStandOverTheWindowTheyWereAskedFrom) {
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Station Manager"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    QtDialogs qt;
+    for (const char* question : {"Connect to the Internet?", "Use The Wizard?"}) {
+        SCOPED_TRACE(question);
+        QWidget* owner = nullptr;
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            owner = box->parentWidget();
+            box->button(QMessageBox::Yes)->click();
+        });
+        EXPECT_EQ(qt.msgBox(QString::fromLatin1(question), vbYesNo, {}), vbYes);
+        EXPECT_EQ(owner, &window);
+        QApplication::setActiveWindow(nullptr);
+    }
+    // Gone from the screen, the window no longer holds the boxes.
+    window.hide();
+    QWidget* owner = &window;
+    whenModal([&](QWidget* w) {
+        owner = w->parentWidget();
+        static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
+    qt.msgBox(QStringLiteral("Completed!"), vbOKOnly, {});
+    EXPECT_EQ(owner, nullptr);
+}
+
 TEST_F(DialogsTest, QtInputBoxCancelGivesEmptyText) {
     QtDialogs qt;
     whenModal([](QWidget* w) {

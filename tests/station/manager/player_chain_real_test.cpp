@@ -2,7 +2,7 @@
 // a loopback port, with the real transfer control: the playlists in the
 // station folder and the record in the listing folder; no server, no success
 // text and the step sent again; the record on a new listener maximum and on
-// a refresh request.
+// a refresh request, which leave the chain where it is.
 
 #include <gtest/gtest.h>
 
@@ -81,9 +81,9 @@ TEST_F(RealChainTest, ThePlaylistsLandInTheStationFolderAndTheRecordInTheListing
     }
     settle(w);
     EXPECT_TRUE(testing::itemsOf(FileBytes(server.sgraph() + QStringLiteral("/FM53749.snv")))[1].startsWith("On  "));
-    EXPECT_EQ(st.Pl_Step, 3);
-    runChain(w);
-    // A refresh request of the web cycle sends it again, then the two playlists.
+    // A record of its own: the chain stays where it was (the playlists do not go again).
+    EXPECT_EQ(st.Pl_Step, 0);
+    // A refresh request of the web cycle sends it again, and only it.
     QFile::remove(server.sgraph() + QStringLiteral("/FM53749.snv"));
     QFile::remove(folder + QStringLiteral("snvmain.ram"));
     st.Stn_Upd = 1;
@@ -93,8 +93,8 @@ TEST_F(RealChainTest, ThePlaylistsLandInTheStationFolderAndTheRecordInTheListing
     settle(w);
     EXPECT_EQ(st.Stn_Upd, 0);
     EXPECT_TRUE(QFile::exists(server.sgraph() + QStringLiteral("/FM53749.snv")));
-    runChain(w);
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("snvmain.ram")));
+    EXPECT_EQ(st.Pl_Step, 0);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("snvmain.ram")));
 }
 
 TEST_F(RealChainTest, WithTheServerStoppedNoSuccessTextAndTheStepIsSentAgain) {

@@ -71,6 +71,35 @@ TEST_F(PlayerChainTest, TheFourStepsSendOverAccountBAndShowTheirTextsWhenSent) {
     EXPECT_TRUE(fileBytes(QStringLiteral("snvmain.asx")).startsWith("<ASX version = \"3.0\">\r\n"));
 }
 
+// Songs about a minute apart: nearly every status cycle (every second web
+// cycle) finds a new song. Each song's station record still goes, queued
+// behind what the cycle sent before it (the song's status page every third
+// song, the player files the broadcaster asked for).
+TEST_F(PlayerChainTest, TheStationRecordGoesForEverySong) {
+    ASSERT_TRUE(stationDb().executeNative("UPDATE \"Transfer\" SET \"DOM1\" = 3"));
+    writeFile(QStringLiteral("web/snvshdr.htm"), "<html><body>\r\n");
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    st.Songs_Left = 3;
+    const auto records = [this] { return requests().filter(QStringLiteral("b send ../sgraph/FM53749.snv")).size(); };
+    int songs = 0, songsWithRecord = 0;
+    for (int cycle = 0; cycle < 40 && songs < 10; ++cycle) {
+        if (cycle == 4) st.Pl_Step = 1;  // the broadcaster started or stopped
+        if (!exists(QStringLiteral("snvsrdy.txt"))) writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        const qsizetype before = records();
+        w.Web_Check();
+        scheduler.runFor(27 * 1000);
+        if (exists(QStringLiteral("snvsrdy.txt"))) continue;
+        ++songs;
+        if (records() > before) ++songsWithRecord;
+    }
+    const QStringList sent = requests();
+    ASSERT_EQ(songs, 10);
+    EXPECT_EQ(songsWithRecord, 10) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.filter(QStringLiteral("a send FM53749/cstats.htm")).size(), 3) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.filter(QStringLiteral("b send FM53749/snvmain.asx")).size(), 1) << sent.join('\n').toStdString();
+}
+
 TEST_F(PlayerChainTest, AFailedSendIsSentAgainAndANewerRequestWins) {
     frmStationMgr& w = load();
     station::SnvstState& st = state();
@@ -110,12 +139,12 @@ TEST_F(PlayerChainTest, TheWebUpdateRunningKeepsTheStepAndTheBuiltFiles) {
     EXPECT_EQ(w.Label18.Caption(), "Busy, No Update: 6/15/2024 12:00:00 PM");
     EXPECT_TRUE(exists(QStringLiteral("snvmain.asx")));
     EXPECT_TRUE(exists(QStringLiteral("snvmain.ram")));
-    // The station record outside the chain: step 2 is due afterwards.
+    // The station record outside the chain: it is due again afterwards, the chain stays idle.
     st.Pl_Step = 0;
     st.Stn_Upd = 1;
     w.playerChain().Make_Station();
-    EXPECT_EQ(st.Pl_Step, 2);
-    EXPECT_EQ(st.Stn_Upd, 0);
+    EXPECT_EQ(st.Pl_Step, 0);
+    EXPECT_EQ(st.Stn_Upd, 1);
     EXPECT_TRUE(exists(QStringLiteral("FM53749.snv")));
     EXPECT_TRUE(sim->requests.empty());
 }

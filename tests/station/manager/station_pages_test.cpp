@@ -148,10 +148,24 @@ TEST_F(StationPagesTest, TheSettingsFileOverridesOnlyWhatItNames) {
 }
 
 // The pages account B gets (left frame, index, request page) link the status
-// page and the station information where account A has them.
+// page and the station information where account A has them: by name only
+// where both accounts log in to one folder (the same host and user).
 TEST(StationPages, PagesOfBLinkThePagesOfAWhereTheyAreSent) {
-    EXPECT_FALSE(station::SeparateHosts(QStringLiteral("ftp.example:21"), QStringLiteral(" FTP.example:21")));
-    EXPECT_TRUE(station::SeparateHosts(QStringLiteral("ftp.example:21"), QStringLiteral("ftp.example:2121")));
+    const struct {
+        const char *hostA, *userA, *hostB, *userB;
+        bool separate;
+    } folders[] = {
+        {"ftp.example:21", "station", " FTP.example:21", "station", false},
+        {"ftp.example", "station", "ftp.example:21", " station", false},
+        {"ftp.example:21", "station", "ftp.example:2121", "station", true},
+        {"ftp.example", "stationa", "ftp.example", "stationb", true},
+        {"a.example", "station", "b.example", "station", true},
+    };
+    for (const auto& f : folders)
+        EXPECT_EQ(station::SeparateFolders(QString::fromLatin1(f.hostA), QString::fromLatin1(f.userA),
+                                           QString::fromLatin1(f.hostB), QString::fromLatin1(f.userB)),
+                  f.separate)
+            << f.hostA << " " << f.userA << " / " << f.hostB << " " << f.userB;
     station::PageSettings s;
     const QString id = QStringLiteral("FM&1");
     // No site address for A: by name (beside the page on a shared host).

@@ -9,8 +9,10 @@
 #include "shared/broadcast_profiles.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/frm_station_mgr.h"
+#include "tests/station/manager/web_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/station_fixture.h"
+#include "tests/support/typing.h"
 
 namespace snv {
 namespace {
@@ -153,17 +155,23 @@ TEST_F(WizardTest, PageChangesGiveTheirNoticesOnceAndNeverHoldTheOperatorBack) {
     EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
+// The check warns while the operator types; the stored phrase the wizard
+// opens with (commas and quotes in it) is taken as it is, and so is the
+// wizard's phrase at Done.
 TEST_F(WizardTest, ACommaInTheCatchPhraseWarnsAtEachChangeAndTheTextStaysAsTyped) {
-    settingsRow("0");
-    STMHelp& w = open();
+    settingsRow("0", "KTRV, the \"best\" hits");
     ScriptedDialogs boxes;
+    STMHelp& w = open();
+    EXPECT_EQ(w.Text5.Text(), "KTRV, the \"best\" hits");
+    boxes.verifyDone();
     boxes.answerMsgBox(vbOK, QString(kCommas) + "Hits, all day")
         .answerMsgBox(vbOK, QString(kCommas) + "Hits, all days");
-    w.Text5.setText("Hits, all day");
-    w.Text5.setText("Hits, all days");
-    w.Text5.setText("Hits all days");
+    testing::typeOver(w.Text5, "Hits, all day");
+    testing::typeOver(w.Text5, "Hits, all days");
+    testing::typeOver(w.Text5, "Hits all days");
     boxes.verifyDone();
     EXPECT_EQ(w.Text5.Text(), "Hits all days");
+    EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
 TEST_F(WizardTest, Step10SendsTheOperatorToStationInfoAndItsReturnButtonBringsTheWizardBack) {
@@ -364,6 +372,56 @@ TEST_F(WizardTest, AfterTheWizardStoppedTheBroadcastDoneClosesTheStationManager)
     STMHelp::instance().Command3_Click();
     boxes.verifyDone();
     EXPECT_EQ(programEnd.calls, 1);
+}
+
+// The wizard stops the broadcast; a web cycle comes while its notice is
+// still open and starts the player files (a send under way, the next steps
+// due). Done then closes without a second question: the close waits
+// silently for the send under way, not for the steps still due, and comes
+// within one web cycle.
+class WizardCloseTest : public testing::SimWebTest {};
+
+TEST_F(WizardCloseTest, DoneClosesWithoutASecondQuestionOnceTheTransfersUnderWayEnd) {
+    settingsRow(true, 1, "", "1");
+    writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
+                                                   "http://home.example/", "No", "http://outside.example/"}));
+    pages();
+    ASSERT_TRUE(EnsureBroadcastProfiles());
+    ScopedEncoderHooks encoder{
+        {[]() -> std::unique_ptr<Encoder> { return std::make_unique<SimEncoder>(SimEncoderScript{}); }}};
+    TestProgramEnd programEnd;
+    frmStationMgr& main = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Auto_Bc = 0;
+    main.Command7_Click();
+    ScriptedDialogs boxes;
+    EncRep::instance().Start28_Click();
+    ASSERT_EQ(st.Enc_On, 1);
+    // The player files' first send stays under way for five seconds.
+    sim->script.push_back({0, {}, inet_state::Receiving, 5000});
+    boxes.answerMsgBox(vbOK, "Encoding has been stopped").whileOpen([&](const ScriptedDialogs::Box& box) {
+        if (box.text.contains(QLatin1String("Encoding has been stopped"))) main.Web_Check();
+    });
+    main.Command4.Click();
+    boxes.verifyDone();
+    ASSERT_EQ(st.Pl_Step, 2);
+    ASSERT_TRUE(main.transfer().busy());
+
+    boxes.answerMsgBox(vbOK, kThankYou);
+    STMHelp::instance().Command3_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(programEnd.calls, 0);
+    EXPECT_TRUE(main.Timer1.Enabled());
+    EXPECT_EQ(main.Label19.Caption(), "STAND BY -- PROGRAM CLOSE IN PROCESS");
+    scheduler.runFor(4000);
+    EXPECT_EQ(programEnd.calls, 0);
+    scheduler.runFor(2000);
+    EXPECT_EQ(programEnd.calls, 1);
+    EXPECT_EQ(requests(), QStringList({"b send FM53749/snvmain.asx"}));
+    EXPECT_TRUE(main.Label10.Caption().startsWith("snvmain.asx Transfer Complete!"));
+    boxes.verifyDone();
 }
 
 TEST_F(WizardTest, TheWizardsOwnReturnButtonOnlySaysWhereYouAre) {

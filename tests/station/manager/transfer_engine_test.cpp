@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "station/manager/frm_station_mgr.h"
 #include "station/manager/transfer_engine.h"
 #include "station/state.h"
 #include "tests/station/manager/web_fixture.h"
@@ -43,6 +44,41 @@ TEST_F(SimWebTest, EachCompletionGetsItsOwnRequestsOutcomeInTurn) {
     EXPECT_EQ(ended[1].second.code, 550);
     EXPECT_EQ(ended[1].second.text, "No such file");
     EXPECT_FALSE(ended[1].second.unreachable);  // the server answered
+}
+
+// The completion label names the file of the request that completed: a send
+// queued meanwhile has set the shared remote name for its own file, and the
+// request exchange's download never sets it.
+TEST_F(SimWebTest, TheCompletionLabelNamesTheFileThatCompleted) {
+    settingsRow();
+    station::frmStationMgr& w = load();
+    station::SnvstState& st = station::state();
+    loggedIn();
+    writeFile(QStringLiteral("web/cstats.htm"), "page");
+    writeFile(QStringLiteral("snvmain.asx"), "asx");
+    sim->script.push_back({0, {}, inet_state::Receiving, 500});
+    sim->script.push_back({0, {}, inet_state::Receiving, 1000});
+    st.Snd_File = QStringLiteral("web\\cstats.htm");
+    st.Rmt_Name = QStringLiteral("cstats.htm");
+    w.transfer().Snd_Stat();
+    st.Ftp_Acct = station::SnvstState::kAccountB;
+    st.Snd_File = QStringLiteral("snvmain.asx");
+    st.Rmt_Name = QStringLiteral("snvmain.asx");
+    EXPECT_EQ(w.transfer().Snd_Stat({}, true), station::TransferEngine::Started::File);
+    st.Ftp_Acct = 1;
+    scheduler.runFor(600);
+    EXPECT_TRUE(w.Label10.Caption().startsWith("cstats.htm Transfer Complete!")) << w.Label10.Caption().toStdString();
+    scheduler.runFor(1000);
+    EXPECT_TRUE(w.Label10.Caption().startsWith("snvmain.asx Transfer Complete!")) << w.Label10.Caption().toStdString();
+    w.transfer().submit({{QStringLiteral("b.example")},
+                         TransferVerb::Get,
+                         home.filePath("got.txt"),
+                         QStringLiteral("FM53749/newreq.txt"),
+                         {},
+                         {}},
+                        {});
+    scheduler.runFor(1000);
+    EXPECT_TRUE(w.Label10.Caption().startsWith("newreq.txt Transfer Complete!")) << w.Label10.Caption().toStdString();
 }
 
 TEST_F(SimWebTest, ACancelledRequestNeverCompletesAndAFolderMadeInsteadSaysSo) {

@@ -272,7 +272,6 @@ TEST_F(SimWebTest, SongsCountDownThenThePageIsBuiltAndSentToAThenRequestsAreFetc
     w.Web_Check();
     EXPECT_EQ(st.Songs_Left, 3);
     EXPECT_EQ(st.Req_Mode, 1);
-    EXPECT_EQ(st.Stn_Upd, 1);
     const QByteArray page = fileBytes(QStringLiteral("web/cstats.htm"));
     EXPECT_TRUE(page.startsWith("<html><body>\r\n</center></div>"));
     EXPECT_TRUE(page.contains("Header Text </p>\r\n</td>\r\n</tr>\r\n"));
@@ -402,7 +401,9 @@ TEST_F(SimWebTest, TheConnectionIsAskedWhenTheSwitchIsTurnedOnAndStoredForEveryS
     EXPECT_FALSE(requests().isEmpty());
 }
 
-// A station whose stored answer is a refusal (a row edited by hand) sends nothing, and asks nothing.
+// A station whose stored answer is a refusal (a row edited by hand) sends
+// nothing, and asks nothing; its switch shows off, and stays off when the
+// settings row is read again.
 TEST_F(SimWebTest, AStoredRefusalHoldsWithoutAQuestion) {
     settingsRow();
     pages();
@@ -411,6 +412,10 @@ TEST_F(SimWebTest, AStoredRefusalHoldsWithoutAQuestion) {
     frmStationMgr& w = load();
     station::SnvstState& st = state();
     EXPECT_EQ(st.Web_On, 0);
+    EXPECT_EQ(w.Check1.Value(), 0);
+    EXPECT_FALSE(stationDb().scalar("SELECT \"Power\" FROM \"Transfer\"")->toBool());
+    ASSERT_TRUE(w.Data2.Refresh());
+    EXPECT_EQ(w.Check1.Value(), 0);
     writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
     w.Web_Check();
     none.verifyDone();
@@ -478,6 +483,49 @@ TEST_F(SimWebTest, TheTickOpensNoBox) {
     }
 }
 
+// Every text the station stores holds commas, quotes and markup: the status
+// page header and the server path in the settings row (the header as the
+// editor stores it, "KTRV, the "best" hits"), the station information file
+// and the station fields. A start and twenty web cycles alone open no box,
+// send the pages, and the pages show the texts escaped.
+TEST_F(SimWebTest, StoredTextsWithCommasQuotesAndMarkupOpenNoBoxAndShowEscaped) {
+    station::ScopedMainTickHooks ownCycle{station::MainTickHooks{}};
+    settingsRow(true, 1, "KTRV, the \"best\" <b>hits</b> & more");
+    ASSERT_TRUE(
+        stationDb().executeNative("UPDATE \"Transfer\" SET \"WebConnect\" = 1, \"EndClipName\" = 'pub, \"x\" <y>/'"));
+    pages();
+    updateFiles();
+    QByteArray info;
+    for (int i = 0; i < 24; ++i)
+        info += i % 2 ? "\"Day " + QByteArray::number(i) + ", night <i>and</i> more\"\r\n"
+                      : "Say \"hi\" " + QByteArray::number(i) + " & <b>bye</b>\r\n";
+    writeFile(QStringLiteral("station/wbinfo.txt"), info);
+    writeFile(QStringLiteral("snvmain.txt"),
+              crlf({"\"Rock, FM <b>\"", "\"The 'Hits', all day\"", "DJ <Tom>", "tom@x.example",
+                    "http://home.example/?a=1&b=2", "No", "http://outside.example/"}));
+    SkipLog log;
+    ScriptedDialogs none;
+    frmStationMgr& w = load();
+    testing::StandInServer server;
+    sim->serve = [&server](const TransferRequest& r) { return server(r); };
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        if (cycle % 2 == 0) writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        scheduler.runFor(27 * 1000);
+    }
+    none.verifyDone();
+    EXPECT_TRUE(none.shown().empty());
+    EXPECT_EQ(w.Text5.Text(), "KTRV, the \"best\" <b>hits</b> & more");
+    const QByteArray status = server.files["FM53749/cstats.htm"];
+    EXPECT_TRUE(status.contains("KTRV, the \"best\" &lt;b&gt;hits&lt;/b&gt; &amp; more </p>")) << status.toStdString();
+    EXPECT_FALSE(status.contains("<b>hits")) << status.toStdString();
+    const QByteArray sinfo = server.files["FM53749/sinfo.htm"];
+    EXPECT_TRUE(sinfo.contains("For Rock, FM &lt;b&gt;</font>")) << sinfo.toStdString();
+    EXPECT_TRUE(sinfo.contains("Day 1, night &lt;i&gt;and&lt;/i&gt; more")) << sinfo.toStdString();
+    EXPECT_TRUE(sinfo.contains("Say &quot;hi&quot; 0 &amp; &lt;b&gt;bye&lt;/b&gt;")) << sinfo.toStdString();
+    EXPECT_FALSE(sinfo.contains("<i>and")) << sinfo.toStdString();
+    EXPECT_TRUE(server.files.count(QStringLiteral("../sgraph/FM53749.snv")));
+}
+
 // Nobody is at the desk for the automatic start: a capture that fails is
 // logged and shown on the window, and the main tick goes on.
 TEST_F(SimWebTest, AnAutomaticBroadcastThatFailsOpensNoBoxAndKeepsTheTick) {
@@ -513,10 +561,17 @@ TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
     ScopedEncoderHooks encoder{
         {[]() -> std::unique_ptr<Encoder> { return std::make_unique<SimEncoder>(SimEncoderScript{}); }}};
     frmStationMgr& w = load();
+    w.Show();
     station::SnvstState& st = state();
     ASSERT_EQ(st.Auto_Bc, 1);
     w.Web_Check();  // no question
     EXPECT_EQ(st.Auto_Bc, 0);
+    // On the air, and the window stays on the screen (minimised, nothing of
+    // the station manager would show where the window manager has no panel).
+    EXPECT_EQ(st.Enc_On, 1);
+    EXPECT_TRUE(w.Label19.Caption().startsWith("AutoStart Completed: ")) << w.Label19.Caption().toStdString();
+    EXPECT_EQ(w.WindowState(), vbNormal);
+    EXPECT_TRUE(w.Visible());
     EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabFtpSetup);
     EXPECT_TRUE(w.Timer2.Enabled());
     EXPECT_TRUE(w.Command9.Visible());

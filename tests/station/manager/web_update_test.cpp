@@ -139,26 +139,41 @@ TEST_F(RunTest, ACompleteRunSendsTheRequestPageBuiltFromTheInstalledTop) {
     EXPECT_EQ(fileBytes(QStringLiteral("station/fload274.txt")), "Complete\r\n");
 }
 
-// Accounts A and B on different hosts: the index page and the request page
-// B gets link the status page and the station information on A's site; the
-// index page on disk stays as installed.
+// Accounts A and B in different folders (other hosts, or two users of one
+// host): the index page and the request page B gets link the status page and
+// the station information on A's site; in one folder (one host, one user) by
+// name. The index page on disk stays as installed.
 TEST_F(RunTest, BsPagesLinkTheStatusPageAndTheStationInformationOnAsSite) {
     ASSERT_TRUE(WriteWebTemplates());
     writeFile(QStringLiteral("station/webpages.txt"), "Site_UrlA,http://a.example/\r\n");
     frmStationMgr& w = ready();
     const QByteArray installed = fileBytes(QStringLiteral("web/index.htm"));
     ASSERT_TRUE(installed.contains("href='cstats.htm'"));
-    state().Full_Upd = true;
-    w.webUpdate().Start_WebUpdate(29, false);
-    ASSERT_TRUE(runSequence(w));
-    for (const char* page : {"FM53749/index.htm", "FM53749/req3.asp"}) {
-        const QByteArray sent = server.files[QString::fromLatin1(page)];
-        EXPECT_TRUE(sent.contains("href='http://a.example/FM53749/cstats.htm'")) << page;
-        EXPECT_TRUE(sent.contains("href='http://a.example/FM53749/sinfo.htm'")) << page;
-        EXPECT_FALSE(sent.contains("href='cstats.htm'")) << page;
+    const struct {
+        const char* name;
+        TransferAccount a, b;
+        bool byName;
+    } cases[] = {
+        {"two hosts", {"a.example", "ua", "pa"}, {"b.example", "ub", "pb"}, false},
+        {"one host, two users", {"ftp.example", "ua", "pa"}, {"ftp.example", "ub", "pb"}, false},
+        {"one host, one user", {"ftp.example", "u", "p"}, {"FTP.example", "u", "p"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts(c.a, c.b);
+        server.files.clear();
+        state().Full_Upd = true;
+        w.webUpdate().Start_WebUpdate(29, false);
+        ASSERT_TRUE(runSequence(w));
+        for (const char* page : {"FM53749/index.htm", "FM53749/req3.asp"}) {
+            const QByteArray sent = server.files[QString::fromLatin1(page)];
+            EXPECT_EQ(sent.contains("href='http://a.example/FM53749/cstats.htm'"), !c.byName) << page;
+            EXPECT_EQ(sent.contains("href='http://a.example/FM53749/sinfo.htm'"), !c.byName) << page;
+            EXPECT_EQ(sent.contains("href='cstats.htm'"), c.byName) << page;
+        }
+        EXPECT_EQ(fileBytes(QStringLiteral("web/index.htm")), installed);
+        EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
     }
-    EXPECT_EQ(fileBytes(QStringLiteral("web/index.htm")), installed);
-    EXPECT_EQ(w.Label12.Caption(), "Web update Complete!");
 }
 
 TEST_F(RunTest, APageThatCannotBeBuiltLeavesNoStalePageToSendAndTheRunIsNotComplete) {
