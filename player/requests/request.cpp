@@ -25,12 +25,16 @@
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/requests/chart_playlists.h"
+#include "player/requests/playlist_edit.h"
 #include "player/requests/queue_times.h"
+#include "player/requests/status_out.h"
 #include "player/version.h"
 #include "player/playout/player_set.h"
 #include "player/schedule/main_window_calls.h"
+#include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/playout_tick.h"
+#include "player/playout/video_window.h"
 #include "player/state.h"
 
 namespace snv {
@@ -696,12 +700,18 @@ void Request::showPlaylistMode() {
         c->setVisible(false);
     Label17.setCaption(state().Daily_Job > 1 ? QStringLiteral("Automatic Playlist Mode")
                                              : QStringLiteral("Playlist Mode is On"));
+    // The status line's queue time does not apply while requests are held:
+    // it names the playlist once one is made or chosen.
+    Label15.setCaption(QString());
+    Label15.setForeColor(kQueueGreen);
 }
 
 void Request::resumePlaylistMode() {
     Snv1State& st = state();
     showPlaylistMode();
-    if (!st.Pl_Name.isEmpty()) Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+    if (st.Pl_Mode == kPlNew || st.Pl_Mode == kPlEditing) showPlaylistName();
+    // As the sort buttons leave it in playlist mode: no search box.
+    Command11.setVisible(false);
     if (st.Pl_Mode == kPlEditing) {
         BtnSrt(11).setCaption(QStringLiteral("Save Playlist"));
         BtnSrt(10).setVisible(false);
@@ -715,6 +725,11 @@ void Request::resumePlaylistMode() {
     st.Pg_Total = datPrimaryRS.Recordset().RecordCount() - 1;
     st.Pg_Start = 0;
     Show_Page();
+}
+
+void Request::showPlaylistName() {
+    Label15.setCaption(QStringLiteral("Playlist: ") + state().Pl_Name);
+    Label15.setForeColor(kQueueGreen);
 }
 
 bool Request::markAutoHeader() {
@@ -754,12 +769,10 @@ void Request::Clr_Sel() {
     Snv1State& st = state();
     Recordset& rs = datPrimaryRS.Recordset();
     if (st.Pl_Pick == kPlPickClear) {
+        // The requests go and the edit is marked begun, together: a run that
+        // ends before the save leaves the next start the mark to undo it by.
         Database db = rs.database();
-        // Every value but 0 is either below or above it: both ranges and the
-        // empty values are found through the Sel index.
-        need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %1 IS NULL OR %1 < 0 OR %1 > 0")
-                                  .arg(songColumnSql(song::Sel))),
-             db.lastError());
+        need(BeginPlaylistEdit(db), db.lastError());
         return;
     }
     if (st.Pl_Pick != kPlPickTake) return;
@@ -784,7 +797,7 @@ void Request::Clr_Sel() {
         }
         rs.setValue(song::Sel, Value(0));
         need(rs.Update(), rs.lastError());
-        Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+        showPlaylistName();
         return;
     }
 }
@@ -807,7 +820,7 @@ void Request::New_PlyLst() {
     }
     need(rs.Update(), rs.lastError());
     st.Pl_Id = rs.LastModified();
-    Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+    showPlaylistName();
 }
 
 void Request::Edit_PlyLst() {
@@ -928,6 +941,8 @@ bool Request::writePlaylist(QString& why) {
     if (!tx.active()) return failed(db.lastError());
     if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
         return failed(db.lastError());
+    // The edit ends with the save.
+    if (!RemovePlaylistEditMark(db)) return failed(db.lastError());
     // The chart list is read in one pass of its query, only the fields the
     // chart order and the new entry need; each song's Sel goes back to 0
     // through one statement prepared once.
@@ -973,6 +988,11 @@ bool Request::writePlaylist(QString& why) {
 
 void Request::End_PlyLst() {
     Snv1State& st = state();
+    // An edit that ended without a save (the nightly job's) is over too.
+    Skip("Request: end of the playlist edit", [this] {
+        Database db = datPrimaryRS.Recordset().database();
+        need(RemovePlaylistEditMark(db), db.lastError());
+    });
     st.Pl_Pick = kPlPickClear;
     st.Pl_Mode = kPlOff;
     Label15.setCaption(QStringLiteral("Select A Song"));
