@@ -375,7 +375,16 @@ void frmViewer::CDButt_Click() {
     if (CDButt.BackColor() == kLightBlue) {
         CDButt.setBackColor(kLightGreen);
         CDButt.setCaption(QStringLiteral("Hide CD"));
-        Skip("CD panel: show", [] { Form1::instance().Show(); });
+        bool shown = false;
+        Skip("CD panel: show", [&shown] { shown = Form1::LoadAndShow(); });
+        if (!shown) {
+            // The drive could not be had (the panel has said why): the panel
+            // stays closed, recorded so, and the seventh player as it was.
+            CDButt.setBackColor(kLightBlue);
+            CDButt.setCaption(QStringLiteral("View CD"));
+            st.CD_Shown = false;
+            return;
+        }
         Skip("CD panel: place", [] {
             const Form* page = playoutLinkHooks().requestPage();
             if (!page) return;

@@ -1066,6 +1066,8 @@ void Request::TimerMar_Timer() {
         Label2.setVisible(true);
         Refresh();
         st.Run_Mode = 0;
+        // Nobody pressed Run: a CD drive that cannot be had is logged.
+        const CdPanelUnattended unattended;
         RunJukebox();
         Frame4.setVisible(false);
         Label2.setVisible(false);

@@ -1,6 +1,7 @@
 // "Run Juke Box", its retry after a given-up start, and the operator's pause,
 // members of the main window.
 #include <algorithm>
+#include <optional>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -10,6 +11,7 @@
 #include "platform/recordset.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/item_loader.h"
 #include "player/playout/player_set.h"
@@ -151,12 +153,17 @@ void DJMain::runJukebox(bool unattended) {
     Skip("Run: change-over button", [&] {
         if (viewer.CmdSc.Caption() == QLatin1String("S7") && !st.Ply7_Mode) viewer.CmdSc_Click();
     });
-    Skip("Run: CD button", [&] {
-        if (viewer.CDButt.Caption() == QLatin1String("Hide CD") && !st.CD_Shown) viewer.CDButt_Click();
-    });
-    Skip("Run: CD button", [&] {
-        if (viewer.CDButt.Caption() == QLatin1String("View CD") && st.CD_Shown) viewer.CDButt_Click();
-    });
+    {
+        // The start retry has nobody at the program: a CD drive that cannot be had is logged.
+        std::optional<CdPanelUnattended> quiet;
+        if (unattended) quiet.emplace();
+        Skip("Run: CD button", [&] {
+            if (viewer.CDButt.Caption() == QLatin1String("Hide CD") && !st.CD_Shown) viewer.CDButt_Click();
+        });
+        Skip("Run: CD button", [&] {
+            if (viewer.CDButt.Caption() == QLatin1String("View CD") && st.CD_Shown) viewer.CDButt_Click();
+        });
+    }
     if (Request::isLoaded()) Request::instance().Refresh();
 }
 
