@@ -86,7 +86,23 @@ void DJMain::runJukebox(bool unattended) {
 
     frmViewer& viewer = frmViewer::instance();
     const bool besidePage = Request::isLoaded() && Request::instance().Visible();
-    viewer.setLeft(besidePage ? Request::instance().Left() + Request::instance().Width() : 0);
+    if (besidePage) {
+        // Beside the page, frame to frame (the window takes the page's
+        // borders once shown). Where the screen's right edge cuts the window,
+        // the page makes room first, as far as the screen's left edge lets
+        // it: side by side, neither covers the other.
+        Request& page = Request::instance();
+        const double frame = page.FrameWidthExtra();
+        // A pixel to spare: places are kept in twips and come back rounded.
+        viewer.setLeft(page.Left() + page.Width() + frame + Screen::TwipsPerPixelX());
+        const double over = viewer.OverhangRight() + (viewer.Visible() ? 0 : frame / 2);
+        if (const double shift = std::min(over, page.RoomLeft()); shift > 0) {
+            page.setLeft(page.Left() - shift);
+            viewer.setLeft(viewer.Left() - shift);
+        }
+    } else {
+        viewer.setLeft(0);
+    }
     // On a screen too narrow for both side by side it moves left until it fits.
     if (const double over = viewer.OverhangRight(); over > 0) viewer.setLeft(std::max(0.0, viewer.Left() - over));
     viewer.setTop(0);
