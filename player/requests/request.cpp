@@ -1015,14 +1015,14 @@ void Request::End_PlyLst() {
 void Request::CheckTime() {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
-    const QString version = QStringLiteral("   Sonvare Music System Ver. ") + NumText(kVersionMajor) +
-                            QLatin1Char('.') + NumText(kVersionMinor);
     if (Ply_Objs(7).PlayState() == media::kPlaying) {
-        SetMainCaption(t.Sl_Title[14] + version);
+        SetMainCaption(OnAirMainCaption(t.Sl_Title[14]));
         Ply_Forms(7).setCaption(t.Sl_Title[14]);
-    } else {
+    } else if (!HeldForBreak(st)) {
+        // A player held for a break has not been heard: the title stays
+        // with the song before it.
         const int onAir = std::clamp(st.Ply_Now, 1, SlotTable::kSlots);
-        SetMainCaption(t.Sl_Title[onAir] + version);
+        SetMainCaption(OnAirMainCaption(t.Sl_Title[onAir]));
     }
 
     // The slots' play time first, so that the queue times never keep an
@@ -1104,14 +1104,16 @@ void Request::Command7_Click() {
     Command7.setCaption(QStringLiteral("Break"));
     // The player on air resumes where it stands (a paused one plays on, a
     // playing one goes on playing); when it has finished, the next one starts
-    // and is the one on air.
+    // and is the one on air. Either way the main window names it: nothing is
+    // held any more.
+    st.Ply_Pause = 0;
     MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
     if (onAir.PlayState() != media::kStopped) {
         onAir.play();
+        SetMainCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[std::clamp(st.Ply_Now, 1, SlotTable::kSlots)]));
     } else if (st.Ply_Now < 6) {
         StartNextAfterBreak(frmViewer::instance());
     }
-    st.Ply_Pause = 0;
     st.Sm_Loaded = 0;
     st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.

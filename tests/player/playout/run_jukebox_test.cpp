@@ -84,7 +84,7 @@ TEST_F(RunJukeBoxTest, FillsTheFirstSetOpensOnePlayerPerTickCuesItAndStartsPlaye
     EXPECT_TRUE(viewer.Visible());
     EXPECT_TRUE(viewer.TimerViewer.Enabled());
     EXPECT_EQ(viewer.Caption(), "Next: Song 2 - Band");
-    EXPECT_EQ(DJMain::instance().Caption(), "Song 1 - Band   Sonvare Music System Ver 1.0");
+    EXPECT_EQ(DJMain::instance().Caption(), "Song 1 - Band   Sonvare Music System Ver. 1.0");
     EXPECT_EQ(viewer.Label1(1).Caption(), "Song 1 - Band");
     EXPECT_EQ(viewer.Label1(3).Caption(), "DJ 3 Song 3 - Band");
     for (int n = 2; n <= 6; ++n) EXPECT_EQ(viewer.Label1(n + 13).Caption(), "Cue Ready") << n;
