@@ -272,6 +272,18 @@ double Form::OverhangRight() const {
     return over > 0 ? pixelsToTwipsX(over) : 0;
 }
 
+double Form::RoomLeft() const {
+    const QScreen* s = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!s) return 0;
+    const int room = window_->frameGeometry().left() - s->availableGeometry().left();
+    return room > 0 ? pixelsToTwipsX(room) : 0;
+}
+
+double Form::FrameWidthExtra() const {
+    const int extra = window_->frameGeometry().width() - window_->geometry().width();
+    return extra > 0 ? pixelsToTwipsX(extra) : 0;
+}
+
 QWidget* Form::widget() const { return window_; }
 QWidget* Form::containerWidget() const { return client_; }
 

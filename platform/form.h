@@ -133,6 +133,12 @@ public:
     // Twips by which the window's right edge lies past the right edge of its
     // screen's free area; 0 when it fits.
     double OverhangRight() const;
+    // Twips between the window's left frame edge and the left edge of its
+    // screen's free area; 0 when it is at or past it.
+    double RoomLeft() const;
+    // Twips the window manager's frame adds to the window's width (its left
+    // and right borders); 0 while the window has never been shown.
+    double FrameWidthExtra() const;
 
     // The top-level widget (for platform code and tests).
     QWidget* widget() const;

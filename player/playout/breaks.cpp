@@ -68,7 +68,10 @@ void startBreak() {
     if (st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
     if (breakButtonSays("Break")) Skip("Break start: Break", [] { playoutLinkHooks().pressBreak(); });
     if (st.Sm_CD && !st.CD_Shown) {
-        Skip("Break start: show CD panel", [] { frmViewer::instance().CDButt_Click(); });
+        Skip("Break start: show CD panel", [] {
+            const CdPanelUnattended unattended;
+            frmViewer::instance().CDButt_Click();
+        });
     } else if (!st.Sm_CD && st.CD_Shown) {
         Skip("Break start: close CD panel", [] { Forms::unload<Form1>(); });
     }

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "platform/dialogs.h"
+#include "platform/logging.h"
 #include "platform/prev_instance.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
@@ -32,7 +33,19 @@ void stillOpen(const QPointer<Form1>& self) {
 
 QString number(long long n) { return QString::number(n); }
 
+int& unattendedOpens() {
+    static int n = 0;
+    return n;
+}
+
+constexpr const char* kCdInUse =
+    "The CD is in use, Please unload the program causing the problem and re-start the Sonvare";
+
 }  // namespace
+
+CdPanelUnattended::CdPanelUnattended() { ++unattendedOpens(); }
+CdPanelUnattended::~CdPanelUnattended() { --unattendedOpens(); }
+bool CdPanelUnattended::active() { return unattendedOpens() > 0; }
 
 template <class F>
 void Form1::guarded(F body) {
@@ -167,21 +180,25 @@ void Form1::Form_Load() {
     Disc_In = false;
 
     // The drive cannot be had (no drive, busy, in use by another program or
-    // by another copy of this one): say so and leave the panel closed. The
-    // program goes on.
+    // by another copy of this one): one box says why (the drive's own reason,
+    // or that it is in use), only the log when nobody is at the program, and
+    // the panel stays closed. The program goes on.
     QPointer<Form1> self(this);
     try {
-        const bool opened = !PrevInstance() && Send_Mci(QStringLiteral("open cdaudio alias cd wait shareable"), true);
+        const bool opened = !PrevInstance() && Send_Mci(QStringLiteral("open cdaudio alias cd wait shareable"), false);
         if (!opened) {
-            MsgBox(QStringLiteral("The CD is in use, Please unload the program causing the problem and re-start the "
-                                  "Sonvare"),
-                   vbOKOnly);
-            stillOpen(self);
+            const bool inUse = PrevInstance() || Mci_Err == CdErr::DuplicateAlias || Mci_Err == CdErr::DeviceOpen;
+            const QString why = inUse ? QString::fromLatin1(kCdInUse) : device_->mciGetErrorString(Mci_Err);
+            Notice(QStringLiteral("CD panel: the drive cannot be opened: ") + why);
+            if (!CdPanelUnattended::active()) {
+                MsgBox(why, vbOKOnly);
+                stillOpen(self);
+            }
             openFailed_ = true;
             Unload();
             return;
         }
-        Send_Mci(QStringLiteral("set cd time format tmsf wait"), true);
+        Send_Mci(QStringLiteral("set cd time format tmsf wait"), !CdPanelUnattended::active());
     } catch (const PanelClosed&) {
         return;
     }

@@ -16,7 +16,8 @@
 //
 // The playout window's CD button opens the panel with Form1::LoadAndShow(),
 // which is false when the drive could not be opened: the window has then
-// shown its message, put the CD button back and unloaded itself.
+// said why in one box (in the log alone while a CdPanelUnattended lives),
+// put the CD button back and unloaded itself.
 //
 // The playout window and the main window are reached through the link of
 // cd_playout_link.h.
@@ -33,6 +34,18 @@
 #include "platform/timer.h"
 
 namespace snv {
+
+// While one lives, the panel is opened with nobody at the program (the
+// automatic start, the start retry, a scheduled break): a drive that cannot
+// be had is said in the log, not in a box.
+class CdPanelUnattended {
+public:
+    CdPanelUnattended();
+    ~CdPanelUnattended();
+    CdPanelUnattended(const CdPanelUnattended&) = delete;
+    CdPanelUnattended& operator=(const CdPanelUnattended&) = delete;
+    static bool active();
+};
 
 class Form1 : public FormOf<Form1> {
 public:

@@ -1,11 +1,15 @@
 #include "player/playout/frm_on_air.h"
 
 #include <QFont>
+#include <algorithm>
 
+#include "platform/errors.h"
 #include "platform/media.h"
 #include "platform/text.h"
 #include "player/playout/player_set.h"
 #include "player/playout/frm_viewer.h"
+#include "player/playout/video_window.h"
+#include "player/schedule/main_window_calls.h"
 #include "player/state.h"
 
 namespace snv {
@@ -101,6 +105,10 @@ void FrmOnAir::Command2_Click() {
     st.Ply_Pause = 0;
     frmViewer::instance().TimerViewer.setEnabled(true);
     Ply_Objs(st.Ply_Now).play();
+    // A player the chain held for the break plays now: the main window names it.
+    Skip("On air: main caption", [&st] {
+        SetMainCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[std::clamp(st.Ply_Now, 1, SlotTable::kSlots)]));
+    });
     Label13.setCaption(QStringLiteral(" "));
     Command1.setVisible(true);
     Command2.setVisible(false);

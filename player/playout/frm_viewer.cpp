@@ -28,13 +28,10 @@
 #include "player/playout/playout_link.h"
 #include "player/selection/selection_call.h"
 #include "player/state.h"
-#include "player/version.h"
 
 namespace snv {
 
 namespace {
-
-QString versionText() { return NumText(kVersionMajor) + QStringLiteral(".") + NumText(kVersionMinor); }
 
 QString titleLine(int n, const QString& title) { return QStringLiteral("DJ") + Str(n) + QStringLiteral(" ") + title; }
 
@@ -196,7 +193,8 @@ void frmViewer::Load_It() {
         for (int k = 1; k <= 6; ++k) ClrCue(k).setVisible(false);
         st.Ld_Busy = 0;
         setCaption(QStringLiteral("Next: ") + t.Sl_Title[2]);
-        SetMainCaption(t.Sl_Title[1] + QStringLiteral("   Sonvare Music System Ver. ") + versionText());
+        // The main window names player 1's song once it plays (P_view): a
+        // CD track or a break on air keeps the title it has.
         if (!Visible()) Show();
         if (!onAirShown()) Refresh();
         if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
@@ -375,7 +373,16 @@ void frmViewer::CDButt_Click() {
     if (CDButt.BackColor() == kLightBlue) {
         CDButt.setBackColor(kLightGreen);
         CDButt.setCaption(QStringLiteral("Hide CD"));
-        Skip("CD panel: show", [] { Form1::instance().Show(); });
+        bool shown = false;
+        Skip("CD panel: show", [&shown] { shown = Form1::LoadAndShow(); });
+        if (!shown) {
+            // The drive could not be had (the panel has said why): the panel
+            // stays closed, recorded so, and the seventh player as it was.
+            CDButt.setBackColor(kLightBlue);
+            CDButt.setCaption(QStringLiteral("View CD"));
+            st.CD_Shown = false;
+            return;
+        }
         Skip("CD panel: place", [] {
             const Form* page = playoutLinkHooks().requestPage();
             if (!page) return;

@@ -10,7 +10,7 @@
 #include "player/playout/player_set.h"
 #include "player/settings/log_lines.h"
 #include "player/state.h"
-#include "player/version.h"
+#include "player/playout/video_window.h"
 #include "player/schedule/main_window_calls.h"
 
 namespace snv {
@@ -141,10 +141,7 @@ bool Ply7_Start() {
     t.Sl_Done[14] = 0;
 
     viewer.setCaption(QStringLiteral("Next: ") + t.Sl_Title[7]);
-    Skip("Player 7: main caption", [&] {
-        SetMainCaption(t.Sl_Title[14] + QStringLiteral("   Sonvare Ver Music System ") + NumText(kVersionMajor) +
-                       QStringLiteral(".") + NumText(kVersionMinor));
-    });
+    Skip("Player 7: main caption", [&] { SetMainCaption(OnAirMainCaption(t.Sl_Title[14])); });
     Skip("Player 7: window caption", [&] { MpFm7::instance().setCaption(t.Sl_Title[14]); });
     // Nothing else happens while the seventh item plays: its timer switches the tick on again.
     viewer.TimerViewer.setEnabled(false);

@@ -19,9 +19,11 @@ namespace snv {
 QString NextUpCaption(const QString& nextTitle) { return QStringLiteral("Next: ") + nextTitle; }
 
 QString OnAirMainCaption(const QString& title) {
-    return title + QStringLiteral("   Sonvare Music System Ver ") + NumText(kVersionMajor) + QStringLiteral(".") +
+    return title + QStringLiteral("   Sonvare Music System Ver. ") + NumText(kVersionMajor) + QStringLiteral(".") +
            NumText(kVersionMinor);
 }
+
+bool HeldForBreak(const Snv1State& st) { return st.Ply_Pause > 0 && st.Ply_Pause == st.Ply_Now; }
 
 QString VideoWindowCaption(int player, const QString& title) {
     return QStringLiteral("DJ") + Str(player) + QStringLiteral(" ") + title;
@@ -124,7 +126,7 @@ void P_view(frmViewer& viewer) {
     const QString title = t.Sl_Title[now];
 
     Skip("P_view: playout caption", [&] { viewer.setCaption(NextUpCaption(t.Sl_Title[now + 1])); });
-    Skip("P_view: main caption", [&] { SetMainCaption(OnAirMainCaption(title)); });
+    if (!HeldForBreak(st)) Skip("P_view: main caption", [&] { SetMainCaption(OnAirMainCaption(title)); });
     Skip("P_view: title line", [&] { viewer.Label1(now).setCaption(title); });
 
     if (!videoOn(viewer)) {

@@ -16,13 +16,20 @@
 namespace snv {
 
 class frmViewer;
+struct Snv1State;
 
 // Captions.
 // The playout window's title: "Next: " and the title of the next slot.
 QString NextUpCaption(const QString& nextTitle);
 // The main window's title while an item plays: its title, then
-// "   Sonvare Music System Ver " and the program's version as major.minor.
+// "   Sonvare Music System Ver. " and the program's version as major.minor.
+// Every path that names the song on air writes this one text.
 QString OnAirMainCaption(const QString& title);
+// Whether the chain holds at the player on air for a break (Ply_Pause is
+// Ply_Now: the player is paused at its start, or started muted for the
+// pause point to catch): it has not been heard, and the main window's title
+// keeps naming the song before it until the break ends.
+bool HeldForBreak(const Snv1State& st);
 // The video window's title: "DJ", the player number with a leading blank, a blank, the title.
 QString VideoWindowCaption(int player, const QString& title);
 

@@ -1,5 +1,6 @@
 #include "player/recorder/enc_rep.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -308,6 +309,13 @@ void EncRep::Stop_Click() {
                                     QStringLiteral("New Selection Artist"), QString());
     const bool artistFirst = frmSonvareDb::isLoaded() &&
                              frmSonvareDb::instance().Combo6.Text() == QLatin1String("Artist");
+    // The box opens in the install folder's recordings folder (made when
+    // missing), never in the folder the program was started from.
+    const QString recordings = QStringLiteral("c:\\ktrvsnv\\recordings");
+    Skip("Recorder: recordings folder", [&] {
+        if (!QDir().mkpath(MapPath(recordings))) Fail(QStringLiteral("cannot make ") + MapPath(recordings));
+    });
+    CommonDialog1.InitDir = recordings;
     CommonDialog1.DialogTitle = QStringLiteral("Sonvare Recorded File Save");
     CommonDialog1.Filter = QStringLiteral("ASF|*.asf");
     CommonDialog1.FileName = joinFileName(title, artist, artistFirst);

@@ -25,12 +25,16 @@
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/requests/chart_playlists.h"
+#include "player/requests/playlist_edit.h"
 #include "player/requests/queue_times.h"
+#include "player/requests/status_out.h"
 #include "player/version.h"
 #include "player/playout/player_set.h"
 #include "player/schedule/main_window_calls.h"
+#include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/playout_tick.h"
+#include "player/playout/video_window.h"
 #include "player/state.h"
 
 namespace snv {
@@ -696,12 +700,18 @@ void Request::showPlaylistMode() {
         c->setVisible(false);
     Label17.setCaption(state().Daily_Job > 1 ? QStringLiteral("Automatic Playlist Mode")
                                              : QStringLiteral("Playlist Mode is On"));
+    // The status line's queue time does not apply while requests are held:
+    // it names the playlist once one is made or chosen.
+    Label15.setCaption(QString());
+    Label15.setForeColor(kQueueGreen);
 }
 
 void Request::resumePlaylistMode() {
     Snv1State& st = state();
     showPlaylistMode();
-    if (!st.Pl_Name.isEmpty()) Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+    if (st.Pl_Mode == kPlNew || st.Pl_Mode == kPlEditing) showPlaylistName();
+    // As the sort buttons leave it in playlist mode: no search box.
+    Command11.setVisible(false);
     if (st.Pl_Mode == kPlEditing) {
         BtnSrt(11).setCaption(QStringLiteral("Save Playlist"));
         BtnSrt(10).setVisible(false);
@@ -715,6 +725,11 @@ void Request::resumePlaylistMode() {
     st.Pg_Total = datPrimaryRS.Recordset().RecordCount() - 1;
     st.Pg_Start = 0;
     Show_Page();
+}
+
+void Request::showPlaylistName() {
+    Label15.setCaption(QStringLiteral("Playlist: ") + state().Pl_Name);
+    Label15.setForeColor(kQueueGreen);
 }
 
 bool Request::markAutoHeader() {
@@ -754,12 +769,10 @@ void Request::Clr_Sel() {
     Snv1State& st = state();
     Recordset& rs = datPrimaryRS.Recordset();
     if (st.Pl_Pick == kPlPickClear) {
+        // The requests go and the edit is marked begun, together: a run that
+        // ends before the save leaves the next start the mark to undo it by.
         Database db = rs.database();
-        // Every value but 0 is either below or above it: both ranges and the
-        // empty values are found through the Sel index.
-        need(db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %1 IS NULL OR %1 < 0 OR %1 > 0")
-                                  .arg(songColumnSql(song::Sel))),
-             db.lastError());
+        need(BeginPlaylistEdit(db), db.lastError());
         return;
     }
     if (st.Pl_Pick != kPlPickTake) return;
@@ -784,7 +797,7 @@ void Request::Clr_Sel() {
         }
         rs.setValue(song::Sel, Value(0));
         need(rs.Update(), rs.lastError());
-        Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+        showPlaylistName();
         return;
     }
 }
@@ -807,7 +820,7 @@ void Request::New_PlyLst() {
     }
     need(rs.Update(), rs.lastError());
     st.Pl_Id = rs.LastModified();
-    Label15.setCaption(QStringLiteral("Playlist: ") + st.Pl_Name);
+    showPlaylistName();
 }
 
 void Request::Edit_PlyLst() {
@@ -928,6 +941,8 @@ bool Request::writePlaylist(QString& why) {
     if (!tx.active()) return failed(db.lastError());
     if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
         return failed(db.lastError());
+    // The edit ends with the save.
+    if (!RemovePlaylistEditMark(db)) return failed(db.lastError());
     // The chart list is read in one pass of its query, only the fields the
     // chart order and the new entry need; each song's Sel goes back to 0
     // through one statement prepared once.
@@ -973,6 +988,11 @@ bool Request::writePlaylist(QString& why) {
 
 void Request::End_PlyLst() {
     Snv1State& st = state();
+    // An edit that ended without a save (the nightly job's) is over too.
+    Skip("Request: end of the playlist edit", [this] {
+        Database db = datPrimaryRS.Recordset().database();
+        need(RemovePlaylistEditMark(db), db.lastError());
+    });
     st.Pl_Pick = kPlPickClear;
     st.Pl_Mode = kPlOff;
     Label15.setCaption(QStringLiteral("Select A Song"));
@@ -995,14 +1015,14 @@ void Request::End_PlyLst() {
 void Request::CheckTime() {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
-    const QString version = QStringLiteral("   Sonvare Music System Ver. ") + NumText(kVersionMajor) +
-                            QLatin1Char('.') + NumText(kVersionMinor);
     if (Ply_Objs(7).PlayState() == media::kPlaying) {
-        SetMainCaption(t.Sl_Title[14] + version);
+        SetMainCaption(OnAirMainCaption(t.Sl_Title[14]));
         Ply_Forms(7).setCaption(t.Sl_Title[14]);
-    } else {
+    } else if (!HeldForBreak(st)) {
+        // A player held for a break has not been heard: the title stays
+        // with the song before it.
         const int onAir = std::clamp(st.Ply_Now, 1, SlotTable::kSlots);
-        SetMainCaption(t.Sl_Title[onAir] + version);
+        SetMainCaption(OnAirMainCaption(t.Sl_Title[onAir]));
     }
 
     // The slots' play time first, so that the queue times never keep an
@@ -1046,6 +1066,8 @@ void Request::TimerMar_Timer() {
         Label2.setVisible(true);
         Refresh();
         st.Run_Mode = 0;
+        // Nobody pressed Run: a CD drive that cannot be had is logged.
+        const CdPanelUnattended unattended;
         RunJukebox();
         Frame4.setVisible(false);
         Label2.setVisible(false);
@@ -1082,14 +1104,16 @@ void Request::Command7_Click() {
     Command7.setCaption(QStringLiteral("Break"));
     // The player on air resumes where it stands (a paused one plays on, a
     // playing one goes on playing); when it has finished, the next one starts
-    // and is the one on air.
+    // and is the one on air. Either way the main window names it: nothing is
+    // held any more.
+    st.Ply_Pause = 0;
     MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
     if (onAir.PlayState() != media::kStopped) {
         onAir.play();
+        SetMainCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[std::clamp(st.Ply_Now, 1, SlotTable::kSlots)]));
     } else if (st.Ply_Now < 6) {
         StartNextAfterBreak(frmViewer::instance());
     }
-    st.Ply_Pause = 0;
     st.Sm_Loaded = 0;
     st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.

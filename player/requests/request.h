@@ -189,6 +189,8 @@ private:
     // A page loaded while playlist mode is on (a reload in between): the
     // look and the list of the mode's step.
     void resumePlaylistMode();
+    // Label15 names the playlist being edited, in the status line's green.
+    void showPlaylistName();
     void showLetters(bool on);
     // Points the list at a stored query and runs it.
     void setList(const QString& source);

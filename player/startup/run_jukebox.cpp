@@ -1,6 +1,7 @@
 // "Run Juke Box", its retry after a given-up start, and the operator's pause,
 // members of the main window.
 #include <algorithm>
+#include <optional>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -10,6 +11,7 @@
 #include "platform/recordset.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/item_loader.h"
 #include "player/playout/player_set.h"
@@ -84,7 +86,23 @@ void DJMain::runJukebox(bool unattended) {
 
     frmViewer& viewer = frmViewer::instance();
     const bool besidePage = Request::isLoaded() && Request::instance().Visible();
-    viewer.setLeft(besidePage ? Request::instance().Left() + Request::instance().Width() : 0);
+    if (besidePage) {
+        // Beside the page, frame to frame (the window takes the page's
+        // borders once shown). Where the screen's right edge cuts the window,
+        // the page makes room first, as far as the screen's left edge lets
+        // it: side by side, neither covers the other.
+        Request& page = Request::instance();
+        const double frame = page.FrameWidthExtra();
+        // A pixel to spare: places are kept in twips and come back rounded.
+        viewer.setLeft(page.Left() + page.Width() + frame + Screen::TwipsPerPixelX());
+        const double over = viewer.OverhangRight() + (viewer.Visible() ? 0 : frame / 2);
+        if (const double shift = std::min(over, page.RoomLeft()); shift > 0) {
+            page.setLeft(page.Left() - shift);
+            viewer.setLeft(viewer.Left() - shift);
+        }
+    } else {
+        viewer.setLeft(0);
+    }
     // On a screen too narrow for both side by side it moves left until it fits.
     if (const double over = viewer.OverhangRight(); over > 0) viewer.setLeft(std::max(0.0, viewer.Left() - over));
     viewer.setTop(0);
@@ -151,12 +169,17 @@ void DJMain::runJukebox(bool unattended) {
     Skip("Run: change-over button", [&] {
         if (viewer.CmdSc.Caption() == QLatin1String("S7") && !st.Ply7_Mode) viewer.CmdSc_Click();
     });
-    Skip("Run: CD button", [&] {
-        if (viewer.CDButt.Caption() == QLatin1String("Hide CD") && !st.CD_Shown) viewer.CDButt_Click();
-    });
-    Skip("Run: CD button", [&] {
-        if (viewer.CDButt.Caption() == QLatin1String("View CD") && st.CD_Shown) viewer.CDButt_Click();
-    });
+    {
+        // The start retry has nobody at the program: a CD drive that cannot be had is logged.
+        std::optional<CdPanelUnattended> quiet;
+        if (unattended) quiet.emplace();
+        Skip("Run: CD button", [&] {
+            if (viewer.CDButt.Caption() == QLatin1String("Hide CD") && !st.CD_Shown) viewer.CDButt_Click();
+        });
+        Skip("Run: CD button", [&] {
+            if (viewer.CDButt.Caption() == QLatin1String("View CD") && st.CD_Shown) viewer.CDButt_Click();
+        });
+    }
     if (Request::isLoaded()) Request::instance().Refresh();
 }
 

@@ -27,6 +27,7 @@
 #include "player/requests/mailfrm.h"
 #include "player/startup/make_qrys.h"
 #include "player/requests/placement.h"
+#include "player/requests/playlist_edit.h"
 #include "player/requests/request.h"
 #include "player/startup/selection_windows.h"
 #include "player/settings/snviis_ini.h"
@@ -200,6 +201,9 @@ void Main() {
         if (!goOn) Skip("Main: DJMain hidden", [] { DJMain::instance().setVisible(false); });
         if (!goOn || programEnded()) return;
     }
+
+    // A playlist edit an earlier run left unsaved leaves no requests behind.
+    Skip("Main: unsaved playlist edit", [&] { requests::UndoUnsavedPlaylistEditAtStart(st.DB_Path, dbLockSlot()); });
 
     // 10. Library editor (its load gives its data controls DB_Path).
     Skip("Main: frmSonvareDb", [&] {

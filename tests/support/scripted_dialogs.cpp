@@ -102,7 +102,7 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, c
 }
 
 QString ScriptedDialogs::openFile(const FileBox& box) {
-    shown_.push_back({Kind::OpenFile, box.DialogTitle, box.Filter, 0, box.FileName});
+    shown_.push_back({Kind::OpenFile, box.DialogTitle, box.Filter, 0, box.FileName, box.InitDir});
     const Answer* a = take(Kind::OpenFile);
     const QString answer = a ? a->text : QString();
     runWhileOpen();
@@ -110,7 +110,7 @@ QString ScriptedDialogs::openFile(const FileBox& box) {
 }
 
 QString ScriptedDialogs::saveFile(const FileBox& box) {
-    shown_.push_back({Kind::SaveFile, box.DialogTitle, box.Filter, 0, box.FileName});
+    shown_.push_back({Kind::SaveFile, box.DialogTitle, box.Filter, 0, box.FileName, box.InitDir});
     const Answer* a = take(Kind::SaveFile);
     const QString answer = a ? a->text : QString();
     runWhileOpen();

@@ -34,6 +34,7 @@ public:
         QString text;         // message or prompt; the filter of a file box
         int style = 0;        // message boxes
         QString defaultText;  // input boxes; the proposed name of a file box
+        QString folder;       // the folder a file box opens in, as given
     };
 
     ScriptedDialogs();

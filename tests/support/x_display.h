@@ -62,12 +62,12 @@ protected:
     // Starts Xvfb on a display no one uses (the server picks the number and
     // tells it, so two tests starting at once never meet; it does not reset
     // when its last client leaves, which would refuse the next one for a
-    // moment); false when none could start.
-    bool startServer() {
-        server_.process->start(QStringLiteral("Xvfb"),
-                               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    // moment), its screen as given ("WxHxdepth"); false when none could start.
+    bool startServer(const QString& screen = QStringLiteral("1024x768x24")) {
+        server_.process->start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen,
+             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server_.process->waitForStarted(5000)) return false;
         QByteArray told;
         waitReal(

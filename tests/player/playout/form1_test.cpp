@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "platform/cd.h"
 #include "platform/cd_sim.h"
@@ -595,39 +596,47 @@ TEST_F(Form1Test, ADriveThatCannotBeOpenedLeavesThePanelClosedAndTheProgramRunni
     struct Case {
         const char* name;
         std::function<void()> cause;
-        bool deviceText;  // the device's own text is shown first
+        const char* box;  // the one box, beginning so
         bool asked;       // the drive was asked at all
     };
     const Case cases[] = {
-        {"no drive", [this] { drive.setDrivePresent(false); }, true, true},
-        {"drive not ready", [this] { drive.failNext(CdErr::DeviceNotReady); }, true, true},
-        {"alias in use", [this] { drive.failNext(CdErr::DuplicateAlias); }, false, true},
-        {"another copy of the program", [] { setPrevInstance(true); }, false, false},
+        {"no drive", [this] { drive.setDrivePresent(false); },
+         "The CD drive cannot be opened: no CD drive was found on this computer.", true},
+        {"drive not ready", [this] { drive.failNext(CdErr::DeviceNotReady); }, "The CD drive is not ready.", true},
+        {"alias in use", [this] { drive.failNext(CdErr::DuplicateAlias); }, "The CD is in use, Please unload", true},
+        {"another copy of the program", [] { setPrevInstance(true); }, "The CD is in use, Please unload", false},
     };
     state().Ply7_Was = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        drive.setDrivePresent(true);
-        setPrevInstance(false);
-        viewer.button = kLightGreen;  // as the CD button leaves it before loading the panel
-        viewer.buttonCaption = "Hide CD";
-        drive.clearLog();
-        c.cause();
-        if (c.deviceText) boxes.answerMsgBox(vbOK, "CD drive");
-        boxes.answerMsgBox(vbOK,
-                           "The CD is in use, Please unload the program causing the problem and re-start the Sonvare");
-        EXPECT_FALSE(Form1::LoadAndShow());
-        boxes.verifyDone();
-        EXPECT_FALSE(Form1::isLoaded());
-        EXPECT_FALSE(drive.isOpen());
-        EXPECT_EQ(ends.calls, 0);
-        EXPECT_FALSE(state().CD_Shown);
-        EXPECT_EQ(state().CD_Mix, 0);
-        EXPECT_EQ(viewer.button, kLightBlue);
-        EXPECT_EQ(viewer.buttonCaption, "View CD");
-        EXPECT_EQ(viewer.sevenths, 0);
-        EXPECT_EQ(drive.commandLog().contains("open cdaudio alias cd wait shareable"), c.asked);
-        Forms::flushUnloaded();
+    for (bool unattended : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unattended ? ", nobody at the program" : ", the operator's start"));
+            drive.setDrivePresent(true);
+            setPrevInstance(false);
+            viewer.button = kLightGreen;  // as the CD button leaves it before loading the panel
+            viewer.buttonCaption = "Hide CD";
+            drive.clearLog();
+            c.cause();
+            // At most one box, saying why; none with nobody to read it.
+            if (!unattended) boxes.answerMsgBox(vbOK, c.box);
+            std::optional<CdPanelUnattended> quiet;
+            if (unattended) quiet.emplace();
+            EXPECT_FALSE(Form1::LoadAndShow());
+            quiet.reset();
+            boxes.verifyDone();
+            if (!unattended) {
+                EXPECT_TRUE(boxes.shown().back().text.startsWith(c.box)) << boxes.shown().back().text.toStdString();
+            }
+            EXPECT_FALSE(Form1::isLoaded());
+            EXPECT_FALSE(drive.isOpen());
+            EXPECT_EQ(ends.calls, 0);
+            EXPECT_FALSE(state().CD_Shown);
+            EXPECT_EQ(state().CD_Mix, 0);
+            EXPECT_EQ(viewer.button, kLightBlue);
+            EXPECT_EQ(viewer.buttonCaption, "View CD");
+            EXPECT_EQ(viewer.sevenths, 0);
+            EXPECT_EQ(drive.commandLog().contains("open cdaudio alias cd wait shareable"), c.asked);
+            Forms::flushUnloaded();
+        }
     }
 
     // The drive free again: the panel opens.
@@ -641,8 +650,9 @@ TEST_F(Form1Test, WithoutADriveTheRealDeviceLeavesThePanelClosed) {
     for (const char* dev : {"/dev/sr0", "/dev/cdrom"})
         if (QFile::exists(dev)) GTEST_SKIP() << "this computer has a CD drive";
     EnvGuard real{"SNV_SIMULATED_CD", QByteArray()};
-    boxes.answerMsgBox(vbOK, "CD drive").answerMsgBox(vbOK, "The CD is in use");
+    boxes.answerMsgBox(vbOK, "no CD drive was found");
     EXPECT_FALSE(Form1::LoadAndShow());
+    boxes.verifyDone();
     EXPECT_FALSE(Form1::isLoaded());
     EXPECT_EQ(ends.calls, 0);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSet>
 
+#include "platform/cd_sim.h"
 #include "platform/event_queue.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -16,6 +17,7 @@
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/song_fixtures.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv::testing {
@@ -82,7 +84,7 @@ TEST_F(RunJukeBoxTest, FillsTheFirstSetOpensOnePlayerPerTickCuesItAndStartsPlaye
     EXPECT_TRUE(viewer.Visible());
     EXPECT_TRUE(viewer.TimerViewer.Enabled());
     EXPECT_EQ(viewer.Caption(), "Next: Song 2 - Band");
-    EXPECT_EQ(DJMain::instance().Caption(), "Song 1 - Band   Sonvare Music System Ver 1.0");
+    EXPECT_EQ(DJMain::instance().Caption(), "Song 1 - Band   Sonvare Music System Ver. 1.0");
     EXPECT_EQ(viewer.Label1(1).Caption(), "Song 1 - Band");
     EXPECT_EQ(viewer.Label1(3).Caption(), "DJ 3 Song 3 - Band");
     for (int n = 2; n <= 6; ++n) EXPECT_EQ(viewer.Label1(n + 13).Caption(), "Cue Ready") << n;
@@ -368,6 +370,37 @@ TEST_F(RunJukeBoxTest, SettingsThatMatchTheButtonsPressNone) {
     EXPECT_EQ(viewer.VidButt.Caption(), "Video Off");
     EXPECT_EQ(viewer.CDButt.Caption(), "View CD");
     EXPECT_FALSE(QFile::exists(home.filePath("djbp.ini")));
+}
+
+// djbp.ini records the CD panel as shown and this machine has no drive: the
+// operator's Run says so in one box, the automatic start only in the log;
+// both play.
+TEST_F(RunJukeBoxTest, ACdPanelWithoutADriveIsSaidOnceAtTheOperatorsStartAndNotAtTheAutomaticOne) {
+    EnvGuard simulated{"SNV_SIMULATED_CD", "1"};
+    SimCdDrive drive;
+    drive.setDrivePresent(false);
+    setSimCdDrive(&drive);
+    makeLibrary(plainSongs(50));
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic start" : "the operator's Run");
+        resetAllForms();
+        Snv1State& st = state();
+        st.CD_Shown = true;
+        ScriptedDialogs boxes;  // any other box fails the test
+        if (!automatic) boxes.answerMsgBox(vbOK, "no CD drive was found");
+        if (automatic) {
+            st.Run_Mode = 2;
+            Request::instance().TimerMar_Timer();
+        } else {
+            DJMain::instance().mnu_File_Run_Click();
+        }
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown().size(), automatic ? 0u : 1u);
+        EXPECT_FALSE(st.CD_Shown);
+        EXPECT_EQ(frmViewer::instance().CDButt.Caption(), "View CD");
+        ASSERT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 10'000));
+    }
+    setSimCdDrive(nullptr);
 }
 
 }  // namespace

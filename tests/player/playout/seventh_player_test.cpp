@@ -218,7 +218,7 @@ TEST_F(SeventhPlayerTest, StartCuesPlayerSevenAndLeavesTheTickOff) {
     EXPECT_EQ(state().Log_Line, CompleteLine(clock.now(), 6, "Six - Band"));
     EXPECT_EQ(state().Log_Mode, 1);
     EXPECT_EQ(viewer().Caption(), "Next: Next One - Band");
-    EXPECT_EQ(DJMain::instance().Caption(), "Song 2 - Band   Sonvare Ver Music System 1.0");
+    EXPECT_EQ(DJMain::instance().Caption(), "Song 2 - Band   Sonvare Music System Ver. 1.0");
     EXPECT_EQ(MpFm7::instance().Caption(), "Song 2 - Band");
     // Already playing: nothing more.
     EXPECT_FALSE(Ply7_Start());

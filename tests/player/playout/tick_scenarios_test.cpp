@@ -9,10 +9,12 @@
 #include <QRegularExpression>
 
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "player/playout/breaks.h"
 #include "player/playout/mp_fm.h"
 #include "player/playout/seventh_player.h"
+#include "player/playout/video_window.h"
 #include "player/startup/dj_main.h"
 #include "player/requests/request.h"
 #include "shared/break_order.h"
@@ -167,6 +169,34 @@ TEST_F(TickScenarioTest, OrderIsTakenAtThe150thTickBreaksAtItsStartPausesAtTheMa
     ASSERT_TRUE(run(200'000, [&] { return plays.size() == 4; }));
     EXPECT_EQ(plays[3].player, 3);
     EXPECT_NEAR(static_cast<double>(plays[3].startMs - plays[2].startMs), 179'000, kTickMs);
+}
+
+// The chain holds for a break at the player after the one on air: the main
+// window goes on naming the song that is heard (and then the last one heard)
+// until the held player plays, whatever redraws the page meanwhile.
+TEST_F(TickScenarioTest, DuringABreakTheMainWindowNamesTheSongOnTheAirNotTheNextOne) {
+    Snv1State& st = state();
+    library(60, 180);
+    startJukebox();
+    ASSERT_TRUE(run(10'000, [&] { return plays.size() == 1; }));
+    const QString first = OnAirMainCaption(plays[0].title);
+    EXPECT_EQ(DJMain::instance().Caption(), first);
+    page().Command7.setValue(true);  // Break
+    ASSERT_EQ(st.Ply_Pause, 2);
+
+    // Player 2 starts muted at player 1's mix point and is paused a tick later.
+    ASSERT_TRUE(run(200'000, [&] { return plays.size() == 2; }));
+    EXPECT_EQ(DJMain::instance().Caption(), first) << "player 2 is silent";
+    ASSERT_TRUE(run(kTickMs, [&] { return Ply_Objs(2).PlayState() == media::kPaused; }));
+    ASSERT_TRUE(run(10'000, [&] { return plays[0].endMs >= 0; }));
+    // As every redraw of the page does (this library has no request list to time).
+    Skip("Show_Page: queue times", [] { page().CheckTime(); });
+    EXPECT_EQ(DJMain::instance().Caption(), first) << "nothing has played since";
+    EXPECT_EQ(viewer().Label1(2).Caption(), plays[1].title) << "the player's own line still names its song";
+
+    page().Command7.setValue(true);  // Resume
+    EXPECT_EQ(Ply_Objs(2).PlayState(), media::kPlaying);
+    EXPECT_EQ(DJMain::instance().Caption(), OnAirMainCaption(plays[1].title));
 }
 
 // A restart or reboot order: the program ends itself on the tenth tick of

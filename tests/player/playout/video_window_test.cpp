@@ -20,7 +20,7 @@ namespace {
 TEST(VideoWindowRules, Captions) {
     EXPECT_EQ(NextUpCaption("Song B - Band"), "Next: Song B - Band");
     EXPECT_EQ(NextUpCaption(""), "Next: ");
-    EXPECT_EQ(OnAirMainCaption("Song A - Band"), "Song A - Band   Sonvare Music System Ver 1.0");
+    EXPECT_EQ(OnAirMainCaption("Song A - Band"), "Song A - Band   Sonvare Music System Ver. 1.0");
     EXPECT_EQ(VideoWindowCaption(3, "Song C - Band"), "DJ 3 Song C - Band");
     EXPECT_EQ(VideoWindowCaption(7, ""), "DJ 7 ");
 }
@@ -115,7 +115,7 @@ TEST_F(VideoWindowTest, WithVideoOffOnlyTheCaptionsChange) {
     viewer.P_view();
 
     EXPECT_EQ(viewer.Caption(), "Next: Title 4");
-    EXPECT_EQ(DJMain::instance().Caption(), "Title 3   Sonvare Music System Ver 1.0");
+    EXPECT_EQ(DJMain::instance().Caption(), "Title 3   Sonvare Music System Ver. 1.0");
     EXPECT_EQ(viewer.Label1(3).Caption(), "Title 3");
     EXPECT_FALSE(Ply_Forms(3).Visible());
     EXPECT_TRUE(callsOf(3).isEmpty());

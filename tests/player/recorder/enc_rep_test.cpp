@@ -358,6 +358,8 @@ TEST_F(HandOverTest, SavedRecordingIsAddedToTheLibrary) {
     EXPECT_EQ(boxes.shown()[1].title, "New Selection Artist");
     EXPECT_EQ(boxes.shown()[2].defaultText, "Morning Show - Jo");
     EXPECT_EQ(boxes.shown()[2].text, "ASF|*.asf");
+    EXPECT_EQ(MapPath(boxes.shown()[2].folder), inHome("recordings")) << "not the folder the program started from";
+    EXPECT_TRUE(QFileInfo(inHome("recordings")).isDir());
     EXPECT_EQ(boxes.shown()[3].title, "Auto PM Load Wizard");
     EXPECT_EQ(readFile(target), "simulated recording\n");
     EXPECT_FALSE(QFileInfo::exists(inHome("dj56kf.asf")));

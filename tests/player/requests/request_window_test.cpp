@@ -3,7 +3,10 @@
 // take-backs, and the playlist editor with the playout tick around it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QGroupBox>
+#include <QLabel>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -505,6 +508,63 @@ TEST_F(RequestWindowTest, APlaylistEditGoesOnAcrossAPageReloadAndItsSaveStartsTh
     intake.TimerMail_Timer();
     EXPECT_NE(intake.Label4.Caption(), "waiting: a playlist is being edited");
     EXPECT_EQ(field(cherry, "RTW"), "0");
+}
+
+// What the operator sees of the page: each control's kind, place, whether
+// it shows, its text and its colours, in the window's order.
+QStringList pageLook() {
+    QWidget* window = Request::instance().widget();
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+        const QRect r = w->geometry();
+        out << QStringLiteral("%1 %2,%3 %4x%5 %6 \"%7\" %8/%9")
+                   .arg(QLatin1String(w->metaObject()->className()))
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(r.width())
+                   .arg(r.height())
+                   .arg(w->isVisibleTo(window) ? QStringLiteral("shown") : QStringLiteral("hidden"), text,
+                        w->palette().color(w->foregroundRole()).name(), w->palette().color(w->backgroundRole()).name());
+    }
+    return out;
+}
+
+// The page reloaded in playlist mode (an import reloads it) looks as it did
+// in playlist mode, while a playlist is chosen and while one is edited.
+TEST_F(RequestWindowTest, APageReloadedInPlaylistModeLooksLikeThePageInPlaylistMode) {
+    addLibrary();
+    add("Old List", "SNVMS PlayList", "", [](auto& r) { r[song::LongTitle] = Value("DJPLRandom"); });
+    for (MsgBoxResult answer : {vbNo, vbYes}) {
+        SCOPED_TRACE(answer == vbYes ? "editing a new playlist" : "choosing a playlist");
+        resetAllForms();
+        resetState();
+        Snv1State& st = state();
+        st.DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+        st.First_Run = 0;  // no nightly job
+        page().Show();
+        page().TimerMar_Timer();  // the page's status line as the tick leaves it
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(answer, QStringLiteral("YES = NEW Playlist"));
+            if (answer == vbYes) {
+                boxes.answerInputBox(QStringLiteral("Look"), QStringLiteral("Enter New Playlist name"))
+                    .answerMsgBox(vbOK, QStringLiteral("Now, Press The Request Button"));
+            } else {
+                boxes.answerMsgBox(vbOK, QStringLiteral("Select your playlist name"));
+            }
+            press(page().BtnSrt(10));
+            boxes.verifyDone();
+        }
+        if (answer == vbYes) press(page().RB(slotOf("Cherry")));
+        const std::string before = pageLook().join(u'\n').toStdString();
+
+        libraryLinkHooks().reloadRequestPage();
+        EXPECT_EQ(pageLook().join(u'\n').toStdString(), before);
+    }
 }
 
 TEST_F(RequestWindowTest, EditingAnExistingPlaylistLoadsItsNumbers) {

@@ -1,0 +1,148 @@
+// A playlist edit ended by a signal (SIGTERM: the station's computer shuts
+// down) or by a kill (SIGKILL: a crash, a power cut) leaves no open request
+// behind at the next start. The program is this test program run again as a
+// holder (PlaylistEditHolder below): Main() on an install folder of its own,
+// in playlist mode with songs numbered, or just started. Every wait is
+// bounded.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/child_process.h"
+#include "platform/database.h"
+#include "platform/dialogs.h"
+#include "platform/end.h"
+#include "player/library/schema.h"
+#include "player/requests/request.h"
+#include "player/startup/make_qrys.h"
+#include "player/startup/startup.h"
+#include "player/state.h"
+#include "tests/support/real_time.h"
+
+namespace snv {
+namespace {
+
+using testing::waitReal;
+
+constexpr char kHolderState[] = "SNV_TEST_PLAYLIST_STATE";
+
+void say(const QByteArray& line) {
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The holder's boxes: Yes to a new playlist, its name, OK to the rest.
+class HolderDialogs : public Dialogs {
+public:
+    MsgBoxResult msgBox(const QString& text, int style, const QString&) override {
+        return text.startsWith(QLatin1String("YES = NEW Playlist")) ? vbYes : msgBoxDefault(style);
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return QStringLiteral("Unsaved"); }
+    QString openFile(const FileBox&) override { return {}; }
+    QString saveFile(const FileBox&) override { return {}; }
+};
+
+// Run only as the holder (UnsavedPlaylistTest): the main program started on
+// SNV_HOME, then, for "edit", in playlist mode with the first three songs of
+// the page numbered.
+TEST(PlaylistEditHolder, DISABLED_RunsTheProgram) {
+    const QByteArray which = qgetenv(kHolderState);
+    if (which.isEmpty()) GTEST_SKIP() << "run by UnsavedPlaylistTest only";
+    HolderDialogs answers;
+    setDialogs(&answers);
+    setProgramEnd(nullptr);
+    closeProgramOnTerminationSignals();
+    Main();
+    ASSERT_FALSE(programEnded());
+    if (which == "edit") {
+        Request& page = Request::instance();
+        page.BtnSrt(10).setValue(true);
+        ASSERT_EQ(state().Pl_Mode, kPlEditing);
+        for (int slot = 1; slot <= 3; ++slot) page.RB(slot).setValue(true);
+    }
+    say("ready");
+    if (!programEnded()) QCoreApplication::exec();
+}
+
+struct Holder {
+    QProcess proc;
+    QByteArray out;
+
+    void start(const QString& home, const QByteArray& which) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kHolderState, QString::fromLatin1(which));
+        env.insert("SNV_HOME", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        proc.setProcessEnvironment(env);
+        endWithProgram(proc);
+        proc.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=PlaylistEditHolder.*", "--gtest_also_run_disabled_tests"});
+        proc.waitForStarted(30000);
+    }
+    bool ready() {
+        out += proc.readAllStandardOutput();
+        return out.startsWith("ready\n") || out.contains("\nready\n");
+    }
+    bool running() const { return proc.state() == QProcess::Running; }
+    std::string failure() { return QString::fromUtf8(out + proc.readAllStandardError()).toStdString(); }
+};
+
+class UnsavedPlaylistTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        // A library of 60 songs; Song 40 holds a listener's open request.
+        ASSERT_TRUE(CreateMusicDatabase(home.filePath("dj1.mdb")));
+        Database db = open();
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                           "INSERT INTO Recordings1 (Title, Artist, \"Long title\", Category, Sel) "
+                           "SELECT printf('Song %02d', i), 'Artist ' || i, 'c:\\ktrvsnv\\Song ' || i || '.mp3', "
+                           "'Always', CASE i WHEN 40 THEN 2 ELSE 0 END FROM n")));
+        ASSERT_TRUE(WriteQueryCatalogue(db));
+    }
+    Database open() const { return Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate); }
+    // The songs the selection engine's request stage would take.
+    QString openRequests() const {
+        Database db = open();
+        QueryRows rows;
+        QStringList out;
+        if (!rows.open(db, QStringLiteral("SELECT Title FROM Recordings1 WHERE Sel > 0 ORDER BY Title")))
+            return QStringLiteral("<unreadable>");
+        while (rows.next()) out << rows.value(0).toText();
+        return out.join(QStringLiteral(", "));
+    }
+    // Starts a holder in a state and waits until it says it is there.
+    void startIn(Holder& h, const QByteArray& which) {
+        h.start(home.path(), which);
+        ASSERT_TRUE(waitReal([&] { return h.ready() || !h.running(); }, 120000));
+        ASSERT_TRUE(h.running()) << h.failure();
+    }
+    QTemporaryDir home;
+};
+
+TEST_F(UnsavedPlaylistTest, AnEditEndedBySigtermOrSigkillLeavesNoOpenRequestAtTheNextStart) {
+    for (int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGKILL");
+        {
+            Holder editing;
+            ASSERT_NO_FATAL_FAILURE(startIn(editing, "edit"));
+            // The numbers are in the database, where the next start finds them.
+            ASSERT_EQ(openRequests(), "Song 01, Song 02, Song 03");
+            ASSERT_EQ(::kill(static_cast<pid_t>(editing.proc.processId()), sig), 0);
+            ASSERT_TRUE(editing.proc.waitForFinished(20000));
+        }
+        Holder next;
+        ASSERT_NO_FATAL_FAILURE(startIn(next, "start"));
+        EXPECT_EQ(openRequests(), "") << "Song 40's request was cleared on entry and stays so";
+        next.proc.terminate();
+        ASSERT_TRUE(next.proc.waitForFinished(20000));
+    }
+}
+
+}  // namespace
+}  // namespace snv
