@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/event_queue.h"
@@ -75,6 +76,17 @@ struct CurlTransfer::Job {
     // more came (the download then stops).
     long long skip = 0, cap = -1, written = 0;
     bool capped = false;
+    long refusal = 0;  // the server's last refusing reply (400 to 599), 0 none
+
+    // Each of the server's replies: the last refusal is kept (a QUIT's reply
+    // after it, where the connection is not used again, must not hide it).
+    static size_t reply(char* data, size_t size, size_t count, void* self) {
+        const size_t n = size * count;
+        if (n >= 4 && data[3] == ' ' && (data[0] == '4' || data[0] == '5') && std::isdigit(data[1]) &&
+            std::isdigit(data[2]))
+            static_cast<Job*>(self)->refusal = (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0');
+        return n;
+    }
 
     ~Job() {
         if (easy) curl_easy_cleanup(easy);
@@ -152,6 +164,8 @@ void CurlTransfer::startJob(Phase phase) {
     // What a request without a local file gets back (a probe's size and time) goes nowhere.
     curl_easy_setopt(
         e, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Job::reply);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, job.get());
     QString url;
     // A session of commands only, in the file's folder.
     const auto commands = [&](const QStringList& lines) {
@@ -208,6 +222,10 @@ void CurlTransfer::startJob(Phase phase) {
                         job->preCommands = curl_slist_append(
                             nullptr, ("REST " + QByteArray::number(request_.offset)).constData());
                         curl_easy_setopt(e, CURLOPT_PREQUOTE, job->preCommands);
+                        // A RETR the server refuses leaves the restart point
+                        // standing on the connection, where it would move the
+                        // next download or upload: the connection is not used again.
+                        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
                     }
                 }
             }
@@ -343,6 +361,9 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     }
     long reply = 0;
     curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &reply);
+    // A refusal that ended the request, where a later reply (a QUIT's) took its place.
+    if (curlCode != CURLE_OK && curlCode != CURLE_OPERATION_TIMEDOUT && reply < 400 && job->refusal)
+        reply = job->refusal;
     const long long limit = limitMs(settings_.getCap);
     const QString reason = curlCode == CURLE_OPERATION_TIMEDOUT && job->phase != Phase::Cleanup &&
                                    clock_.elapsed() >= limit

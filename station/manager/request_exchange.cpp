@@ -612,10 +612,11 @@ RequestExchange::Verdict RequestExchange::decide() {
     // step proves nothing; a refused download proves nothing).
     switch (s_.phase) {
     case req_phase::Hold: {
-        // The put was accepted: the new file is there.
+        // The put was accepted: the new file is there. A check that finds it
+        // absent proves nothing; one whose download of it was refused goes on.
         const Tri swp = status("newreq.swp");
         if (swp == Tri::Ask) return Verdict::Need;
-        if (swp != Tri::Yes) return Verdict::NoProof;
+        if (swp == Tri::No) return Verdict::NoProof;
         const Tri live = status("newreq.txt");
         if (live == Tri::Ask) return Verdict::Need;
         if (live == Tri::No) {

@@ -288,6 +288,26 @@ TEST_F(CurlTransferTest, AGetFromAnOffsetGivesTheBytesFromThereUpToTheCapOnEvery
         }
         EXPECT_TRUE(host.log().filter(QStringLiteral("SIZE")).isEmpty()) << host.log().join('|').toStdString();
     }
+    // A download from an offset that the server refuses ("in use") leaves its
+    // restart point standing there: the next requests are not moved by it.
+    TestFtpServer host;
+    ASSERT_TRUE(host.start(QStringLiteral("inuse")));
+    control.reset();
+    ASSERT_TRUE(WriteBytes(host.folderB() + QStringLiteral("/newreq.txt"), file));
+    TransferRequest refused{host.accountB(),
+                            TransferVerb::Get,
+                            local.filePath(QStringLiteral("reqget.snf")),
+                            QStringLiteral("newreq.txt"),
+                            {}};
+    refused.offset = 700;
+    EXPECT_EQ(run(refused).back(), 11);
+    EXPECT_EQ(control->ResponseCode(), 550);
+    TransferRequest append{
+        host.accountB(), TransferVerb::Append, localFile("post.snf", "Post\r\n"), QStringLiteral("newreq.txt"), {}};
+    EXPECT_EQ(run(append).back(), 12) << control->ResponseInfo().toStdString();
+    EXPECT_EQ(run(send(host.accountB(), localFile("page.htm", "page"), QStringLiteral("page.htm"))).back(), 12);
+    EXPECT_EQ(FileBytes(host.folderB() + QStringLiteral("/page.htm")), "page");
+    EXPECT_EQ(FileBytes(host.folderB() + QStringLiteral("/newreq.txt")), file + "Post\r\n");
 }
 
 // A name's size (Probe) and its first byte (Peek) on hosts that answer

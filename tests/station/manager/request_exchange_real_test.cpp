@@ -39,6 +39,7 @@ using testing::TestFtpServer;
 struct Poster {
     QString file;
     bool burst = true;  // listeners keep posting; else only while a swap is under way
+    bool gone = false;  // the listeners have left: no post at all
     QStringList accepted;
     int next = 0, refused = 0;
     int run = 0, longestRun = 0;  // refused posts in a row
@@ -46,6 +47,7 @@ struct Poster {
     qint64 longestRunMs = 0;
 
     void post() {
+        if (gone) return;
         const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0) {
             ++refused;
@@ -159,15 +161,21 @@ protected:
     }
     // The posts still on the server are taken; each accepted post was taken
     // once, in order, and no held or temporary request file is left.
+    // inOrder false: a held file that could not be read for a while has its
+    // last lines taken after the new file's first ones.
     void expectEveryPostTakenOnce(frmStationMgr& w, Poster& poster, MainStandIn& main, const QString& folder,
-                                  bool swapsEnd = true) {
-        poster.burst = false;
+                                  bool swapsEnd = true, bool inOrder = true) {
+        poster.gone = true;
         for (int extra = 0; extra < 30 && main.requests().size() < poster.accepted.size(); ++extra) {
             stationPass(w, poster);
             main.check(home.path());
         }
-        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(),
-                  poster.accepted.join(QLatin1Char('|')).toStdString());
+        QStringList got = main.requests(), want = poster.accepted;
+        if (!inOrder) {
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+        }
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
         if (swapsEnd) {
             EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
@@ -251,7 +259,8 @@ TEST_F(ExchangeRealTest, WhereNoSwapCanEndThePostsAreStillTakenOnce) {
             if (!QFile::exists(poster.file)) ++missingAfterPass;
             main.check(home.path());
         }
-        expectEveryPostTakenOnce(w, poster, main, folder);
+        // (Without renames the new file of a round stays beside the live one.)
+        expectEveryPostTakenOnce(w, poster, main, folder, QByteArray(mode) != "norenameall");
         EXPECT_GT(poster.accepted.size(), 100);
         EXPECT_EQ(main.resets, 0);
         EXPECT_EQ(missingAfterPass, 0);
@@ -358,11 +367,16 @@ TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndT
         Poster poster{folder + QStringLiteral("/newreq.txt")};
         MainStandIn main;
         QSet<int> stoppedAt;
+        int firstPasses = 0;
         if (c.newInstall) {
             // The first complete web update brings the request file.
             ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
-            for (int i = 0; i < 10 && !QFile::exists(poster.file); ++i) stationPass(w, poster);
+            // (Each refusal at random costs a pass: several may come in a row.)
+            for (; firstPasses < 30 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
             ASSERT_TRUE(QFile::exists(poster.file));
+            // Listeners met an error page until then.
+            poster.refused = poster.run = poster.longestRun = 0;
+            poster.longestRunMs = 0;
         }
         int missingAfterPass = 0, pass = 0;
         const int resets = c.renames ? 2 : 0;
@@ -381,7 +395,7 @@ TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndT
             if (!QFile::exists(poster.file)) ++missingAfterPass;
             main.check(home.path());
         }
-        expectEveryPostTakenOnce(w, poster, main, folder, c.renames);
+        expectEveryPostTakenOnce(w, poster, main, folder, c.renames, false);
         EXPECT_GT(poster.accepted.size(), 100);
         EXPECT_GE(main.resets, resets);
         EXPECT_LE(missingAfterPass, 1);
@@ -392,9 +406,10 @@ TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndT
         } else {
             EXPECT_EQ(main.resets, 0);
         }
-        std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes " << pass << ", posts "
-                  << poster.accepted.size() << ", resets " << main.resets << ", stopped at " << stoppedAt.size()
-                  << " steps, refused " << poster.refused << ", longest refused run " << poster.longestRunMs << " ms\n";
+        std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
+                  << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", resets "
+                  << main.resets << ", stopped at " << stoppedAt.size() << " steps, refused " << poster.refused
+                  << ", longest refused run " << poster.longestRunMs << " ms\n";
         endCase();
     }
 }
@@ -416,8 +431,10 @@ TEST_F(ExchangeRealTest, EveryStepReachesTheServerAfterAPauseLongerThanTheReplyL
     MainStandIn main;
     // Enough posts taken for the main program to ask for a reset.
     for (int i = 0; i < 260; ++i) poster.post();
-    stationPass(w, poster);
-    main.check(home.path());
+    for (int i = 0; i < 4 && main.line <= 255; ++i) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
     ASSERT_GT(main.line, 255);
     testing::LogCapture log;
     // One cycle of the web cycle, after the pause; a song starts before each status cycle.
@@ -468,8 +485,11 @@ TEST_F(ExchangeRealTest, APostLongerThanTheFetchCapIsSkippedAndLoggedAndThePosts
             ASSERT_TRUE(f.open(QIODevice::Append));
             f.write(QByteArray(huge, 'x') + "\r\n");
         }
+        // Listeners post, then pause so that a reset round can start where renames work.
         for (int pass = 0; pass < 30; ++pass) {
-            for (int i = 0; i < 20; ++i) poster.post();
+            if (pass < 15) {
+                for (int i = 0; i < 20; ++i) poster.post();
+            }
             stationPass(w, poster);
             main.check(home.path());
         }
@@ -502,25 +522,13 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
         MainStandIn main;
         QSet<int> stoppedAt;
         int missingAfterPass = 0;
-        const auto restart = [&] {
-            startedAgain(w);
-            // The start's first web cycle: the login makes the station folders.
-            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-            w.Web_Check();
-            settle(w, poster);
-        };
         for (int pass = 0; pass < 120 && (main.resets < 2 || pass < 20); ++pass) {
             poster.burst = main.line <= 255;
             station::SnvstState& s = station::state();
             if (s.Req_Mode == 0) s.Req_Mode = 1;
             w.Web_Check();
             // Stopped as the step's transfer runs, once at each step of the first swap.
-            const int phase = w.requests().exchange().state().phase;
-            if (w.requests().exchange().swapping() && !stoppedAt.contains(phase) && main.resets == 0) {
-                stoppedAt.insert(phase);
-                restart();
-            }
-            settle(w, poster);
+            settleStopping(w, poster, stoppedAt, main.resets == 0);
             if (!QFile::exists(poster.file)) ++missingAfterPass;
             main.check(home.path());
         }
