@@ -27,26 +27,39 @@
 //
 // The verbs: MakeDir makes remotePath as a folder (an existing folder counts
 // as made); Send puts localPath under remotePath; Get fetches remotePath into
-// localPath; SendIfAbsent sends only when remotePath does not exist yet (an
-// existing file counts as success); Rename renames remotePath to renameTo
-// (a name in the same folder); Delete deletes remotePath; List fetches the
-// names in the folder remotePath (ending in "/", or "" for the login folder)
-// into localPath, one a line, as the server's name list gives them (a list
-// the server answers 450, "no files", fails with 450: it proves nothing);
-// Probe asks whether the file remotePath is there without a list: success
-// when the server gives its size or time (SIZE, MDTM) or begins to send it (a
-// download stopped at its first byte), else the server's reply (550 for a
-// file it says is not there); Append appends localPath to remotePath (APPE),
-// making it when it is not there: straight under that name, without a
-// temporary, so lines others append meanwhile stay whole. A rename or delete of a file that is not there
-// fails with the server's reply (550), which a server also gives for other
-// refusals (in use, no rights). A send goes to a temporary name in the target folder
-// and is renamed over the live name only when it arrived whole; a get writes a local temporary renamed on success. A
+// localPath, from byte `offset` (a server that does not restart downloads
+// sends from the start and the bytes before offset are read away), never
+// asking the size first (a server may refuse SIZE for a file it serves);
+// SendIfAbsent sends only when remotePath does not exist yet (an existing file
+// counts as success); Rename renames remotePath to renameTo (a name in the
+// same folder); Delete deletes remotePath; List fetches the names in the
+// folder remotePath (ending in "/", or "" for the login folder) into
+// localPath, one a line, as the server's name list gives them (a list the
+// server answers 450, "no files", fails with 450: it proves nothing); Probe
+// asks the server for the file's size and time (SIZE, MDTM): success when it
+// gives either, else its reply (550 for a name it says is not there, or will
+// say nothing about; 502 when it gives neither); Peek asks the file for its
+// first byte (a download stopped there, no size asked first): success when
+// the download began or the file is empty, else the server's reply (a 550
+// to a download proves nothing: "in use" and "no rights" read the same);
+// Append appends localPath to remotePath (APPE), making it when it is not
+// there: straight under that name, without a temporary, so lines others
+// append meanwhile stay whole (an empty localPath's append makes a missing
+// file and changes nothing in one that is there). A rename or delete of a
+// file that is not there fails with the server's reply (550), which a server
+// also gives for other refusals (in use, no rights). A send goes to a
+// temporary name in the target folder and is renamed over the live name only
+// when it arrived whole; a get writes a local temporary renamed on success. A
 // send never creates folders. A server that refuses the rename keeps its live
 // file: it is deleted before the rename only where the server renames at all,
 // and a server without rename rights gets the file stored under the live name
 // (the temporary then goes). A request that passes its overall limit (below)
-// or a get larger than the cap ends in 11.
+// ends in 11; so does a get of more than the cap, unless it asks for a part
+// (upToCap: the first cap bytes from offset, a success).
+//
+// Every request reaches the server, whatever the pause before it: a
+// connection idle for half the reply limit is not used again (its reply
+// limit would run out before the first command went).
 //
 // Remote paths are relative to the folder the account logs in to ("FM1/x",
 // "../sgraph/x"); a leading "/" makes them absolute. Dot segments are kept.
@@ -88,15 +101,17 @@ struct TransferAccount {
     QString password;
 };
 
-enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete, List, Probe, Append };
+enum class TransferVerb { MakeDir, Send, SendIfAbsent, Get, Rename, Delete, List, Probe, Append, Peek };
 
 struct TransferRequest {
     TransferAccount account;
     TransferVerb verb = TransferVerb::Send;
     QString localPath;  // native path
     QString remotePath;
-    QString command;   // the command as the program shows it ("send ..."); for display only
-    QString renameTo;  // Rename: the new name, in remotePath's folder
+    QString command;       // the command as the program shows it ("send ..."); for display only
+    QString renameTo;      // Rename: the new name, in remotePath's folder
+    long long offset = 0;  // Get: the byte the fetch starts at
+    bool upToCap = false;  // Get: a longer file gives its first cap bytes from offset, a success
 };
 
 class TransferControl {
@@ -118,8 +133,8 @@ public:
 
 // The overall limit of a request: every request may take kTransferFloorMs,
 // plus one second for every kTransferMinRate bytes it moves (a send's file,
-// once per upload; a get's size as the server announces it, else what came so
-// far), so a slow link still gets through and a server that trickles a few
+// once per upload; a get's bytes that came so far, as it asks no size), so a
+// slow link still gets through and a server that trickles a few
 // bytes a second gives the control back. A get fetches at most kGetCapBytes.
 constexpr long kTransferFloorMs = 60000;
 constexpr long long kTransferMinRate = 2048;   // bytes a second

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/event_queue.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr int kPollMs = 10;
 // The cleanup of a failed send gives up sooner.
 constexpr long kCleanupTimeoutMs = 5000;
+// The reply a probe reports when the server gave neither size nor time but
+// refused nothing (its SIZE and MDTM not implemented).
+constexpr long kNoSizeReply = 502;
 
 CURLM* multiOf(void* m) { return static_cast<CURLM*>(m); }
 
@@ -29,6 +33,15 @@ void curlOnce() {
 }
 
 long seconds(long ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
+
+// The longest idle time (whole seconds) after which a connection is used
+// again. curl counts a reply limit from the connection's last reply; a
+// request with nothing to send before its first check (a rename or delete
+// in the folder the connection is already in) would time out on a
+// connection idle longer than the limit without sending anything. curl
+// drops a connection idle for more than this many whole seconds, so at least
+// half the limit is left for the first reply.
+long maxIdleSeconds(long responseTimeoutMs) { return std::max(0L, seconds(responseTimeoutMs) / 2 - 1); }
 
 // The folder part of a remote path with its final "/" ("" for a bare name) and the name.
 QString folderOf(const QString& remotePath) { return remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1); }
@@ -54,16 +67,53 @@ struct CurlTransfer::Job {
     Phase phase = Phase::Main;
     CURL* easy = nullptr;
     curl_slist* commands = nullptr;
+    curl_slist* preCommands = nullptr;
     std::FILE* file = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     QByteArray url, user, password, caFile;
+    // A download's bytes: those before skip are read away (a server that
+    // did not restart at the offset), at most cap are written; capped once
+    // more came (the download then stops).
+    long long skip = 0, cap = -1, written = 0;
+    bool capped = false;
+    long refusal = 0;  // the server's last refusing reply (400 to 599), 0 none
+
+    // Each of the server's replies: the last refusal is kept (a QUIT's reply
+    // after it, where the connection is not used again, must not hide it).
+    static size_t reply(char* data, size_t size, size_t count, void* self) {
+        const size_t n = size * count;
+        if (n >= 4 && data[3] == ' ' && (data[0] == '4' || data[0] == '5') && std::isdigit(data[1]) &&
+            std::isdigit(data[2]))
+            static_cast<Job*>(self)->refusal = (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0');
+        return n;
+    }
 
     ~Job() {
         if (easy) curl_easy_cleanup(easy);
         if (commands) curl_slist_free_all(commands);
+        if (preCommands) curl_slist_free_all(preCommands);
         if (file) std::fclose(file);
     }
     void addCommand(const QString& c) { commands = curl_slist_append(commands, c.toUtf8().constData()); }
+
+    static size_t write(char* data, size_t size, size_t count, void* self) {
+        Job* j = static_cast<Job*>(self);
+        long long n = static_cast<long long>(size * count);
+        const long long skipped = std::min(j->skip, n);
+        j->skip -= skipped;
+        data += skipped;
+        n -= skipped;
+        const long long room = j->cap < 0 ? n : std::max(0LL, j->cap - j->written);
+        const long long keep = std::min(n, room);
+        if (keep > 0 && (!j->file || std::fwrite(data, 1, static_cast<size_t>(keep), j->file) != size_t(keep)))
+            return 0;
+        j->written += keep;
+        if (keep < n) {
+            j->capped = true;
+            return 0;  // the rest is not wanted: the download stops here
+        }
+        return size * count;
+    }
 };
 
 CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(settings)) {
@@ -111,6 +161,11 @@ void CurlTransfer::startJob(Phase phase) {
     const QString temp = TransferTempName(name);
     const QString side = sideName(name);
     CURL* e = job->easy = curl_easy_init();
+    // What a request without a local file gets back (a probe's size and time) goes nowhere.
+    curl_easy_setopt(
+        e, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Job::reply);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, job.get());
     QString url;
     // A session of commands only, in the file's folder.
     const auto commands = [&](const QStringList& lines) {
@@ -153,8 +208,29 @@ void CurlTransfer::startJob(Phase phase) {
             if (request_.verb == TransferVerb::List) curl_easy_setopt(e, CURLOPT_DIRLISTONLY, 1L);
             localTemp_ = tempBeside(request_.localPath, "get");
             job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
-            curl_easy_setopt(e, CURLOPT_WRITEDATA, job->file);
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.getCap));
+            job->cap = settings_.getCap;
+            if (request_.verb == TransferVerb::Get) {
+                // No SIZE first (a host may refuse it for a file it serves):
+                // the download runs until the server ends it. The offset is
+                // asked for just before the RETR; a server that refuses it
+                // sends from the start and the bytes before it are read away.
+                curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+                if (request_.offset > 0) {
+                    if (restRefused_) {
+                        job->skip = request_.offset;
+                    } else {
+                        job->preCommands = curl_slist_append(
+                            nullptr, ("REST " + QByteArray::number(request_.offset)).constData());
+                        curl_easy_setopt(e, CURLOPT_PREQUOTE, job->preCommands);
+                        // A RETR the server refuses leaves the restart point
+                        // standing on the connection, where it would move the
+                        // next download or upload: the connection is not used again.
+                        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+                    }
+                }
+            }
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Job::write);
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
             break;
         case TransferVerb::Append:
             upload(request_.remotePath);
@@ -166,18 +242,20 @@ void CurlTransfer::startJob(Phase phase) {
             curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
             curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
             break;
+        case TransferVerb::Peek:
+            // A download stopped at its first byte, without asking the size.
+            url = TransferUrl(request_.account.host, request_.remotePath);
+            curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+            job->cap = 0;
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Job::write);
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+            break;
         case TransferVerb::Rename:
         case TransferVerb::Delete:
             if (request_.verb == TransferVerb::Delete) commands({QStringLiteral("DELE ") + name});
             else commands({QStringLiteral("RNFR ") + name, QStringLiteral("RNTO ") + request_.renameTo});
             break;
         }
-        break;
-    case Phase::Peek:
-        // A server that gives neither size nor time: a download stopped at its first byte.
-        url = TransferUrl(request_.account.host, request_.remotePath);
-        curl_easy_setopt(
-            e, CURLOPT_WRITEFUNCTION, +[](char*, size_t, size_t, void*) -> size_t { return 0; });
         break;
     case Phase::Rename:
         // Does the server rename at all? The temporary moves to a name nothing has.
@@ -222,8 +300,9 @@ void CurlTransfer::startJob(Phase phase) {
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->error);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, cleanup ? kCleanupTimeoutMs : settings_.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                     seconds(cleanup ? kCleanupTimeoutMs : settings_.responseTimeoutMs));
+    const long responseMs = cleanup ? kCleanupTimeoutMs : settings_.responseTimeoutMs;
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds(responseMs));
+    curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, maxIdleSeconds(responseMs));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds(settings_.stallTimeoutMs));
     curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
@@ -282,6 +361,9 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     }
     long reply = 0;
     curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &reply);
+    // A refusal that ended the request, where a later reply (a QUIT's) took its place.
+    if (curlCode != CURLE_OK && curlCode != CURLE_OPERATION_TIMEDOUT && reply < 400 && job->refusal)
+        reply = job->refusal;
     const long long limit = limitMs(settings_.getCap);
     const QString reason = curlCode == CURLE_OPERATION_TIMEDOUT && job->phase != Phase::Cleanup &&
                                    clock_.elapsed() >= limit
@@ -293,9 +375,20 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         std::fclose(job->file);
         job->file = nullptr;
     }
-    const bool ok = curlCode == CURLE_OK;
+    // A download stopped on purpose: a part up to the cap, or a peek's first byte.
+    const bool stopped = curlCode == CURLE_WRITE_ERROR && job->capped;
+    const bool ok = curlCode == CURLE_OK || (stopped && (request_.verb == TransferVerb::Peek || request_.upToCap));
     // A file that is not there yet is sent; one that is stays.
     if (phase == Phase::Probe && curlCode == CURLE_REMOTE_FILE_NOT_FOUND) {
+        startJob(Phase::Main);
+        return;
+    }
+    // A server that does not restart a download at an offset (its REST
+    // refused): the download again, from the start, the bytes before the
+    // offset read away.
+    if (request_.verb == TransferVerb::Get && phase == Phase::Main && curlCode == CURLE_QUOTE_ERROR &&
+        request_.offset > 0 && !restRefused_) {
+        restRefused_ = true;
         startJob(Phase::Main);
         return;
     }
@@ -324,18 +417,31 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
         long time = -1;
         curl_easy_getinfo(job->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
         curl_easy_getinfo(job->easy, CURLINFO_FILETIME, &time);
-        // Neither size nor time came back: the server did not say; its download does.
-        if (phase == Phase::Main && ok && size < 0 && time < 0) {
-            startJob(Phase::Peek);
-            return;
-        }
         job_.reset();
-        // The download began (stopped at its first byte) or the file is empty: it is there.
-        if (ok || (phase == Phase::Peek && curlCode == CURLE_WRITE_ERROR)) {
+        if (ok && (size >= 0 || time >= 0)) {
             endRequest(true, 0, {});
+        } else if (ok) {
+            // Neither size nor time: the server says nothing about the name.
+            endRequest(false, reply >= 400 ? reply : kNoSizeReply,
+                       QStringLiteral("The server gives neither the size nor the time of the file"));
         } else {
             endRequest(false, reply >= 400 ? reply : curlCode, reason);
         }
+        return;
+    }
+    if (request_.verb == TransferVerb::Peek) {
+        job_.reset();
+        // The download began (stopped at its first byte) or the file is empty: it is there.
+        if (ok) endRequest(true, 0, {});
+        else endRequest(false, reply >= 400 ? reply : curlCode, reason);
+        return;
+    }
+    // A get of more than the cap, not asked as a part.
+    if (stopped && !ok) {
+        job_.reset();
+        QFile::remove(localTemp_);
+        endRequest(false, CURLE_FILESIZE_EXCEEDED,
+                   QStringLiteral("The file is larger than %1 bytes").arg(settings_.getCap));
         return;
     }
     // A list the server answered 450 ("no files") comes back from curl as an
@@ -385,23 +491,14 @@ void CurlTransfer::overLimit() {
     curl_off_t down = 0, announced = -1;
     curl_easy_getinfo(job_->easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
     curl_easy_getinfo(job_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    const bool get = fetches(request_.verb);
-    QString reason;
-    long code = 0;
-    if (get && down > settings_.getCap) {
-        code = CURLE_FILESIZE_EXCEEDED;
-        reason = QStringLiteral("The file is larger than %1 bytes").arg(settings_.getCap);
-    } else {
-        const long long limit = limitMs(std::max<long long>(down, announced));
-        if (clock_.elapsed() <= limit) return;
-        code = CURLE_OPERATION_TIMEDOUT;
-        reason = limitText(limit);
-    }
+    const long long limit = limitMs(std::max<long long>(down, announced));
+    if (clock_.elapsed() <= limit) return;
     curl_multi_remove_handle(multiOf(multi_), job_->easy);
     job_.reset();
+    const bool get = fetches(request_.verb);
     if (get) QFile::remove(localTemp_);
     const bool reachedServer = state_ >= inet_state::RequestSent;
-    endRequest(false, code, reason);
+    endRequest(false, CURLE_OPERATION_TIMEDOUT, limitText(limit));
     if (sends(request_.verb) && reachedServer) startCleanup();
 }
 

@@ -18,9 +18,12 @@
 // server still answers.
 //
 // A request ends in 11 once it runs longer than its overall limit
-// (TransferSettings: the floor plus its bytes at the minimum rate), and a get
-// once more than the cap arrived (curl's codes 28 and 63); the policy is
-// checked at each poll. The states come from curl's progress: the host
+// (TransferSettings: the floor plus its bytes at the minimum rate; curl's code
+// 28), checked at each poll, and a get once more than the cap arrived (63),
+// unless it asked for a part. A get asks for no size: the download runs
+// until the server ends it (or the cap); its offset goes as REST just before
+// the RETR. Connections are used again only while idle for less than half
+// the reply limit. The states come from curl's progress: the host
 // resolved, the connection made, the commands sent (login and folder
 // changes), the data moving, the end.
 
@@ -49,7 +52,7 @@ private:
     struct Job;
 
 public:
-    enum class Phase { Probe, Main, Peek, Rename, Replace, Store, Cleanup };
+    enum class Phase { Probe, Main, Rename, Replace, Store, Cleanup };
 
 private:
     void startJob(Phase phase);
@@ -71,11 +74,12 @@ private:
     std::unique_ptr<Job> job_;      // the phase of the running request
     std::unique_ptr<Job> cleanup_;  // removes a failed send's temporary; not reported
     TransferRequest request_;
-    QString localTemp_;        // a get's local temporary
-    bool atSide_ = false;      // a send's temporary was moved to its side name
-    bool stored_ = false;      // a send was stored under its live name: its cleanup removes the side file too
-    long long sentBytes_ = 0;  // the bytes of the uploads the running send started
-    QElapsedTimer clock_;      // since the running request started
+    QString localTemp_;         // a get's local temporary
+    bool atSide_ = false;       // a send's temporary was moved to its side name
+    bool restRefused_ = false;  // the server refused to restart a download at an offset: gets read the start away
+    bool stored_ = false;       // a send was stored under its live name: its cleanup removes the side file too
+    long long sentBytes_ = 0;   // the bytes of the uploads the running send started
+    QElapsedTimer clock_;       // since the running request started
     bool running_ = false;
     int state_ = 0;           // highest state reported for the running request
     long long serial_ = 0;    // of the running request

@@ -47,15 +47,19 @@ QByteArray FormatReqState(const ReqExchangeState& s) {
     line(QByteArray::number(s.liveTaken));
     line(s.liveHash.isEmpty() ? QByteArray("-") : s.liveHash);
     line(s.swpLeft ? "True" : "False");
+    line(QByteArray::number(s.checkLen));
+    line(QByteArray::number(s.skipFrom));
+    line(QByteArray::number(s.liveCheckLen));
+    line(QByteArray::number(s.liveSkipFrom));
     return out;
 }
 
 std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    // Eleven lines (or an earlier file's seven), each ended: a file cut short is refused.
-    if (lines.size() != 8 && lines.size() < 12) return std::nullopt;
+    // Fifteen lines (or an earlier file's seven or eleven), each ended: a file cut short is refused.
+    if (lines.size() != 8 && lines.size() != 12 && lines.size() < 16) return std::nullopt;
     QList<QByteArray> v;
-    for (int i = 0; i < 11; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
+    for (int i = 0; i < 15; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
     ReqExchangeState s;
     bool ok1 = false, ok2 = false, ok3 = false;
     s.phase = v[0].toInt(&ok1);
@@ -70,8 +74,20 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.liveTaken = v[8].isEmpty() ? 0 : v[8].toLongLong(&ok4);
     s.liveHash = v[9] == "-" ? QByteArray() : v[9];
     s.swpLeft = v[10] == "True";
-    if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || s.phase < req_phase::Idle ||
-        s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < 0)
+    bool ok5 = true;
+    const auto number = [&ok5](const QByteArray& b) {
+        bool ok = true;
+        const qint64 n = b.isEmpty() ? -1 : b.toLongLong(&ok);
+        ok5 = ok5 && ok && n >= -1;
+        return n;
+    };
+    s.checkLen = number(v[11]);
+    s.skipFrom = number(v[12]);
+    s.liveCheckLen = number(v[13]);
+    s.liveSkipFrom = number(v[14]);
+    if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || !ok5 || s.phase < req_phase::Idle ||
+        s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < 0 || s.checkLen > std::max<qint64>(s.taken, 0) ||
+        s.liveCheckLen > s.liveTaken)
         return std::nullopt;
     return s;
 }
@@ -127,16 +143,16 @@ void RequestExchange::load() {
     // steps; the held file's fetch is the drain.
     if (QFileInfo::exists(got)) {
         if (s_.phase == req_phase::Drain) {
-            if (take()) drained();
+            if (take(false, true) == Took::Done) drained();
         } else if (s_.phase != req_phase::Live && s_.phase != req_phase::Drained && s_.phase != req_phase::Cleared) {
-            take();
+            take(false, true);
         } else {
             QFile::remove(got);
         }
     }
     // The new live file's take, between the renames and during the drain.
     if (QFileInfo::exists(gotNew)) {
-        if (s_.phase == req_phase::Live || s_.phase == req_phase::Drain) take(true);
+        if (s_.phase == req_phase::Live || s_.phase == req_phase::Drain) take(true, true);
         else QFile::remove(gotNew);
     }
 }
@@ -155,9 +171,17 @@ void RequestExchange::drained() {
     // The live file is the new one: what of it was taken while the old one was held.
     s_.taken = s_.liveTaken;
     s_.takenHash = s_.liveHash;
+    s_.checkLen = s_.liveCheckLen;
+    s_.skipFrom = s_.liveSkipFrom;
+    forgetLive();
+    setPhase(req_phase::Drop);
+}
+
+void RequestExchange::forgetLive() {
     s_.liveTaken = 0;
     s_.liveHash.clear();
-    setPhase(req_phase::Drop);
+    s_.liveCheckLen = -1;
+    s_.liveSkipFrom = -1;
 }
 
 void RequestExchange::setPhase(int phase) {
@@ -213,8 +237,7 @@ void RequestExchange::checkCleared() {
 void RequestExchange::startSwap() {
     if (s_.phase != req_phase::Idle) return;
     s_.updating = false;
-    s_.liveTaken = 0;
-    s_.liveHash.clear();
+    forgetLive();
     s_.swpLeft = false;
     setPhase(req_phase::Put);
 }
@@ -236,17 +259,24 @@ bool RequestExchange::startUpdate() {
     if (!s_.updateDue || s_.phase != req_phase::Idle) return false;
     s_.updateDue = false;
     s_.updating = true;
-    s_.liveTaken = 0;
-    s_.liveHash.clear();
+    forgetLive();
     s_.swpLeft = false;
     setPhase(req_phase::Put);
     return true;
 }
 
 ReqStep RequestExchange::currentStep() const {
-    if (check_) return {s_.phase, ReqStepKind::Check, probe_};
+    if (check_) return {s_.phase, ReqStepKind::Check, probe_, false, peek_};
     if (s_.phase == req_phase::Idle || (takeTurn_ && swapping())) return {s_.phase, ReqStepKind::Take, {}};
-    return {s_.phase, ReqStepKind::Step, {}, s_.phase == req_phase::Put && folderDue_};
+    return {s_.phase, ReqStepKind::Step, {}, s_.phase == req_phase::Put && folderDue_, false, touch_};
+}
+
+qint64 RequestExchange::takeOffset(bool newFile) const {
+    if (fromStart_) return 0;
+    const qint64 taken = newFile ? s_.liveTaken : s_.taken;
+    const qint64 checkLen = newFile ? s_.liveCheckLen : s_.checkLen;
+    if (taken <= 0) return 0;
+    return checkLen < 0 ? 0 : taken - checkLen;
 }
 
 std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccount& account) const {
@@ -261,19 +291,33 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
                              const QString& renameTo = {}) {
         return TransferRequest{account, verb, local.isEmpty() ? QString() : MapPath(local), remote, command, renameTo};
     };
+    // A take: from a little before what was taken, at most the fetch cap.
+    const auto fetch = [&](const QString& local, const QString& remote, bool newLive) {
+        TransferRequest r = request(TransferVerb::Get, local, remote,
+                                    QStringLiteral("get ") + remote + QLatin1Char(' ') + local);
+        r.offset = takeOffset(newLive);
+        r.upToCap = true;
+        return r;
+    };
     const ReqStep step = currentStep();
     if (step.kind == ReqStepKind::Check) {
-        if (!step.probe.isEmpty())
+        if (!step.probe.isEmpty()) {
+            if (step.peek)
+                return request(TransferVerb::Peek, {}, dir + step.probe, QStringLiteral("peek ") + dir + step.probe);
             return request(TransferVerb::Probe, {}, dir + step.probe, QStringLiteral("size ") + dir + step.probe);
+        }
         const QString list = host_ + QStringLiteral("reqlist.snf");
         return request(TransferVerb::List, list, dir, QStringLiteral("list ") + dir + QLatin1Char(' ') + list);
     }
     if (step.kind == ReqStepKind::Take) {
         // Between the renames and during the drain the live file is the new one.
-        const QString local = s_.phase == req_phase::Live || s_.phase == req_phase::Drain
-                                  ? host_ + QStringLiteral("reqlive.snf")
-                                  : got;
-        return request(TransferVerb::Get, local, live, QStringLiteral("get ") + live + QLatin1Char(' ') + local);
+        const bool newLive = s_.phase == req_phase::Live || s_.phase == req_phase::Drain;
+        return fetch(newLive ? host_ + QStringLiteral("reqlive.snf") : got, live, newLive);
+    }
+    if (!step.touch.isEmpty()) {
+        const QString zero = host_ + QStringLiteral("reqzero.snf");
+        return request(TransferVerb::Append, zero, dir + step.touch,
+                       QStringLiteral("append ") + zero + QLatin1Char(' ') + dir + step.touch);
     }
     switch (s_.phase) {
     case req_phase::Put:
@@ -287,16 +331,18 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         return request(TransferVerb::Rename, {}, live, QStringLiteral("rename ") + live + QLatin1Char(' ') + hld,
                        QStringLiteral("newreq.hld"));
     case req_phase::Live:
-        // No live file and no rename: the new file goes under the live name
-        // itself, appended (a post the page appends meanwhile stays whole, and
-        // a live file that was there after all only gets the new file's lines).
+        // The live rename refused with the new file still there: the new
+        // file goes under the live name itself, appended (the old live file
+        // was held, so nothing the listeners posted is under that name but
+        // what they post meanwhile, and that stays whole).
         if (storeLive_)
             return request(TransferVerb::Append, newFile, live,
                            QStringLiteral("append ") + newFile + QLatin1Char(' ') + live);
         return request(TransferVerb::Rename, {}, swp, QStringLiteral("rename ") + swp + QLatin1Char(' ') + live,
                        QStringLiteral("newreq.txt"));
     case req_phase::Drain:
-        return request(TransferVerb::Get, got, hld, QStringLiteral("get ") + hld + QLatin1Char(' ') + got);
+        // The held file from what of it was taken.
+        return fetch(got, hld, false);
     case req_phase::Drop: {
         const QString gone = s_.swpLeft ? swp : hld;
         return request(TransferVerb::Delete, {}, gone, QStringLiteral("delete ") + gone);
@@ -305,33 +351,67 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
     }
 }
 
+namespace {
+
+// How a refused step's code reads in the log: a server's reply, curl's time-out, or another failure.
+QString failureText(long code) {
+    constexpr long kTimedOut = 28;
+    if (code >= 100 && code < 600) return QStringLiteral("refused (") + QString::number(code) + QLatin1Char(')');
+    if (code == kTimedOut) return QStringLiteral("timed out (28)");
+    return QStringLiteral("failed (") + QString::number(code) + QLatin1Char(')');
+}
+
+}  // namespace
+
 void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     // A transfer that began before the phase moved (a swap started while a take ran) ends unseen.
     if (!(step == currentStep())) return;
+    followOn_ = false;
     if (step.kind == ReqStepKind::Take) {
         takeTurn_ = false;
         const bool newFile = s_.phase == req_phase::Live || s_.phase == req_phase::Drain;
-        if (ok) take(newFile);
+        if (ok) {
+            const Took took = take(newFile);
+            followOn_ = took == Took::More || took == Took::Again;
+        } else if (partRefused(code, newFile)) {
+            fromStart_ = true;
+        }
         return;
     }
     if (step.kind == ReqStepKind::Check) {
         if (step.probe.isEmpty()) listed(ok, code);
+        else if (step.peek) peeked(ok, code);
         else probed(ok, code);
         return;
     }
+    if (!step.touch.isEmpty()) {
+        touch_.clear();
+        if (ok) {
+            // The name is there now: the step itself follows.
+            followOn_ = true;
+        } else {
+            Notice(QStringLiteral("Request exchange: the empty append to ") + step.touch + QLatin1Char(' ') +
+                   failureText(code) + QStringLiteral("; the step stays due"));
+            takeTurn_ = true;
+        }
+        return;
+    }
     if (!ok) {
-        Notice(QStringLiteral("Request exchange: step ") + QString::number(s_.phase) + QStringLiteral(" refused (") +
-               QString::number(code) + QStringLiteral("); it stays due"));
+        Notice(QStringLiteral("Request exchange: step ") + QString::number(s_.phase) + QLatin1Char(' ') +
+               failureText(code) + QStringLiteral("; it stays due"));
         // A refused put changes nothing on the server: takes go on until it
         // arrives, and its folder is made (again) before it is tried again.
         if (s_.phase == req_phase::Put) {
             takeTurn_ = true;
             folderDue_ = !step.makeDir;
         } else {
+            if (s_.phase == req_phase::Drain && partRefused(code, false)) fromStart_ = true;
             startCheck();
         }
         return;
     }
+    // Accepted: the swap's next step follows at once.
+    followOn_ = true;
     switch (s_.phase) {
     case req_phase::Put:
         if (step.makeDir) folderDue_ = false;
@@ -347,7 +427,11 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         setPhase(req_phase::Drain);
         break;
     case req_phase::Drain:
-        if (take()) drained();
+        switch (take()) {
+        case Took::Done: drained(); break;
+        case Took::Failed: followOn_ = false; break;
+        default: break;  // more of the held file, or its part again from the start
+        }
         break;
     case req_phase::Drop:
         if (s_.swpLeft) {
@@ -355,10 +439,17 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             save();
         } else {
             dropped();
+            followOn_ = false;
         }
         break;
     default: break;
     }
+}
+
+bool RequestExchange::partRefused(long code, bool newFile) const {
+    // A part the server will not give (a file now shorter than its offset):
+    // the file from its start next time.
+    return code >= 500 && code != 550 && takeOffset(newFile) > 0;
 }
 
 void RequestExchange::dropped() {
@@ -375,13 +466,24 @@ void RequestExchange::dropped() {
 
 void RequestExchange::startCheck() {
     check_ = true;
-    live_ = swp_ = hld_ = Seen::Unknown;
+    live_ = swp_ = hld_ = Look{};
     probe_.clear();
+    peek_ = false;
+    useList_ = !listsFail_;
     // Lists proved nothing here before: the names are asked for at once.
-    if (listsFail_ && decide() == Verdict::Need) probe_ = need_;
+    if (listsFail_) {
+        switch (decide()) {
+        case Verdict::Need:
+            probe_ = need_;
+            peek_ = needPeek_;
+            break;
+        case Verdict::Decided: check_ = false; break;
+        case Verdict::NoProof: noProof(); break;
+        }
+    }
 }
 
-RequestExchange::Seen& RequestExchange::seen(const QString& name) {
+RequestExchange::Look& RequestExchange::look(const QString& name) {
     if (name == QLatin1String("newreq.swp")) return swp_;
     if (name == QLatin1String("newreq.hld")) return hld_;
     return live_;
@@ -404,7 +506,8 @@ void RequestExchange::listed(bool ok, long code) {
             names.insert(line.mid(line.lastIndexOf(QLatin1Char('/')) + 1));
         }
         for (const char* name : {"newreq.txt", "newreq.swp", "newreq.hld"})
-            seen(QLatin1String(name)) = names.contains(QLatin1String(name)) ? Seen::Present : Seen::Absent;
+            look(QLatin1String(name)).listed = names.contains(QLatin1String(name)) ? 1 : -1;
+        useList_ = true;
         if (decide() == Verdict::Decided) {
             check_ = false;
             return;
@@ -417,91 +520,181 @@ void RequestExchange::listed(bool ok, long code) {
                (bytes ? QStringLiteral("a name known to be there is missing") : QString::number(code)) +
                QStringLiteral("); the request files are asked for by name"));
     listsFail_ = true;
-    live_ = swp_ = hld_ = Seen::Unknown;
-    if (decide() == Verdict::Need) probe_ = need_;
-    else noProof();
+    useList_ = false;
+    live_ = swp_ = hld_ = Look{};
+    answered();
 }
 
-void RequestExchange::probed(bool ok, long code) {
-    // Only "not there" (550) tells of absence; any other failure tells nothing.
-    if (!ok && code != 550) {
-        noProof();
-        return;
-    }
-    seen(probe_) = ok ? Seen::Present : Seen::Absent;
+void RequestExchange::answered() {
     switch (decide()) {
     case Verdict::Decided: check_ = false; break;
-    case Verdict::Need: probe_ = need_; break;
+    case Verdict::Need:
+        probe_ = need_;
+        peek_ = needPeek_;
+        break;
     case Verdict::NoProof: noProof(); break;
     }
 }
 
-RequestExchange::Verdict RequestExchange::decide() {
-    using S = Seen;
-    const auto need = [this](const char* name) {
+namespace {
+
+// A reply that says the command itself is not served (not implemented, not
+// understood): the host gives no sizes at all.
+bool notServed(long code) { return code >= 500 && code <= 504; }
+
+}  // namespace
+
+void RequestExchange::probed(bool ok, long code) {
+    Look& l = look(probe_);
+    if (ok) {
+        l.probe = 1;
+    } else if (code == 550 || notServed(code)) {
+        l.probe = code;
+        // A host that does not serve SIZE and MDTM: names are peeked at from now on.
+        if (notServed(code)) sizeFails_ = true;
+    } else {
+        // No answer (a dropped connection, a time-out): nothing is known now.
+        noProof();
+        return;
+    }
+    answered();
+}
+
+void RequestExchange::peeked(bool ok, long code) {
+    Look& l = look(probe_);
+    if (!ok && code != 550 && !(code >= 500 && code < 600)) {
+        noProof();
+        return;
+    }
+    l.peek = ok ? 1 : -1;
+    // The host said 550 to the size of a file whose download began: its
+    // answers about sizes prove nothing here.
+    if (ok && l.probe == 550 && !sizeFails_) {
+        Notice(
+            QStringLiteral("Request exchange: the host refuses the size of a file it serves; "
+                           "the request files are asked for their first byte"));
+        sizeFails_ = true;
+    }
+    answered();
+}
+
+RequestExchange::Tri RequestExchange::status(const char* name) {
+    const Look& l = look(QLatin1String(name));
+    if (useList_) return l.listed > 0 ? Tri::Yes : l.listed < 0 ? Tri::No : Tri::Unknown;
+    if (l.probe == 1 || l.peek == 1) return Tri::Yes;
+    // A 550 to the size means absent where the host gave a size in the same check.
+    const bool sizesTold = !sizeFails_ && (live_.probe == 1 || swp_.probe == 1 || hld_.probe == 1);
+    if (l.probe == 550 && sizesTold) return Tri::No;
+    if (l.probe == 0 && !sizeFails_) {
         need_ = QLatin1String(name);
-        return Verdict::Need;
-    };
-    // A name counts as absent only beside one this check found that the
-    // exchange knows is there (the host answers for its files): a list or an
-    // answer that contradicts an accepted step proves nothing.
+        needPeek_ = false;
+        return Tri::Ask;
+    }
+    if (l.peek == 0) {
+        need_ = QLatin1String(name);
+        needPeek_ = true;
+        return Tri::Ask;
+    }
+    return Tri::Unknown;
+}
+
+RequestExchange::Verdict RequestExchange::touch(const char* name) {
+    if (!replaceWith(MapPath(host_ + QStringLiteral("reqzero.snf")), QByteArray())) return Verdict::NoProof;
+    touch_ = QLatin1String(name);
+    followOn_ = true;
+    return Verdict::Decided;
+}
+
+RequestExchange::Verdict RequestExchange::decide() {
+    // A name counts as absent only by the host's own answer about it: a list
+    // that names a file the exchange knows is there, or a 550 to its size
+    // beside a size given (a list or an answer that contradicts an accepted
+    // step proves nothing; a refused download proves nothing).
     switch (s_.phase) {
-    case req_phase::Hold:
-        // The put was accepted: the new file is there.
-        if (swp_ == S::Unknown) return need("newreq.swp");
-        if (swp_ == S::Absent) return Verdict::NoProof;
-        if (live_ == S::Unknown) return need("newreq.txt");
-        if (live_ == S::Absent) {
+    case req_phase::Hold: {
+        // The put was accepted: the new file is there. A check that finds it
+        // absent proves nothing; one whose download of it was refused goes on.
+        const Tri swp = status("newreq.swp");
+        if (swp == Tri::Ask) return Verdict::Need;
+        if (swp == Tri::No) return Verdict::NoProof;
+        const Tri live = status("newreq.txt");
+        if (live == Tri::Ask) return Verdict::Need;
+        if (live == Tri::No) {
             // Held (the reply did not say so), or there was none to hold.
             staleHeld_ = false;
             setPhase(req_phase::Live);
+            followOn_ = true;
             return Verdict::Decided;
         }
-        if (hld_ == S::Unknown) return need("newreq.hld");
+        // Nothing proves the live file there or not: made sure of, then held.
+        if (live == Tri::Unknown) return touch("newreq.txt");
+        const Tri hld = status("newreq.hld");
+        if (hld == Tri::Ask) return Verdict::Need;
         // A held file beside the live one is an earlier round's (each round
         // drains its held file before deleting it): it goes first.
-        if (hld_ == S::Present && !staleHeld_)
+        if (hld == Tri::Yes && !staleHeld_)
             Notice(QStringLiteral("Request exchange: an earlier held request file is deleted before the hold"));
-        staleHeld_ = hld_ == S::Present;
+        staleHeld_ = hld == Tri::Yes;
         takeTurn_ = true;
         return Verdict::Decided;
-    case req_phase::Live:
-        if (live_ == S::Unknown) return need("newreq.txt");
-        if (swp_ == S::Unknown) return need("newreq.swp");
-        if (live_ == S::Present) {
-            // Renamed, or stored under the live name (the new file is still beside it).
-            s_.swpLeft = swp_ == S::Present;
+    }
+    case req_phase::Live: {
+        // The old live file was held: a live file now is the new one.
+        const Tri live = status("newreq.txt");
+        if (live == Tri::Ask) return Verdict::Need;
+        if (live == Tri::Yes) {
+            // Renamed, or appended under the live name (the new file may still be beside it).
+            const Tri swp = status("newreq.swp");
+            if (swp == Tri::Ask) return Verdict::Need;
+            s_.swpLeft = swp != Tri::No;
             storeLive_ = false;
             setPhase(req_phase::Drain);
+            followOn_ = true;
             return Verdict::Decided;
         }
-        if (swp_ == S::Present) {
-            // No request file and the rename refused: the new file is stored under the live name.
+        const Tri swp = status("newreq.swp");
+        if (swp == Tri::Ask) return Verdict::Need;
+        if (swp == Tri::Yes) {
+            // The rename refused and the new file still there: it goes under the live name.
             storeLive_ = true;
+            followOn_ = true;
             return Verdict::Decided;
         }
-        if (hld_ == S::Unknown) return need("newreq.hld");
-        if (hld_ == S::Absent) return Verdict::NoProof;
+        if (swp == Tri::Unknown || live == Tri::Unknown) return Verdict::NoProof;
+        const Tri hld = status("newreq.hld");
+        if (hld == Tri::Ask) return Verdict::Need;
+        if (hld != Tri::Yes) return Verdict::NoProof;
         // The new file is lost: sent again.
-        s_.liveTaken = 0;
-        s_.liveHash.clear();
+        forgetLive();
         setPhase(req_phase::Put);
+        followOn_ = true;
         return Verdict::Decided;
+    }
     case req_phase::Drain:
     case req_phase::Drop: {
-        // The live file is there since the live rename.
-        if (live_ == S::Unknown) return need("newreq.txt");
-        if (live_ == S::Absent) return Verdict::NoProof;
+        // The live file is there since the live rename: a check that finds it
+        // absent proves nothing (where sizes are told, it is asked first).
+        if (useList_ || !sizeFails_) {
+            const Tri live = status("newreq.txt");
+            if (live == Tri::Ask) return Verdict::Need;
+            if (live == Tri::No) return Verdict::NoProof;
+        }
         const bool swpNext = s_.phase == req_phase::Drop && s_.swpLeft;
-        const S gone = swpNext ? swp_ : hld_;
-        if (gone == S::Unknown) return need(swpNext ? "newreq.swp" : "newreq.hld");
-        if (gone == S::Present) {
+        const char* goneName = swpNext ? "newreq.swp" : "newreq.hld";
+        const Tri gone = status(goneName);
+        if (gone == Tri::Ask) return Verdict::Need;
+        if (gone == Tri::Yes) {
             takeTurn_ = true;
+        } else if (gone == Tri::Unknown) {
+            // Nothing proves it gone: made sure of, then drained or deleted.
+            return touch(goneName);
         } else if (s_.phase == req_phase::Drain) {
             drained();  // nothing was held
+            followOn_ = true;
         } else if (swpNext) {
             s_.swpLeft = false;
             save();
+            followOn_ = true;
         } else {
             dropped();
         }
@@ -511,60 +704,133 @@ RequestExchange::Verdict RequestExchange::decide() {
     }
 }
 
-bool RequestExchange::take(bool newFile) {
+namespace {
+
+// The hash and length of the check bytes that end at index end of bytes.
+struct Check {
+    qint64 len;
+    QByteArray hash;
+};
+Check checkBefore(const QByteArray& bytes, qint64 end) {
+    // A quarter of a fetch at most, so that a part always reaches past them.
+    const qint64 len = std::min({end, kReqCheckBytes, std::max<qint64>(transferSettings().getCap / 4, 1)});
+    return {len, hashOf(bytes.mid(end - len, len))};
+}
+
+}  // namespace
+
+RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const QString gotPath = MapPath(host_ + (newFile ? QStringLiteral("reqlive.snf") : QStringLiteral("reqget.snf")));
     const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
-    const std::optional<QByteArray> got = readAll(gotPath);
-    if (!got) return false;
-    const QByteArray complete = CompleteLines(*got);
+    const std::optional<QByteArray> read = readAll(gotPath);
+    if (!read) return Took::Failed;
+    const QByteArray& got = *read;
+    const qint64 offset = takeOffset(newFile);
+    fromStart_ = false;
+    // The fetch stopped at the cap: more of the file may wait beyond it.
+    const bool full = got.size() >= transferSettings().getCap;
     const QByteArray local = readAll(localPath).value_or(QByteArray());
     qint64& taken = newFile ? s_.liveTaken : s_.taken;
     QByteArray& takenHash = newFile ? s_.liveHash : s_.takenHash;
+    qint64& checkLen = newFile ? s_.liveCheckLen : s_.checkLen;
+    qint64& skipFrom = newFile ? s_.liveSkipFrom : s_.skipFrom;
     if (taken < 0) {
         // No record of what was taken: newreq.snf counts when its items are
         // the items of the server file's first lines.
-        const qint64 adopted = AdoptedBytes(complete, local);
+        const qint64 adopted = AdoptedBytes(CompleteLines(got), local);
         taken = std::max<qint64>(adopted, 0);
-        takenHash = adopted > 0 ? hashOf(complete.left(adopted)) : QByteArray();
+        const Check c = checkBefore(got, taken);
+        checkLen = c.len;
+        takenHash = c.hash;
     }
-    QByteArray fresh;
-    if (taken == 0 || (taken <= complete.size() && hashOf(complete.left(taken)) == takenHash)) {
-        fresh = complete.mid(taken);
+    // The bytes before the new ones must be those taken.
+    const qint64 len = checkLen < 0 ? taken : checkLen;
+    const qint64 start = taken - len - offset;  // where the check bytes begin in got
+    qint64 at = 0;                              // where the new bytes begin in got
+    if (taken == 0 || (start >= 0 && start + len <= got.size() && hashOf(got.mid(start, len)) == takenHash)) {
+        at = taken - offset;
+    } else if (offset > 0) {
+        QFile::remove(gotPath);
+        // A download of a take whose end a stop cut short (the count
+        // already moved on): dropped, the next take fetches anew.
+        if (leftOver) return Took::Done;
+        // A part that is not what follows the taken bytes (a file rewritten
+        // meanwhile): the file again from its start.
+        fromStart_ = true;
+        return Took::Again;
     } else {
         notice_ = QStringLiteral(
                       "the server's request file no longer begins with what was taken; "
                       "its ") +
-                  QString::number(complete.count('\n')) + QStringLiteral(" lines are taken whole");
+                  QString::number(CompleteLines(got).count('\n')) + QStringLiteral(" lines are taken whole");
         Notice(QStringLiteral("Request exchange: ") + notice_);
-        fresh = complete;
+        skipFrom = -1;
     }
+    QByteArray body = got.mid(at);
+    qint64 base = offset + at;  // the file's byte at body's start
+    // The rest of a post too long to take: up to its line end.
+    if (skipFrom >= 0) {
+        const qint64 end = body.indexOf('\n');
+        if (end < 0) {
+            // Still inside it: what came is passed over.
+            taken = offset + got.size();
+            const Check c = checkBefore(got, got.size());
+            checkLen = c.len;
+            takenHash = c.hash;
+            if (!save()) return Took::Failed;
+            QFile::remove(gotPath);
+            return full ? Took::More : Took::Done;
+        }
+        Notice(QStringLiteral("Request exchange: a post of ") + QString::number(base + end + 1 - skipFrom) +
+               QStringLiteral(" bytes is longer than a fetch (") + QString::number(transferSettings().getCap) +
+               QStringLiteral(" bytes) and was not taken; the posts after it are"));
+        skipFrom = -1;
+        body = body.mid(end + 1);
+        base += end + 1;
+        at = base - offset;
+    }
+    const QByteArray fresh = CompleteLines(body);
+    // A full fetch without a line end: a post longer than the cap begins here.
+    if (fresh.isEmpty() && full) {
+        skipFrom = base;
+        taken = offset + got.size();
+        const Check c = checkBefore(got, got.size());
+        checkLen = c.len;
+        takenHash = c.hash;
+        if (!save()) return Took::Failed;
+        QFile::remove(gotPath);
+        return Took::More;
+    }
+    const qint64 end = at + fresh.size();  // in got: the end of what is now taken
     // The first take after the main program's fresh start replaces its lone
     // "None" (a web update's drain may be that take).
     const bool replace = s_.fresh;
     // Nothing new: nothing is written (a take every pass would wear the disk for nothing).
-    if (fresh.isEmpty() && !replace && taken == complete.size()) {
+    if (fresh.isEmpty() && !replace && taken == offset + end) {
         QFile::remove(gotPath);
-        return true;
+        return full ? Took::More : Took::Done;
     }
     if (s_.applyBase < 0) {
         s_.applyBase = replace ? 0 : local.size();
-        if (!save()) return false;
+        if (!save()) return Took::Failed;
     }
     // The main program's fresh newreq.snf begins with its "None": a
     // replacement keeps an item in its place when the new file's first line
     // (the server's own "None") was taken before, between the swap's steps.
     const QByteArray items = (replace && taken > 0 ? QByteArray("None\r\n") : QByteArray()) + ReqItemsOf(fresh);
     if (!fresh.isEmpty() || replace) {
-        if (!replaceWith(localPath, local.left(s_.applyBase) + items)) return false;
+        if (!replaceWith(localPath, local.left(s_.applyBase) + items)) return Took::Failed;
         takenSinceWait_ = true;
     }
     s_.applyBase = -1;
-    taken = complete.size();
-    takenHash = hashOf(complete);
+    taken = offset + end;
+    const Check c = checkBefore(got, end);
+    checkLen = c.len;
+    takenHash = c.hash;
     if (replace) s_.fresh = false;
-    if (!save()) return false;
+    if (!save()) return Took::Failed;
     QFile::remove(gotPath);
-    return true;
+    return full ? Took::More : Took::Done;
 }
 
 }  // namespace snv::station

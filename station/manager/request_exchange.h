@@ -17,6 +17,8 @@
 //   reqlive.snf   a finished download of the new live file while the old
 //                 one is still held (the swap between its renames and its
 //                 drain), not yet taken.
+//   reqzero.snf   an empty file, appended to a request file on the server to
+//                 make sure it is there without changing it.
 //   reqstate.snf  this side's own state, one item a line:
 //                   1 phase (req_phase below)
 //                   2 bytes of the live server file taken (-1: not known,
@@ -35,8 +37,14 @@
 //                     still held, 10 their SHA-1 ("-" none)
 //                  11 "True" when the new file went in appended under the live
 //                     name: newreq.swp is still there to delete
+//                  12 how many of the taken bytes, ending at the taken count,
+//                     the hash of line 3 covers (-1 or empty: all of them)
+//                  13 where a post too long to take begins that the takes are
+//                     skipping, -1 when none is
+//                  14, 15 the same for the new live file's count of line 9
 //                 written by temporary name and rename before each step (a
-//                 file of the first seven lines reads with lines 8 to 11 empty).
+//                 file of the first seven or eleven lines reads with the
+//                 lines after them empty).
 //
 // Server files in the station folder on account B (the station id and "/",
 // never the shared server path, which the settings box and the player chain
@@ -46,39 +54,53 @@
 // read. Nothing goes to the server before this run's login has made (or
 // tried to make) the station folder on account B.
 //
-// Taking: only a finished download counts and only its complete lines; a
-// take adds the lines after the taken bytes when the file still begins with
-// them, else (logged) the whole file after what is there. So newreq.snf holds
-// the server file's complete lines in the steady state and nothing is taken
-// twice.
+// Taking: only a finished download counts and only its complete lines. A
+// take fetches the file from a little before the bytes already taken (at
+// most the fetch cap from there): the bytes before them must be the ones
+// taken (their hash), and it adds the lines after them. A part that does not
+// match is fetched again from the start; a file that no longer begins with
+// what was taken is (logged) taken whole after what is there. So newreq.snf
+// holds the server file's complete lines in the steady state, nothing is
+// taken twice, and the file's size does not matter. A line longer than the
+// fetch cap (one huge post) cannot be taken: the takes skip it, logging its
+// size once its end has come, and take the lines after it.
 //
 // The swap, one transfer a step, each step recorded first so that a restart
 // does it again: put the new file as newreq.swp; rename newreq.txt to
 // newreq.hld and at once newreq.swp to newreq.txt (the server is without a
 // request file only between those two transfers); fetch newreq.hld and take
-// it whole (drain); delete it. A step moves the exchange on only when the
-// server accepted it or a check proves its work done (a 550 also means "in
-// use" or "denied"). A check lists the folder; a list that fails, is
-// answered 450 or lacks a name the exchange's accepted steps left there (the
-// new file after its put, the live file after the live rename) proves
-// nothing, and the names are then asked for one by one (Probe: size, time,
-// or a download's first byte). A name counts as absent only when the same
-// check found a name the exchange knows is there; without that the step
-// stays due for the next pass. A held file found beside the live one when
-// its hold is refused is an earlier round's, drained before it was to be
-// deleted: it is deleted first. When the live rename is refused and the
-// check finds no live file, the new file is appended under the live name,
-// which makes it (a host without rename rights gets its request file so,
-// and a post the page appends meanwhile stays whole); newreq.swp is then
-// deleted with the held file. A refused put is tried again after the
-// station folder is made (a server that lost the folder). While any step is refused, the passes take
-// the live file between the tries (between the renames and during the drain
-// the new file, from its own count: its lines come before the held file's
-// last ones in newreq.snf). Then the round waits: "clear" is written
-// when the word is "need" and nothing was taken since the last "wait"; while
-// it stands nothing is taken; once the main program has deleted
-// reqclear.snf the next take replaces newreq.snf, and any other word in it
-// means the main program did not see "clear": it is written again.
+// it (drain); delete it. An accepted step is followed at once by the next
+// within the pass. A step moves the exchange on only when the server
+// accepted it or a check proves its work done (a 550 also means "in use" or
+// "denied", a timeout that the command may or may not have arrived). A check
+// lists the folder; a list that fails, is answered 450 or lacks a name the
+// exchange's accepted steps left there (the new file after its put, the live
+// file after the live rename) proves nothing, and the names are then asked
+// for one by one: their size or time (Probe), else their first byte (Peek).
+// A name is there when the host gives its size or time, lists it, or its
+// download begins; it is absent only when a list that names a known file
+// leaves it out, or the host answers 550 to its size beside a name whose
+// size it gave in the same check. A refused download proves nothing, and
+// where the host says nothing about its names (no list right, no SIZE or
+// MDTM) absence is never concluded: a name the step needs that cannot be
+// found is made sure of by appending an empty file to it (which makes a
+// missing file and changes nothing in one that is there), and the step is
+// tried again; otherwise the step stays due for the next pass. A held file
+// found beside the live one when its hold is refused is an earlier round's,
+// drained before it was to be deleted: it is deleted first. When the live
+// rename is refused and the new file is still there (the old live file
+// having been held), the new file is appended under the live name, which
+// makes it (a host without rename rights gets its request file so, and a
+// post the page appends meanwhile stays whole); newreq.swp is then deleted
+// with the held file. A refused put is tried again after the station folder
+// is made (a server that lost the folder). While any step is refused, the
+// passes take the live file between the tries (between the renames and
+// during the drain the new file, from its own count: its lines come before
+// the held file's last ones in newreq.snf). Then the round waits: "clear" is
+// written when the word is "need" and nothing was taken since the last
+// "wait"; while it stands nothing is taken; once the main program has
+// deleted reqclear.snf the next take replaces newreq.snf, and any other word
+// in it means the main program did not see "clear": it is written again.
 //
 // A complete web update replaces the server file the same way (the swap
 // putting requpd.snf); it starts only when no reset round is under way and
@@ -107,6 +129,8 @@ struct ReqStep {
     ReqStepKind kind = ReqStepKind::Take;
     QString probe;         // a check's name asked for; "" the folder's list
     bool makeDir = false;  // the put's station folder is made first
+    bool peek = false;     // the check asks the name for its first byte, not its size
+    QString touch;         // the step is an empty append that makes sure of this name
     bool operator==(const ReqStep&) const = default;
 };
 
@@ -121,8 +145,15 @@ struct ReqExchangeState {
     QString folder;          // the station folder on account B, "FM1/" ("" none yet)
     qint64 liveTaken = 0;    // bytes of the new live file taken while the old one is held
     QByteArray liveHash;
-    bool swpLeft = false;  // the new file was appended under the live name: newreq.swp goes too
+    bool swpLeft = false;      // the new file was appended under the live name: newreq.swp goes too
+    qint64 checkLen = -1;      // the taken bytes (ending at taken) takenHash covers; -1 all
+    qint64 skipFrom = -1;      // where the post the takes are skipping begins; -1 none
+    qint64 liveCheckLen = -1;  // the same for the new live file
+    qint64 liveSkipFrom = -1;
 };
+
+// How many of the last taken bytes a take checks before it adds the lines after them.
+constexpr qint64 kReqCheckBytes = 512;
 
 // The state file's lines and back; nullopt for a short or unreadable file.
 QByteArray FormatReqState(const ReqExchangeState& s);
@@ -165,9 +196,10 @@ public:
     bool swapping() const { return s_.phase >= req_phase::Put && s_.phase <= req_phase::Drop; }
     // Between the two renames: the server may be without its request file.
     bool betweenRenames() const { return s_.phase == req_phase::Hold || s_.phase == req_phase::Live; }
-    // The next step goes at once, not a pass later: the live rename, and the
-    // list after a refused step.
-    bool urgent() const { return check_ || (s_.phase == req_phase::Live && !takeTurn_); }
+    // The next transfer goes at once, not a pass later: the swap's next step
+    // after an accepted one, a check after a refused step, the rest of a
+    // file longer than the fetch cap.
+    bool urgent() const { return check_ || followOn_; }
     // "wait" may be written: not while "clear" stands for the main program.
     bool waitAllowed() const { return s_.phase != req_phase::Cleared; }
     // The round's phases in which the main program may get "clear" / takes resume.
@@ -203,26 +235,51 @@ public:
     QString lastNotice() const { return notice_; }
 
 private:
-    enum class Seen { Unknown, Present, Absent };
     enum class Verdict { Decided, Need, NoProof };
+    // What a check knows of a name: there, absent, or nothing it can prove;
+    // Ask: need_ names the next request.
+    enum class Tri { Yes, No, Unknown, Ask };
+    // A check's answers about one name.
+    struct Look {
+        int listed = 0;  // 1 named by the check's list, -1 not
+        long probe = 0;  // 0 not asked, 1 its size or time given, else the failing reply
+        int peek = 0;    // 0 not asked, 1 its download began, -1 refused
+    };
+    // How a take ended: the file taken to its end, more of it waits beyond
+    // the fetch cap, the part must be fetched again from the start, or
+    // nothing could be taken (a local file).
+    enum class Took { Done, More, Again, Failed };
     bool save();
     // Takes a finished download: the live file or the held one (reqget.snf),
-    // or the new live file while the old one is held (reqlive.snf).
-    bool take(bool newFile = false);
+    // or the new live file while the old one is held (reqlive.snf); leftOver:
+    // one a stop left (its take may have been written already).
+    Took take(bool newFile = false, bool leftOver = false);
+    // The byte the next take of the file fetches from.
+    qint64 takeOffset(bool newFile) const;
     void setPhase(int phase);
     // The held file is taken: its delete is next.
     void drained();
+    // The new live file's count starts again.
+    void forgetLive();
+    // A take's part refused in a way that a fetch from the start may mend.
+    bool partRefused(long code, bool newFile) const;
+    // After a check's answer: the verdict, the next request, or the step again later.
+    void answered();
     // The held file is gone: the round waits for "clear", an update is done.
     void dropped();
     // A check begins after a refused step: the list first, unless lists proved nothing in this run.
     void startCheck();
-    // A check's list / one name's answer.
+    // A check's list / one name's size / one name's first byte.
     void listed(bool ok, long code);
     void probed(bool ok, long code);
+    void peeked(bool ok, long code);
     // What the names found so far decide for the refused step; Need names
-    // the next one to ask for in need_.
+    // the next request in need_ / needPeek_.
     Verdict decide();
-    Seen& seen(const QString& name);
+    Tri status(const char* name);
+    Look& look(const QString& name);
+    // A name the step needs cannot be found: an empty append to it comes next.
+    Verdict touch(const char* name);
     // The step stays due; a take of the live file goes before its next try.
     void noProof();
 
@@ -235,9 +292,16 @@ private:
     bool folderDue_ = false;  // a put was refused: the station folder is made before the next one
     bool storeLive_ = false;  // the live rename was refused with no live file there: the new file is appended
     bool listsFail_ = false;  // a list proved nothing in this run: checks ask for names
-    Seen live_ = Seen::Unknown, swp_ = Seen::Unknown, hld_ = Seen::Unknown;  // what the check found
-    QString probe_;                                                          // the name asked for next, "" the list
+    bool sizeFails_ = false;  // the host's SIZE and MDTM proved nothing in this run: names are peeked at
+    bool useList_ = false;    // the check decides by its list
+    Look live_, swp_, hld_;   // what the check found
+    QString probe_;           // the name asked for next, "" the list
+    bool peek_ = false;       // the name is asked for its first byte, not its size
     QString need_;
+    bool needPeek_ = false;
+    QString touch_;           // the name an empty append makes sure of before the step ("" none)
+    bool fromStart_ = false;  // the next take fetches from the start (a part did not match)
+    bool followOn_ = false;   // the next transfer follows at once: the swap goes on, or a take has more
     QString notice_;
 };
 

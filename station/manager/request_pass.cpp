@@ -74,8 +74,9 @@ void RequestPass::submitStep(const TransferRequest& request) {
     transfer_.submit(request, [this, step](const TransferOutcome& o) {
         RequestExchange& x = exchange();
         x.ended(step, o.ok, o.code);
-        // The live rename follows the hold rename at once, and the folder's
-        // list a refused step (a few transfers a pass at most).
+        // The swap's next step follows an accepted one at once, the check a
+        // refused step, the rest of a long file its first part (a few
+        // transfers a pass at most).
         if (!x.urgent() || ++chained_ > kChainedMax || transfer_.busy()) return;
         Skip("Get_Request: next step", [&] {
             const std::optional<TransferRequest> next = x.nextRequest(StationAccount(state(), SnvstState::kAccountB));

@@ -29,8 +29,8 @@ public:
     // Takes from the server when takes are allowed and "clear" does not stand.
     void RUpdate_Hold();
     // Starts the transfer the exchange needs next (nothing while the control
-    // is busy); the live rename and the list after a refused step follow at
-    // once from the completion.
+    // is busy); the swap's next step after an accepted one, the check after a
+    // refused step and the rest of a long file follow at once from the completion.
     void Get_Request();
 
     // A swap is under way between its two renames (in this run): the server
@@ -42,7 +42,7 @@ public:
 
 private:
     bool folderReady() const;
-    static constexpr int kChainedMax = 6;  // steps that follow at once in one pass
+    static constexpr int kChainedMax = 10;  // transfers that follow at once in one pass
     void submitStep(const TransferRequest& request);
 
     TransferEngine& transfer_;

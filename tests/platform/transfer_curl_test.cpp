@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -209,20 +211,27 @@ TEST_F(CurlTransferTest, ATricklingServerEndsTheRequestAtItsLimitAndAGetStopsAtT
         ASSERT_TRUE(WriteBytes(trickle.folderB() + QStringLiteral("/newreq.txt"), QByteArray(2000, 'r')));
         ASSERT_TRUE(WriteBytes(trickle.folderA() + QStringLiteral("/cstats.htm"), "old"));
         const QString target = local.filePath(QStringLiteral("newreq.snf"));
-        // Each ends by its own limit: the floor and its 2000 bytes at the minimum rate, about 3 s.
-        for (const TransferRequest& r :
-             {TransferRequest{trickle.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}},
-              send(trickle.accountA(), localFile("cstats.htm", QByteArray(2000, 'c')), QStringLiteral("cstats.htm"))}) {
+        // Each ends by its own limit: a send's is the floor and its 2000 bytes at the minimum rate,
+        // about 3 s; a get asks no size, so its limit grows only with the bytes that came, a few.
+        struct Limited {
+            TransferRequest request;
+            long long atLeastMs;
+        };
+        for (const Limited& l :
+             {Limited{{trickle.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}, 900},
+              Limited{send(trickle.accountA(), localFile("cstats.htm", QByteArray(2000, 'c')),
+                           QStringLiteral("cstats.htm")),
+                      2500}}) {
             QElapsedTimer t;
             t.start();
-            const std::vector<int> s = run(r, 12000);
+            const std::vector<int> s = run(l.request, 12000);
             ASSERT_FALSE(s.empty());
             EXPECT_EQ(s.back(), 11) << trickle.log().join('|').toStdString();
             EXPECT_EQ(control->ResponseCode(), 28);
             EXPECT_TRUE(control->ResponseInfo().startsWith("The transfer took longer than"))
                 << control->ResponseInfo().toStdString();
-            EXPECT_GE(t.elapsed(), 2500);
-            EXPECT_LT(t.elapsed(), 6000);
+            EXPECT_GE(t.elapsed(), l.atLeastMs);
+            EXPECT_LT(t.elapsed(), l.atLeastMs + 3500);
             EXPECT_FALSE(control->StillExecuting());
         }
         EXPECT_FALSE(QFile::exists(target));
@@ -238,6 +247,146 @@ TEST_F(CurlTransferTest, ATricklingServerEndsTheRequestAtItsLimitAndAGetStopsAtT
     ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/newreq.txt"), QByteArray(2900, 'n')));
     EXPECT_EQ(run({server.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}).back(), 12);
     EXPECT_EQ(FileBytes(target).size(), 2900);
+}
+
+// A get from an offset, whole or up to the cap, on hosts that restart
+// downloads, that announce the whole file's size after a restart, that do
+// not restart at all, and that refuse every size (no list right): the bytes
+// from the offset arrive, never a size request before the download.
+TEST_F(CurlTransferTest, AGetFromAnOffsetGivesTheBytesFromThereUpToTheCapOnEveryHost) {
+    settings.getCap = 1000;
+    QByteArray file;
+    for (int i = 0; file.size() < 2500; ++i) file += "Post " + QByteArray::number(i) + "\r\n";
+    for (const char* mode : {"normal", "announce", "norest", "nolistright"}) {
+        SCOPED_TRACE(mode);
+        TestFtpServer host;
+        ASSERT_TRUE(host.start(QString::fromLatin1(mode)));
+        control.reset();
+        ASSERT_TRUE(WriteBytes(host.folderB() + QStringLiteral("/newreq.txt"), file));
+        const QString got = local.filePath(QStringLiteral("reqget.snf"));
+        struct Case {
+            long long offset;
+            bool upToCap;
+            int last;
+            QByteArray bytes;
+        };
+        for (const Case& c :
+             {Case{2000, false, 12, file.mid(2000)}, Case{0, true, 12, file.left(1000)},
+              Case{700, true, 12, file.mid(700, 1000)}, Case{700, false, 11, {}}, Case{file.size(), true, 12, {}}}) {
+            SCOPED_TRACE(c.offset);
+            QFile::remove(got);
+            TransferRequest r{host.accountB(), TransferVerb::Get, got, QStringLiteral("newreq.txt"), {}};
+            r.offset = c.offset;
+            r.upToCap = c.upToCap;
+            EXPECT_EQ(run(r).back(), c.last) << control->ResponseCode() << " " << control->ResponseInfo().toStdString();
+            if (c.last == 12) {
+                EXPECT_EQ(FileBytes(got), c.bytes);
+            } else {
+                EXPECT_EQ(control->ResponseCode(), 63);
+                EXPECT_FALSE(QFile::exists(got));
+            }
+        }
+        EXPECT_TRUE(host.log().filter(QStringLiteral("SIZE")).isEmpty()) << host.log().join('|').toStdString();
+    }
+    // A download from an offset that the server refuses ("in use") leaves its
+    // restart point standing there: the next requests are not moved by it.
+    TestFtpServer host;
+    ASSERT_TRUE(host.start(QStringLiteral("inuse")));
+    control.reset();
+    ASSERT_TRUE(WriteBytes(host.folderB() + QStringLiteral("/newreq.txt"), file));
+    TransferRequest refused{host.accountB(),
+                            TransferVerb::Get,
+                            local.filePath(QStringLiteral("reqget.snf")),
+                            QStringLiteral("newreq.txt"),
+                            {}};
+    refused.offset = 700;
+    EXPECT_EQ(run(refused).back(), 11);
+    EXPECT_EQ(control->ResponseCode(), 550);
+    TransferRequest append{
+        host.accountB(), TransferVerb::Append, localFile("post.snf", "Post\r\n"), QStringLiteral("newreq.txt"), {}};
+    EXPECT_EQ(run(append).back(), 12) << control->ResponseInfo().toStdString();
+    EXPECT_EQ(run(send(host.accountB(), localFile("page.htm", "page"), QStringLiteral("page.htm"))).back(), 12);
+    EXPECT_EQ(FileBytes(host.folderB() + QStringLiteral("/page.htm")), "page");
+    EXPECT_EQ(FileBytes(host.folderB() + QStringLiteral("/newreq.txt")), file + "Post\r\n");
+}
+
+// A name's size (Probe) and its first byte (Peek) on hosts that answer
+// sizes, that do not serve SIZE and MDTM, that refuse them for every name,
+// and that refuse them by their own permission: a probe succeeds only where
+// a size or time was given; a peek finds a file that is there, also an
+// empty one, and a 550 to it tells nothing more than the download's refusal.
+TEST_F(CurlTransferTest, AProbeAsksTheSizeAndAPeekTheFirstByteOnEveryHost) {
+    struct Case {
+        const char* mode;
+        long presentProbe;  // 0: success, else the reply
+        long missingProbe;
+    };
+    for (const Case& c : {Case{"normal", 0, 550}, Case{"nosize", 502, 502}, Case{"nosize550", 550, 550},
+                          Case{"nolistright", 550, 550}}) {
+        SCOPED_TRACE(c.mode);
+        TestFtpServer host;
+        ASSERT_TRUE(host.start(QString::fromLatin1(c.mode)));
+        control.reset();
+        ASSERT_TRUE(WriteBytes(host.folderB() + QStringLiteral("/newreq.txt"), "None\r\n"));
+        ASSERT_TRUE(WriteBytes(host.folderB() + QStringLiteral("/newreq.swp"), ""));
+        const auto ask = [&](TransferVerb verb, const char* name) {
+            const int last = run({host.accountB(), verb, {}, QString::fromLatin1(name), {}}).back();
+            return last == 12 ? 0L : control->ResponseCode();
+        };
+        EXPECT_EQ(ask(TransferVerb::Probe, "newreq.txt"), c.presentProbe);
+        EXPECT_EQ(ask(TransferVerb::Probe, "newreq.hld"), c.missingProbe);
+        EXPECT_EQ(ask(TransferVerb::Peek, "newreq.txt"), 0);
+        EXPECT_EQ(ask(TransferVerb::Peek, "newreq.swp"), 0);
+        EXPECT_EQ(ask(TransferVerb::Peek, "newreq.hld"), 550);
+    }
+}
+
+// Requests with a pause longer than the reply limit before each (2 s here,
+// 30 s in use, with request passes a minute apart): each reaches the server.
+// A rename or delete in the folder the last request left the connection in
+// sends nothing before its first reply check, so an idle connection used
+// again would time out before anything went.
+TEST_F(CurlTransferTest, EachRequestReachesTheServerAfterAPauseLongerThanTheReplyLimit) {
+    ASSERT_TRUE(server.start());
+    make();
+    const QString folder = server.folderB() + QStringLiteral("/FM9");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.txt"), "None\r\nA\r\n"));
+    const QString got = local.filePath(QStringLiteral("reqget.snf"));
+    struct Step {
+        const char* name;
+        TransferRequest request;
+        const char* command;  // the server's log shows it arrived
+    };
+    const Step steps[] = {
+        {"take", {server.accountB(), TransferVerb::Get, got, QStringLiteral("FM9/newreq.txt"), {}}, "RETR newreq.txt"},
+        {"rename",
+         {server.accountB(),
+          TransferVerb::Rename,
+          {},
+          QStringLiteral("FM9/newreq.txt"),
+          {},
+          QStringLiteral("newreq.hld")},
+         "RNTO newreq.hld"},
+        {"delete",
+         {server.accountB(), TransferVerb::Delete, {}, QStringLiteral("FM9/newreq.hld"), {}},
+         "DELE newreq.hld"},
+        {"store", send(server.accountB(), localFile("blank.snf", "None\r\n"), QStringLiteral("FM9/newreq.txt")),
+         "RNTO newreq.txt"},
+        {"size", {server.accountB(), TransferVerb::Probe, {}, QStringLiteral("FM9/newreq.txt"), {}}, "SIZE newreq.txt"},
+    };
+    // The connection's first use.
+    ASSERT_EQ(run({server.accountB(), TransferVerb::Get, got, QStringLiteral("FM9/newreq.txt"), {}}).back(), 12);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        testing::runFor(static_cast<int>(settings.responseTimeoutMs) + 300);
+        const qsizetype before = server.log().size();
+        EXPECT_EQ(run(step.request).back(), 12)
+            << control->ResponseCode() << " " << control->ResponseInfo().toStdString();
+        EXPECT_TRUE(server.log().mid(before).contains(QLatin1String(step.command)))
+            << server.log().join('|').toStdString();
+    }
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("/newreq.txt")), "None\r\n");
 }
 
 TEST_F(CurlTransferTest, FailuresEndInElevenWithTheReplyCodeAndNoPassword) {
@@ -332,6 +481,53 @@ TEST_F(CurlTransferTest, TlsIsUsedWhereTheServerOffersIt) {
     control.reset();
     EXPECT_EQ(run(send(server.accountA(), localFile("t.htm", "t"), QStringLiteral("t.htm"))).back(), 11);
     EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/t.htm")));
+}
+
+// The test FTP server ends with the test process that started it, also when
+// that process is killed: this test runs itself again as that process (the
+// environment variable tells the copy), which starts a server, says its
+// process id and waits to be killed.
+TEST(TestFtpServerLife, EndsWithTheProcessThatStartedItWhenThatIsKilled) {
+    if (qEnvironmentVariableIsSet("SNV_FTP_SERVER_STARTER")) {
+        TestFtpServer server;
+        ASSERT_TRUE(server.start());
+        std::printf("SERVER %lld\n", static_cast<long long>(server.pid()));
+        std::fflush(stdout);
+        testing::runFor(60000);
+        return;
+    }
+    QProcess starter;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SNV_FTP_SERVER_STARTER"), QStringLiteral("1"));
+    starter.setProcessEnvironment(env);
+    starter.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=TestFtpServerLife.EndsWithTheProcessThatStartedItWhenThatIsKilled")});
+    ASSERT_TRUE(starter.waitForStarted(10000));
+    QByteArray out;
+    static const QRegularExpression said(QStringLiteral("SERVER (\\d+)"));
+    QRegularExpressionMatch m;
+    ASSERT_TRUE(testing::waitReal(
+        [&] {
+            starter.waitForReadyRead(20);
+            out += starter.readAllStandardOutput();
+            m = said.match(QString::fromLatin1(out));
+            return m.hasMatch() || starter.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const QString proc = QStringLiteral("/proc/") + m.captured(1);
+    // Running (or sleeping), not a zombie.
+    const auto alive = [&] {
+        QFile stat(proc + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && line.mid(close + 2, 1) != "Z";
+    };
+    ASSERT_TRUE(alive());
+    starter.kill();  // SIGKILL: no destructor of the starter runs
+    ASSERT_TRUE(starter.waitForFinished(10000));
+    EXPECT_TRUE(testing::waitReal([&] { return !alive(); }, 10000)) << proc.toStdString();
 }
 
 TEST(TransferUrl, EncodesSegmentsKeepsDotsAndMarksAbsolutePaths) {

@@ -46,8 +46,28 @@ Modes:
               its folders)
   list450     every NLST and LIST is answered 450 "No files found." (as some
               hosts answer for a folder they will not list)
+  nosize      SIZE and MDTM are answered 502 "Command not implemented." (a
+              host that gives neither a file's size nor its time)
+  nosize550   SIZE and MDTM are answered 550 "Not allowed." for every name,
+              there or not
+  nolistright account B without the list right (pyftpdlib's own permission
+              "l"): NLST, LIST, MLSD, MLST, SIZE, MDTM and STAT are refused
+              with 550 "Not enough privileges." whether the name is there or
+              not; downloads, uploads, appends, renames and deletes work
+  busy        a Windows host whose page engine holds the request files open
+              at random moments: each RETR, APPE, RNFR and DELE of a request
+              file (newreq.*) is refused with 550 "in use" with a chance of
+              one in two (--seed makes the sequence repeatable; the seed used
+              is logged as "SEED n")
+  announce    the reply that opens a download names the whole file's size,
+              "(N bytes)", also after a REST (as some servers do)
+  norest      downloads are not restarted at an offset: REST is answered 502
 
 Several modes combine as a comma-separated list ("norename,quota").
+
+The server ends with the process that started it, however that ends: it
+watches its standard input (a pipe from the parent, which the system closes
+when the parent is gone) and its parent's process id.
 
 The environment variable FTPLOG=10 turns on the server library's debug log
 (stderr), for finding out why a client and this server disagree.
@@ -55,7 +75,9 @@ The environment variable FTPLOG=10 turns on the server library's debug log
 
 import argparse
 import os
+import random
 import socket
+import stat
 import sys
 import threading
 import time
@@ -87,7 +109,27 @@ def make_cert(path):
         f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
 
 
+def end_with_parent():
+    """Ends the server at once when the process that started it is gone:
+    its standard input, where that is a pipe, reaches its end, or the
+    parent's process id changes (the orphan was taken over by another)."""
+    parent = os.getppid()
+    if stat.S_ISFIFO(os.fstat(0).st_mode):
+        def read_to_end():
+            while os.read(0, 4096):
+                pass
+            os._exit(0)
+        threading.Thread(target=read_to_end, daemon=True).start()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.2)
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    end_with_parent()
     p = argparse.ArgumentParser()
     p.add_argument("--port", type=int, required=True)
     p.add_argument("--root", required=True)
@@ -95,10 +137,15 @@ def main():
     p.add_argument("--mode", default="normal")
     p.add_argument("--cert", default="")
     p.add_argument("--quota", type=int, default=0)
+    p.add_argument("--seed", type=int, default=None)
     a = p.parse_args()
     modes = set(a.mode.split(","))
 
     log = open(a.log, "a", buffering=1)
+    seed = a.seed if a.seed is not None else random.randrange(1 << 30)
+    chance = random.Random(seed)
+    if "busy" in modes:
+        log.write("SEED %d\n" % seed)
 
     if "hang" in modes:
         s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -127,7 +174,8 @@ def main():
 
     auth = Authorizer()
     auth.add_user(user_a, os.environ["SNV_FTP_PASS_A"], home_a, perm="elradfmwMT")
-    auth.add_user(user_b, os.environ["SNV_FTP_PASS_B"], home_b, perm="elradfmwMT")
+    perm_b = "eradfmwMT" if "nolistright" in modes else "elradfmwMT"
+    auth.add_user(user_b, os.environ["SNV_FTP_PASS_B"], home_b, perm=perm_b)
 
     base = FTPHandler
     if "tls" in modes:
@@ -317,6 +365,80 @@ def main():
     elif modes & {"inuse", "nodelete"}:
         Handler = ExchangeHandler
     # ---- end of the request exchange modes ----
+
+    # ---- Hosts that say little about their files: nosize, nosize550, busy ----
+    in_use = "550 The process cannot access the file because it is being used by another process."
+
+    class QuietHandler(Handler):
+        def refuses_size(self):
+            if "nosize" in modes:
+                self.respond("502 Command not implemented.")
+                return True
+            if "nosize550" in modes:
+                self.respond("550 Not allowed.")
+                return True
+            return False
+
+        def ftp_SIZE(self, path):
+            if self.refuses_size():
+                return
+            return super().ftp_SIZE(path)
+
+        def ftp_MDTM(self, path):
+            if self.refuses_size():
+                return
+            return super().ftp_MDTM(path)
+
+        def busy(self, path, names):
+            if "busy" in modes and os.path.basename(path) in names and chance.random() < 0.5:
+                self.respond(in_use)
+                log.write("BUSY\n")
+                return True
+            return False
+
+        def ftp_RETR(self, file):
+            if self.busy(file, ("newreq.txt", "newreq.hld", "newreq.swp")):
+                return
+            return super().ftp_RETR(file)
+
+        def ftp_APPE(self, file):
+            if self.busy(file, ("newreq.txt",)):
+                return
+            return super().ftp_APPE(file)
+
+        def ftp_RNFR(self, path):
+            if self.busy(path, ("newreq.txt",)):
+                return
+            return super().ftp_RNFR(path)
+
+    if modes & {"nosize", "nosize550", "busy"}:
+        Handler = QuietHandler
+    # ---- end of nosize, nosize550, busy ----
+
+    class AnnounceHandler(Handler):
+        def ftp_RETR(self, file):
+            try:
+                self._announced = os.path.getsize(file)
+            except OSError:
+                self._announced = None
+            return super().ftp_RETR(file)
+
+        def respond(self, resp, *args, **kwargs):
+            size = getattr(self, "_announced", None)
+            if resp[:4] in ("150 ", "125 ") and size is not None:
+                resp = resp[:4] + "Opening BINARY mode data connection (%d bytes)." % size
+                self._announced = None
+            return super().respond(resp, *args, **kwargs)
+
+    if "announce" in modes:
+        Handler = AnnounceHandler
+
+    class NoRestHandler(Handler):
+        def ftp_REST(self, line):
+            self.respond("502 Command not implemented.")
+
+    if "norest" in modes:
+        Handler = NoRestHandler
 
     if "throttle" in modes:
         Handler.dtp_handler = Throttled

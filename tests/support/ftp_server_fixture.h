@@ -1,7 +1,9 @@
 #pragma once
 // A real FTP server for the transfer tests: tests/support/ftp_server.py run
 // with Debian's python3 on a free port of 127.0.0.1, in a temporary root,
-// with users A and B and a command log. Stopped with the object.
+// with users A and B and a command log. Stopped with the object; a test
+// process that ends otherwise (killed, aborted) takes it with it: the server
+// watches the pipe of its standard input and its parent.
 
 #include <QByteArray>
 #include <QDir>
@@ -28,7 +30,8 @@ public:
 
     // Starts the server in a mode of the script ("normal", "throttle", "drop",
     // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename",
-    // "norenameall", "quota", "trickle", "inuse", "nodelete", "nolist", "list450"; several joined by commas), with the
+    // "norenameall", "quota", "trickle", "inuse", "nodelete", "nolist", "list450", "nosize", "nosize550",
+    // "nolistright", "busy"; several joined by commas), with the
     // script's further options in extra ("--quota", "1000"); false when it did
     // not come up.
     bool start(const QString& mode = QStringLiteral("normal"), const QStringList& extra = {}) {
@@ -66,6 +69,7 @@ public:
     }
 
     int port() const { return port_; }
+    qint64 pid() const { return process_.processId(); }
     QString host() const { return QStringLiteral("127.0.0.1:") + QString::number(port_); }
     TransferAccount accountA() const { return {host(), QLatin1String(kUserA), QLatin1String(kPassA)}; }
     TransferAccount accountB() const { return {host(), QLatin1String(kUserB), passB}; }

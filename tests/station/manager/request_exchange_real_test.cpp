@@ -22,6 +22,7 @@
 #include "platform/event_queue.h"
 #include "station/manager/request_exchange.h"
 #include "tests/station/manager/web_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
@@ -38,6 +39,7 @@ using testing::TestFtpServer;
 struct Poster {
     QString file;
     bool burst = true;  // listeners keep posting; else only while a swap is under way
+    bool gone = false;  // the listeners have left: no post at all
     QStringList accepted;
     int next = 0, refused = 0;
     int run = 0, longestRun = 0;  // refused posts in a row
@@ -45,6 +47,7 @@ struct Poster {
     qint64 longestRunMs = 0;
 
     void post() {
+        if (gone) return;
         const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0) {
             ++refused;
@@ -70,6 +73,34 @@ struct Poster {
 class ExchangeRealTest : public testing::WebTest {
 protected:
     testing::ShortTransferTimes times;
+
+    // Runs the pass's transfers to their end as settle does; the first time
+    // a swap step of the first round runs, the station manager is stopped
+    // there (the transfer cut off as it ran) and started again, its start's
+    // login cycle run.
+    void settleStopping(frmStationMgr& w, Poster& poster, QSet<int>& stoppedAt, bool stopping) {
+        for (int stops = 0; stops < 8; ++stops) {
+            int stopAt = -1;
+            testing::waitReal(
+                [&] {
+                    const station::RequestExchange& x = w.requests().exchange();
+                    if (x.swapping()) poster.post();
+                    else if (poster.burst)
+                        for (int i = 0; i < 4; ++i) poster.post();
+                    if (stopping && x.swapping() && w.transfer().busy() && !stoppedAt.contains(x.state().phase)) {
+                        stopAt = x.state().phase;
+                        return true;
+                    }
+                    return !w.transfer().busy() && EventQueue::pending() == 0;
+                },
+                15000);
+            if (stopAt < 0) return;
+            stoppedAt.insert(stopAt);
+            startedAgain(w);
+            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+            w.Web_Check();
+        }
+    }
 
     // Runs the transfers of the pass (and those that follow at once) to
     // their end while the listeners post.
@@ -109,7 +140,10 @@ protected:
     // The install folder and the station's folders on a fresh server in
     // mode, the window loaded and logged in; the live request file's path.
     QString startOn(TestFtpServer& server, const char* mode) {
-        EXPECT_TRUE(server.start(QString::fromLatin1(mode)));
+        // nullptr: the server is already started.
+        if (mode) {
+            EXPECT_TRUE(server.start(QString::fromLatin1(mode)));
+        }
         accounts(server.accountA(), server.accountB());
         settingsRow();
         updateFiles(false);
@@ -127,16 +161,25 @@ protected:
     }
     // The posts still on the server are taken; each accepted post was taken
     // once, in order, and no held or temporary request file is left.
-    void expectEveryPostTakenOnce(frmStationMgr& w, Poster& poster, MainStandIn& main, const QString& folder) {
-        poster.burst = false;
+    // inOrder false: a held file that could not be read for a while has its
+    // last lines taken after the new file's first ones.
+    void expectEveryPostTakenOnce(frmStationMgr& w, Poster& poster, MainStandIn& main, const QString& folder,
+                                  bool swapsEnd = true, bool inOrder = true) {
+        poster.gone = true;
         for (int extra = 0; extra < 30 && main.requests().size() < poster.accepted.size(); ++extra) {
             stationPass(w, poster);
             main.check(home.path());
         }
-        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(),
-                  poster.accepted.join(QLatin1Char('|')).toStdString());
+        QStringList got = main.requests(), want = poster.accepted;
+        if (!inOrder) {
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+        }
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
-        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
+        if (swapsEnd) {
+            EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
+        }
     }
     void endCase() {
         resetAllForms();
@@ -216,7 +259,8 @@ TEST_F(ExchangeRealTest, WhereNoSwapCanEndThePostsAreStillTakenOnce) {
             if (!QFile::exists(poster.file)) ++missingAfterPass;
             main.check(home.path());
         }
-        expectEveryPostTakenOnce(w, poster, main, folder);
+        // (Without renames the new file of a round stays beside the live one.)
+        expectEveryPostTakenOnce(w, poster, main, folder, QByteArray(mode) != "norenameall");
         EXPECT_GT(poster.accepted.size(), 100);
         EXPECT_EQ(main.resets, 0);
         EXPECT_EQ(missingAfterPass, 0);
@@ -288,6 +332,178 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
     }
 }
 
+// Hosts that say little about their files, each also holding its request
+// files open at random moments ("in use" to a download, an append or the
+// live file's rename): listings refused with SIZE and MDTM not served (502)
+// or refused for every name (550), and an account without the list right
+// (all of them refused, pyftpdlib's own permission); each with and without
+// rename rights, on a new install or with a request file there. The
+// listeners post throughout the swaps and the station manager is stopped and
+// started again at each step of the first one. The request file is there
+// after every pass (but for one pass after a stop between the renames),
+// every accepted post is taken exactly once, and where renames work the
+// reset rounds complete.
+TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndTakeEveryPostOnce) {
+    struct Case {
+        const char* mode;
+        bool renames;
+        bool newInstall;
+    };
+    for (const Case& c :
+         {Case{"nolist,nosize,busy", true, false}, Case{"nolist,nosize550,busy", true, false},
+          Case{"nolistright,busy", true, true}, Case{"nolist,nosize,busy,norenameall", false, false},
+          Case{"nolist,nosize550,busy,norenameall", false, false}, Case{"nolistright,busy,norenameall", false, true}}) {
+        SCOPED_TRACE(c.mode);
+        TestFtpServer server;
+        ASSERT_TRUE(server.start(QString::fromLatin1(c.mode), {QStringLiteral("--seed"), QStringLiteral("50")}));
+        const QString folder = startOn(server, nullptr);
+        ASSERT_FALSE(HasFatalFailure());
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        pages();
+        if (c.newInstall) {
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
+        }
+        frmStationMgr& w = frmStationMgr::instance();
+        Poster poster{folder + QStringLiteral("/newreq.txt")};
+        MainStandIn main;
+        QSet<int> stoppedAt;
+        int firstPasses = 0;
+        if (c.newInstall) {
+            // The first complete web update brings the request file.
+            ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+            // (Each refusal at random costs a pass: several may come in a row.)
+            for (; firstPasses < 30 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
+            ASSERT_TRUE(QFile::exists(poster.file));
+            // Listeners met an error page until then.
+            poster.refused = poster.run = poster.longestRun = 0;
+            poster.longestRunMs = 0;
+        }
+        int missingAfterPass = 0, pass = 0;
+        const int resets = c.renames ? 2 : 0;
+        for (; pass < 200 && (main.resets < resets || pass < 40); ++pass) {
+            // Quiet spells let a round start (a pass that finds "need" and nothing new); where
+            // no swap can end, the listeners come back after each.
+            poster.burst = main.line <= 255 || (!c.renames && pass % 8 >= 4);
+            station::SnvstState& st = station::state();
+            if (!w.webCycle().passTurn()) {
+                w.Web_Check();
+                settle(w, poster);
+            }
+            if (st.Req_Mode == 0) st.Req_Mode = 1;
+            w.Web_Check();
+            settleStopping(w, poster, stoppedAt, main.resets == 0);
+            if (!QFile::exists(poster.file)) ++missingAfterPass;
+            main.check(home.path());
+        }
+        expectEveryPostTakenOnce(w, poster, main, folder, c.renames, false);
+        EXPECT_GT(poster.accepted.size(), 100);
+        EXPECT_GE(main.resets, resets);
+        EXPECT_LE(missingAfterPass, 1);
+        EXPECT_TRUE(QFile::exists(poster.file));
+        EXPECT_TRUE(server.log().contains(QStringLiteral("BUSY")));
+        if (c.renames) {
+            EXPECT_GE(stoppedAt.size(), 4u);
+        } else {
+            EXPECT_EQ(main.resets, 0);
+        }
+        std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
+                  << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", resets "
+                  << main.resets << ", stopped at " << stoppedAt.size() << " steps, refused " << poster.refused
+                  << ", longest refused run " << poster.longestRunMs << " ms\n";
+        endCase();
+    }
+}
+
+// Passes with a pause longer than the reply limit before each (2 s here, 30
+// s in use; a request pass comes about a minute after the last): the take,
+// the renames, the deletes and the status page's store that open a pass each
+// reach the server, and the reset round completes. The host holds the
+// request file open every other time, so the hold rename and the delete are
+// each tried again as the first transfer of a later pass.
+TEST_F(ExchangeRealTest, EveryStepReachesTheServerAfterAPauseLongerThanTheReplyLimit) {
+    TestFtpServer server;
+    const QString folder = startOn(server, "inuse,nodelete");
+    ASSERT_FALSE(HasFatalFailure());
+    pages();
+    frmStationMgr& w = frmStationMgr::instance();
+    station::SnvstState& st = station::state();
+    Poster poster{folder + QStringLiteral("/newreq.txt"), false};
+    MainStandIn main;
+    // Enough posts taken for the main program to ask for a reset.
+    for (int i = 0; i < 260; ++i) poster.post();
+    for (int i = 0; i < 4 && main.line <= 255; ++i) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    ASSERT_GT(main.line, 255);
+    testing::LogCapture log;
+    // One cycle of the web cycle, after the pause; a song starts before each status cycle.
+    const auto cycle = [&] {
+        testing::runFor(static_cast<int>(transferSettings().responseTimeoutMs) + 200);
+        clock.advanceMs(27000);
+        if (!w.webCycle().passTurn()) writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        else if (st.Req_Mode == 0) st.Req_Mode = 1;
+        w.Web_Check();
+        settle(w, poster);
+    };
+    for (int c = 0; c < 40 && main.resets == 0; ++c) {
+        cycle();
+        main.check(home.path());
+    }
+    EXPECT_EQ(main.resets, 1);
+    const QStringList commands = server.log();
+    EXPECT_GE(commands.count(QStringLiteral("RNFR newreq.txt")), 2) << commands.join('|').toStdString();
+    EXPECT_GE(commands.count(QStringLiteral("RNFR newreq.swp")), 1);
+    EXPECT_GE(commands.count(QStringLiteral("DELE newreq.hld")), 2);
+    EXPECT_GE(commands.filter(QStringLiteral("RETR newreq.txt")).size(), 1);
+    EXPECT_GE(commands.count(QStringLiteral("RNTO cstats.htm")), 1);
+    // No step went unsent: nothing timed out.
+    for (const QString& e : log.lines()) EXPECT_FALSE(e.contains(QStringLiteral("timed out"))) << e.toStdString();
+    expectEveryPostTakenOnce(w, poster, main, folder);
+}
+
+// A listener posts one line longer than the fetch cap (the page appends the
+// field whatever its length), then ordinary posts: the long one is skipped
+// and logged once with its size, each ordinary one is taken once, on a host
+// that renames (a reset round after it) and on one that does not (the file
+// keeps growing).
+TEST_F(ExchangeRealTest, APostLongerThanTheFetchCapIsSkippedAndLoggedAndThePostsAfterItAreTaken) {
+    for (const char* mode : {"normal", "norenameall"}) {
+        SCOPED_TRACE(mode);
+        TestFtpServer server;
+        const QString folder = startOn(server, mode);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStationMgr& w = frmStationMgr::instance();
+        Poster poster{folder + QStringLiteral("/newreq.txt"), false};
+        MainStandIn main;
+        testing::LogCapture log;
+        for (int i = 0; i < 5; ++i) poster.post();
+        stationPass(w, poster);
+        const qint64 huge = kGetCapBytes + (kGetCapBytes >> 3);
+        {
+            QFile f(poster.file);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(QByteArray(huge, 'x') + "\r\n");
+        }
+        // Listeners post, then pause so that a reset round can start where renames work.
+        for (int pass = 0; pass < 30; ++pass) {
+            if (pass < 15) {
+                for (int i = 0; i < 20; ++i) poster.post();
+            }
+            stationPass(w, poster);
+            main.check(home.path());
+        }
+        expectEveryPostTakenOnce(w, poster, main, folder, QByteArray(mode) == "normal");
+        const QStringList said = log.containing(QStringLiteral("was not taken"));
+        ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(said.first().contains(QString::number(huge + 2))) << said.first().toStdString();
+        if (QByteArray(mode) == "normal") {
+            EXPECT_GE(main.resets, 1);
+        }
+        endCase();
+    }
+}
+
 // The station manager stopped and started again at each step of a reset
 // round's swap (a transfer cut off as it ran), its start a real one: the
 // server path box's "/" as the shared remote folder and the login still to
@@ -306,25 +522,13 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
         MainStandIn main;
         QSet<int> stoppedAt;
         int missingAfterPass = 0;
-        const auto restart = [&] {
-            startedAgain(w);
-            // The start's first web cycle: the login makes the station folders.
-            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-            w.Web_Check();
-            settle(w, poster);
-        };
         for (int pass = 0; pass < 120 && (main.resets < 2 || pass < 20); ++pass) {
             poster.burst = main.line <= 255;
             station::SnvstState& s = station::state();
             if (s.Req_Mode == 0) s.Req_Mode = 1;
             w.Web_Check();
             // Stopped as the step's transfer runs, once at each step of the first swap.
-            const int phase = w.requests().exchange().state().phase;
-            if (w.requests().exchange().swapping() && !stoppedAt.contains(phase) && main.resets == 0) {
-                stoppedAt.insert(phase);
-                restart();
-            }
-            settle(w, poster);
+            settleStopping(w, poster, stoppedAt, main.resets == 0);
             if (!QFile::exists(poster.file)) ++missingAfterPass;
             main.check(home.path());
         }

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "station/manager/request_exchange.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/station/manager/web_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace snv {
 namespace {
@@ -21,6 +23,7 @@ namespace {
 using station::frmStationMgr;
 using station::ReqExchangeState;
 using station::state;
+using testing::MainStandIn;
 using testing::SimWebTest;
 using testing::StandInServer;
 namespace req_phase = station::req_phase;
@@ -206,6 +209,60 @@ TEST_F(ExchangeTest, TakesAddOnlyNewCompleteLinesAndARewrittenFileIsAddedWhole) 
     EXPECT_FALSE(exists(QStringLiteral("reqget.snf")));
 }
 
+// A take fetches from a little before what was taken, at most the fetch cap
+// (100 bytes here): lines that straddle a part's end are taken once they are
+// whole, a file rewritten meanwhile is noticed from the part's first bytes,
+// and a line longer than the cap (one huge post) is skipped across several
+// parts and logged once with its size, also when the station manager stops
+// in the middle of it; the lines after it are taken, each once.
+TEST_F(ExchangeTest, TakesGoPartByPartAndAPostLongerThanTheCapIsSkippedAndLoggedOnce) {
+    struct SmallCap {
+        SmallCap() {
+            TransferSettings small;
+            small.getCap = 100;
+            setTransferSettings(small);
+        }
+        ~SmallCap() { setTransferSettings({}); }
+    } cap;
+    frmStationMgr& w = window();
+    server.live() = "None\r\n";
+    MainStandIn main;
+    Listener listener{server};
+    testing::LogCapture log;
+    for (int round = 0; round < 30; ++round) {
+        // A listener's huge post, half of it in one pass and the rest in the next.
+        if (round == 7) server.live() += QByteArray(180, 'z') + "\r\n";
+        listener.post(round % 4 + 1);
+        if (round == 6) server.live() += QByteArray(170, 'y');
+        // A stop in the middle of the skip: its start is in the state file.
+        if (round == 8) w.requests().restartExchange();
+        pass(w);
+        main.check(home.path());
+    }
+    EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(),
+              listener.posted.join(QLatin1Char('|')).toStdString());
+    const QStringList said = log.containing(QStringLiteral("was not taken"));
+    ASSERT_EQ(said.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("a post of ") + QString::number(170 + 180 + 2)))
+        << said.first().toStdString();
+    // The takes went by parts: none fetched more than the cap, most began past the start.
+    int parts = 0;
+    for (const TransferRequest& r : sim->requests)
+        if (r.verb == TransferVerb::Get && r.offset > 0) ++parts;
+    EXPECT_GT(parts, 20);
+    // A file rewritten meanwhile (a part from the old offset no longer follows what was
+    // taken): fetched again from its start and added whole.
+    server.live() =
+        "None\r\nFresh 1\r\nFresh 2\r\nFresh 3\r\nFresh 4\r\nFresh 5\r\nFresh 6\r\n"
+        "Fresh 7\r\nFresh 8\r\nFresh 9\r\nFresh 10\r\nFresh 11\r\nFresh 12\r\n";
+    for (int i = 0; i < 4; ++i) {
+        pass(w);
+        main.check(home.path());
+    }
+    EXPECT_EQ(main.requests().mid(listener.posted.size()).join(QLatin1Char('|')).toStdString(),
+              "Fresh 1|Fresh 2|Fresh 3|Fresh 4|Fresh 5|Fresh 6|Fresh 7|Fresh 8|Fresh 9|Fresh 10|Fresh 11|Fresh 12");
+}
+
 // Without the state file newreq.snf counts as taken when its items are the
 // items of the server file's first lines; a post with a comma or a double
 // quote is one quoted item there, never taken again.
@@ -294,8 +351,6 @@ TEST_F(ExchangeTest, ACompleteWebUpdateSwapsItsRequestFileInAndDrainsTheOld) {
 
 // ---- A reset round ----
 
-using testing::MainStandIn;
-
 TEST_F(ExchangeTest, AResetRoundSwapsOnceAndEveryPostIsTakenOnce) {
     frmStationMgr& w = window();
     MainStandIn main;
@@ -311,23 +366,20 @@ TEST_F(ExchangeTest, AResetRoundSwapsOnceAndEveryPostIsTakenOnce) {
         }
     };
     server.live() = "None\r\n";
-    int swaps = 0;
     for (int round = 0; round < 40; ++round) {
         post(round < 30 ? 12 : 1);
         pass(w);
-        const std::size_t before = sim->requests.size();
-        pass(w);  // posts between the swap's steps
+        pass(w);  // posts between the passes
         post(1);
-        for (std::size_t i = before; i < sim->requests.size(); ++i)
-            if (sim->requests[i].verb == TransferVerb::Rename &&
-                sim->requests[i].renameTo == QLatin1String("newreq.hld"))
-                ++swaps;
         main.check(home.path());
     }
     for (int i = 0; i < 6; ++i) {
         pass(w);
         main.check(home.path());
     }
+    int swaps = 0;
+    for (const TransferRequest& r : sim->requests)
+        if (r.verb == TransferVerb::Rename && r.renameTo == QLatin1String("newreq.hld")) ++swaps;
     QStringList requests;
     for (const QString& t : main.taken)
         if (t != QLatin1String("None")) requests << t;
@@ -354,15 +406,23 @@ TEST_F(ExchangeTest, ARestartAtEachStepOfTheSwapResumesIt) {
             st.Req_Seen = 2;
             st.Req_Mode = 1;
             server.live() += "B\r\n";  // posted, not yet taken
-            // Run the swap until the step to stop at is recorded. The live
-            // rename follows the hold at once: it is held without an end.
-            if (stopAt == req_phase::Put) w.requests().req_line_cnt();  // recorded; its send goes in the same pass
-            if (stopAt == req_phase::Live) server.refusals = {{TransferVerb::Rename, "newreq.swp", 0, "", 1, workDone}};
+            // Run the swap until the step to stop at: its transfer never
+            // ends (its work done on the server or not). The steps follow
+            // one another within a pass.
+            const struct {
+                int phase;
+                TransferVerb verb;
+                const char* file;
+            } steps[] = {{req_phase::Put, TransferVerb::Send, "newreq.swp"},
+                         {req_phase::Hold, TransferVerb::Rename, "newreq.txt"},
+                         {req_phase::Live, TransferVerb::Rename, "newreq.swp"},
+                         {req_phase::Drain, TransferVerb::Get, "newreq.hld"},
+                         {req_phase::Drop, TransferVerb::Delete, "newreq.hld"}};
+            for (const auto& step : steps)
+                if (step.phase == stopAt) server.refusals = {{step.verb, step.file, 0, "", 1, workDone}};
             for (int i = 0; i < 10 && recorded() != stopAt; ++i) pass(w);
             ASSERT_EQ(recorded(), stopAt);
-            // The step's transfer: its work done or not, its end never seen.
-            if (workDone && stopAt != req_phase::Live)
-                server(*w.requests().exchange().nextRequest({QStringLiteral("b.example")}));
+            ASSERT_TRUE(w.transfer().busy());
             w.transfer().cancel();
             w.requests().restartExchange();
             st.Req_Mode = 0;
@@ -590,13 +650,9 @@ TEST_F(ExchangeTest, WhileAnyStepIsRefusedThePassesStillTakeTheLiveFile) {
             w.requests().restartExchange();
             st.Req_Seen = 2;
             st.Req_Mode = 1;
-            // The swap runs up to the step, which is refused from then on.
-            for (int i = 0; i < 10 && recorded() < c.phase && recorded() != req_phase::Drained; ++i) {
-                if (recorded() + 1 == c.phase || (c.phase == req_phase::Live && recorded() == req_phase::Hold))
-                    server.refusals = c.refusals;
-                pass(w);
-            }
+            // The swap runs up to the step, which is refused from the start.
             server.refusals = c.refusals;
+            for (int i = 0; i < 10 && recorded() < c.phase && recorded() != req_phase::Drained; ++i) pass(w);
             server.listCode = listCode;
             ASSERT_EQ(recorded(), c.phase);
             // Listeners post to whichever file is live; the main program takes what comes.
@@ -623,6 +679,94 @@ TEST_F(ExchangeTest, WhileAnyStepIsRefusedThePassesStillTakeTheLiveFile) {
             }
             EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
         }
+    }
+}
+
+// Hosts whose lists prove nothing and whose SIZE and MDTM are not served
+// (502) or refused for every name (550), with and without rename rights,
+// hold the request file open while the hold rename and the check's
+// downloads come ("in use"): a refused download never counts as absence, so
+// the new file is never renamed over, nor appended to, a live file that was
+// not held; the swap waits while the takes go on, every post is taken once
+// and the live file is always there.
+TEST_F(ExchangeTest, ARefusedDownloadNeverProvesTheLiveFileAbsent) {
+    using V = TransferVerb;
+    using R = StandInServer::Refusal;
+    const char* const inUse = "The process cannot access the file because it is being used by another process.";
+    struct Host {
+        const char* name;
+        long sizeCode;
+        bool noRename;
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Host& h :
+         {Host{"SIZE not served", 502, false}, Host{"SIZE refused", 550, false},
+          Host{"SIZE not served, no rename rights", 502, true}, Host{"SIZE refused, no rename rights", 550, true}}) {
+        SCOPED_TRACE(h.name);
+        server.files.clear();
+        server.listCode = 550;
+        server.sizeCode = h.sizeCode;
+        server.noRename = h.noRename;
+        server.refusals = {R{V::Rename, "newreq.txt", 550, inUse, 2}, R{V::Peek, "newreq.txt", 550, inUse, 3},
+                           R{V::Get, "newreq.txt", 550, inUse, 2}};
+        for (const char* f : {"reqclear.snf", "reqget.snf"}) QFile::remove(home.filePath(QString::fromLatin1(f)));
+        QByteArray taken = "None\r\n";
+        for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
+        server.live() = taken;
+        writeFile(QStringLiteral("newreq.snf"), taken);
+        ReqExchangeState s;
+        s.taken = taken.size();
+        s.takenHash = QCryptographicHash::hash(taken, QCryptographicHash::Sha1).toHex();
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        w.requests().restartExchange();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        // The fault: the new file renamed over, or appended to, a live file that holds posts.
+        int overLive = 0;
+        server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
+            const bool liveThere = server.has("newreq.txt") && server.live() != "None\r\n";
+            if (r.verb == V::Rename && r.renameTo == QLatin1String("newreq.txt") && liveThere) ++overLive;
+            if (r.verb == V::Append && r.remotePath.endsWith(QLatin1String("newreq.txt")) &&
+                QFileInfo(r.localPath).size() > 0 && liveThere)
+                ++overLive;
+            return std::nullopt;
+        };
+        MainStandIn main;
+        main.line = 250;
+        Listener listener{server};
+        int missingAfterPass = 0;
+        for (int round = 0; round < 24; ++round) {
+            // Quiet between "need" and the round's start, then posts around each step.
+            if (round < 3 || round > 6) listener.post(2);
+            pass(w);
+            if (!server.has("newreq.txt")) ++missingAfterPass;
+            pass(w);
+            if (!server.has("newreq.txt")) ++missingAfterPass;
+            main.check(home.path());
+        }
+        for (int i = 0; i < 6; ++i) {
+            pass(w);
+            main.check(home.path());
+        }
+        QStringList got = main.requests(), want = listener.posted;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(overLive, 0);
+        EXPECT_EQ(missingAfterPass, 0);
+        EXPECT_EQ(listener.refused, 0);
+        EXPECT_GE(server.refused, 4);  // the host's "in use" was met
+        if (h.noRename) {
+            EXPECT_EQ(main.resets, 0);
+            EXPECT_EQ(recorded(), req_phase::Hold);
+        } else {
+            EXPECT_EQ(main.resets, 1);
+            EXPECT_EQ(recorded(), req_phase::Idle);
+            EXPECT_FALSE(server.has("newreq.swp"));
+        }
+        EXPECT_FALSE(server.has("newreq.hld"));
+        server.intercept = nullptr;
     }
 }
 
@@ -663,6 +807,53 @@ TEST_F(ExchangeTest, AHostWithoutRenameRightsGetsItsRequestFileAndItsTakesGoOn) 
     EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
     EXPECT_EQ(main.resets, 0);
     EXPECT_EQ(recorded(), req_phase::Hold);
+}
+
+// ---- The round's length ----
+
+// A station at its real pace on virtual time: a web cycle every 27 s (a
+// request pass every second one), a song every minute, the main program's
+// intake checking every 70 s, a listener posting every second until the
+// main program asks for a reset and again once it has started afresh. Each
+// reset round, from the first "need" to the main program's fresh start,
+// takes no longer than when every cycle was a pass (about 7 minutes): the
+// swap's steps follow one another within one pass.
+TEST_F(ExchangeTest, AResetRoundTakesAsLongAsWhenEveryCycleWasAPass) {
+    frmStationMgr& w = window();
+    server.live() = "None\r\n";
+    writeFile(QStringLiteral("newreq.snf"), "None\r\n");
+    MainStandIn main;
+    Listener listener{server};
+    long long needAt = -1, longest = 0;
+    int rounds = 0;
+    for (long long second = 1; second <= 90 * 60 && rounds < 3; ++second) {
+        scheduler.runFor(1000);
+        if (main.line <= 255) listener.post(1);
+        if (second % 60 == 0) writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        if (second % 27 == 0) w.Web_Check();
+        if (second % 70 == 0) {
+            const int resets = main.resets;
+            main.check(home.path());
+            if (needAt < 0 && word() == QLatin1String("need")) needAt = second;
+            if (main.resets > resets) {
+                longest = std::max(longest, second - needAt);
+                std::printf("reset round %d: %lld s from the first \"need\" to the fresh start\n", ++rounds,
+                            second - needAt);
+                needAt = -1;
+            }
+        }
+    }
+    EXPECT_EQ(rounds, 3);
+    EXPECT_LE(longest, 7 * 60);
+    // Every post was taken once.
+    for (int i = 0; i < 8; ++i) {
+        scheduler.runFor(27000);
+        writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        w.Web_Check();
+        main.check(home.path());
+    }
+    EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(),
+              listener.posted.join(QLatin1Char('|')).toStdString());
 }
 
 // ---- Every step, every answer, a restart ----

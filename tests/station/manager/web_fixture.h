@@ -141,6 +141,7 @@ struct StandInServer {
     bool noRenameOver = false;   // a rename over an existing file is refused (550)
     bool noRename = false;       // no rename rights: every rename is refused (550)
     long listCode = 0;           // lists fail with this code (550 refused; 450 "no files", as the control reports it)
+    long sizeCode = 0;           // probes fail with this code whether the name is there or not (502, 550)
     bool listPrefixed = false;   // lists give each name with its folder in front
     std::set<QString> unlisted;  // names a list leaves out (a host that hides them)
     int refused = 0;             // requests refused by a rule of refusals
@@ -180,9 +181,21 @@ struct StandInServer {
         switch (r.verb) {
         case TransferVerb::Get: {
             if (!files.count(r.remotePath)) return missing();
+            const QByteArray& bytes = files[r.remotePath];
+            if (r.offset > bytes.size()) {
+                step.code = 554;
+                step.info = QStringLiteral("Invalid REST parameter.");
+                return step;
+            }
+            const long long cap = transferSettings().getCap;
+            if (bytes.size() - r.offset > cap && !r.upToCap) {
+                step.code = 63;
+                step.info = QStringLiteral("The file is larger than the cap");
+                return step;
+            }
             QFile f(r.localPath);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(files[r.remotePath]);
+            f.write(bytes.mid(r.offset, cap));
             break;
         }
         case TransferVerb::Send: {
@@ -192,6 +205,14 @@ struct StandInServer {
             break;
         }
         case TransferVerb::Probe:
+            if (sizeCode) {
+                step.code = sizeCode;
+                step.info = QStringLiteral("No size.");
+                return step;
+            }
+            if (!files.count(r.remotePath)) return missing();
+            break;
+        case TransferVerb::Peek:
             if (!files.count(r.remotePath)) return missing();
             break;
         case TransferVerb::Append: {
@@ -306,6 +327,7 @@ protected:
                                : r.verb == TransferVerb::List   ? "list"
                                : r.verb == TransferVerb::Probe  ? "probe"
                                : r.verb == TransferVerb::Append ? "append"
+                               : r.verb == TransferVerb::Peek   ? "peek"
                                                                 : "send";
             out << r.account.host.left(1) + QLatin1Char(' ') + QLatin1String(verb) + QLatin1Char(' ') + r.remotePath;
         }
