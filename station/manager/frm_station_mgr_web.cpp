@@ -50,11 +50,13 @@ void frmStationMgr::setupWebControls() {
     bindings_.push_back(std::make_unique<TextBoxBinding>(Text5, QStringLiteral("Type1")));
     Data2.bind(bindings_.back().get());
 
-    Label9.Move(240, 2400, 4200, 255);
-    Label10.Move(240, 2760, 8800, 255);
-    Label15.Move(240, 3480, 600, 255);
-    Label18.Move(240, 3120, 4200, 255);
-    WPlyrLabel.Move(4560, 3120, 4800, 255);
+    // Below account B's boxes, as wide as the tab: "last Request Transfer
+    // RESET at: " and its date fill most of it.
+    Label9.Move(240, 2640, 8800, 255);
+    Label10.Move(240, 3000, 8800, 255);
+    Label18.Move(240, 3360, 4200, 255);
+    WPlyrLabel.Move(4560, 3360, 4800, 255);
+    Label15.Move(240, 3660, 600, 255);
     Command4.Move(4560, 3960, 1200, 375);
     Text5.Move(240, 600, 6000, 315);
     Combo3.Move(240, 1080, 900, 315);
