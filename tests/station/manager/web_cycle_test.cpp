@@ -224,6 +224,9 @@ TEST_F(SimWebTest, WithAccountAUnreachableAccountBStillReceivesItsFilesAndTheBut
     // page again at each status cycle), never in place of B's files.
     for (const QString& r : requests().filter(QRegularExpression(QStringLiteral("^a "))))
         EXPECT_EQ(r, "a mkdir FM53749");
+    // The failed update tries again a minute later (a web cycle of the
+    // passes above may start it); the tick runs again once that one ends.
+    ASSERT_TRUE(runSequence(w));
     EXPECT_TRUE(w.Timer1.Enabled());
 }
 
@@ -448,11 +451,17 @@ TEST_F(SimWebTest, TheTickOpensNoBox) {
         SCOPED_TRACE(c.name);
         Database db = stationDb();
         ASSERT_TRUE(db.executeNative("DELETE FROM \"Transfer\"") && db.executeNative("DELETE FROM \"Schedule\""));
+        // No main program takes the break order here: the one the case
+        // before left would hold this case's break back.
+        QFile::remove(home.filePath("djsm.ini"));
         settingsRow(true, 1, "", c.autoBroadcast);
         ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE \"Transfer\" SET \"WebConnect\" = %1").arg(c.connect)));
-        // 12:10 to 12:20 today, no stop option: it fires at the first scan.
-        ASSERT_TRUE(testing::ScheduleRow::daily("no stop", DatePart(clock.now()))
-                        .times(TimeSerial(12, 10, 0), TimeSerial(12, 20, 0))
+        // From 10 to 20 minutes from now (the clock goes on from case to
+        // case), no stop option: it fires at the first scan.
+        const double now = clock.now();
+        const int minute = Hour(now) * 60 + Minute(now);
+        ASSERT_TRUE(testing::ScheduleRow::daily("no stop", DatePart(now))
+                        .times(TimeSerial(0, minute + 10, 0), TimeSerial(0, minute + 20, 0))
                         .set("EndOfSelection", Value(false))
                         .insertInto(db));
         pages();
