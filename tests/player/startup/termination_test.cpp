@@ -160,9 +160,13 @@ struct HolderRun {
             db.close();
         }
     }
+    // The delivery's songs in the library (not the automatic playlists' rows
+    // a start may add meanwhile).
     long long songs() const {
         Database db = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1")).value_or(Value(-1)).toInt();
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1 WHERE \"Long title\" IS NOT 'DJPL'"))
+            .value_or(Value(-1))
+            .toInt();
     }
 };
 
