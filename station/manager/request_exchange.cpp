@@ -783,7 +783,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         }
         Notice(QStringLiteral("Request exchange: a post of ") + QString::number(base + end + 1 - skipFrom) +
                QStringLiteral(" bytes is longer than a fetch (") + QString::number(transferSettings().getCap) +
-               QStringLiteral(" bytes) and was not taken; the posts after it are"));
+               QStringLiteral(" bytes) and was not taken; the posts after it are taken"));
         skipFrom = -1;
         body = body.mid(end + 1);
         base += end + 1;

@@ -437,12 +437,19 @@ TEST_F(ExchangeRealTest, EveryStepReachesTheServerAfterAPauseLongerThanTheReplyL
     }
     ASSERT_GT(main.line, 255);
     testing::LogCapture log;
-    // One cycle of the web cycle, after the pause; a song starts before each status cycle.
+    // One cycle of the web cycle; a request pass comes after a pause longer
+    // than the reply limit, and so does the first status cycle, whose new
+    // song sends the status page.
+    bool stored = false;
     const auto cycle = [&] {
-        testing::runFor(static_cast<int>(transferSettings().responseTimeoutMs) + 200);
+        const bool passTurn = w.webCycle().passTurn();
+        if (passTurn || !stored) testing::runFor(static_cast<int>(transferSettings().responseTimeoutMs) + 200);
         clock.advanceMs(27000);
-        if (!w.webCycle().passTurn()) writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
-        else if (st.Req_Mode == 0) st.Req_Mode = 1;
+        if (!passTurn && !stored) {
+            writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+            stored = true;
+        }
+        if (passTurn && st.Req_Mode == 0) st.Req_Mode = 1;
         w.Web_Check();
         settle(w, poster);
     };
