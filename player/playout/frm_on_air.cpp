@@ -105,10 +105,9 @@ void FrmOnAir::Command2_Click() {
     st.Ply_Pause = 0;
     frmViewer::instance().TimerViewer.setEnabled(true);
     Ply_Objs(st.Ply_Now).play();
-    // A player the chain held for the break plays now: the main window names it.
-    Skip("On air: main caption", [&st] {
-        SetMainCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[std::clamp(st.Ply_Now, 1, SlotTable::kSlots)]));
-    });
+    // A player the chain held for the break plays now: the captions name it
+    // and the slot after it.
+    NameLetGoPlayer(frmViewer::instance());
     Label13.setCaption(QStringLiteral(" "));
     Command1.setVisible(true);
     Command2.setVisible(false);

@@ -1,5 +1,7 @@
 #include "player/playout/video_window.h"
 
+#include <algorithm>
+
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -24,6 +26,14 @@ QString OnAirMainCaption(const QString& title) {
 }
 
 bool HeldForBreak(const Snv1State& st) { return st.Ply_Pause > 0 && st.Ply_Pause == st.Ply_Now; }
+
+void NameLetGoPlayer(frmViewer& viewer) {
+    const Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    const int now = std::clamp(st.Ply_Now, 1, SlotTable::kSlots - 1);
+    Skip("Resume: main caption", [&] { SetMainCaption(OnAirMainCaption(t.Sl_Title[now])); });
+    Skip("Resume: playout caption", [&] { viewer.setCaption(NextUpCaption(t.Sl_Title[now + 1])); });
+}
 
 QString VideoWindowCaption(int player, const QString& title) {
     return QStringLiteral("DJ") + Str(player) + QStringLiteral(" ") + title;
@@ -125,8 +135,10 @@ void P_view(frmViewer& viewer) {
     if (now < 1 || now > 7) return;
     const QString title = t.Sl_Title[now];
 
-    Skip("P_view: playout caption", [&] { viewer.setCaption(NextUpCaption(t.Sl_Title[now + 1])); });
-    if (!HeldForBreak(st)) Skip("P_view: main caption", [&] { SetMainCaption(OnAirMainCaption(title)); });
+    // A player held for a break is what comes next, and not yet on the air.
+    const bool held = HeldForBreak(st);
+    Skip("P_view: playout caption", [&] { viewer.setCaption(NextUpCaption(t.Sl_Title[held ? now : now + 1])); });
+    if (!held) Skip("P_view: main caption", [&] { SetMainCaption(OnAirMainCaption(title)); });
     Skip("P_view: title line", [&] { viewer.Label1(now).setCaption(title); });
 
     if (!videoOn(viewer)) {

@@ -30,6 +30,10 @@ QString OnAirMainCaption(const QString& title);
 // pause point to catch): it has not been heard, and the main window's title
 // keeps naming the song before it until the break ends.
 bool HeldForBreak(const Snv1State& st);
+// After Resume let the player on air go: the main window names it and the
+// playout window the slot after it (while it was held, the playout window
+// named it as the next one).
+void NameLetGoPlayer(frmViewer& viewer);
 // The video window's title: "DJ", the player number with a leading blank, a blank, the title.
 QString VideoWindowCaption(int player, const QString& title);
 

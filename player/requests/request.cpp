@@ -1084,8 +1084,11 @@ void Request::Command7_Click() {
         return;
     }
     // Player 6, the seventh player or a CD track on air: the chain cannot
-    // pause after it, unless a scheduled break has started.
-    if (st.Brk_Phase < kBrkOn &&
+    // pause after it, unless a scheduled break has started. A player the
+    // chain holds for the break (player 6 after a Break pressed during
+    // player 5) is let go by Resume: nothing else would start it again.
+    const bool resumesHeld = Command7.Caption() == QLatin1String("Resume") && HeldForBreak(st);
+    if (st.Brk_Phase < kBrkOn && !resumesHeld &&
         (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == kCdMixPlaying)) {
         MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
         return;
@@ -1110,7 +1113,7 @@ void Request::Command7_Click() {
     MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
     if (onAir.PlayState() != media::kStopped) {
         onAir.play();
-        SetMainCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[std::clamp(st.Ply_Now, 1, SlotTable::kSlots)]));
+        NameLetGoPlayer(frmViewer::instance());
     } else if (st.Ply_Now < 6) {
         StartNextAfterBreak(frmViewer::instance());
     }

@@ -187,6 +187,7 @@ TEST_F(TickScenarioTest, DuringABreakTheMainWindowNamesTheSongOnTheAirNotTheNext
     // Player 2 starts muted at player 1's mix point and is paused a tick later.
     ASSERT_TRUE(run(200'000, [&] { return plays.size() == 2; }));
     EXPECT_EQ(DJMain::instance().Caption(), first) << "player 2 is silent";
+    EXPECT_EQ(viewer().Caption(), NextUpCaption(plays[1].title)) << "player 2 comes next";
     ASSERT_TRUE(run(kTickMs, [&] { return Ply_Objs(2).PlayState() == media::kPaused; }));
     ASSERT_TRUE(run(10'000, [&] { return plays[0].endMs >= 0; }));
     // As every redraw of the page does (this library has no request list to time).
@@ -197,6 +198,7 @@ TEST_F(TickScenarioTest, DuringABreakTheMainWindowNamesTheSongOnTheAirNotTheNext
     page().Command7.setValue(true);  // Resume
     EXPECT_EQ(Ply_Objs(2).PlayState(), media::kPlaying);
     EXPECT_EQ(DJMain::instance().Caption(), OnAirMainCaption(plays[1].title));
+    EXPECT_EQ(viewer().Caption(), NextUpCaption(st.Sl_Table.Sl_Title[3]));
 }
 
 // A restart or reboot order: the program ends itself on the tenth tick of

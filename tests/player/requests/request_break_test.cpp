@@ -158,6 +158,41 @@ TEST_F(RequestBreakTest, SorryNotYetWhileThePauseCannotBeMarked) {
     }
 }
 
+// Break pressed during player 5 holds the chain at player 6: Resume lets it
+// go there too (player 6 on air refuses only a new Break).
+TEST_F(RequestBreakTest, ABreakPressedDuringPlayerFiveIsResumedAtPlayerSix) {
+    Snv1State& st = state();
+    for (int n = 5; n <= 7; ++n) st.Sl_Table.Sl_Title[n] = QStringLiteral("Song %1 - Band").arg(n);
+    st.Ply_Now = 5;
+    playerIn(5, media::kPlaying);
+    Timer& tick = frmViewer::instance().TimerViewer;
+    press();
+    ASSERT_EQ(st.Ply_Pause, 6);
+
+    // The chain reached player 6 and holds it paused at its start, the tick off.
+    playerIn(6, media::kPaused);
+    st.Ply_Now = 6;
+    tick.setEnabled(false);
+    DJMain::instance().setCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[5]));
+    SimMediaPlayer::clearCallLog();
+
+    ScriptedDialogs boxes;  // no "Sorry, Not Yet"
+    press();
+    boxes.verifyDone();
+    EXPECT_EQ(callsOf(6), QStringList{"play"});
+    EXPECT_EQ(page().Command7.Caption(), "Break");
+    EXPECT_EQ(st.Ply_Pause, 0);
+    EXPECT_TRUE(tick.Enabled());
+    EXPECT_EQ(DJMain::instance().Caption(), OnAirMainCaption("Song 6 - Band"));
+    EXPECT_EQ(frmViewer::instance().Caption(), NextUpCaption("Song 7 - Band"));
+
+    // A new Break with player 6 on air is still refused.
+    boxes.answerMsgBox(vbOK, QStringLiteral("Sorry, Not Yet"));
+    press();
+    boxes.verifyDone();
+    EXPECT_EQ(page().Command7.Caption(), "Break");
+}
+
 TEST_F(RequestBreakTest, HoldTogglesTheRequestHold) {
     Snv1State& st = state();
     CommandButton& hold = page().Command8;
