@@ -734,6 +734,13 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     QByteArray& takenHash = newFile ? s_.liveHash : s_.takenHash;
     qint64& checkLen = newFile ? s_.liveCheckLen : s_.checkLen;
     qint64& skipFrom = newFile ? s_.liveSkipFrom : s_.skipFrom;
+    // Taken up to `end` in got, and the check bytes before it kept.
+    const auto takenTo = [&](qint64 end) {
+        taken = offset + end;
+        const Check c = checkBefore(got, end);
+        checkLen = c.len;
+        takenHash = c.hash;
+    };
     if (taken < 0) {
         // No record of what was taken: newreq.snf counts when its items are
         // the items of the server file's first lines.
@@ -773,10 +780,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         const qint64 end = body.indexOf('\n');
         if (end < 0) {
             // Still inside it: what came is passed over.
-            taken = offset + got.size();
-            const Check c = checkBefore(got, got.size());
-            checkLen = c.len;
-            takenHash = c.hash;
+            takenTo(got.size());
             if (!save()) return Took::Failed;
             QFile::remove(gotPath);
             return full ? Took::More : Took::Done;
@@ -793,10 +797,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     // A full fetch without a line end: a post longer than the cap begins here.
     if (fresh.isEmpty() && full) {
         skipFrom = base;
-        taken = offset + got.size();
-        const Check c = checkBefore(got, got.size());
-        checkLen = c.len;
-        takenHash = c.hash;
+        takenTo(got.size());
         if (!save()) return Took::Failed;
         QFile::remove(gotPath);
         return Took::More;
@@ -823,10 +824,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         takenSinceWait_ = true;
     }
     s_.applyBase = -1;
-    taken = offset + end;
-    const Check c = checkBefore(got, end);
-    checkLen = c.len;
-    takenHash = c.hash;
+    takenTo(end);
     if (replace) s_.fresh = false;
     if (!save()) return Took::Failed;
     QFile::remove(gotPath);

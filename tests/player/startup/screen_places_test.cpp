@@ -21,6 +21,7 @@
 #include "player/startup/dj_main.h"
 #include "player/startup/startup.h"
 #include "tests/support/x_display.h"
+#include "tests/support/program_holder.h"
 
 namespace snv {
 namespace {
@@ -29,16 +30,11 @@ using testing::waitReal;
 
 constexpr char kHolder[] = "SNV_TEST_SCREEN_HOLDER";
 
-void say(const QByteArray& line) {
-    std::fputs((line + '\n').constData(), stdout);
-    std::fflush(stdout);
-}
-
 // Every box answered with its default button, and said.
 class HolderDialogs : public Dialogs {
 public:
     MsgBoxResult msgBox(const QString& text, int style, const QString&) override {
-        say("box: " + text.left(60).toUtf8());
+        testing::sayToParent("box: " + text.left(60).toUtf8());
         return msgBoxDefault(style);
     }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
@@ -50,15 +46,12 @@ public:
 TEST(ScreenPlacesHolder, DISABLED_RunsTheProgramOnTheDisplay) {
     if (qgetenv(kHolder).isEmpty()) GTEST_SKIP() << "run by ScreenPlacesTest only";
     HolderDialogs answers;
-    setDialogs(&answers);
-    setProgramEnd(nullptr);
-    closeProgramOnTerminationSignals();
     QString error;
     ASSERT_GT(MakeDemoInstall(50, &error), 0) << error.toStdString();
-    Main();
+    testing::startHeldProgram(&answers);
     ASSERT_FALSE(programEnded());
-    say("main " + QByteArray::number(DJMain::instance().widget()->winId()));
-    say("page " + QByteArray::number(Request::instance().widget()->winId()));
+    testing::sayToParent("main " + QByteArray::number(DJMain::instance().widget()->winId()));
+    testing::sayToParent("page " + QByteArray::number(Request::instance().widget()->winId()));
     if (!programEnded()) QCoreApplication::exec();
 }
 

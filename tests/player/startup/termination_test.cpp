@@ -32,6 +32,7 @@
 #include "player/startup/startup.h"
 #include "player/state.h"
 #include "tests/support/real_time.h"
+#include "tests/support/program_holder.h"
 
 namespace snv {
 namespace {
@@ -41,22 +42,17 @@ using testing::waitReal;
 constexpr char kHolderState[] = "SNV_TEST_TERM_STATE";
 constexpr int kDelivered = 30000;
 
-void say(const QByteArray& line) {
-    std::fputs((line + '\n').constData(), stdout);
-    std::fflush(stdout);
-}
-
 // The holder's boxes: each is written out and answered with its default
 // button; the database import's question says the import is about to run.
 class HolderDialogs : public Dialogs {
 public:
     MsgBoxResult msgBox(const QString& text, int style, const QString&) override {
-        say("box: " + text.left(60).toUtf8().replace('\n', ' ').replace('\r', ' '));
-        if (text.contains(QLatin1String("We have detected"))) say("ready");
+        testing::sayToParent("box: " + text.left(60).toUtf8().replace('\n', ' ').replace('\r', ' '));
+        if (text.contains(QLatin1String("We have detected"))) testing::sayToParent("ready");
         return msgBoxDefault(style);
     }
     QString inputBox(const QString& prompt, const QString&, const QString&) override {
-        say("box: " + prompt.left(60).toUtf8());
+        testing::sayToParent("box: " + prompt.left(60).toUtf8());
         return QStringLiteral("Holder list");
     }
     QString openFile(const FileBox&) override { return {}; }
@@ -72,15 +68,12 @@ TEST(TerminationHolder, DISABLED_RunsTheProgramInAState) {
     // A box open and the CD panel's drive use the real boxes: one that opens
     // waits for an operator who never comes.
     const bool realBoxes = which == "box" || which == "cd";
-    setDialogs(realBoxes ? nullptr : &answers);
-    setProgramEnd(nullptr);  // the program's own end
-    closeProgramOnTerminationSignals();
-    Main();
+    testing::startHeldProgram(realBoxes ? nullptr : &answers);
     ASSERT_FALSE(programEnded());
     if (which == "box") {
         // Opened by a handler of the event loop, as the windows open theirs.
         QTimer::singleShot(0, [] {
-            QTimer::singleShot(50, [] { say("ready"); });
+            QTimer::singleShot(50, [] { testing::sayToParent("ready"); });
             MsgBox(QStringLiteral("A question nobody answers"), vbYesNo);
         });
     } else if (which == "playlist") {
@@ -88,12 +81,12 @@ TEST(TerminationHolder, DISABLED_RunsTheProgramInAState) {
         page.Show();
         page.BtnSrt(10).setValue(true);
         ASSERT_EQ(state().Pl_Mode, kPlEditing);
-        say("ready");
+        testing::sayToParent("ready");
     } else if (which == "import") {
         // "ready" comes with the import's question.
         QTimer::singleShot(0, [] { DJMain::instance().mnu_Options_DisplayTime_Click(); });
     } else {
-        say("ready");
+        testing::sayToParent("ready");
     }
     // As the program's main: a close before the event loop runs ends it.
     if (!programEnded()) QCoreApplication::exec();

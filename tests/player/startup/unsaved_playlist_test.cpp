@@ -22,6 +22,7 @@
 #include "player/startup/startup.h"
 #include "player/state.h"
 #include "tests/support/real_time.h"
+#include "tests/support/program_holder.h"
 
 namespace snv {
 namespace {
@@ -29,11 +30,6 @@ namespace {
 using testing::waitReal;
 
 constexpr char kHolderState[] = "SNV_TEST_PLAYLIST_STATE";
-
-void say(const QByteArray& line) {
-    std::fputs((line + '\n').constData(), stdout);
-    std::fflush(stdout);
-}
 
 // The holder's boxes: Yes to a new playlist, its name, OK to the rest.
 class HolderDialogs : public Dialogs {
@@ -53,10 +49,7 @@ TEST(PlaylistEditHolder, DISABLED_RunsTheProgram) {
     const QByteArray which = qgetenv(kHolderState);
     if (which.isEmpty()) GTEST_SKIP() << "run by UnsavedPlaylistTest only";
     HolderDialogs answers;
-    setDialogs(&answers);
-    setProgramEnd(nullptr);
-    closeProgramOnTerminationSignals();
-    Main();
+    testing::startHeldProgram(&answers);
     ASSERT_FALSE(programEnded());
     if (which == "edit") {
         Request& page = Request::instance();
@@ -64,7 +57,7 @@ TEST(PlaylistEditHolder, DISABLED_RunsTheProgram) {
         ASSERT_EQ(state().Pl_Mode, kPlEditing);
         for (int slot = 1; slot <= 3; ++slot) page.RB(slot).setValue(true);
     }
-    say("ready");
+    testing::sayToParent("ready");
     if (!programEnded()) QCoreApplication::exec();
 }
 
