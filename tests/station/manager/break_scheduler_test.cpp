@@ -46,6 +46,13 @@ protected:
         station::ScheduleScan(rs, state(), now, orderFile(), [this] { ++repaints; });
     }
     QString orderFile() const { return home.filePath("djsm.ini"); }
+    // A case of a table from nothing: no schedule, no order, the start state.
+    void startAfresh() {
+        rs.close();
+        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
+        QFile::remove(orderFile());
+        station::resetState();
+    }
     Value column(const QString& name, const char* col) {
         return *db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"Name\" = ?1").arg(col),
                           {Value(name)});
@@ -103,10 +110,7 @@ TEST_F(ScanTest, DueTestsOnTheVirtualClock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rs.close();
-        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
-        QFile::remove(orderFile());
-        station::resetState();
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
         repaints = 0;
         scan({c.row}, c.now);
         const double day = DatePart(c.now);
@@ -223,10 +227,7 @@ TEST_F(ScanTest, TheNextBreakWaitsUntilTheOneBeforeIsTakenOverAndItsEndActionsRu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rs.close();
-        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
-        QFile::remove(orderFile());
-        station::resetState();
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
         SnvstState& st = state();
         st.Brk_Name = "before";
         st.Brk_Until = now - c.untilSecondsAgo / kDaySeconds;
@@ -339,10 +340,7 @@ TEST_F(ScanTest, TheBreakEndDateOfAFiring) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rs.close();
-        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
-        QFile::remove(orderFile());
-        station::resetState();
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
         ScheduleRow r = ScheduleRow::daily("r", kToday);
         r.times(c.start, c.end).set("ProgramRestart", true);
         if (c.endDate > 0) r.set("UseEndDate", true).set("End Date", Value::date(c.endDate));
@@ -371,10 +369,7 @@ TEST_F(ScanTest, ABreakDueAfterItsEndIsSkippedAndARunNowOrderedMissesItsEndActio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rs.close();
-        ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
-        QFile::remove(orderFile());
-        station::resetState();
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
         SkipLog log;
         ScheduleRow r = ScheduleRow::daily("late", kToday);
         r.set("ProgramRestart", c.restart).set("SystemBoot", c.boot).set("WarnBoot", c.warn);

@@ -10,6 +10,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 #include <QDir>
@@ -116,7 +118,8 @@ protected:
             15000);
     }
     // A request pass of the web cycle (after the status cycle that comes between two passes).
-    void stationPass(frmStationMgr& w, Poster& poster) {
+    // `settlePass` waits for the pass's transfers (by default as settle does).
+    void stationPass(frmStationMgr& w, Poster& poster, const std::function<void()>& settlePass = {}) {
         station::SnvstState& st = station::state();
         if (!w.webCycle().passTurn()) {
             w.Web_Check();
@@ -124,7 +127,8 @@ protected:
         }
         if (st.Req_Mode == 0) st.Req_Mode = 1;
         w.Web_Check();
-        settle(w, poster);
+        if (settlePass) settlePass();
+        else settle(w, poster);
     }
     // A complete web update run to its end, one Timer2 tick per ended transfer.
     bool webUpdate(frmStationMgr& w, Poster& poster) {
@@ -384,14 +388,7 @@ TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndT
             // Quiet spells let a round start (a pass that finds "need" and nothing new); where
             // no swap can end, the listeners come back after each.
             poster.burst = main.line <= 255 || (!c.renames && pass % 8 >= 4);
-            station::SnvstState& st = station::state();
-            if (!w.webCycle().passTurn()) {
-                w.Web_Check();
-                settle(w, poster);
-            }
-            if (st.Req_Mode == 0) st.Req_Mode = 1;
-            w.Web_Check();
-            settleStopping(w, poster, stoppedAt, main.resets == 0);
+            stationPass(w, poster, [&] { settleStopping(w, poster, stoppedAt, main.resets == 0); });
             if (!QFile::exists(poster.file)) ++missingAfterPass;
             main.check(home.path());
         }

@@ -63,6 +63,25 @@ protected:
         loggedIn();
         return w;
     }
+    // "None" and 249 requests: what both programs took before a reset round
+    // (a few more start it).
+    static QByteArray takenRequests() {
+        QByteArray taken = "None\r\n";
+        for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
+        return taken;
+    }
+    // Both programs have taken what the server holds, `taken`: the exchange
+    // starts again from that count (in `folder`, "" for none yet).
+    void takenByBoth(frmStationMgr& w, const QByteArray& taken, const QString& folder = {}) {
+        server.live() = taken;
+        writeFile(QStringLiteral("newreq.snf"), taken);
+        ReqExchangeState s;
+        s.taken = taken.size();
+        s.takenHash = QCryptographicHash::hash(taken, QCryptographicHash::Sha1).toHex();
+        s.folder = folder;
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        w.requests().restartExchange();
+    }
     // One request pass of the web cycle, and its transfer run to its end
     // (after the status cycle that comes between two passes).
     void pass(frmStationMgr& w) {
@@ -482,16 +501,7 @@ TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileA
         server.noRenameOver = c.staleHeldFile;
         if (c.staleHeldFile) server.files["FM53749/newreq.hld"] = "Taken before\r\n";
         for (const char* f : {"reqclear.snf", "reqget.snf"}) QFile::remove(home.filePath(QString::fromLatin1(f)));
-        // 250 requests taken by both programs: a few more start the round.
-        QByteArray taken = "None\r\n";
-        for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
-        server.live() = taken;
-        writeFile(QStringLiteral("newreq.snf"), taken);
-        ReqExchangeState s;
-        s.taken = taken.size();
-        s.takenHash = QCryptographicHash::hash(taken, QCryptographicHash::Sha1).toHex();
-        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
-        w.requests().restartExchange();
+        takenByBoth(w, takenRequests());
         st.Req_Mode = 0;
         st.Req_Seen = 0;
         MainStandIn main;
@@ -711,15 +721,7 @@ TEST_F(ExchangeTest, ARefusedDownloadNeverProvesTheLiveFileAbsent) {
         server.refusals = {R{V::Rename, "newreq.txt", 550, inUse, 2}, R{V::Peek, "newreq.txt", 550, inUse, 3},
                            R{V::Get, "newreq.txt", 550, inUse, 2}};
         for (const char* f : {"reqclear.snf", "reqget.snf"}) QFile::remove(home.filePath(QString::fromLatin1(f)));
-        QByteArray taken = "None\r\n";
-        for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
-        server.live() = taken;
-        writeFile(QStringLiteral("newreq.snf"), taken);
-        ReqExchangeState s;
-        s.taken = taken.size();
-        s.takenHash = QCryptographicHash::hash(taken, QCryptographicHash::Sha1).toHex();
-        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
-        w.requests().restartExchange();
+        takenByBoth(w, takenRequests());
         st.Req_Mode = 0;
         st.Req_Seen = 0;
         // The fault: the new file renamed over, or appended to, a live file that holds posts.
@@ -934,17 +936,7 @@ void ExchangeTableTest::table(bool update, int stepIndex) {
                         QFile::remove(home.filePath(QString::fromLatin1(f)));
                     // Both programs have taken what the server holds: 250 requests
                     // for a reset round (a few more start it), "None" for an update.
-                    QByteArray taken = "None\r\n";
-                    if (!update)
-                        for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
-                    server.live() = taken;
-                    writeFile(QStringLiteral("newreq.snf"), taken);
-                    ReqExchangeState s;
-                    s.taken = taken.size();
-                    s.takenHash = QCryptographicHash::hash(taken, QCryptographicHash::Sha1).toHex();
-                    s.folder = QStringLiteral("FM53749/");
-                    writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
-                    w.requests().restartExchange();
+                    takenByBoth(w, update ? QByteArray("None\r\n") : takenRequests(), QStringLiteral("FM53749/"));
                     loggedIn();
                     st.Req_Mode = 0;
                     st.Req_Seen = 0;
