@@ -100,9 +100,21 @@ bool workCopy(int songs, QString* music, QString* settings) {
 
 enum Mode { kSteady, kSwitch, kRollover };
 
+// The run's fixed date and time, with the wall's monotonic scale: the
+// marking pass measures its call's budget on the program's clock, so its
+// slices are timed as in the program.
+class BenchClock : public VirtualClock {
+public:
+    using VirtualClock::VirtualClock;
+    long long monotonicMs() const override { return wall_.monotonicMs(); }
+
+private:
+    SystemClock wall_;
+};
+
 void BM_CheckSched(benchmark::State& state, Mode mode) {
     const int songs = static_cast<int>(state.range(0));
-    VirtualClock clock(kStart);
+    BenchClock clock(kStart);
     setClock(&clock);
     QString music, settingsPath;
     if (!workCopy(songs, &music, &settingsPath)) {

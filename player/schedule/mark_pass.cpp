@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/sqlitestmt.h"
 #include "platform/column_changes.h"
 #include "player/library/song_table.h"
@@ -97,7 +98,7 @@ std::optional<bool> SelectableMarks::flagsHold(Database& db, const Marks& marks)
 }
 
 bool SelectableMarks::mark(Database db, const std::vector<QString>& categories, bool charts) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs_);
+    const long long until = clock().monotonicMs() + budgetMs_;
     if (!db.isOpen()) return false;
     const Marks marks{categories, charts};
     if (pass_ && (pass_->db.connection() != db.connection() || !(pass_->marks == marks))) pass_.reset();
@@ -148,17 +149,17 @@ bool SelectableMarks::wholePass(Database& db, const Marks& marks) {
 
 bool SelectableMarks::resume() {
     if (!pass_) return true;
-    work(std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs_));
+    work(clock().monotonicMs() + budgetMs_);
     return !pass_;
 }
 
-bool SelectableMarks::work(std::chrono::steady_clock::time_point until) {
+bool SelectableMarks::work(long long untilMs) {
     while (pass_) {
         if (!slice()) {
             pass_.reset();
             return false;
         }
-        if (budgetMs_ >= 0 && std::chrono::steady_clock::now() >= until) break;
+        if (budgetMs_ >= 0 && clock().monotonicMs() >= untilMs) break;
     }
     return true;
 }

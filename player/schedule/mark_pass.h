@@ -14,7 +14,11 @@
 // transaction: first every song the new marks select is made selectable,
 // then every other song's flag is set. A call works on slices for at most
 // its time budget and leaves the rest to resume() (the schedule window's
-// timer), so the window and the players go on between slices.
+// timer), so the window and the players go on between slices. The budget is
+// measured on the program's clock (platform/clock.h), like every interval
+// of the program: on a virtual clock, which stands still during a call, a
+// call goes on to the end of the pass, and a budget of 0 gives one slice a
+// call.
 //
 // A set loaded while a pass is under way draws from the songs of the marks
 // before the switch and the songs of the new marks written so far: during
@@ -23,7 +27,6 @@
 // way starts it again with those.
 
 #include <QString>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,7 +94,8 @@ private:
     std::optional<bool> flagsHold(Database& db, const Marks& marks);
     // One slice of the pass; false when it failed (the pass is dropped).
     bool slice();
-    bool work(std::chrono::steady_clock::time_point until);
+    // Slices until the program's clock reads untilMs (one at least).
+    bool work(long long untilMs);
     // Every flag in one transaction (a negative budget).
     bool wholePass(Database& db, const Marks& marks);
 
