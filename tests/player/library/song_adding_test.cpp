@@ -3,19 +3,22 @@
 // import. Offscreen windows, scripted boxes, generated WAV files in a folder
 // mapped as drive d: and a real music database.
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/color.h"
 #include "platform/database.h"
@@ -41,6 +44,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
 #include "tests/support/startup_fixture.h"
+#include "tests/support/statement_log.h"
 
 namespace snv {
 namespace {
@@ -900,13 +904,15 @@ TEST_F(DbImportTest, ARefusedRowAddsNothingAndKeepsTheDelivery) {
 }
 
 // A large delivery goes in while the playout tick (a real timer here, as in
-// the program) keeps its pace: the rows are read and written beside the
-// event loop, never in one long stop of it. The one short transaction that
-// copies the written rows into the library holds it for a while that grows
-// with the delivery and the machine's load (over a second for these 20,000
-// rows with the sanitizers on a busy machine): the longest pause is bounded
-// by a share of the import's own time, which a stop of the loop for the
-// whole import would reach.
+// the program) keeps running: the delivery's read, the rows' write into the
+// working file and the one transaction that copies them into the library all
+// run off the window thread, the tick turns while the rows are written, and
+// what the window thread does itself between two turns stays short. The
+// library's write lock is taken only after the last row is in the working
+// file, so the players' writes go on meanwhile. Where each statement ran and
+// in which order is read from the database's own trace, and the window
+// thread's work from its own processor time: neither grows with the
+// machine's load, and a copy on the window thread fails at any load.
 TEST_F(DbImportTest, ALargeDeliveryGoesInWhileTheTickKeepsRunning) {
     constexpr int kRows = 20000;
     {
@@ -926,50 +932,106 @@ TEST_F(DbImportTest, ALargeDeliveryGoesInWhileTheTickKeepsRunning) {
     // The tick's own writes (a song's measured length) on a connection of
     // their own, as the players write: the library is not held by the import.
     Database players = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+    testing::StatementLog log;
+    const std::thread::id window = std::this_thread::get_id();
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     bool importing = false;
-    int ticks = 0, writes = 0, refused = 0;
-    qint64 longest = 0, longestWrite = 0;
-    QElapsedTimer since, lastWrite;
-    lastWrite.start();
+    // The tick's turns and writes, by their places in the statements' order.
+    std::vector<long long> turns;
+    struct Write {
+        long long from = 0, to = 0;
+        bool done = false;
+    };
+    std::vector<Write> writes;
+    double cpuAt = 0, longestCpu = 0;
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (!importing) return;
-        ++ticks;
-        longest = std::max(longest, since.restart());
-        if (lastWrite.elapsed() < 100) return;
-        QElapsedTimer write;
-        write.start();
-        ++writes;
-        if (!players.executeNative("UPDATE Recordings1 SET Length = 1 WHERE RecID = 1")) ++refused;
-        longestWrite = std::max(longestWrite, write.elapsed());
-        lastWrite.restart();
+        const double now = cpuMs();
+        longestCpu = std::max(longestCpu, now - cpuAt);
+        turns.push_back(log.mark());
+        // A write every tenth turn.
+        if (turns.size() % 10 == 1) {
+            Write write;
+            write.from = log.mark();
+            write.done = players.executeNative("UPDATE Recordings1 SET Length = 1 WHERE RecID = 1");
+            write.to = log.mark();
+            writes.push_back(write);
+        }
+        cpuAt = cpuMs();
     });
     tick.start();
-    QElapsedTimer importClock;
-    qint64 importMs = 0;
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbYes, "We have detected")
         .answerMsgBox(vbOK, " 20000 Records were ADDED from this database")
         .whileOpen([&](const ScriptedDialogs::Box& b) {
             importing = b.text.contains(QLatin1String("We have detected"));
-            if (importing) importClock.start();
-            if (!importing) {
-                longest = std::max(longest, since.elapsed());
-                importMs = importClock.elapsed();
-            }
-            since.start();
+            cpuAt = cpuMs();
         });
     w.DJ_Imp();
     boxes.verifyDone();
-    EXPECT_GT(ticks, 10);
-    const qint64 bound = std::max<qint64>(1000, importMs / 2);
-    EXPECT_LT(longest, bound) << "the tick stopped for " << longest << " ms of the import's " << importMs;
-    EXPECT_GT(writes, 0);
-    EXPECT_EQ(refused, 0);
-    EXPECT_LT(longestWrite, bound) << "a write waited " << longestWrite << " ms for the library";
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Recordings1").value_or(Value()).toInt(), kRows);
     EXPECT_FALSE(delivered());
+
+    using Entry = testing::StatementLog::Entry;
+    const std::vector<Entry> ran = log.entries();
+    std::vector<Entry> read, staged;
+    const Entry* copy = nullptr;
+    for (const Entry& e : ran) {
+        if (e.file.endsWith(QLatin1String("/djimp.mdb"))) read.push_back(e);
+        if (QFileInfo(e.file).fileName().startsWith(QLatin1String("snv-import-"))) staged.push_back(e);
+        if (e.sql.contains("FROM snv_import.rows")) {
+            EXPECT_EQ(copy, nullptr) << "one copy";
+            copy = &e;
+        }
+    }
+    ASSERT_FALSE(read.empty());
+    ASSERT_GE(staged.size(), static_cast<size_t>(kRows));
+    ASSERT_NE(copy, nullptr);
+    // The library's write transaction: its BEGIN before the copy and its
+    // COMMIT after it, on the copy's connection.
+    const Entry* begin = nullptr;
+    const Entry* commit = nullptr;
+    for (const Entry& e : ran) {
+        if (e.connection != copy->connection) continue;
+        if (e.order < copy->order && e.sql.startsWith("BEGIN")) begin = &e;
+        if (e.order > copy->order && !commit && e.sql.startsWith("COMMIT")) commit = &e;
+    }
+    ASSERT_NE(begin, nullptr);
+    ASSERT_NE(commit, nullptr);
+    // The window thread's share of the read, the write and the copy: none.
+    for (const auto& [what, entries] :
+         {std::pair{"the delivery's read", read}, std::pair{"the working file's write", staged},
+          std::pair{"the library's transaction", std::vector<Entry>{*begin, *copy, *commit}}}) {
+        for (const Entry& e : entries)
+            ASSERT_NE(e.thread, window) << what << " ran on the window thread: " << e.sql.left(80).toStdString();
+    }
+    // The lock is taken once every row is in the working file.
+    EXPECT_GT(begin->order, staged.back().order);
+    // The tick turned while the rows were written, and the window thread's
+    // own work between two turns stayed short (its processor time: a loaded
+    // machine stretches the turns, not that).
+    const long long writtenFrom = staged.front().order;
+    EXPECT_TRUE(
+        std::any_of(turns.begin(), turns.end(), [&](long long t) { return t > writtenFrom && t < commit->order; }))
+        << "the tick stood still for the whole write (" << turns.size() << " turns)";
+    // The players' writes went in while the rows were written into the
+    // working file, and every write that did not meet the copy's transaction
+    // went in (one that meets it waits for it, up to the library's time-out,
+    // which a loaded machine may reach).
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                            [&](const Write& x) { return x.done && x.from > writtenFrom && x.to < begin->order; }))
+        << writes.size() << " writes";
+    for (const Write& x : writes) {
+        const bool besideTheCopy = x.to < begin->order || x.from > commit->order;
+        EXPECT_TRUE(x.done || !besideTheCopy) << "a write beside the copy was refused";
+    }
+    EXPECT_LT(longestCpu, 250.0) << "the window thread worked " << longestCpu << " ms between two turns";
 }
 
 // The working file of an import cut short by a kill is removed by the next
