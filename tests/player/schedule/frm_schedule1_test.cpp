@@ -158,5 +158,40 @@ TEST_F(FrmSchedule1Test, APowerToggleInThePickListChangesWhatTheNextEvaluationAc
     EXPECT_FALSE(dowall(rockRow).toBool());
 }
 
+// On a machine too slow for more than one slice a call, the evaluation
+// leaves the rest of the flags to the window's timer, which writes them a
+// turn at a time and stops once every flag is written.
+TEST_F(FrmSchedule1Test, FlagsLeftByACallAreWrittenAtTheWindowsTimer) {
+    ScriptedDialogs boxes;  // no box at all
+    clock.set(DateSerial(2024, 6, 16) + TimeSerial(9, 0, 0));
+    addNamed("Rock All Day", "Rock", true);
+    setWeights("Rock", "10", "0");
+    setWeights("Pop", "10", "0");
+    const long long rock = addSong("Rock");
+    const long long pop = addSong("Pop");
+    ASSERT_TRUE(db.executeNative("UPDATE Recordings1 SET \"Schedule Select\" = 1"));
+    frmSchedule1& w = frmSchedule1::instance();
+    // Each look at the monotonic scale finds a call's time gone.
+    struct SlowMachine : VirtualClock {
+        using VirtualClock::VirtualClock;
+        long long monotonicMs() const override { return passed += 1000; }
+        mutable long long passed = 0;
+    } slow(clock.now());
+    setClock(&slow);
+    w.Check_Sched();
+    const bool leftToTheTimer = w.MarksTimer.Enabled();
+    const int popBefore = selected(pop);
+    int turns = 0;
+    for (; w.MarksTimer.Enabled() && turns < 20; ++turns) w.MarksTimer.fire();
+    setClock(&clock);
+    EXPECT_EQ(active(), QStringList{"Rock"});
+    EXPECT_TRUE(leftToTheTimer);
+    EXPECT_EQ(popBefore, 1) << "the first slices keep every song of the earlier marks";
+    EXPECT_GT(turns, 0);
+    EXPECT_FALSE(w.MarksTimer.Enabled());
+    EXPECT_EQ(selected(rock), 1);
+    EXPECT_EQ(selected(pop), 0);
+}
+
 }  // namespace
 }  // namespace snv::testing
