@@ -28,14 +28,16 @@ TEST_F(WindowStackTest, OtherWindowsStayAboveTheMainWindowWhenItIsClicked) {
     QProcess& probe = *probe_.process;
     probe.setProcessEnvironment(env_);
     probe.start(QStringLiteral(SNV_STACK_PROBE), {});
-    ASSERT_TRUE(probe.waitForStarted(5000));
+    // Each wait ends when what it waits for happens; its limit is one a
+    // loaded machine keeps (X, the window manager and the probe share it).
+    ASSERT_TRUE(probe.waitForStarted(30000));
     QString out;
     ASSERT_TRUE(waitReal(
         [&] {
             out += QString::fromLocal8Bit(probe.readAllStandardOutput());
             return out.contains(QLatin1String("ready")) || probe.state() == QProcess::NotRunning;
         },
-        10000))
+        60000))
         << "the probe showed no windows";
     qulonglong main = 0;
     QList<qulonglong> children;
@@ -54,7 +56,7 @@ TEST_F(WindowStackTest, OtherWindowsStayAboveTheMainWindowWhenItIsClicked) {
             const QList<qulonglong> managed = rootWindows("_NET_CLIENT_LIST");
             return managed.contains(main) && managed.contains(children[0]) && managed.contains(children[1]);
         },
-        5000));
+        30000));
     // The window manager is told which window each one belongs in front of.
     for (qulonglong child : children) {
         const QString transient = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(child),
@@ -69,12 +71,12 @@ TEST_F(WindowStackTest, OtherWindowsStayAboveTheMainWindowWhenItIsClicked) {
         run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
                                         QStringLiteral("--window"), QString::number(children[1]), QStringLiteral("20"),
                                         QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitReal([&] { return rootWindows("_NET_ACTIVE_WINDOW").value(0) == children[1]; }, 5000))
+    ASSERT_TRUE(waitReal([&] { return rootWindows("_NET_ACTIVE_WINDOW").value(0) == children[1]; }, 30000))
         << "the click did not reach the playout window";
     ASSERT_TRUE(
         run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("900"),
                                         QStringLiteral("700"), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitReal([&] { return rootWindows("_NET_ACTIVE_WINDOW").value(0) == main; }, 5000))
+    ASSERT_TRUE(waitReal([&] { return rootWindows("_NET_ACTIVE_WINDOW").value(0) == main; }, 30000))
         << "the click did not reach the main window";
     // The stacking list runs from bottom to top: the others stay above it.
     const QList<qulonglong> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");

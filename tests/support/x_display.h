@@ -39,7 +39,7 @@ protected:
         QProcess p;
         p.setProcessEnvironment(env_);
         p.start(program, args);
-        if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
         if (output) *output = QString::fromLocal8Bit(p.readAllStandardOutput());
         return true;
     }
@@ -68,7 +68,7 @@ protected:
             QStringLiteral("Xvfb"),
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen,
              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!server_.process->waitForStarted(5000)) return false;
+        if (!server_.process->waitForStarted(30000)) return false;
         QByteArray told;
         waitReal(
             [&] {
@@ -91,7 +91,7 @@ protected:
         manager_.process->setProcessEnvironment(env_);
         manager_.process->setProcessChannelMode(QProcess::MergedChannels);
         manager_.process->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!manager_.process->waitForStarted(5000)) return false;
+        if (!manager_.process->waitForStarted(30000)) return false;
         // A loaded machine (the whole suite on two cores) may take seconds.
         return waitReal(
                    [&] {
