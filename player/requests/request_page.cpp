@@ -291,7 +291,9 @@ namespace {
 constexpr int kCounters[] = {song::RTW, song::RequestThisMonth, song::RequestAllTime};
 
 // Writes the song's Sel and counters. While this copy edits a playlist
-// (`edit`), the number is noted as the edit's in the same transaction.
+// (`edit`), the number is noted as the edit's in the same transaction (the
+// intake, which writes in a transaction of its own, waits while playlist
+// mode is on and never gets here with `edit`).
 bool store(Recordset& rs, long long sel, const long long (&counters)[3], bool edit) {
     bool ok = rs.setValue(song::Sel, Value(sel));
     for (int i = 0; i < 3; ++i) ok = rs.setValue(kCounters[i], Value(std::max<long long>(counters[i], 0))) && ok;
