@@ -99,4 +99,71 @@ void DatabaseLock::unlock() {
     mode_ = Mode::None;
 }
 
+namespace {
+
+struct flock slotRange(short type, long long slot) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(slot);
+    fl.l_len = 1;
+    return fl;
+}
+
+}  // namespace
+
+QString DatabaseSlotLock::slotFileOf(const QString& dbPath) {
+    const QString lock = DatabaseLock::lockFileOf(dbPath);
+    if (lock.isEmpty()) return lock;
+    return lock.left(lock.size() - 5) + QStringLiteral(".slots.lock");
+}
+
+DatabaseSlotLock::~DatabaseSlotLock() { release(); }
+
+bool DatabaseSlotLock::hold(const QString& dbPath, long long slot) {
+    release();
+    error_.clear();
+    const QString file = slotFileOf(dbPath);
+    if (file.isEmpty() || slot < 1) {
+        error_ = QStringLiteral("no database or slot named");
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error_ =
+            QStringLiteral("cannot open the lock file %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct flock fl = slotRange(F_WRLCK, slot);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        error_ = QStringLiteral("cannot lock slot %1 of %2: %3")
+                     .arg(slot)
+                     .arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void DatabaseSlotLock::release() {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops its lock
+    fd_ = -1;
+}
+
+DatabaseSlotLock::Holder DatabaseSlotLock::holderOf(const QString& dbPath, long long slot) {
+    const QString file = slotFileOf(dbPath);
+    if (file.isEmpty() || slot < 1) return Holder::Unknown;
+    const QByteArray native = QFile::encodeName(file);
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Holder::Unknown;
+    // A descriptor of its own: asking never disturbs a slot this process holds.
+    struct flock fl = slotRange(F_WRLCK, slot);
+    const bool asked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0;
+    ::close(fd);
+    if (!asked) return Holder::Unknown;
+    return fl.l_type == F_UNLCK ? Holder::Nobody : Holder::Someone;
+}
+
 }  // namespace snv

@@ -61,4 +61,38 @@ private:
     QString error_;
 };
 
+// Numbered locks of one database file, in a second lock file beside it:
+// "<folder>/.<file name>.slots.lock", found as DatabaseLock finds its file.
+// A slot is one byte of that file; its holder locks it exclusively (an
+// open-file-description lock, dropped by the operating system when the
+// holder's process ends) and any copy, on any computer that reaches the
+// file, can ask whether someone holds it. A record that names a slot is
+// thereby owned by a living process for as long as the slot is held.
+class DatabaseSlotLock {
+public:
+    DatabaseSlotLock() = default;
+    ~DatabaseSlotLock();
+    DatabaseSlotLock(const DatabaseSlotLock&) = delete;
+    DatabaseSlotLock& operator=(const DatabaseSlotLock&) = delete;
+
+    static QString slotFileOf(const QString& dbPath);
+
+    // Holds slot `slot` (1 and up) of the database at dbPath without
+    // waiting; a slot held before is let go first. False when another holder
+    // has it or the lock file cannot be opened for writing.
+    bool hold(const QString& dbPath, long long slot);
+    void release();
+    bool held() const { return fd_ >= 0; }
+    QString lastError() const { return error_; }
+
+    enum class Holder { Nobody, Someone, Unknown };
+    // Whether a holder (a DatabaseSlotLock of this process too) has the
+    // slot; Unknown when the lock file cannot be opened or asked.
+    static Holder holderOf(const QString& dbPath, long long slot);
+
+private:
+    int fd_ = -1;
+    QString error_;
+};
+
 }  // namespace snv

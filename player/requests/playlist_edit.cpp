@@ -1,8 +1,14 @@
 #include "player/requests/playlist_edit.h"
 
-#include "platform/db_lock.h"
+#include <signal.h>
+#include <unistd.h>
+
+#include <QScopeGuard>
+#include <QSysInfo>
+#include <cerrno>
+#include <vector>
+
 #include "platform/logging.h"
-#include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/library/song_table.h"
 
@@ -10,53 +16,247 @@ namespace snv::requests {
 
 namespace {
 
+// The one-row mark of the older form: no owner, no numbers.
+const QString kOldMarkTable = QStringLiteral("PlaylistEdit");
+
+QString sel() { return songColumnSql(song::Sel); }
+QString recId() { return songColumnSql(song::RecID); }
+
 // Every Sel to 0: each value but 0 is either below or above it, so both
-// ranges and the empty values are found through the Sel index.
-bool clearEverySel(Database& db) {
-    return db.executeNative(QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE %1 IS NULL OR %1 < 0 OR %1 > 0")
-                                .arg(songColumnSql(song::Sel)));
+// ranges and the empty values are found through the Sel index. `except` is
+// a condition on the row that keeps its value.
+bool clearEverySel(Database& db, const QString& except = QString()) {
+    QString sql = QStringLiteral("UPDATE \"Recordings1\" SET %1 = 0 WHERE (%1 IS NULL OR %1 < 0 OR %1 > 0)").arg(sel());
+    if (!except.isEmpty()) sql += QStringLiteral(" AND NOT (") + except + QStringLiteral(")");
+    return db.executeNative(sql);
+}
+
+QString thisComputer() { return QSysInfo::machineHostName(); }
+
+struct Mark {
+    long long id = 0;
+    QString host;
+    long long pid = 0;
+    bool locked = false;
+    QString began;
+};
+
+std::optional<std::vector<Mark>> marksOf(Database& db) {
+    QueryRows rows;
+    if (!rows.open(db, QStringLiteral("SELECT \"ID\", \"Host\", \"Pid\", \"Locked\", \"Began\" FROM \"PlaylistEdits\" "
+                                      "ORDER BY \"ID\"")))
+        return std::nullopt;
+    std::vector<Mark> out;
+    while (rows.next())
+        out.push_back({rows.value(0).toInt(), rows.value(1).toText(), rows.value(2).toInt(), rows.value(3).toInt() != 0,
+                       rows.value(4).toText()});
+    if (!rows.lastError().isEmpty()) return std::nullopt;
+    return out;
+}
+
+enum class Owner { Lives, Gone, Unknown };
+
+// Whether the copy that made a mark still runs. The slot lock it holds
+// answers for any computer that reaches the database; without it, a process
+// of this computer is asked by its number, and one of another computer
+// cannot be asked.
+Owner ownerOf(const QString& dbPath, const Mark& m) {
+    if (m.locked) {
+        switch (DatabaseSlotLock::holderOf(dbPath, m.id)) {
+        case DatabaseSlotLock::Holder::Someone: return Owner::Lives;
+        case DatabaseSlotLock::Holder::Nobody: return Owner::Gone;
+        case DatabaseSlotLock::Holder::Unknown: break;
+        }
+    }
+    if (m.host != thisComputer() || m.pid <= 0) return Owner::Unknown;
+    if (::kill(static_cast<pid_t>(m.pid), 0) == 0 || errno == EPERM) return Owner::Lives;
+    return errno == ESRCH ? Owner::Gone : Owner::Unknown;
+}
+
+// The statements that remove marks (and their songs) named by a condition on "ID".
+bool removeMarks(Database& db, const QString& which, const QList<Value>& params) {
+    return db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEditSongs\" WHERE \"EditID\" IN (SELECT \"ID\" FROM "
+                                           "\"PlaylistEdits\" WHERE %1)")
+                                .arg(which),
+                            params) &&
+           db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEdits\" WHERE %1").arg(which), params);
+}
+
+// The songs of edit `id` lose the number it set; what requests added to a
+// song since stays as those requests. A song whose Sel went below the number
+// (its "request" played or taken back meanwhile) goes to 0. The number of
+// songs that changed, nothing on a failure.
+std::optional<long long> undoEdit(Database& db, long long id) {
+    Transaction tx(db);
+    if (!tx.active()) return std::nullopt;
+    const QString ofEdit = QStringLiteral(
+                               "(SELECT e.\"PlayOrder\" FROM \"PlaylistEditSongs\" e WHERE e.\"EditID\" = ?1 AND "
+                               "e.\"SongRecID\" = \"Recordings1\".%1)")
+                               .arg(recId());
+    const QString numbered = QStringLiteral(
+                                 "%1 IN (SELECT \"SongRecID\" FROM \"PlaylistEditSongs\" WHERE \"EditID\" = "
+                                 "?1 AND \"PlayOrder\" > 0) AND %2 > 0")
+                                 .arg(recId(), sel());
+    const std::optional<Value> count = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM \"Recordings1\" WHERE ") + numbered, {Value(id)});
+    if (!count) return std::nullopt;
+    if (!db.executeNative(
+            QStringLiteral("UPDATE \"Recordings1\" SET %1 = MAX(%1 - %2, 0) WHERE %3").arg(sel(), ofEdit, numbered),
+            {Value(id)}))
+        return std::nullopt;
+    if (!removeMarks(db, QStringLiteral("\"ID\" = ?1"), {Value(id)}) || !tx.commit()) return std::nullopt;
+    return count->toInt();
+}
+
+// The mark of the older form: while no other copy has the database open,
+// every Sel to 0 and the mark removed.
+void undoOldMark(Database& db, DatabaseLock& lock) {
+    if (!db.isTable(kOldMarkTable)) return;
+    const std::optional<Value> n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"PlaylistEdit\""));
+    if (!n) {
+        Warning(QStringLiteral("Start: unsaved playlist edit: ") + db.lastError());
+        return;
+    }
+    if (n->toInt() == 0) return;
+    if (!lock.lockExclusive()) {
+        Notice(
+            QStringLiteral("Start: a playlist edit of an older form is marked in the music database while another "
+                           "copy of the program has it open; its order numbers are left to that copy"));
+        return;
+    }
+    bool done = false;
+    {
+        Transaction tx(db);
+        done = tx.active() && clearEverySel(db) && db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEdit\"")) &&
+               tx.commit();
+    }
+    lock.lockShared();
+    if (!done) {
+        Warning(QStringLiteral("Start: unsaved playlist edit: the order numbers cannot be cleared: ") + db.lastError());
+        return;
+    }
+    Notice(QStringLiteral("Start: a playlist edit of an older form an earlier run left unsaved was undone"));
 }
 
 }  // namespace
 
-bool EnsurePlaylistEditTable(Database& db) {
-    return db.executeNative(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"PlaylistEdit\" (\"ID\" INTEGER PRIMARY KEY CHECK (\"ID\" = 1), "
-                       "\"Began\" TEXT)"));
-}
-
-bool BeginPlaylistEdit(Database& db) {
-    if (!EnsurePlaylistEditTable(db)) return false;
-    Transaction tx(db);
-    if (!tx.active()) return false;
-    if (!clearEverySel(db)) return false;
-    if (!db.executeNative(QStringLiteral("INSERT OR REPLACE INTO \"PlaylistEdit\" (\"ID\", \"Began\") "
-                                         "VALUES (1, datetime('now', 'localtime'))")))
-        return false;
-    return tx.commit();
-}
-
-bool RemovePlaylistEditMark(Database& db) {
-    return EnsurePlaylistEditTable(db) && db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEdit\""));
+bool EnsurePlaylistEditTables(Database& db) {
+    return db.executeNative(QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS \"PlaylistEdits\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+               "\"Began\" TEXT, \"Host\" TEXT, \"Pid\" INTEGER, \"Locked\" INTEGER NOT NULL DEFAULT 0)")) &&
+           db.executeNative(
+               QStringLiteral("CREATE TABLE IF NOT EXISTS \"PlaylistEditSongs\" (\"EditID\" INTEGER NOT NULL, "
+                              "\"SongRecID\" INTEGER NOT NULL, \"PlayOrder\" INTEGER NOT NULL, "
+                              "PRIMARY KEY (\"EditID\", \"SongRecID\"))"));
 }
 
 std::optional<bool> PlaylistEditMarked(Database& db) {
-    if (!db.isTable(QStringLiteral("PlaylistEdit"))) return false;
-    const std::optional<Value> n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"PlaylistEdit\""));
-    if (!n) return std::nullopt;
-    return n->toInt() > 0;
+    long long marks = 0;
+    for (const QString& table : {QStringLiteral("PlaylistEdits"), kOldMarkTable}) {
+        if (!db.isTable(table)) continue;
+        const std::optional<Value> n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
+        if (!n) return std::nullopt;
+        marks += n->toInt();
+    }
+    return marks > 0;
 }
 
-std::optional<long long> UndoUnsavedPlaylistEdit(Database& db) {
-    const std::optional<bool> marked = PlaylistEditMarked(db);
-    if (!marked) return std::nullopt;
-    if (!*marked) return 0;
+bool PlaylistEditOwner::begin(Database& db) {
+    release();
+    if (!EnsurePlaylistEditTables(db)) return false;
+    const QString path = db.path();
+    const std::optional<std::vector<Mark>> marks = marksOf(db);
+    if (!marks) return false;
+    QList<Value> gone;
+    QStringList placeholders;
+    for (const Mark& m : *marks) {
+        if (ownerOf(path, m) != Owner::Gone) continue;
+        gone << Value(m.id);
+        placeholders << QStringLiteral("?%1").arg(gone.size());
+    }
+
     Transaction tx(db);
-    if (!tx.active()) return std::nullopt;
-    const std::optional<Value> numbered = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM \"Recordings1\" WHERE %1 > 0").arg(songColumnSql(song::Sel)));
-    if (!numbered || !clearEverySel(db) || !RemovePlaylistEditMark(db) || !tx.commit()) return std::nullopt;
-    return numbered->toInt();
+    if (!tx.active()) return false;
+    if (!gone.isEmpty() &&
+        !removeMarks(db, QStringLiteral("\"ID\" IN (%1)").arg(placeholders.join(QLatin1Char(','))), gone))
+        return false;
+    // The songs left in PlaylistEditSongs are those of live edits.
+    if (!clearEverySel(db, QStringLiteral("%1 IN (SELECT \"SongRecID\" FROM \"PlaylistEditSongs\")").arg(recId())))
+        return false;
+    if (!db.executeNative(QStringLiteral("INSERT INTO \"PlaylistEdits\" (\"Began\", \"Host\", \"Pid\", \"Locked\") "
+                                         "VALUES (datetime('now', 'localtime'), ?1, ?2, 0)"),
+                          {Value(thisComputer()), Value(static_cast<long long>(::getpid()))}))
+        return false;
+    const std::optional<Value> id = db.scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    if (!id) return false;
+    // The slot is held before the mark can be seen: no other copy ever finds
+    // this edit without its owner. An edit that is not begun lets it go.
+    auto letGo = qScopeGuard([this] { lock_.release(); });
+    if (lock_.hold(path, id->toInt())) {
+        if (!db.executeNative(QStringLiteral("UPDATE \"PlaylistEdits\" SET \"Locked\" = 1 WHERE \"ID\" = ?1"), {*id}))
+            return false;
+    } else {
+        Notice(QStringLiteral("Request: playlist edit: ") + lock_.lastError() +
+               QStringLiteral("; the edit is known by this computer and process only"));
+    }
+    if (!tx.commit()) return false;
+    letGo.dismiss();
+    id_ = id->toInt();
+    dbPath_ = path;
+    return true;
+}
+
+bool PlaylistEditOwner::owns(const Database& db) const { return active() && db.path() == dbPath_; }
+
+bool PlaylistEditOwner::note(Database& db, long long songRecId, long long sel) {
+    if (!owns(db)) return true;
+    if (sel <= 0)
+        return db.executeNative(
+            QStringLiteral("DELETE FROM \"PlaylistEditSongs\" WHERE \"EditID\" = ?1 AND \"SongRecID\" = ?2"),
+            {Value(id_), Value(songRecId)});
+    return db.executeNative(QStringLiteral("INSERT OR REPLACE INTO \"PlaylistEditSongs\" (\"EditID\", \"SongRecID\", "
+                                           "\"PlayOrder\") VALUES (?1, ?2, ?3)"),
+                            {Value(id_), Value(songRecId), Value(sel)});
+}
+
+std::optional<std::set<long long>> PlaylistEditOwner::songs(Database& db) const {
+    std::set<long long> out;
+    if (!owns(db)) return out;
+    QueryRows rows;
+    if (!rows.open(db, QStringLiteral("SELECT \"SongRecID\" FROM \"PlaylistEditSongs\" WHERE \"EditID\" = ?1"),
+                   {Value(id_)}))
+        return std::nullopt;
+    while (rows.next()) out.insert(rows.value(0).toInt());
+    if (!rows.lastError().isEmpty()) return std::nullopt;
+    return out;
+}
+
+std::optional<std::set<long long>> PlaylistEditOwner::othersSongs(Database& db) const {
+    std::set<long long> out;
+    if (!db.isTable(QStringLiteral("PlaylistEditSongs"))) return out;
+    QueryRows rows;
+    if (!rows.open(db, QStringLiteral("SELECT \"SongRecID\" FROM \"PlaylistEditSongs\" WHERE \"EditID\" <> ?1"),
+                   {Value(owns(db) ? id_ : 0)}))
+        return std::nullopt;
+    while (rows.next()) out.insert(rows.value(0).toInt());
+    if (!rows.lastError().isEmpty()) return std::nullopt;
+    return out;
+}
+
+bool PlaylistEditOwner::removeMark(Database& db) {
+    if (!owns(db)) return true;
+    return removeMarks(db, QStringLiteral("\"ID\" = ?1"), {Value(id_)});
+}
+
+void PlaylistEditOwner::release() {
+    lock_.release();
+    id_ = 0;
+    dbPath_.clear();
+}
+
+PlaylistEditOwner& ownPlaylistEdit() {
+    static PlaylistEditOwner owner;
+    return owner;
 }
 
 void UndoUnsavedPlaylistEditAtStart(const QString& dbPath, DatabaseLock& lock) {
@@ -66,28 +266,42 @@ void UndoUnsavedPlaylistEditAtStart(const QString& dbPath, DatabaseLock& lock) {
         Warning(QStringLiteral("Start: unsaved playlist edit: the music database cannot be opened: ") + why);
         return;
     }
-    const std::optional<bool> marked = PlaylistEditMarked(db);
-    if (!marked) {
+    undoOldMark(db, lock);
+    if (!db.isTable(QStringLiteral("PlaylistEdits"))) return;
+    const std::optional<std::vector<Mark>> marks = marksOf(db);
+    if (!marks) {
         Warning(QStringLiteral("Start: unsaved playlist edit: ") + db.lastError());
         return;
     }
-    if (!*marked) return;
-    // Another copy with the database open may be editing a playlist itself.
-    if (!lock.lockExclusive()) {
-        Notice(
-            QStringLiteral("Start: a playlist edit is marked in the music database while another copy of the "
-                           "program has it open; its order numbers are left to that copy"));
-        return;
+    for (const Mark& m : *marks) {
+        const QString whose = QStringLiteral("begun %1 by process %2 on %3")
+                                  .arg(m.began, QString::number(m.pid),
+                                       m.host.isEmpty() ? QStringLiteral("?") : m.host);
+        switch (ownerOf(dbPath, m)) {
+        case Owner::Lives:
+            Notice(QStringLiteral("Start: a playlist edit %1 is in progress; its order numbers are left to it")
+                       .arg(whose));
+            break;
+        case Owner::Unknown:
+            Notice(QStringLiteral("Start: a playlist edit %1 is marked and its owner cannot be asked; its order "
+                                  "numbers are left to it")
+                       .arg(whose));
+            break;
+        case Owner::Gone: {
+            const std::optional<long long> undone = undoEdit(db, m.id);
+            if (!undone) {
+                Warning(QStringLiteral("Start: unsaved playlist edit: the order numbers cannot be taken off: ") +
+                        db.lastError());
+                break;
+            }
+            Notice(QStringLiteral("Start: a playlist edit %1 was left unsaved and is undone; %2 songs lost their "
+                                  "order number")
+                       .arg(whose)
+                       .arg(*undone));
+            break;
+        }
+        }
     }
-    const std::optional<long long> cleared = UndoUnsavedPlaylistEdit(db);
-    lock.lockShared();
-    if (!cleared) {
-        Warning(QStringLiteral("Start: unsaved playlist edit: the order numbers cannot be cleared: ") + db.lastError());
-        return;
-    }
-    Notice(QStringLiteral("Start: a playlist edit an earlier run left unsaved was undone; %1 songs lost their order "
-                          "number")
-               .arg(*cleared));
 }
 
 }  // namespace snv::requests

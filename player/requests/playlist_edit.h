@@ -3,44 +3,83 @@
 //
 // Entering playlist mode clears every open request; from then on a song's
 // Sel holds its order number in the playlist being edited, and only the save
-// takes the numbers off again. The edit is marked in the one-row table
-// PlaylistEdit of the music database, in the same transaction that clears
-// the requests, and the mark goes in the transaction that saves the
-// playlist. An edit that never ended (the program ended by a signal, a
-// crash, a power cut) leaves its mark: the next start clears every Sel, as a
-// take-back with Cancel clears a song's number, so that no order number is
-// taken for a request; the requests cleared on entry stay cleared, as they
-// would after the edit.
+// takes the numbers off again. Several copies of the program, on one
+// computer or on several, may share the music database, so each edit is
+// marked with its owner and its numbers:
+//  - PlaylistEdits: one row per edit in progress: when it began, the
+//    computer and process of the copy editing, and whether that copy holds
+//    the edit's slot lock (platform/db_lock.h, slot = the row's ID) for as
+//    long as it lives.
+//  - PlaylistEditSongs: each song the edit numbered and the number it set,
+//    written in the same transaction that sets the song's Sel.
+// The mark goes in the transaction that saves the playlist. An edit whose
+// owner is gone (ended by a signal, a crash, a power cut) is undone at the
+// next start of any copy: each of its songs loses the number the edit set
+// (down to 0 at most) and keeps what requests added after it. Entering playlist mode clears
+// every open request but the numbers of another copy's live edit, and a save
+// takes only its own edit's songs and removes only its own mark.
 
 #include <QString>
 #include <optional>
+#include <set>
 
 #include "platform/database.h"
+#include "platform/db_lock.h"
 
 namespace snv {
 
-class DatabaseLock;
-
 namespace requests {
 
-// The one-row table of the mark.
-bool EnsurePlaylistEditTable(Database& db);
-// Every song's Sel to 0 and the edit marked, in one transaction. False (the
-// reason in db.lastError()) leaves both as they were.
-bool BeginPlaylistEdit(Database& db);
-// The mark goes; a statement for the caller's own transaction (the save's).
-bool RemovePlaylistEditMark(Database& db);
-// Whether an edit is marked; nothing when the table cannot be read.
+// The tables of the marks, made on a database that lacks them.
+bool EnsurePlaylistEditTables(Database& db);
+// Whether any edit is marked; nothing when the tables cannot be read.
 std::optional<bool> PlaylistEditMarked(Database& db);
-// An edit marked and never ended: every Sel to 0 and the mark removed, in one
-// transaction. The number of songs whose number was cleared (0 without a
-// mark), nothing on a failure (the reason in db.lastError()).
-std::optional<long long> UndoUnsavedPlaylistEdit(Database& db);
 
-// Start-up: the music database at dbPath undoes an edit a run before this
-// one left unsaved. A mark found while another copy of the program has the
-// database open (the lock cannot be had exclusively) may be that copy's own
-// edit: it is left alone. Says in the log what it did.
+// This copy's own edit.
+class PlaylistEditOwner {
+public:
+    // Every Sel to 0 but those another copy's live edit set, the marks of
+    // edits whose owner is gone removed (the clear took their numbers off),
+    // and this edit marked, in one transaction; an edit of this copy left
+    // before is given up first. False (the reason in db.lastError()) leaves
+    // the database as it was.
+    bool begin(Database& db);
+    // Notes the number this edit left a song with (0 or less: none); a
+    // statement for the transaction that sets the song's Sel. Nothing is
+    // noted on a database this copy edits no playlist on.
+    bool note(Database& db, long long songRecId, long long sel);
+    // The songs this edit numbered; nothing when they cannot be read.
+    std::optional<std::set<long long>> songs(Database& db) const;
+    // The songs other copies' edits numbered (never a header this copy
+    // requested); nothing when they cannot be read.
+    std::optional<std::set<long long>> othersSongs(Database& db) const;
+    // The mark and its songs go; a statement for the caller's own
+    // transaction (the save's). Nothing to do without an edit.
+    bool removeMark(Database& db);
+    // The edit is over for this copy: the slot lock goes, the mark is
+    // forgotten (what an ended process leaves).
+    void release();
+
+    bool active() const { return id_ > 0; }
+    // Whether this copy edits a playlist on the database of db.
+    bool owns(const Database& db) const;
+    long long id() const { return id_; }
+
+private:
+    long long id_ = 0;
+    QString dbPath_;
+    DatabaseSlotLock lock_;
+};
+
+// The edit of this copy of the program.
+PlaylistEditOwner& ownPlaylistEdit();
+
+// Start-up: on the music database at dbPath, every edit whose owner is gone
+// is undone, whatever other copies have the database open; an edit whose
+// owner lives (or cannot be asked) is left to it. A mark of an older form
+// (no owner, no numbers) is undone as before, by clearing every Sel, only
+// while no other copy has the database open (the lock can be had
+// exclusively). Says in the log what it did.
 void UndoUnsavedPlaylistEditAtStart(const QString& dbPath, DatabaseLock& lock);
 
 }  // namespace requests

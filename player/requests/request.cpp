@@ -757,7 +757,10 @@ bool Request::markAutoHeader() {
         // is marked: a duplicate never becomes a request.
         const std::vector<Value> row = rs.rowAt(*first);
         Database db = rs.database();
-        need(db.executeNative(setSelOfSong("1"), {row[song::RecID]}), db.lastError());
+        Transaction tx(db);
+        need(tx.active() && db.executeNative(setSelOfSong("1"), {row[song::RecID]}) &&
+                 ownPlaylistEdit().note(db, row[song::RecID].toInt(), 1) && tx.commit(),
+             db.lastError());
         runList();
         st.Pl_Found = 1;
         return true;
@@ -772,7 +775,7 @@ void Request::Clr_Sel() {
         // The requests go and the edit is marked begun, together: a run that
         // ends before the save leaves the next start the mark to undo it by.
         Database db = rs.database();
-        need(BeginPlaylistEdit(db), db.lastError());
+        need(ownPlaylistEdit().begin(db), db.lastError());
         return;
     }
     if (st.Pl_Pick != kPlPickTake) return;
@@ -783,8 +786,18 @@ void Request::Clr_Sel() {
     const std::optional<std::set<long long>> found = requestedSongs(rs.database(), &why);
     need(found.has_value(), why);
     std::set<long long> requested = *found;
+    // Another copy's live edit keeps its numbers: none of its songs is a header requested here.
+    {
+        Database db = rs.database();
+        const std::optional<std::set<long long>> others = ownPlaylistEdit().othersSongs(db);
+        need(others.has_value(), db.lastError());
+        for (long long id : *others) requested.erase(id);
+    }
     for (long long r = 0; !requested.empty() && r < rs.RecordCount(); ++r) {
         if (!requested.count(rs.bookmarkAt(r))) continue;
+        Database db = rs.database();
+        Transaction tx(db);
+        need(tx.active(), db.lastError());
         need(rs.setAbsolutePosition(r) && rs.Edit(), rs.lastError());
         st.Pl_Pick = kPlPickTaken;
         st.Pl_Name = rs.value(song::Title).toText();
@@ -797,6 +810,7 @@ void Request::Clr_Sel() {
         }
         rs.setValue(song::Sel, Value(0));
         need(rs.Update(), rs.lastError());
+        need(ownPlaylistEdit().note(db, st.Pl_Id, 0) && tx.commit(), db.lastError());
         showPlaylistName();
         return;
     }
@@ -869,7 +883,10 @@ void Request::Edit_PlyLst() {
         if (!exists || exists->isNull()) continue;  // the song is gone
         const Value order = entry[playlist::PlayOrder];
         Skip("Request: playlist load", [&] {
-            need(db.executeNative(setSelOfSong("?"), {order, songId}), db.lastError());
+            Transaction tx(db);
+            need(tx.active() && db.executeNative(setSelOfSong("?"), {order, songId}) &&
+                     ownPlaylistEdit().note(db, songId.toInt(), order.toInt()) && tx.commit(),
+                 db.lastError());
             highest = std::max(highest, order.toInt());
         });
     }
@@ -928,6 +945,17 @@ bool Request::writePlaylist(QString& why) {
         std::optional<std::set<long long>> found = requestedSongs(songs.database(), &why);
         if (!found) return false;
         numbered = std::move(*found);
+        // Only this edit's songs: another copy's live edit keeps its numbers.
+        // An edit without a mark of its own saves every numbered song.
+        Database own = songs.database();
+        if (ownPlaylistEdit().owns(own)) {
+            const std::optional<std::set<long long>> mine = ownPlaylistEdit().songs(own);
+            if (!mine) {
+                why = own.lastError();
+                return false;
+            }
+            std::erase_if(numbered, [&](long long id) { return !mine->count(id); });
+        }
     }
     const int day = Day(Now());
 
@@ -942,7 +970,7 @@ bool Request::writePlaylist(QString& why) {
     if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
         return failed(db.lastError());
     // The edit ends with the save.
-    if (!RemovePlaylistEditMark(db)) return failed(db.lastError());
+    if (!ownPlaylistEdit().removeMark(db)) return failed(db.lastError());
     // The chart list is read in one pass of its query, only the fields the
     // chart order and the new entry need; each song's Sel goes back to 0
     // through one statement prepared once.
@@ -991,8 +1019,9 @@ void Request::End_PlyLst() {
     // An edit that ended without a save (the nightly job's) is over too.
     Skip("Request: end of the playlist edit", [this] {
         Database db = datPrimaryRS.Recordset().database();
-        need(RemovePlaylistEditMark(db), db.lastError());
+        need(ownPlaylistEdit().removeMark(db), db.lastError());
     });
+    ownPlaylistEdit().release();
     st.Pl_Pick = kPlPickClear;
     st.Pl_Mode = kPlOff;
     Label15.setCaption(QStringLiteral("Select A Song"));

@@ -7,6 +7,7 @@
 #include "platform/dbfunctions.h"
 #include "platform/text.h"
 #include "player/library/song_table.h"
+#include "player/requests/playlist_edit.h"
 
 namespace snv::requests {
 
@@ -289,14 +290,26 @@ namespace {
 // The request counters of a song row.
 constexpr int kCounters[] = {song::RTW, song::RequestThisMonth, song::RequestAllTime};
 
-bool store(Recordset& rs, long long sel, const long long (&counters)[3]) {
+// Writes the song's Sel and counters. While this copy edits a playlist
+// (`edit`), the number is noted as the edit's in the same transaction (the
+// intake, which writes in a transaction of its own, waits while playlist
+// mode is on and never gets here with `edit`).
+bool store(Recordset& rs, long long sel, const long long (&counters)[3], bool edit) {
     bool ok = rs.setValue(song::Sel, Value(sel));
     for (int i = 0; i < 3; ++i) ok = rs.setValue(kCounters[i], Value(std::max<long long>(counters[i], 0))) && ok;
     if (!ok) {
         rs.CancelUpdate();
         return false;
     }
-    return rs.Update();
+    Database db = rs.database();
+    if (!edit || !ownPlaylistEdit().owns(db)) return rs.Update();
+    const long long songId = rs.value(song::RecID).toInt();
+    Transaction tx(db);
+    if (!tx.active()) {
+        rs.CancelUpdate();
+        return false;
+    }
+    return rs.Update() && ownPlaylistEdit().note(db, songId, sel) && tx.commit();
 }
 
 }  // namespace
@@ -315,10 +328,10 @@ bool addRequest(Recordset& rs, Snv1State& st, const std::optional<ListenerReques
         // requests: numbering a playlist is none, a listener's request is one.
         sel = st.Pl_Seq;
         ++st.Pl_Seq;
-        if (!listener) return store(rs, sel, counters);
+        if (!listener) return store(rs, sel, counters, true);
     }
     for (long long& c : counters) ++c;
-    return store(rs, sel, counters);
+    return store(rs, sel, counters, st.Pl_Mode != kPlOff);
 }
 
 bool undoRequest(Recordset& rs, Snv1State& st, const std::function<QString(const QString&)>& askNext) {
@@ -327,20 +340,21 @@ bool undoRequest(Recordset& rs, Snv1State& st, const std::function<QString(const
     long long sel = selValue.toInt();
     long long counters[3];
     for (int i = 0; i < 3; ++i) counters[i] = rs.value(kCounters[i]).toInt();
-    if (selValue.isNull() || sel <= 0) return store(rs, 0, counters);
+    const bool edit = st.Pl_Mode != kPlOff;
+    if (selValue.isNull() || sel <= 0) return store(rs, 0, counters, edit);
 
     if (st.Pl_Mode == kPlEditing && sel < kQueuedFromPlaylist) {
         // The song leaves the playlist (its number counted no request) and
         // the operator says where the count goes on.
         st.Pl_Seq = std::max<long long>(st.Pl_Seq - 1, 1);
         st.Pl_Seq = nextOrderFromAnswer(askNext ? askNext(Str(st.Pl_Seq)) : QString());
-        return store(rs, 0, counters);
+        return store(rs, 0, counters, true);
     }
-    if (sel < kQueuedFromPlaylist) {
-        --sel;
-        for (long long& c : counters) c = std::max<long long>(c - 1, 0);
-    }
-    return store(rs, sel, counters);
+    // A song queued from a playlist keeps its place: no number of the edit.
+    if (sel >= kQueuedFromPlaylist) return store(rs, sel, counters, false);
+    --sel;
+    for (long long& c : counters) c = std::max<long long>(c - 1, 0);
+    return store(rs, sel, counters, edit);
 }
 
 long long nextOrderFromAnswer(const QString& answer) {

@@ -69,4 +69,25 @@ TEST_F(DatabaseLockTest, PointingAtAnotherDatabaseLetsTheFirstGo) {
     EXPECT_TRUE(other.lockExclusive());
 }
 
+TEST_F(DatabaseLockTest, ASlotHasOneHolderUntilItLetsGoAndEveryoneCanAskAboutIt) {
+    using Holder = DatabaseSlotLock::Holder;
+    DatabaseSlotLock first, second;
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Nobody);
+    ASSERT_TRUE(first.hold(db(), 7)) << first.lastError().toStdString();
+    EXPECT_EQ(DatabaseSlotLock::slotFileOf(db()), dir.filePath(".dj1.mdb.slots.lock"));
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Someone);
+    EXPECT_FALSE(second.hold(db(), 7));
+    EXPECT_FALSE(second.lastError().isEmpty());
+    // Other slots and the database's own lock are apart from it.
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 8), Holder::Nobody);
+    ASSERT_TRUE(second.hold(db(), 8));
+    DatabaseLock whole;
+    whole.setDatabase(db());
+    EXPECT_TRUE(whole.lockExclusive());
+
+    first.release();
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Nobody);
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 8), Holder::Someone);
+}
+
 }  // namespace snv

@@ -1,13 +1,22 @@
 // A playlist edit that never ends (the program ended in the middle of it)
 // leaves nothing the next start would take for requests; one that was saved
-// leaves the requests made after it alone. The page and the music database
-// are real; "the next start" is the start-up's own step on the database.
+// leaves the requests made after it alone; another copy's live edit on the
+// same music database keeps its mark and numbers. The page and the music
+// database are real; "the next start" is the start-up's own step on the
+// database.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSysInfo>
 
 #include "platform/db_lock.h"
 #include "platform/paths.h"
+#include "platform/datetime.h"
+#include "player/requests/chart_playlists.h"
 #include "player/requests/playlist_edit.h"
 #include "player/requests/request.h"
+#include "tests/support/another_copy.h"
 #include "tests/support/request_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -53,15 +62,38 @@ protected:
         ASSERT_TRUE(lock.lockShared());
         requests::UndoUnsavedPlaylistEditAtStart(state().DB_Path, lock);
     }
+    // The program is gone: nothing of the page runs any more, and the lock
+    // its edit held went with its process.
+    void programGone() {
+        resetAllForms();
+        resetState();
+        requests::ownPlaylistEdit().release();
+    }
+    long long marks() {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PlaylistEdits")).value_or(Value(-1)).toInt();
+    }
     long long apple = 0, banana = 0, cherry = 0, zebra = 0;
+};
+
+// Another copy's edit, as the music database sees it: a connection and a
+// slot lock of its own (the copy may run on this computer or another).
+struct OtherCopysEdit {
+    explicit OtherCopysEdit(const QString& file) : db(Database::open(file, nullptr, Database::Sharing::Separate)) {}
+    bool number(long long song, long long order) {
+        Transaction tx(db);
+        return tx.active() &&
+               db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = ?1 WHERE RecID = ?2"),
+                                {Value(order), Value(song)}) &&
+               owner.note(db, song, order) && tx.commit();
+    }
+    Database db;
+    requests::PlaylistEditOwner owner;
 };
 
 TEST_F(PlaylistEditTest, AnEditThatNeverEndedLeavesNoRequestAtTheNextStart) {
     editWithNumbers();
     const long long header = state().Pl_Id;
-    // The program is gone: nothing of the page runs any more.
-    resetAllForms();
-    resetState();
+    programGone();
     state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
     EXPECT_EQ(openRequests(), 2) << "the numbers are what a start without the mark takes for requests";
 
@@ -124,6 +156,130 @@ TEST_F(PlaylistEditTest, AMarkFoundWhileAnotherCopyHasTheDatabaseOpenIsLeftToTha
         boxes.verifyDone();
     }
     EXPECT_EQ(requests::PlaylistEditMarked(db), std::optional<bool>(false));
+}
+
+TEST_F(PlaylistEditTest, AKilledEditIsUndoneWhileAnotherCopyHasTheDatabaseOpenAndLaterRequestsStay) {
+    editWithNumbers();  // Cherry 1, banana 2
+    // A copy from a second install folder holds the database open throughout.
+    testing::AnotherCopy other(MapPath(state().DB_Path));
+    ASSERT_TRUE(other.running());
+    programGone();
+    state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+    // Listeners' requests through the other copy, after the kill.
+    ASSERT_TRUE(other.db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = Sel + 1 WHERE RecID IN (?1, ?2)"),
+                                       {Value(cherry), Value(apple)}));
+
+    DatabaseLock lock;
+    nextStart(lock);
+    EXPECT_EQ(field(banana, "Sel"), "0") << "the edit's number";
+    EXPECT_EQ(field(cherry, "Sel"), "1") << "the request made on top of the edit's number";
+    EXPECT_EQ(field(apple, "Sel"), "1");
+    EXPECT_EQ(requests::PlaylistEditMarked(db), std::optional<bool>(false));
+
+    // A later start alone takes nothing more.
+    other.end();
+    nextStart(lock);
+    EXPECT_EQ(field(cherry, "Sel"), "1");
+    EXPECT_EQ(field(apple, "Sel"), "1");
+}
+
+TEST_F(PlaylistEditTest, AnotherCopysLiveEditSurvivesThisCopysNightlyPassStartAndSave) {
+    OtherCopysEdit other(home.filePath("dj1.mdb"));
+    ASSERT_TRUE(other.owner.begin(other.db)) << other.db.lastError().toStdString();
+    EXPECT_EQ(field(zebra, "Sel"), "0") << "entering playlist mode clears the open requests";
+
+    // This copy's first tick of an afternoon runs the nightly pass.
+    Snv1State& st = state();
+    st.Run_Mode = 0;
+    st.First_Run = 1;
+    clock.set(DateSerial(2024, 6, 5) + TimeSerial(14, 0, 0));
+    page().TimerMar_Timer();
+    ASSERT_EQ(st.Daily_Job, charts::kDailyDone);
+    EXPECT_EQ(marks(), 1) << "the other copy's mark stays";
+
+    ASSERT_TRUE(other.number(banana, 1));
+    ASSERT_TRUE(other.number(cherry, 2));
+    DatabaseLock lock;
+    nextStart(lock);
+    EXPECT_EQ(field(banana, "Sel"), "1");
+    EXPECT_EQ(field(cherry, "Sel"), "2");
+
+    // This copy edits a playlist of its own and saves it.
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, QStringLiteral("YES = NEW Playlist"))
+            .answerInputBox(QStringLiteral("Mine"), QStringLiteral("Enter New Playlist name"))
+            .answerMsgBox(vbOK, QStringLiteral("Now, Press The Request Button"))
+            .answerMsgBox(vbOK, QStringLiteral("Thankyou! Your List Is Saved!"));
+        press(page().BtnSrt(10));
+        EXPECT_EQ(field(banana, "Sel"), "1") << "entering leaves a live edit's numbers";
+        press(page().RB(slotOf("Apple Pie")));
+        ASSERT_EQ(field(apple, "Sel"), "1");
+        press(page().BtnSrt(11));
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT group_concat(\"Song RecID\") FROM Playlist WHERE \"Playlist RecID\" = ?1"),
+                  {Value(st.Pl_Id)})
+            .value_or(Value())
+            .toText(),
+        QString::number(apple))
+        << "this copy's playlist holds only its own song";
+    EXPECT_EQ(field(apple, "Sel"), "0");
+    EXPECT_EQ(field(banana, "Sel"), "1");
+    EXPECT_EQ(field(cherry, "Sel"), "2");
+    EXPECT_EQ(marks(), 1);
+    EXPECT_EQ(other.owner.songs(other.db), (std::optional<std::set<long long>>{{banana, cherry}}));
+}
+
+// Whether a mark's owner is gone: its slot lock answers for a copy on any
+// computer; a mark without one is asked by its process on this computer only.
+TEST_F(PlaylistEditTest, AMarkIsUndoneOnlyWhenItsOwnerIsKnownToBeGone) {
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted(30000));
+    const long long endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(30000));
+    const QString here = QSysInfo::machineHostName();
+    const QString elsewhere = QStringLiteral("not-") + here;
+    const long long self = QCoreApplication::applicationPid();
+    const struct {
+        const char* name;
+        bool locked, slotHeld;
+        QString host;
+        long long pid;
+        bool undone;
+    } cases[] = {
+        {"slot held, another computer", true, true, elsewhere, endedPid, false},
+        {"slot free, another computer", true, false, elsewhere, self, true},
+        {"no slot, this computer, process ended", false, false, here, endedPid, true},
+        {"no slot, this computer, process runs", false, false, here, self, false},
+        {"no slot, another computer", false, false, elsewhere, endedPid, false},
+    };
+    ASSERT_TRUE(requests::EnsurePlaylistEditTables(db));
+    long long id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 3 WHERE RecID = ?1"), {apple}));
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("INSERT INTO PlaylistEdits (ID, Host, Pid, Locked) VALUES (?1, ?2, ?3, ?4)"),
+            {Value(id), Value(c.host), Value(c.pid), Value(c.locked ? 1 : 0)}));
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("INSERT INTO PlaylistEditSongs (EditID, SongRecID, PlayOrder) VALUES (?1, ?2, 3)"),
+            {Value(id), Value(apple)}));
+        DatabaseSlotLock slot;
+        if (c.slotHeld) {
+            ASSERT_TRUE(slot.hold(MapPath(state().DB_Path), id)) << slot.lastError().toStdString();
+        }
+
+        DatabaseLock lock;
+        nextStart(lock);
+        EXPECT_EQ(field(apple, "Sel"), c.undone ? "0" : "3");
+        EXPECT_EQ(marks(), c.undone ? 0 : 1);
+        ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM PlaylistEdits")));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM PlaylistEditSongs")));
+    }
 }
 
 }  // namespace

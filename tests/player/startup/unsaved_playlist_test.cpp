@@ -18,6 +18,7 @@
 #include "platform/end.h"
 #include "player/library/schema.h"
 #include "player/requests/request.h"
+#include "player/settings/setup_schema.h"
 #include "player/startup/make_qrys.h"
 #include "player/startup/startup.h"
 #include "player/state.h"
@@ -110,8 +111,8 @@ protected:
         return out.join(QStringLiteral(", "));
     }
     // Starts a holder in a state and waits until it says it is there.
-    void startIn(Holder& h, const QByteArray& which) {
-        h.start(home.path(), which);
+    void startIn(Holder& h, const QByteArray& which, const QString& installFolder = QString()) {
+        h.start(installFolder.isEmpty() ? home.path() : installFolder, which);
         ASSERT_TRUE(waitReal([&] { return h.ready() || !h.running(); }, 120000));
         ASSERT_TRUE(h.running()) << h.failure();
     }
@@ -134,6 +135,44 @@ TEST_F(UnsavedPlaylistTest, AnEditEndedBySigtermOrSigkillLeavesNoOpenRequestAtTh
         EXPECT_EQ(openRequests(), "") << "Song 40's request was cleared on entry and stays so";
         next.proc.terminate();
         ASSERT_TRUE(next.proc.waitForFinished(20000));
+    }
+}
+
+// The remote use: a second install folder whose settings name this folder's
+// music database, its copy running throughout. A copy on this folder killed
+// in the middle of an edit and started again takes off the edit's numbers,
+// and keeps the requests made after the kill, also on a numbered song.
+TEST_F(UnsavedPlaylistTest, OnADatabaseSharedWithASecondInstallFolderAKilledEditIsUndoneAndLaterRequestsStay) {
+    QTemporaryDir second;
+    ASSERT_TRUE(second.isValid());
+    ASSERT_TRUE(CreateSetupDatabase(second.filePath("Setup.mdb")));
+    {
+        Database setup = Database::open(second.filePath("Setup.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(
+            setup.executeNative("UPDATE Setup SET \"Active Database\" = ?1", {Value(home.filePath("dj1.mdb"))}));
+    }
+    Holder other;
+    ASSERT_NO_FATAL_FAILURE(startIn(other, "start", second.path()));
+    {
+        Holder editing;
+        ASSERT_NO_FATAL_FAILURE(startIn(editing, "edit"));
+        ASSERT_EQ(openRequests(), "Song 01, Song 02, Song 03");
+        ASSERT_EQ(::kill(static_cast<pid_t>(editing.proc.processId()), SIGKILL), 0);
+        ASSERT_TRUE(editing.proc.waitForFinished(20000));
+    }
+    // Listeners' requests after the kill: one for a numbered song, one for another.
+    {
+        Database db = open();
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("UPDATE Recordings1 SET Sel = Sel + 1 WHERE Title IN ('Song 02', 'Song 50')")));
+    }
+    Holder next;
+    ASSERT_NO_FATAL_FAILURE(startIn(next, "start"));
+    EXPECT_EQ(openRequests().toStdString(), "Song 02, Song 50") << "the edit's numbers go, the later requests stay";
+    EXPECT_TRUE(other.running()) << other.failure();
+    for (Holder* h : {&next, &other}) {
+        h->proc.terminate();
+        EXPECT_TRUE(h->proc.waitForFinished(20000));
     }
 }
 
