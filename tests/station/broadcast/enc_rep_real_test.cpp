@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 #include <vector>
@@ -189,6 +190,49 @@ TEST_F(RealBroadcastTest, AKilledEncoderIsHeardAgainWithin3sWithoutATick) {
     ASSERT_NE(real(), nullptr);
     EXPECT_NE(real()->ffmpegProcessId(), pid);
     window().StopB_Click();
+}
+
+// On a busy machine a working encoder may give its first output long after
+// it starts. A stand-in for ffmpeg that waits 8 s (its process alive all the
+// while) before it runs the real one: the restart after a kill keeps it, and
+// the stream is on the air again without a pause, no box, no failure logged.
+TEST_F(RealBroadcastTest, ASlowlyStartingEncoderIsKeptByTheRestartWithoutAPause) {
+    startQuietly();
+    tick();
+    ASSERT_NE(real(), nullptr);
+    const long long pid = real()->ffmpegProcessId();
+    ASSERT_GT(pid, 0);
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString slow = bin.filePath("ffmpeg");
+    {
+        QFile script(slow);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 8\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(slow, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ScopedEncoderHooks slowStart{
+        {[&]() -> std::unique_ptr<Encoder> { return std::make_unique<FfmpegEncoder>(slow, captureSetting()); }}};
+    SkipLog log;
+    ScriptedDialogs none;
+    EncRep& w = window();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    // The new encoder runs, or a pause is taken.
+    const auto settled = [&] {
+        const long long now = real() ? real()->ffmpegProcessId() : 0;
+        return (now > 0 && now != pid) || w.restartTimer.Enabled();
+    };
+    ASSERT_TRUE(waitReal(settled, EncRep::kUnattendedStartLimitMs + 15000));
+    none.verifyDone();
+    EXPECT_FALSE(w.restartTimer.Enabled()) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_TRUE(log.entries().filter("did not start").isEmpty()) << log.entries().join('\n').toStdString();
+    Listener probe(linkPort);
+    EXPECT_TRUE(waitReal([&] { return probe.audio() > 0; }, 15000))
+        << probe.heard() << " " << log.entries().join('\n').toStdString();
+    probe.leave();
+    w.StopB_Click();
 }
 
 // The stream's server killed and its port taken by another program: the
