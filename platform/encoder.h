@@ -13,7 +13,8 @@
 //   LoadASD(path)  reads a profile (a native path); throws EncoderError when
 //                  the file is missing or not a usable profile.
 //   Start()        starts encoding; returns once it runs or has failed (a
-//                  bounded wait). Throws EncoderError when it did not start,
+//                  bounded wait: the start limit, below). Throws
+//                  EncoderError when it did not start,
 //                  with the reason (EncoderMissing when the stream's server
 //                  program is not installed); IsStarted() then reads false.
 //                  The caller says the reason: the encoder logs nothing of
@@ -81,6 +82,16 @@ public:
     // Runs, with the reason, when encoding ended by itself (see above).
     void setEndedHandler(std::function<void(const QString& why)> handler) { ended_ = std::move(handler); }
 
+    // How long Start waits for the first output of an encoder whose program
+    // runs and whose stream's server is up; a program or server that ends
+    // fails the start at once, whatever the limit. The default suits a start
+    // the operator waits for; a start nobody waits for (a restart) sets a
+    // longer one, since on a busy machine a working encoder may be slow to
+    // give its first output.
+    static constexpr int kStartLimitMs = 6000;
+    void setStartLimit(int ms) { startLimitMs_ = ms > 0 ? ms : kStartLimitMs; }
+    int startLimit() const { return startLimitMs_; }
+
     bool IsStarted() { return Property(QStringLiteral("IsStarted")).toBool(); }
     bool IsNetEnabled() { return Property(QStringLiteral("IsNetEnabled")).toBool(); }
     bool IsRecording() { return Property(QStringLiteral("IsRecording")).toBool(); }
@@ -98,6 +109,7 @@ protected:
 
 private:
     std::function<void(const QString&)> ended_;
+    int startLimitMs_ = kStartLimitMs;
 };
 
 // "Unavailable" for a property the encoder cannot give.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <vector>
 
 #include "platform/child_process.h"
@@ -16,7 +17,6 @@ namespace snv {
 
 namespace {
 
-constexpr int kStartLimitMs = 6000;
 constexpr int kStopLimitMs = 10000;
 constexpr int kWatchMs = 250;
 constexpr qsizetype kTailBytes = 4096;
@@ -116,6 +116,8 @@ void FfmpegEncoder::Start() {
         const QString icecast = QStandardPaths::findExecutable(QStringLiteral("icecast2"));
         if (icecast.isEmpty()) throw EncoderMissing(QStringLiteral("icecast2"));
         server_ = std::make_unique<IcecastServer>(icecast);
+        // The server keeps the silent source for as long as the start waits for its first output.
+        server_->setSourceTimeout(std::max(IcecastServer::kSourceTimeoutS, startLimit() / 1000 + 5));
         // Checked from the encoder's own queue: the check ends the server object.
         server_->setEndedHandler([this] {
             QMetaObject::invokeMethod(
@@ -171,12 +173,13 @@ void FfmpegEncoder::Start() {
     t.start();
     for (;;) {
         if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) fail(errorTail());
+        if (server_ && server_->endedNow()) fail(QStringLiteral("the stream's server ended"));
         const FileStamp now = file.isEmpty() ? FileStamp{} : stampOf(file);
         const bool fileWritten = file.isEmpty() || (now.size > 0 && now != before);
         const bool streamed = !server_ || sent_ > 0;
         if (fileWritten && streamed) break;
-        if (t.elapsed() > kStartLimitMs)
-            fail(QStringLiteral("no output within ") + QString::number(kStartLimitMs / 1000) + QStringLiteral(" s"));
+        if (t.elapsed() > startLimit())
+            fail(QStringLiteral("no output within ") + QString::number(startLimit() / 1000) + QStringLiteral(" s"));
         proc_->waitForReadyRead(50);
     }
     started_ = true;

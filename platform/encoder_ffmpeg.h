@@ -5,9 +5,10 @@
 // icecast2 server (encoder_icecast.h). ffmpeg is always run with an argument
 // list, never through a shell, and never learns the server's passwords.
 //
-// Start waits (bounded) until ffmpeg has written output since it started
-// (an older file under the recording's name does not count) or has ended,
-// so IsStarted is true only for a real start; Stop ends ffmpeg with a signal
+// Start waits until ffmpeg has written output since it started (an older
+// file under the recording's name does not count), or until ffmpeg or the
+// stream's server has ended, or the start limit (encoder.h) has passed, so
+// IsStarted is true only for a real start; Stop ends ffmpeg with a signal
 // that lets it finish the file and waits for it. While recording, a watch
 // every quarter second (and every property read) ends the recording when
 // RecordMaxSize is reached and notices ffmpeg ending by itself (capture

@@ -291,7 +291,7 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     const QString config =
         QStringLiteral(
             "<icecast>\n"
-            "<limits><clients>100</clients><sources>2</sources><source-timeout>10</source-timeout></limits>\n"
+            "<limits><clients>100</clients><sources>2</sources><source-timeout>%9</source-timeout></limits>\n"
             "<authentication><source-password>%1</source-password><admin-user>admin</admin-user>"
             "<admin-password>%2</admin-password></authentication>\n"
             "<hostname>%3</hostname>\n"
@@ -303,7 +303,7 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
             "<security><chroot>0</chroot></security>\n"
             "</icecast>\n")
             .arg(sourcePassword_, adminPassword_, esc(host()), sockets, QString(), esc(share), esc(dir_->path()),
-                 esc(mount));
+                 esc(mount), QString::number(sourceTimeoutS_));
     QFile f(configPath());
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
         f.write(config.toUtf8()) < 0 ||
@@ -433,6 +433,8 @@ void IcecastServer::stop() {
 }
 
 bool IcecastServer::running() const { return proc_ && proc_->state() == QProcess::Running; }
+
+bool IcecastServer::endedNow() { return !running() || proc_->waitForFinished(0); }
 
 long long IcecastServer::processId() const { return running() ? proc_->processId() : 0; }
 

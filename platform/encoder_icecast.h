@@ -54,6 +54,11 @@ public:
     // another server on the port, ...). A linkPort other than 0 and port is
     // a second port the server also listens on.
     void start(int port, const QString& address, const QString& mount, int linkPort = 0);
+    // How long (seconds) the server keeps a source connection that sends
+    // nothing before it drops the mount; set before start(). It must cover
+    // the wait for the encoder's first output.
+    static constexpr int kSourceTimeoutS = 10;
+    void setSourceTimeout(int seconds) { sourceTimeoutS_ = seconds; }
     // Opens the source connection for the mount; throws EncoderError when
     // the server does not take it.
     void connectSource(const QString& contentType, const QString& description);
@@ -63,6 +68,10 @@ public:
     void stop();
 
     bool running() const;
+    // Whether the server's process has ended, looked at now: also true
+    // inside a wait that runs no events, where running() still reads as
+    // the event loop last saw it.
+    bool endedNow();
     // Runs (from the event loop) when the server ends without stop(): killed, crashed.
     void setEndedHandler(std::function<void()> handler) { ended_ = std::move(handler); }
     // Sends the next status request or reads its answer; never waits.
@@ -106,6 +115,7 @@ private:
     QString sourcePassword_, adminPassword_, mount_, address_;
     int port_ = 0;
     int lockFd_ = -1;
+    int sourceTimeoutS_ = kSourceTimeoutS;
 };
 
 }  // namespace snv

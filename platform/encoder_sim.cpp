@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/busy_wait.h"
 #include "platform/clock.h"
 
 namespace snv {
@@ -22,6 +23,12 @@ void SimEncoder::Start() {
     if (!profile_) throw EncoderError(QStringLiteral("no profile loaded"));
     if (!script.missingProgram.isEmpty()) throw EncoderMissing(script.missingProgram);
     if (!script.startFailure.isEmpty()) throw EncoderError(script.startFailure);
+    if (script.firstOutputMs > startLimit()) {
+        busyWait(startLimit() / 1000.0);
+        throw EncoderError(QStringLiteral("ffmpeg did not start: no output within ") +
+                           QString::number(startLimit() / 1000) + QStringLiteral(" s"));
+    }
+    if (script.firstOutputMs > 0) busyWait(script.firstOutputMs / 1000.0);
     started_ = true;
     recording_ = !profile_->recordFile.isEmpty();
     startMs_ = clock().monotonicMs();

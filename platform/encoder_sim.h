@@ -12,8 +12,12 @@
 namespace snv {
 
 struct SimEncoderScript {
-    bool loadFails = false;   // LoadASD refuses every profile
-    QString startFailure;     // when set, Start fails with this reason
+    bool loadFails = false;  // LoadASD refuses every profile
+    QString startFailure;    // when set, Start fails with this reason
+    // How long after Start the first output comes: Start holds the thread
+    // (busy_wait.h, virtual time in tests) that long, or fails as the real
+    // encoder does when the start limit comes first.
+    int firstOutputMs = 0;
     QString missingProgram;   // when set, Start fails as without this program (EncoderMissing)
     bool netEnabled = true;   // a net profile's mount is on the server once started
     int listeners = 0;        // numclients while on the network

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "station/broadcast/station_fields.h"
 #include "station/manager/station_info.h"
 
 namespace snv::station {
@@ -27,6 +28,8 @@ struct StreamShown {
     QString localLink = QStringLiteral("None");
     QString internetLink = QStringLiteral("None");
     QString outsideLink;  // the 3rd Party listen link (the broadcaster's Text6)
+    // A stream that went off the air by itself waits for its next try.
+    bool retrying = false;
 };
 
 struct SnvstState {
@@ -87,6 +90,10 @@ struct SnvstState {
     double Enc_On = 0;  // 1 while broadcasting
     QString Enc_Ref;    // the player playlist's reference line of the running stream
     StreamShown Stream;
+    // The station fields in use (station/broadcast/station_fields.h): read
+    // at the station manager's start and the broadcaster's load, set by the
+    // broadcaster's saves.
+    StationFields Stn_Fields;
     // Codes of Enc_Speed (the preset pressed last).
     static constexpr double kSpeed28 = 1, kSpeed56 = 2, kSpeedIsdn = 3, kSpeed3rdParty = 4, kSpeedCustom = 5;
 

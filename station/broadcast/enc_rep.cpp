@@ -52,12 +52,6 @@ constexpr PresetInfo kPresetInfo[EncRep::kPresetCount] = {
 
 QString nowText() { return CDateText(Now()); }
 
-// The install folder of the station's files.
-QString hostPath() {
-    const QString& path = state().Host_Path;
-    return path.isEmpty() ? QStringLiteral("c:\\ktrvsnv\\") : path;
-}
-
 // The Report while the 3rd Party mode is on the air.
 const QString k3rdPartyReport = QStringLiteral(
     "3rd Party BCast - You must start your 3rd party streaming software on your own");
@@ -272,6 +266,7 @@ void EncRep::showStreamState() {
         setCaption(kOffTheAir);
     }
     st.Stream.outside = onAir_[k3rdParty];
+    st.Stream.retrying = restartTimer.Enabled();
     streamChanged();
 }
 
@@ -366,6 +361,7 @@ void EncRep::startPreset(Preset p, bool pressed) {
             QStringLiteral(
                 "Do You want to Autostart with this encoding speed the next time the Station Manager is run?"));
     if (!createEncoder(p)) return;
+    if (!pressed) Enc_Obj->setStartLimit(kUnattendedStartLimitMs);
     const BroadcastPreset& preset = broadcastPresets()[p];
     if (!loadAndStart(p, MapPath(QString::fromLatin1(preset.profile)))) return;
     goOnAir(p);
@@ -582,6 +578,7 @@ void EncRep::tryRestart() {
 
 void EncRep::endRestarts() {
     restartTimer.setEnabled(false);
+    state().Stream.retrying = false;
     restartStep_ = 0;
     restartTries_ = 0;
     restartedAtMs_ = -1;
@@ -687,14 +684,14 @@ StationFields EncRep::fieldsFromControls() const {
 }
 
 void EncRep::Orbl_in() {
-    StationFields f = fieldsFromControls();
-    readStationFields(MapPath(hostPath() + StationFieldsFile()), f);
+    loadStationFields();
+    const StationFields& f = state().Stn_Fields;
     TextBox* boxes[] = {&orblstname, &orbltitle, &orblauthor, &orblcpyrt, &orblhome};
     for (int i = 0; i < StationFields::kChecked; ++i) boxes[i]->setText(f.items[i]);
     readingFields_ = true;
-    ListOver1.setText(f.items[5]);
+    ListOver1.setText(f.items[StationFields::kListing]);
     readingFields_ = false;
-    Text6.setText(f.items[6]);
+    Text6.setText(f.items[StationFields::kOutsideLink]);
     const bool yes = ListOver1.Text() == QLatin1String("Yes");
     Text6.setVisible(yes);
     Label23.setVisible(yes);
@@ -707,9 +704,8 @@ void EncRep::Orbl_out() {
         Tex_Check(Chk_Txt);
         if (state().Chk_Bad) return;
     }
-    const QString path = MapPath(hostPath() + StationFieldsFile());
-    if (!writeStationFields(path, f))
-        Notice("EncRep", QStringLiteral("the station fields cannot be written to ") + path);
+    state().Stn_Fields = f;
+    saveStationFields();
 }
 
 void EncRep::field_LostFocus(TextBox& box) {

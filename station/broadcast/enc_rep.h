@@ -25,6 +25,9 @@
 // close); each new reason is logged once. A stream lost again within
 // kSteadyMs of coming back takes the next pause rather than a try at once.
 // The operator's own start that fails says why once and is not tried again.
+// A start nobody pressed waits longer for a slow encoder
+// (kUnattendedStartLimitMs): only a real failure (its program or server
+// ended, or no output by then) counts as a failed try.
 //
 // Every change of the stream (a start, a restart, a stop by any path, the
 // close) shows the stream's state at once: this window's caption and status,
@@ -33,11 +36,12 @@
 // of each change through streamChanged() (station/state.h).
 //
 // The station fields (frame "Orbalink Web Player Setup" and the 3rd Party
-// listen link) live in snvmain.txt (station_fields.h).
+// listen link) live in the program state and snvmain.txt (station_fields.h):
+// the load reads them, a save of the boxes sets both.
 //
 // Called by other windows: the presets Start28_Click, Start56_Click,
 // StartISDN_Click, StartLAN_Click, startAutomatically (the web cycle's
-// automatic start), StopB_Click, Orbl_in, Orbl_out, min_Now, stationFields.
+// automatic start), StopB_Click, Orbl_in, Orbl_out, min_Now.
 
 #include <array>
 #include <memory>
@@ -70,6 +74,12 @@ public:
     // sooner takes the next pause, so a stream that dies as soon as it
     // starts is not started again and again without a pause.
     static constexpr long long kSteadyMs = kTickMs;
+    // How long a start nobody pressed (a restart, the automatic start) keeps
+    // an encoder whose program runs and whose server is up waiting for its
+    // first output: a loaded machine may take many seconds over a start
+    // that works, and failing it would only bring the pauses. The
+    // operator's own press keeps the encoder's own limit and its message.
+    static constexpr int kUnattendedStartLimitMs = 30000;
     // Count lines in the history before it is reset.
     static constexpr int kHistoryLines = 100;
     // The window's size when the station manager opens it.
@@ -121,8 +131,6 @@ public:
     // The encoder of the running broadcast, nullptr when none.
     Encoder* encoder() const { return Enc_Obj.get(); }
     bool onAir(Preset p) const { return onAir_[p]; }
-    // The station fields as the window's boxes hold them.
-    StationFields stationFields() const { return fieldsFromControls(); }
     // Centres the window in the work area of its screen (the screen less
     // its panels), never over another program's corner.
     void placeInWorkArea();

@@ -4,6 +4,8 @@
 
 #include "platform/encoder.h"
 #include "platform/itemfile.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "station/state.h"
 
@@ -34,6 +36,24 @@ StationFields defaultStationFields() {
 
 bool ensureStationFields(const QString& path) {
     return QFileInfo::exists(path) || writeStationFields(path, defaultStationFields());
+}
+
+QString stationFieldsPath() {
+    const QString& folder = state().Host_Path;
+    return MapPath((folder.isEmpty() ? QStringLiteral("c:\\ktrvsnv\\") : folder) + StationFieldsFile());
+}
+
+void loadStationFields() {
+    StationFields f = defaultStationFields();
+    readStationFields(stationFieldsPath(), f);
+    state().Stn_Fields = f;
+}
+
+bool saveStationFields() {
+    const QString path = stationFieldsPath();
+    if (writeStationFields(path, state().Stn_Fields)) return true;
+    Notice("StationFields", QStringLiteral("the station fields cannot be written to ") + path);
+    return false;
 }
 
 ListenLinks listenLinks(const QString& localIP, long long ipPort, int linkPort) {

@@ -29,6 +29,8 @@ struct StationFields {
     std::array<QString, kCount> items;
     // The first five: the checked text fields.
     static constexpr int kChecked = 5;
+    // The items by place.
+    static constexpr int kName = 0, kTitle = 1, kAuthor = 2, kContact = 3, kHome = 4, kListing = 5, kOutsideLink = 6;
 };
 
 inline QString StationFieldsFile() { return QStringLiteral("snvmain.txt"); }
@@ -49,6 +51,18 @@ StationFields defaultStationFields();
 // player files and the station record of a new install have their fields.
 // True when the file is there afterwards.
 bool ensureStationFields(const QString& path);
+
+// The station fields in use live in the program state (Stn_Fields, beside
+// the stream's state), where the station manager's windows and engines read
+// them; the broadcaster's boxes show and edit them. snvmain.txt in the
+// install folder in use (Host_Path, else c:\ktrvsnv\):
+QString stationFieldsPath();
+// The fields read afresh from that file into the state; the items it lacks
+// keep the defaults.
+void loadStationFields();
+// The state's fields written to that file; false (and logged) when they
+// could not be.
+bool saveStationFields();
 
 struct ListenLinks {
     QString local;     // Label3

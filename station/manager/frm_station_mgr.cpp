@@ -211,6 +211,9 @@ void frmStationMgr::Form_Load() {
         st.Host_Path = QString::fromLatin1(kInstallFolder);
         Notice("frmStationMgr", QStringLiteral("the settings row names no install folder; using ") + st.Host_Path);
     }
+    // The station fields of that folder, which the station information tab
+    // and the broadcaster show.
+    loadStationFields();
     // 6.
     Label6.setCaption(st.Host_Path);
     Label14.setCaption(st.Stn_Id);

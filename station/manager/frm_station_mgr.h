@@ -176,6 +176,10 @@ public:
     void Command4_Click();
     void Command19_Click();
     void Show_STMHelp();
+    // The wizard owns the stream while it is open: a stream on the air or
+    // one waiting for its next try is stopped and the broadcaster closed.
+    // True when there was one.
+    bool stopStreamForWizard();
     // The stored answer to "Connect to the Internet?": 1 yes, 0 no, -1 never asked.
     int webConnectAnswer();
     // Stores that answer (the wizard's Done answers yes with the switch on).

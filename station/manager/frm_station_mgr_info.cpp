@@ -222,8 +222,10 @@ void frmStationMgr::offerHomePage(const QString& description, const TextBox& add
     if (MsgBox(description + QStringLiteral("\r\nDo you want to make this the your home page link for listeners?"),
                vbYesNo) != vbYes)
         return;
-    // The broadcaster writes it to snvmain.txt when it next saves its station fields.
-    EncRep::instance().orblhome.setText(address.Text());
+    // One of the station fields: stored at once; the broadcaster's box shows it when the window is open.
+    state().Stn_Fields.items[StationFields::kHome] = address.Text();
+    saveStationFields();
+    if (EncRep::isLoaded()) EncRep::instance().orblhome.setText(address.Text());
     Label27.setCaption(address.Text());
 }
 

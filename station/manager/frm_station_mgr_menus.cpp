@@ -75,15 +75,21 @@ void frmStationMgr::Check2_Click() {
 
 // ---- The wizard
 
+bool frmStationMgr::stopStreamForWizard() {
+    const SnvstState& st = state();
+    // A stream on the air, or one lost and waiting for its next try, which
+    // would otherwise come back under the open wizard.
+    if (st.Enc_On != 1 && !st.Stream.retrying) return false;
+    // The broadcaster window closes too, so that the wizard's Done can close
+    // the station manager as it says.
+    EncRep::instance().StopB_Click();
+    EncRep::instance().Unload();
+    return true;
+}
+
 void frmStationMgr::Command4_Click() {
     SnvstState& st = state();
-    if (st.Enc_On == 1) {
-        // The broadcaster window it stopped closes too, so that the wizard's
-        // Done can close the station manager as it says.
-        EncRep::instance().StopB_Click();
-        EncRep::instance().Unload();
-        MsgBox(QStringLiteral("Encoding has been stopped"), vbOKOnly);
-    }
+    if (stopStreamForWizard()) MsgBox(QStringLiteral("Encoding has been stopped"), vbOKOnly);
     st.Auto_Bc = 0;
     st.Wiz_On = 1;
     setWindowState(vbMinimized);

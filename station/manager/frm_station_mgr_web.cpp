@@ -30,7 +30,7 @@ void frmStationMgr::setupWebControls() {
     Label15.setCaption(QStringLiteral("0"));
     Datcom.setup([](int i, CommandButton& lamp) {
         lamp.setBackColor(0);
-        lamp.Move(240 + i * 480, 3960, 420, 300);
+        lamp.Move(240 + i * 480, 4260, 420, 300);
     });
     Command4.setCaption(QStringLiteral("Wizard"));
     Label36.setCaption(QStringLiteral("Listeners:"));
@@ -51,13 +51,14 @@ void frmStationMgr::setupWebControls() {
     Data2.bind(bindings_.back().get());
 
     // Below account B's boxes, as wide as the tab: "last Request Transfer
-    // RESET at: " and its date fill most of it.
+    // RESET at: " and its date fill most of it. The station record's label
+    // has two lines, for its longest text (the station record's error).
     Label9.Move(240, 2640, 8800, 255);
     Label10.Move(240, 3000, 8800, 255);
-    Label18.Move(240, 3360, 4200, 255);
-    WPlyrLabel.Move(4560, 3360, 4800, 255);
-    Label15.Move(240, 3660, 600, 255);
-    Command4.Move(4560, 3960, 1200, 375);
+    Label18.Move(240, 3360, 8800, 510);
+    Label15.Move(240, 3900, 600, 255);
+    WPlyrLabel.Move(4560, 3900, 4800, 255);
+    Command4.Move(4560, 4260, 1200, 375);
     Text5.Move(240, 600, 6000, 315);
     Combo3.Move(240, 1080, 900, 315);
     Label12.Move(240, 1560, 6000, 255);
@@ -271,6 +272,7 @@ void frmStationMgr::Check1_Switched() {
     st.Web_On = Check1.Value() == 1 ? 1 : 0;
     if (MsgBox(QStringLiteral("Do you want help from the Orbalink BROADCAST WIZARD?"), vbYesNo,
                QStringLiteral("Station Manager Question. Use The Wizard?")) == vbYes) {
+        if (stopStreamForWizard()) MsgBox(QStringLiteral("Encoding has been stopped"), vbOKOnly);
         st.Wiz_On = 1;
         setWindowState(vbMinimized);
         Command4.setVisible(false);
@@ -427,7 +429,6 @@ StationInfoView frmStationMgr::stationInfoView() {
     v.showField = [this](int i, const QString& text) { showText(TxStInf(i), text); };
     v.showSummary = [this](const StationSummary& s) { showSummary(s); };
     v.outsideStreamChosen = [this] { return Combo7.Text() == QLatin1String("4"); };
-    v.stationFields = [] { return EncRep::instance().stationFields(); };
     return v;
 }
 

@@ -48,13 +48,13 @@ void StationInfoTab::fieldLeft(int) {
 void StationInfoTab::Ld_Inf_Wb() {
     // 2.
     WebInfo_in();
-    // 3. The broadcaster's station fields (its load reads them from snvmain.txt).
-    const StationFields fields = view_.stationFields();
-    summary_.name = fields.items[0];
-    summary_.title = fields.items[1];
-    summary_.author = fields.items[2];
-    summary_.contact = fields.items[3];
-    summary_.home = fields.items[4];
+    // 3. The broadcaster's station fields, as the program state holds them.
+    const StationFields& fields = state().Stn_Fields;
+    summary_.name = fields.items[StationFields::kName];
+    summary_.title = fields.items[StationFields::kTitle];
+    summary_.author = fields.items[StationFields::kAuthor];
+    summary_.contact = fields.items[StationFields::kContact];
+    summary_.home = fields.items[StationFields::kHome];
     // 4 and 5. The page addresses.
     summary_.links = StationPageLinks(StationPageSettings(), state().Stn_Id, outsideStream());
     // 1: the summary frame shows them.

@@ -35,8 +35,6 @@ struct StationInfoView {
     std::function<void(const StationSummary&)> showSummary;  // the summary frame shown and filled
     // "4" (the outside streaming program) is the automatic broadcast choice.
     std::function<bool()> outsideStreamChosen;
-    // The broadcaster's station fields as its window holds them (loaded first when it is not).
-    std::function<StationFields()> stationFields;
 };
 
 class StationInfoTab {

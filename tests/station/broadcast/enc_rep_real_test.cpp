@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 #include <vector>
@@ -150,11 +151,15 @@ TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingKeepsTheStream) {
     for (const QString& line : log.entries()) EXPECT_FALSE(line.contains(password)) << line.toStdString();
 }
 
-// ffmpeg killed: the broadcaster sees it end and starts the stream again
-// with no tick of its monitor; a listener probing every half second hears
-// sound again within 3 s. (ISDN: at 28.8K the server alone holds a new
-// listener about 1.5 s before its first sound, whatever happened before.)
-TEST_F(RealBroadcastTest, AKilledEncoderIsHeardAgainWithin3sWithoutATick) {
+// ffmpeg killed: the broadcaster sees it end and starts the stream again at
+// once, with no tick of its monitor (never fired here) and no pause: the new
+// encoder is made within a bound a loaded machine keeps and well below the
+// first pause (10 s), and a listener probing every half second hears sound
+// again. How soon the sound is back on a quiet machine (under 3 s) is the
+// figure of the restart benchmark (bench/broadcast_bench.cpp); here it is
+// bounded by the longest start a restart waits for. (ISDN: at 28.8K the
+// server alone holds a new listener about 1.5 s before its first sound.)
+TEST_F(RealBroadcastTest, AKilledEncoderIsStartedAgainAtOnceAndHeardWithoutATick) {
     {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbNo, "Do You want to Autostart");
@@ -167,8 +172,15 @@ TEST_F(RealBroadcastTest, AKilledEncoderIsHeardAgainWithin3sWithoutATick) {
     ASSERT_NE(real(), nullptr);
     const long long pid = real()->ffmpegProcessId();
     ASSERT_GT(pid, 0);
-    ScriptedDialogs none;
+    // The program's own encoder, noting when the broadcaster asks for it.
     QElapsedTimer outage;
+    long long madeAfterMs = -1;
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    ScopedEncoderHooks noted{{[&]() -> std::unique_ptr<Encoder> {
+        if (madeAfterMs < 0) madeAfterMs = outage.elapsed();
+        return std::make_unique<FfmpegEncoder>(ffmpeg, captureSetting());
+    }}};
+    ScriptedDialogs none;
     outage.start();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     // A new probe every half second, each listening until one hears sound.
@@ -180,15 +192,61 @@ TEST_F(RealBroadcastTest, AKilledEncoderIsHeardAgainWithin3sWithoutATick) {
             if (p->audio() > 0 && p->answeredOk()) return true;
         return false;
     };
-    const bool back = waitReal(heardAgain, 3000);
+    const bool back = waitReal(heardAgain, EncRep::kUnattendedStartLimitMs + 15000);
     EXPECT_TRUE(back) << "no sound " << outage.elapsed() << " ms after the kill";
+    EXPECT_GE(madeAfterMs, 0);
+    EXPECT_LT(madeAfterMs, 6000) << "the restart began " << madeAfterMs << " ms after the kill";
     none.verifyDone();
     EXPECT_TRUE(window().CHist.Text().contains("Stopped: "));
+    EXPECT_FALSE(window().restartTimer.Enabled());
     EXPECT_EQ(st().Enc_On, 1);
     EXPECT_EQ(window().Label2.Caption(), "On The Air");
     ASSERT_NE(real(), nullptr);
     EXPECT_NE(real()->ffmpegProcessId(), pid);
     window().StopB_Click();
+}
+
+// On a busy machine a working encoder may give its first output long after
+// it starts. A stand-in for ffmpeg that waits 8 s (its process alive all the
+// while) before it runs the real one: the restart after a kill keeps it, and
+// the stream is on the air again without a pause, no box, no failure logged.
+TEST_F(RealBroadcastTest, ASlowlyStartingEncoderIsKeptByTheRestartWithoutAPause) {
+    startQuietly();
+    tick();
+    ASSERT_NE(real(), nullptr);
+    const long long pid = real()->ffmpegProcessId();
+    ASSERT_GT(pid, 0);
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString slow = bin.filePath("ffmpeg");
+    {
+        QFile script(slow);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 8\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(slow, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ScopedEncoderHooks slowStart{
+        {[&]() -> std::unique_ptr<Encoder> { return std::make_unique<FfmpegEncoder>(slow, captureSetting()); }}};
+    SkipLog log;
+    ScriptedDialogs none;
+    EncRep& w = window();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    // The new encoder runs, or a pause is taken.
+    const auto settled = [&] {
+        const long long now = real() ? real()->ffmpegProcessId() : 0;
+        return (now > 0 && now != pid) || w.restartTimer.Enabled();
+    };
+    ASSERT_TRUE(waitReal(settled, EncRep::kUnattendedStartLimitMs + 15000));
+    none.verifyDone();
+    EXPECT_FALSE(w.restartTimer.Enabled()) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(w.Label2.Caption(), "On The Air");
+    EXPECT_TRUE(log.entries().filter("did not start").isEmpty()) << log.entries().join('\n').toStdString();
+    Listener probe(linkPort);
+    EXPECT_TRUE(waitReal([&] { return probe.audio() > 0; }, 15000))
+        << probe.heard() << " " << log.entries().join('\n').toStdString();
+    probe.leave();
+    w.StopB_Click();
 }
 
 // The stream's server killed and its port taken by another program: the

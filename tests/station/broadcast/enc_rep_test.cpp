@@ -751,6 +751,107 @@ TEST_F(BroadcastMonitorTest, ALostStreamIsTriedAgainAfterGrowingPausesUntilItIsO
         << log.entries().join('\n').toStdString();
 }
 
+// On a busy machine a working encoder may give its first output long after
+// its start. A restart nobody waits for keeps such an encoder while it runs
+// and is on the air with it, with no pause; only a real failure (its program
+// ended, or no output by the longer limit) takes the pauses.
+TEST_F(BroadcastMonitorTest, ARestartKeepsASlowButWorkingEncoderAndPausesOnlyAfterARealFailure) {
+    const struct Case {
+        const char* name;
+        int firstOutputMs;
+        const char* failure;  // "" when the encoder works
+        const char* reason;   // what the log says of a failed try ("" none)
+    } cases[] = {
+        {"first output after 12 s", 12000, "", ""},
+        {"first output just inside the limit", EncRep::kUnattendedStartLimitMs - 500, "", ""},
+        {"no output by the limit", EncRep::kUnattendedStartLimitMs + 5000, "", "no output within 30 s"},
+        {"the program ended", 0, "ffmpeg did not start: Conversion failed", "Conversion failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = {};
+        script.listeners = 1;
+        startQuietly(&EncRep::Start28_Click);
+        tick();
+        ASSERT_EQ(window().Label2.Caption(), "On The Air");
+        const int before = created;
+        SkipLog log;
+        ScriptedDialogs none;
+        script.firstOutputMs = c.firstOutputMs;
+        script.startFailure = QString::fromLatin1(c.failure);
+        const long long lostAt = clock.monotonicMs();
+        sim()->endByItself("ffmpeg ended by a signal");
+        EventQueue::deliverAll();
+        none.verifyDone();
+        EncRep& w = window();
+        EXPECT_EQ(created, before + 1);  // the try at once
+        const bool works = QString::fromLatin1(c.reason).isEmpty();
+        if (works) {
+            EXPECT_EQ(clock.monotonicMs() - lostAt, c.firstOutputMs);
+            EXPECT_EQ(st().Enc_On, 1);
+            EXPECT_EQ(w.Label2.Caption(), "On The Air");
+            EXPECT_FALSE(w.restartTimer.Enabled());
+            EXPECT_TRUE(log.entries().filter("did not start").isEmpty()) << log.entries().join('\n').toStdString();
+        } else {
+            EXPECT_EQ(st().Enc_On, 0);
+            ASSERT_TRUE(w.restartTimer.Enabled());
+            EXPECT_EQ(w.restartTimer.Interval(), EncRep::kRestartPausesMs[0]);
+            EXPECT_EQ(log.entries().filter(c.reason).size(), 1) << log.entries().join('\n').toStdString();
+        }
+        w.StopB_Click();
+    }
+}
+
+// The automatic start at the station manager's start-up waits for a slow
+// encoder as a restart does; the operator's own press keeps the encoder's
+// limit and says why it failed.
+TEST_F(BroadcastMonitorTest, TheAutomaticStartWaitsForASlowEncoderAndAPressKeepsItsMessage) {
+    script.firstOutputMs = 12000;
+    {
+        ScriptedDialogs none;
+        window().startAutomatically(QStringLiteral("1"));
+        none.verifyDone();
+    }
+    EXPECT_EQ(st().Enc_On, 1);
+    window().StopB_Click();
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, kNotStarted);
+        window().Start28_Click();
+        boxes.verifyDone();
+        EXPECT_TRUE(boxes.shown()[0].text.endsWith("\r\nffmpeg did not start: no output within 6 s"))
+            << boxes.shown()[0].text.toStdString();
+    }
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_FALSE(window().restartTimer.Enabled());
+}
+
+// The wizard owns the stream while it is open: opened while a lost stream
+// waits for its next try, it ends the tries and closes the broadcaster, so
+// nothing comes back on the air under it.
+TEST_F(BroadcastMonitorTest, TheWizardOpenedWhileALostStreamWaitsEndsTheTries) {
+    startQuietly(&EncRep::Start28_Click);
+    tick();
+    script.startFailure = "icecast2 did not start on port 8501: Could not create listener socket on port 8501";
+    sim()->endByItself("the stream's server ended");
+    EventQueue::deliverAll();
+    ASSERT_TRUE(window().restartTimer.Enabled());
+    ASSERT_EQ(st().Enc_On, 0);
+    EXPECT_TRUE(st().Stream.retrying);
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "Encoding has been stopped");
+        manager().Command4_Click();
+        boxes.verifyDone();
+    }
+    EXPECT_FALSE(EncRep::isLoaded());
+    EXPECT_FALSE(st().Stream.retrying);
+    EXPECT_EQ(st().Wiz_On, 1);
+    EventQueue::deliverAll();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 0);
+}
+
 // The operator takes over: Stop Broadcasting, another preset or the close
 // ends the tries.
 TEST_F(BroadcastMonitorTest, TheOperatorsStopPresetOrCloseEndsTheTries) {

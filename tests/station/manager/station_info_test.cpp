@@ -242,9 +242,17 @@ TEST_F(StationInfoTabTest, APageLabelsYesMakesItsAddressTheHomePageLink) {
         boxes.verifyDone();
         EXPECT_EQ(boxes.shown()[1].text, c.description + question);
         EXPECT_EQ(boxes.shown()[1].style, vbYesNo);
-        EXPECT_EQ(EncRep::instance().orblhome.Text(), c.address->Text());
+        // The station fields change where they live, and in snvmain.txt, without the broadcaster's window.
+        EXPECT_FALSE(EncRep::isLoaded());
+        EXPECT_EQ(state().Stn_Fields.items[station::StationFields::kHome], c.address->Text());
+        station::StationFields saved;
+        ASSERT_EQ(station::readStationFields(home.filePath("snvmain.txt"), saved), 7);
+        EXPECT_EQ(saved.items[station::StationFields::kHome], c.address->Text());
+        EXPECT_EQ(saved.items[station::StationFields::kName], "KTRV");
         EXPECT_EQ(w.Label27.Caption(), c.address->Text());
     }
+    // The broadcaster's window shows the link last chosen.
+    EXPECT_EQ(EncRep::instance().orblhome.Text(), w.Text9.Text());
 }
 
 TEST_F(StationInfoTabTest, TheListenLinkIsTheM3uFileInThe3rdPartyMode) {

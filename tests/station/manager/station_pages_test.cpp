@@ -63,8 +63,8 @@ TEST_F(StationPagesTest, TheThreePagesByteForByte) {
     fixture();
     frmStationMgr& w = load();
     w.stationInfo().PubInfPage();
-    EXPECT_TRUE(station::EncRep::isLoaded());
-    EXPECT_FALSE(station::EncRep::instance().Visible());
+    // The station fields come from the program state: the broadcaster's window is not loaded for them.
+    EXPECT_FALSE(station::EncRep::isLoaded());
     EXPECT_EQ(fileBytes(QStringLiteral("station/sinfo.htm")), golden("sinfo.htm"));
     EXPECT_EQ(fileBytes(QStringLiteral("web/snvshdr.htm")), golden("snvshdr.htm"));
     EXPECT_EQ(fileBytes(QStringLiteral("web/left.htm")), golden("left.htm"));

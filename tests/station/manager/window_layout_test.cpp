@@ -133,6 +133,13 @@ TEST_F(WindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
              return tab(frmStationMgr::kTabFtpSetup);
          }},
         {"Web Schedule during a web update", [&]() -> Form& { return tab(frmStationMgr::kTabWebSchedule); }},
+        {"FTP Setup, the station record failed",
+         [&]() -> Form& {
+             m.Label18.setCaption(
+                 QStringLiteral("Station Status Error! press the broadcast button - change your WEB PLAYER info - "
+                                "press the (U) button"));
+             return tab(frmStationMgr::kTabFtpSetup);
+         }},
         {"FTP Setup, an outside program on the air",
          [&]() -> Form& {
              m.Listeners.setCaption(QStringLiteral("Remote"));
