@@ -412,7 +412,9 @@ TEST_F(EditorTest, ABreakRunsAsTheEditorShowsIt) {
         }
     EXPECT_EQ(firings[added], 8);
     for (const Stored& r : stored) EXPECT_EQ(firings[r.name], r.firings) << r.name;
-    EXPECT_EQ(firstFired, QStringList({"end before start 12:15:00 PM", added + " 12:50:00 PM"}));
+    // The operator's break is ordered at the first scan of its lead once the
+    // order before has been taken.
+    EXPECT_EQ(firstFired, QStringList({"end before start 12:15:00 PM", added + " 12:21:00 PM"}));
     // Each reason once, from the editor or the scan, whichever said it first.
     for (const Stored& r : stored) {
         EXPECT_EQ(log.entries().filter(QStringLiteral("\"%1\": %2").arg(r.name, r.status)).size(), 1) << r.name;
