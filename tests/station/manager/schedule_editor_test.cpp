@@ -231,6 +231,22 @@ TEST_F(EditorTest, LocateCurrentScheduleAndTheCuedLabel) {
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
+// A break whose order snv1 never took says so in the editor once its end has come.
+TEST_F(EditorTest, TheStatusLineSaysABreakWhoseOrderWasNotTakenDidNotRun) {
+    add(ScheduleRow::daily("news", kToday).times(TimeSerial(12, 30, 0), TimeSerial(12, 45, 0)));
+    clock.set(kToday + TimeSerial(12, 0, 0));
+    frmStationMgr& w = load();
+    w.Sch_Scan();  // ordered; nobody takes it
+    w.Edit_Refresh();
+    EXPECT_EQ(w.lblStatus.Caption(), "This Schedule Is Cued To Run Next");
+    clock.set(kToday + TimeSerial(12, 45, 0));
+    w.Sch_Scan();
+    w.Edit_Refresh();
+    EXPECT_TRUE(w.lblStatus.Visible());
+    EXPECT_EQ(w.lblStatus.Caption(), "did not run: order not taken");
+    EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
+}
+
 TEST_F(EditorTest, AnEmptiedNameIsAskedForOnSaveAndGivenItsDefaultByTheScan) {
     for (const char* n : {"a", "b"}) add(ScheduleRow::daily(n, kToday));
     frmStationMgr& w = load();
