@@ -160,6 +160,8 @@ struct Snv1State {
     bool Sm_SelEnd = false;  // "[Selection End]"; kept, not used
     bool Sm_SetEnd = false;  // the chain still goes on to the next player during the break
     int Sm_Loaded = 0, Brk_Phase = kBrkNone, Tick_Cnt = 0, Ply_Pause = 0;  // Brk_Phase: kBrk...
+    // The break order last dropped because its end had come (logged once).
+    QString Sm_Dropped;
 
     // Log
     int Log_Mode = kLogOff;  // kLog...

@@ -226,4 +226,6 @@ bool BreakStartDue(const BreakWindow& w, double now) { return ms(now) > ms(w.sta
 
 bool BreakEndDue(const BreakWindow& w, double now) { return ms(now) > ms(w.end) + 1000; }
 
+bool BreakEndReached(const BreakWindow& w, double now) { return ms(now) >= ms(w.end); }
+
 }  // namespace snv

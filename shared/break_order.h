@@ -107,7 +107,8 @@ bool RemoveBreakOrder(const QString& path = BreakOrderPath());
 //    end at its end time after the start; 10:00 to 23:59:59 ends at
 //    23:59:59; a break whose end equals its start is over at once.
 // An order taken long after it was written (and without an end date still
-// ahead) thus starts and ends at once instead of breaking on a later day.
+// ahead) thus has its end passed (BreakEndReached) and is dropped, never run
+// on a later day.
 struct BreakWindow {
     double start = 0;
     double end = 0;
@@ -118,5 +119,9 @@ BreakWindow BreakTimes(const BreakOrder& order, double takenAt);
 // clock is more than one second past its end.
 bool BreakStartDue(const BreakWindow& window, double now);
 bool BreakEndDue(const BreakWindow& window, double now);
+
+// The clock has reached the break's end: a break not started by then has no
+// time left to run, and its order is of no use any more.
+bool BreakEndReached(const BreakWindow& window, double now);
 
 }  // namespace snv

@@ -76,14 +76,20 @@ struct SnvstState {
     double Sys_Boot = 0, Pgm_Rst = 0, Boot_Warn = 0;  // break end actions: reboot, restart, warn first
     double Brk_Date = 0;                              // break end date
     double Brk_End = 0;                               // break end time
-    // The break last ordered: no other is ordered until it has ended. Its
-    // schedule's name and its end (a date and time, 0 for none).
+    // The break last ordered: no other is ordered while its order waits
+    // untaken. Its schedule's name, ID and end (a date and time, 0 for none).
     QString Brk_Name;
+    double Brk_Id = 0;
     double Brk_Until = 0;
     // What the scan has logged of each schedule (by ID), so that it is said
     // once: why it will not run (with the record as it was), and what it
     // waits for.
     std::map<double, QString> Sch_Fault, Sch_Wait;
+    // Schedules (by ID) whose last break did not run, and why, for the
+    // editor's status line: "order not taken", "skipped".
+    std::map<double, QString> Sch_Missed;
+    // The order-write failure last logged ("" once a write succeeds).
+    QString Sch_WriteFail;
     QString Host_Path;  // install folder of the main program, "c:\ktrvsnv\"
 
     // The broadcaster.

@@ -15,6 +15,13 @@
 
 namespace snv {
 
+namespace {
+
+// The break's start and end as a text for the log.
+QString breakSpan(const BreakWindow& w) { return CDateText(w.start) + QStringLiteral(" to ") + CDateText(w.end); }
+
+}  // namespace
+
 void SM_Check() {
     Snv1State& st = state();
     // Remote use: the break orders belong to the master computer.
@@ -25,13 +32,26 @@ void SM_Check() {
     if (read.status != BreakOrderStatus::Ready) return;
 
     const BreakOrder& o = read.order;
+    const double now = Now();
+    const BreakWindow window = BreakTimes(o, now);
+    if (BreakEndReached(window, now)) {
+        // Taken after its end (the program started late, or the order waited
+        // behind a long break): it would break and resume at once. Dropped.
+        const QString line = QStringLiteral("the break order for ") + breakSpan(window) +
+                             QStringLiteral(" came after its end; it is dropped, no break is made");
+        if (line != st.Sm_Dropped) Notice("SM_Check", line);
+        st.Sm_Dropped = line;
+        Skip("SM_Check: djsm.ini", [] {
+            if (!RemoveBreakOrder()) Fail(QStringLiteral("the break order file cannot be deleted"));
+        });
+        return;
+    }
     st.Sm_Boot = o.Sm_Boot;
     st.Sm_Restart = o.Sm_Restart;
     st.Sm_NewDb = o.Sm_NewDb;
     st.Sm_BrkStart = o.Sm_BrkStart;
     st.Sm_BrkEnd = o.Sm_BrkEnd;
     st.Sm_BrkDate = o.Sm_BrkDate;
-    const BreakWindow window = BreakTimes(o, Now());
     st.Sm_BrkStartAt = window.start;
     st.Sm_BrkEndAt = window.end;
     st.Sm_BlkPty = o.Sm_BlkPty;
@@ -89,12 +109,32 @@ void endBreak() {
     if (breakButtonSays("Resume")) Skip("Break end: Resume", [] { playoutLinkHooks().pressBreak(); });
 }
 
+// An armed break whose end has come before it could start (the tick was
+// held meanwhile) is let go with a log line instead of a break of no length;
+// an order waiting behind it is taken at once.
+void dropArmedBreak() {
+    Snv1State& st = state();
+    Notice("Brk_TimeStep",
+           QStringLiteral("the break from ") + breakSpan(heldWindow()) +
+               QStringLiteral(" reached its end before it could start; it is dropped, no break is made"));
+    st.Sm_Loaded = 0;
+    st.Brk_Phase = kBrkNone;
+    st.Req_Hold = 0;
+    Skip("Break drop: Hold", [] { playoutLinkHooks().setHoldLit(false); });
+    Skip("Break drop: next order", [] { SM_Check(); });
+}
+
 }  // namespace
 
 bool Brk_TimeStep() {
     Snv1State& st = state();
     if (st.Brk_Phase == kBrkArmed) {
-        if (st.Sm_Loaded > 0 && BreakStartDue(heldWindow(), Now())) startBreak();
+        // Not while the jukebox's first set is still loading (the playout
+        // window not yet shown): the request page refuses a Break then.
+        if (st.Sm_Loaded > 0 && frmViewer::instance().Visible() && BreakStartDue(heldWindow(), Now())) {
+            if (BreakEndReached(heldWindow(), Now())) dropArmedBreak();
+            else startBreak();
+        }
     } else if (st.Brk_Phase == kBrkOn) {
         if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now())) endBreak();
     }

@@ -30,8 +30,14 @@ namespace snv {
 // incomplete or invalid (the station manager may still be writing it) arms
 // nothing and stays for the next poll. A taken order arms the break and the
 // file is deleted; a file that cannot be deleted stays and is read again
-// once the order just taken has been released. The main window's SM_Check
-// forwards here.
+// once the order just taken has been released. An order whose end has come
+// (BreakEndReached) arms nothing: it is deleted and logged as dropped (once,
+// should it stay). The main window's SM_Check forwards here.
+//
+// Besides the poll every kOrderPollTicks ticks it runs when the jukebox
+// starts (an order written before is taken at once) and at every Resume
+// (the order of the next break waits, unopened, while one is held), so a
+// break set to start where another ends starts at its time.
 void SM_Check();
 
 // Ticks into a restart or reboot break (counting the tick it started in) at
@@ -41,8 +47,12 @@ constexpr int kBreakEndTicks = 10;
 constexpr int kOrderPollTicks = 150;
 
 // The break timing step, in this order:
-//  - start test, while an order is armed (Brk_Phase 1, Sm_Loaded above 0)
-//    and the clock is past the break's start (BreakStartDue): Brk_Phase 2;
+//  - start test, while an order is armed (Brk_Phase 1, Sm_Loaded above 0),
+//    the playout window is shown (the jukebox's first set has loaded) and
+//    the clock is past the break's start (BreakStartDue). When the end
+//    has come as well (the tick was held past it), the break is dropped with
+//    a log line: released (Sm_Loaded 0, Brk_Phase 0, requests no longer
+//    held) and a waiting order taken (SM_Check). Otherwise: Brk_Phase 2;
 //    Skip_One when the order fades (it skips without asking in phase 2);
 //    Break pressed when the request page's button says "Break"; the CD
 //    panel shown or closed as the order says; the order's block-party

@@ -31,6 +31,7 @@
 #include "player/version.h"
 #include "player/playout/player_set.h"
 #include "player/schedule/main_window_calls.h"
+#include "player/playout/breaks.h"
 #include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/playout_tick.h"
@@ -1155,6 +1156,9 @@ void Request::Command7_Click() {
     st.Sm_BrkEndAt = now;
     Command7.setBackColor(kBreakReady);
     frmViewer::instance().TimerViewer.setEnabled(true);
+    // The order of a break that follows waits, unopened, while one is held:
+    // taken now, it starts at its own time rather than at the next poll.
+    Skip("Resume: break order", [] { SM_Check(); });
 }
 
 void Request::Command8_Click() {

@@ -155,6 +155,8 @@ void DJMain::runJukebox(bool unattended) {
     viewer.Refresh();
     viewer.TimerViewer.setEnabled(true);
     loading.Hide();
+    // A break order written before the start is taken now, not at the first poll.
+    Skip("Run: break order", [this] { SM_Check(); });
 
     // The playout window's toggle buttons follow the stored settings.
     Skip("Run: video button", [&] {

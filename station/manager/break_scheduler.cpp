@@ -1,6 +1,8 @@
 #include "station/manager/break_scheduler.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <QStringList>
 #include <cmath>
 #include <map>
@@ -194,8 +196,9 @@ QString scheduleFault(const ScheduleSetup& s) {
     return {};
 }
 
-QString scheduleStatus(bool cued, const ScheduleSetup& s) {
+QString scheduleStatus(bool cued, const ScheduleSetup& s, const QString& missed) {
     if (cued) return QStringLiteral("This Schedule Is Cued To Run Next");
+    if (!missed.isEmpty()) return QStringLiteral("did not run: ") + missed;
     const QString fault = scheduleFault(s);
     if (fault.isEmpty()) return {};
     // A fixed end before the start does not keep the break from firing: the
@@ -237,31 +240,37 @@ long long momentSeconds(double v) { return endMoment(v, v); }
 // A record's break as the main program holds the order written for it now.
 BreakWindow orderWindow(const Recordset& rs, double now) { return BreakTimes(scheduleOrder(rs, DatePart(now)), now); }
 
-// What a due schedule waits for: the break `name` ending at `until`.
-QString breakOver(const QString& name, double until) {
-    return QStringLiteral("the break ") + quoted(name) + QStringLiteral(" (ending ") + CDateText(until) +
-           QStringLiteral(") is over");
+// The break ordered last has reached its end: its order, if still untaken,
+// is of no use any more (the main program drops such an order).
+bool orderedOver(const SnvstState& st, double now) { return clockSeconds(now) >= momentSeconds(st.Brk_Until); }
+
+// A due schedule waits for the order of the break `name` (ending `until`) to be taken.
+QString untilTaken(const QString& name, double until) {
+    return QStringLiteral("until snv1 has taken the order for the break ") + quoted(name) +
+           QStringLiteral(" (which ends ") + CDateText(until) + QLatin1Char(')');
 }
 
-// What a due schedule waits for at `now`, "" when a break may be ordered.
-// The break last ordered must have been taken (the main program deletes the
-// file when it takes an order, and takes one only while it holds none), its
-// end passed as the main program ends it (the clock more than a second
-// past it), and the end actions armed by its firing run (or cancelled).
-QString orderBlocked(const SnvstState& st, double now, const QString& orderFile) {
-    const bool over = momentSeconds(st.Brk_Until) + 1 < clockSeconds(now);
+// What a due schedule waits for, "" when a break may be ordered now. The
+// order written last must have been taken: the main program deletes the file
+// when it takes an order, and keeps a newer one unopened while it holds one,
+// so the next break is ordered as soon as the one before is taken. A restart
+// or reboot armed by the firing before must have run (or been cancelled):
+// the next firing would replace it.
+QString orderBlocked(const SnvstState& st, const QString& orderFile) {
     const QFileInfo file(orderFile);
     if (file.exists() && !file.isDir()) {
-        if (st.Brk_Name.isEmpty()) return QStringLiteral("snv1 has taken the break order waiting in ") + orderFile;
-        // Not taken by its end: the main program is not playing (or not running).
-        if (over)
-            return QStringLiteral("snv1 has taken the order for the break ") + quoted(st.Brk_Name) +
-                   QStringLiteral(", still untaken at its end (") + CDateText(st.Brk_Until) + QLatin1Char(')');
-        return breakOver(st.Brk_Name, st.Brk_Until);
+        if (st.Brk_Name.isEmpty())
+            return QStringLiteral("until snv1 has taken the break order waiting in ") + orderFile;
+        return untilTaken(st.Brk_Name, st.Brk_Until);
     }
-    if (st.Brk_State == st.kBrkPending || (!st.Brk_Name.isEmpty() && !over))
-        return st.Brk_Name.isEmpty() ? QStringLiteral("the end actions of the break before have run")
-                                     : breakOver(st.Brk_Name, st.Brk_Until);
+    if (st.Brk_State == st.kBrkPending && (st.Pgm_Rst == 1 || st.Sys_Boot == 1)) {
+        QStringList actions;
+        if (st.Sys_Boot == 1) actions << QStringLiteral("reboot");
+        if (st.Pgm_Rst == 1) actions << QStringLiteral("restart of snv1");
+        return QStringLiteral("for the ") + actions.join(QStringLiteral(" and ")) +
+               QStringLiteral(" at the end of the break ") + quoted(st.Brk_Name) + QStringLiteral(" (") +
+               CDateText(DatePart(st.Brk_Date) + TimePart(st.Brk_End)) + QLatin1Char(')');
+    }
     return {};
 }
 
@@ -276,16 +285,27 @@ void recallOrdered(SnvstState& st, const Recordset& rs, double now) {
     const BreakWindow window = BreakTimes(scheduleOrder(rs, fired), now);
     if (BreakEndDue(window, now)) return;
     st.Brk_Name = recordName(rs);
+    st.Brk_Id = rs.value(col::ID).toDouble();
     st.Brk_Until = window.end;
     Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) +
-                           QStringLiteral(" was ordered before this start; no other break is ordered before it ends ") +
-                           CDateText(window.end));
+                           QStringLiteral(" was ordered before this start; its break ends ") + CDateText(window.end));
 }
 
 // Marks the current record done for today without an order: Run Now
 // cleared, NextRunDate tomorrow.
 void passOver(Recordset& rs, double today) {
     saveFields(rs, {{col::RunNow, Value(false)}, {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
+}
+
+// A due break that will not run: done for today, logged, and its record
+// says so in the editor.
+void skipBreak(Recordset& rs, SnvstState& st, double today, double id, const QString& name, const BreakWindow& w,
+               const QString& why) {
+    passOver(rs, today);
+    st.Sch_Missed[id] = QStringLiteral("skipped");
+    Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(name) + QStringLiteral(" from ") +
+                           CDateText(w.start) + QStringLiteral(" to ") + CDateText(w.end) +
+                           QStringLiteral(" is skipped: ") + why);
 }
 
 }  // namespace
@@ -301,17 +321,19 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     struct Due {
         long long pos;
         double start;  // on the linear scale
-        double end;    // the break's end, a date and time
+        BreakWindow window;
         double id;
         QString name;
+        bool runNow;
     };
-    std::optional<Due> first;
-    std::vector<Due> waiting;
+    std::vector<Due> due;
+    long long orderedPos = -1;  // the record of the break ordered last
     while (!rs.Eof() && rs.AbsolutePosition() <= n) {
         const double id = rs.value(col::ID).toDouble();
         const QString name = recordName(rs);
         sayScheduleStatus(st, rs, name, scheduleSetup(rs));
         if (st.Brk_Name.isEmpty() && yes(rs, col::RunningNow)) recallOrdered(st, rs, now);
+        if (!st.Brk_Name.isEmpty() && id == st.Brk_Id) orderedPos = rs.AbsolutePosition();
         const bool runNow = yes(rs, col::RunNow);
         // A break without both times can be neither ordered nor taken (a
         // powered one has said so above, once).
@@ -325,64 +347,113 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
             if (!runNow && BreakEndDue(window, now)) {
                 // Its end has passed (another break ran, its order waited, or
                 // the station manager was not running): the main program
-                // would end it as soon as it took it. Not ordered: done for today.
-                passOver(rs, today);
-                Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(name) + QStringLiteral(" from ") +
-                                       CDateText(window.start) + QStringLiteral(" to ") + CDateText(window.end) +
-                                       QStringLiteral(" is skipped: its end passed before it could be ordered"));
+                // would drop it as soon as it took it. Not ordered.
+                skipBreak(rs, st, today, id, name, window, QStringLiteral("its end passed before it could be ordered"));
             } else {
-                const Due d{rs.AbsolutePosition(), DateToLinear(window.start), window.end, id, name};
-                if (!first || d.start < first->start) {
-                    if (first) waiting.push_back(*first);
-                    first = d;
-                } else {
-                    waiting.push_back(d);
-                }
+                due.push_back({rs.AbsolutePosition(), DateToLinear(window.start), window, id, name, runNow});
             }
         }
         if (!rs.MoveNext()) Fail(rs.lastError());
     }
-    if (!first) {
+
+    // The order written last still waits at its break's end: snv1 did not
+    // take it (not running, or not playing). Said once, its record no longer
+    // cued and marked as not run, and the file removed, so that the next
+    // break may be ordered and no later start of snv1 finds it.
+    const QFileInfo file(orderFile);
+    if (!st.Brk_Name.isEmpty() && file.exists() && !file.isDir() && orderedOver(st, now)) {
+        Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) +
+                               QStringLiteral(" did not run: snv1 did not take its order before the break's end (") +
+                               CDateText(st.Brk_Until) + QLatin1Char(')'));
+        st.Sch_Missed[st.Brk_Id] = QStringLiteral("order not taken");
+        QFile::remove(orderFile);
+        if (orderedPos >= 0) {
+            if (!rs.setAbsolutePosition(orderedPos)) Fail(rs.lastError());
+            if (yes(rs, col::RunningNow)) saveFields(rs, {{col::RunningNow, Value(false)}});
+        }
+        st.Brk_Name.clear();
+        st.Brk_Id = 0;
+        st.Brk_Until = 0;
+    }
+
+    // A due break lying wholly within the break ordered last (ending with it
+    // or before, when the main program takes the next order) cannot run:
+    // skipped as one whose end has passed. A Run Now is always ordered.
+    if (!st.Brk_Name.isEmpty() && !orderedOver(st, now)) {
+        const long long holds = momentSeconds(st.Brk_Until) + 1;
+        std::vector<Due> runnable;
+        for (const Due& d : due) {
+            if (d.runNow || momentSeconds(d.window.end) > holds) {
+                runnable.push_back(d);
+                continue;
+            }
+            if (!rs.setAbsolutePosition(d.pos)) Fail(rs.lastError());
+            skipBreak(rs, st, today, d.id, d.name, d.window,
+                      QStringLiteral("it lies within the break ") + quoted(st.Brk_Name) +
+                          QStringLiteral(" (which ends ") + CDateText(st.Brk_Until) + QLatin1Char(')'));
+        }
+        due = std::move(runnable);
+    }
+    if (due.empty()) {
         st.Sch_Wait.clear();
         return;
+    }
+    // The first to start (the first in stored order among equals).
+    const Due first = *std::min_element(due.begin(), due.end(),
+                                        [](const Due& a, const Due& b) { return a.start < b.start; });
+
+    // Firing: the order first; a record whose order cannot be written stays
+    // as it is, and the failure is said once until it changes or a write
+    // succeeds.
+    const QString blocked = orderBlocked(st, orderFile);
+    bool written = false;
+    if (blocked.isEmpty()) {
+        if (!rs.setAbsolutePosition(first.pos)) Fail(rs.lastError());
+        written = WriteBreakOrder(scheduleOrder(rs, today), orderFile);
+        if (!written) {
+            const QString line = QStringLiteral("the break order ") + orderFile +
+                                 QStringLiteral(" cannot be written; the break schedule ") + quoted(first.name) +
+                                 QStringLiteral(" is ordered as soon as it can be (tried at every scan)");
+            if (line != st.Sch_WriteFail) Notice("Sch_Scan", line);
+            st.Sch_WriteFail = line;
+        } else {
+            st.Sch_WriteFail.clear();
+        }
     }
 
     // The others wait their turn, each saying once what it waits for (and
     // again when it waits anew).
-    const QString blocked = orderBlocked(st, now, orderFile);
-    if (!blocked.isEmpty()) waiting.push_back(*first);
+    QString waitFor = blocked;
+    if (waitFor.isEmpty())
+        waitFor = written ? untilTaken(first.name, first.window.end)
+                          : QStringLiteral("until the break ") + quoted(first.name) +
+                                QStringLiteral(" is ordered (its order cannot be written)");
     std::map<double, QString> waits;
-    for (const Due& d : waiting) {
-        const QString line = QStringLiteral("the break schedule ") + quoted(d.name) +
-                             QStringLiteral(" is due; it is ordered once ") +
-                             (blocked.isEmpty() ? breakOver(first->name, first->end) : blocked);
-        const auto said = st.Sch_Wait.find(d.id);
-        if (said == st.Sch_Wait.end() || said->second != line) Notice("Sch_Scan", line);
-        waits[d.id] = line;
+    for (const Due& d : due) {
+        if (!blocked.isEmpty() || d.id != first.id) {
+            const QString line = QStringLiteral("the break schedule ") + quoted(d.name) +
+                                 QStringLiteral(" is due and waits ") + waitFor;
+            const auto said = st.Sch_Wait.find(d.id);
+            if (said == st.Sch_Wait.end() || said->second != line) Notice("Sch_Scan", line);
+            waits[d.id] = line;
+        }
     }
     st.Sch_Wait = std::move(waits);
-    if (!blocked.isEmpty()) return;
+    if (!written) return;
 
-    // Firing: the order first; a record whose order cannot be written stays as it is.
-    if (!rs.setAbsolutePosition(first->pos)) Fail(rs.lastError());
-    const BreakWindow window = orderWindow(rs, now);
-    if (!WriteBreakOrder(scheduleOrder(rs, today), orderFile)) {
-        Notice("Sch_Scan", QStringLiteral("the break order ") + orderFile +
-                               QStringLiteral(" cannot be written; the break schedule ") + quoted(first->name) +
-                               QStringLiteral(" fires at the next scan"));
-        return;
-    }
     saveFields(rs, {{col::RunNow, Value(false)},
                     {col::RunningNow, Value(true)},
                     {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
-    st.Brk_Name = first->name;
-    st.Brk_Until = window.end;
+    st.Brk_Name = first.name;
+    st.Brk_Id = first.id;
+    st.Brk_Until = first.window.end;
+    st.Sch_Missed.erase(first.id);
     if (repaint) repaint();
     armBreakEnd(st, rs, now);
     // Only the record that fired stays cued.
     if (!rs.MoveFirst()) Fail(rs.lastError());
     while (!rs.Eof() && rs.AbsolutePosition() <= n) {
-        if (rs.AbsolutePosition() != first->pos && yes(rs, col::RunningNow))
+        if (rs.AbsolutePosition() != first.pos && yes(rs, col::RunningNow))
             saveFields(rs, {{col::RunningNow, Value(false)}});
         if (!rs.MoveNext()) Fail(rs.lastError());
     }

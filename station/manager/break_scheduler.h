@@ -20,27 +20,30 @@
 // of the due records, the one whose break starts first (in stored order
 // among equals). The others stay due, untouched, and each logs once what it
 // waits for. No break is ordered while the one ordered before waits in the
-// order file (the main program deletes the file when it takes an order),
-// before its end has passed as the main program ends a break (the clock more
-// than a second past it), or while the end actions its firing armed are
-// pending; the break ordered next therefore never replaces them. A due
-// record whose end has passed meanwhile (as the main program places it, see
-// BreakTimes in shared/break_order.h: it would start and end the break the
-// moment it took the order) is not ordered: it is logged as skipped and done
-// for the day (NextRunDate tomorrow). A Run Now is always ordered in its
-// turn. After a start of the station manager the break ordered before is
-// the record still cued (RunningNow), fired the day before its NextRunDate.
+// order file (the main program deletes the file when it takes an order), or
+// while a restart or reboot armed by the firing before is pending (the next
+// firing would replace it). Once the main program has taken an order, the
+// next break is ordered at the next scan: the main program keeps it unopened
+// while it holds a break and takes it when that break ends, so a break set
+// where another ends starts at its time. A due record whose end has passed
+// meanwhile (as the main program places it, see BreakTimes in
+// shared/break_order.h), or which lies wholly within the break ordered
+// before, is not ordered: it is logged as skipped and done for the day
+// (NextRunDate tomorrow). An order still untaken when its break's end comes
+// is logged (its schedule did not run), its record no longer cued, and the
+// file removed; the next break is then ordered. A Run Now is always ordered
+// in its turn. After a start of the station manager the break ordered
+// before is the record still cued (RunningNow), fired the day before its
+// NextRunDate.
 //
 // Ordering writes the order and then marks the record: RunningNow, Run Now
 // cleared, NextRunDate tomorrow; the others lose RunningNow. An order that
-// cannot be written is logged and the record is left unmarked, so it fires
-// at the next scan. The firing arms the break end state: the end at ETime on
-// Brk_Date, the day on which the main program ends the break it takes from
-// the order (today, tomorrow when the break ends after midnight, the
-// record's End Date with UseEndDate); and its restart, reboot and warning
-// switches. A break with a restart or a reboot whose end has already passed
-// when it fires (Run Now after the end) arms nothing: its end actions are
-// logged as missed, never carried out at that time on a later day.
+// cannot be written is logged (once, until the failure changes or a write
+// succeeds) and the record is left unmarked, so it fires at the next scan. The firing arms the break end state: the end
+// at ETime on Brk_Date, the day on which the main program ends the break it takes from the order (today, tomorrow when
+// the break ends after midnight, the record's End Date with UseEndDate); and its restart, reboot and warning switches.
+// A break with a restart or a reboot whose end has already passed when it fires (Run Now after the end) arms nothing:
+// its end actions are logged as missed, never carried out at that time on a later day.
 //
 // Every powered record that will not run as it is set up (scheduleFault) is
 // logged once, until the record changes; the editor's status line says the
@@ -103,10 +106,12 @@ struct ScheduleSetup {
 QString scheduleFault(const ScheduleSetup& s);
 
 // The break editor's status line for a record: "This Schedule Is Cued To
-// Run Next" while it is cued (RunningNow), "will not run: " and the fault
-// of a powered record that can never run ("not as set: end before start":
-// that one fires, its end date not kept), else empty (the line is hidden).
-QString scheduleStatus(bool cued, const ScheduleSetup& s);
+// Run Next" while it is cued (RunningNow); "did not run: " and `missed`
+// when its last break did not run (SnvstState::Sch_Missed); "will not run: "
+// and the fault of a powered record that can never run ("not as set: end
+// before start": that one fires, its end date not kept); else empty (the
+// line is hidden).
+QString scheduleStatus(bool cued, const ScheduleSetup& s, const QString& missed = {});
 
 // The current record as the editor shows it.
 ScheduleSetup scheduleSetup(const Recordset& rs);

@@ -434,8 +434,13 @@ void frmStationMgr::Timer1_Timer() {
         st.Web_Tick = st.kWebTicks;
         Skip("Timer1: Web_Check", [&] { hooks.Web_Check(); });
     }
-    // 6.
-    if (st.Brk_State == st.kBrkPending) Skip("Timer1: break end", [&] { hooks.Brk_EndCheck(); });
+    // 6. A restart or reboot held the next break back until it ran: the
+    // scan comes at once, so that the next order waits for snv1's start.
+    if (st.Brk_State == st.kBrkPending) {
+        const bool heldBack = st.Pgm_Rst == 1 || st.Sys_Boot == 1;
+        Skip("Timer1: break end", [&] { hooks.Brk_EndCheck(); });
+        if (heldBack && st.Brk_State != st.kBrkPending) st.Sch_Tick = st.kScanTicks;
+    }
     // 7.
     Skip("Timer1: editor refresh", [&] { hooks.Edit_Refresh(); });
     // 8, 9. A failing scan ends the tick.
@@ -799,7 +804,12 @@ void frmStationMgr::showScheduleStatus(bool logFault) {
     setup.useEndDate = chkFields(kChkUseEndDate).Value() == 1;
     setup.endDate = TBoxEndDate.Text();
     setup.endTime = Combo5.Text();
-    const QString status = scheduleStatus(rs.value(schedule_col::RunningNow).toBool(), setup);
+    QString missed;
+    if (rs.hasCurrentRow()) {
+        const auto why = state().Sch_Missed.find(rs.value(schedule_col::ID).toDouble());
+        if (why != state().Sch_Missed.end()) missed = why->second;
+    }
+    const QString status = scheduleStatus(rs.value(schedule_col::RunningNow).toBool(), setup, missed);
     if (!status.isEmpty()) lblStatus.setCaption(status);
     lblStatus.setVisible(!status.isEmpty());
     // A stored schedule that cannot run is logged, once as the scan does

@@ -12,6 +12,7 @@
 #include "platform/cd_sim.h"
 #include "platform/color.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "player/playout/form1.h"
 #include "player/playout/next_set.h"
@@ -183,6 +184,49 @@ TEST_F(BreakTest, OrderArmsStartsWithBreakPausesAtTheMarkedPlayerAndEndsWithResu
     EXPECT_EQ(st.Req_Hold, 0);
     EXPECT_EQ(page().Command8.BackColor(), vbButtonFace);
     EXPECT_EQ(Ply_Objs(3).PlayState(), media::kStopped);
+}
+
+// The order of the next break waits unopened while a break is held and is
+// taken at that break's Resume: a break set where the other ends starts at
+// the next tick, not at the next poll.
+TEST_F(BreakTest, TheNextOrderIsTakenAtResumeAndStartsAtItsTime) {
+    Snv1State& st = state();
+    playSet(at(12, 0, 0));
+    ASSERT_TRUE(WriteBreakOrder(order(at(12, 1, 0), at(12, 2, 0))));
+    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 70));
+    BreakOrder next = order(at(12, 2, 0), at(12, 4, 0));
+    next.Sm_Fade = true;
+    ASSERT_TRUE(WriteBreakOrder(next));
+    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase != 2; }, 70));
+    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 121.0);
+    EXPECT_EQ(st.Brk_Phase, 1) << "taken at Resume";
+    EXPECT_TRUE(st.Sm_Fade);
+    EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
+    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 5));
+    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 121.3);
+    EXPECT_EQ(page().Command7.Caption(), "Resume");
+}
+
+// An armed break whose end comes while the tick is held (the operator's
+// pause) is dropped with a log line when the tick runs again, never a Break
+// and Resume of no length; the order waiting behind it is taken.
+TEST_F(BreakTest, AnArmedBreakWhoseEndPassedWhileTheTickWasHeldIsDropped) {
+    Snv1State& st = state();
+    playSet(at(12, 0, 0));
+    ASSERT_TRUE(WriteBreakOrder(order(at(12, 1, 0), at(12, 2, 0))));
+    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 1; }, 50));
+    ASSERT_TRUE(WriteBreakOrder(order(at(12, 5, 0), at(12, 6, 0))));
+    tick().setEnabled(false);
+    sched.runFor(150000);  // 12:03:15
+    SkipLog log;
+    tick().setEnabled(true);
+    sched.runFor(1000);
+    EXPECT_EQ(log.entries().filter("reached its end before it could start; it is dropped").size(), 1)
+        << log.entries().join('\n').toStdString();
+    EXPECT_EQ(page().Command7.Caption(), "Break") << "no Break was pressed";
+    EXPECT_EQ(st.Ply_Pause, 0);
+    EXPECT_EQ(st.Brk_Phase, 1) << "the waiting order is armed";
+    EXPECT_DOUBLE_EQ(st.Sm_BrkStart, at(12, 5, 0));
 }
 
 TEST_F(BreakTest, WithoutSetEndTheItemOnAirPlaysOutAndResumeStartsTheNextPlayer) {

@@ -126,8 +126,9 @@ TEST_F(TickScenarioTest, OrderIsTakenAtThe150thTickBreaksAtItsStartPausesAtTheMa
     // point (1 s lead) at 12:03:02.3, inside the break.
     BreakOrder o = order(today(12, 1, 0), today(12, 5, 0));
     o.Sm_SetEnd = true;  // the chain still reaches player 2, which then pauses
-    ASSERT_TRUE(WriteBreakOrder(o));
     startJukebox();
+    // Written after the start (one written before is taken at the start).
+    ASSERT_TRUE(WriteBreakOrder(o));
 
     // The tick's order poll reads the file on its 150th tick and deletes it.
     ASSERT_TRUE(run(60'000, [&] { return st.Brk_Phase == 1; }));

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "player/startup/dj_main.h"
 #include "shared/break_order.h"
@@ -206,6 +207,39 @@ TEST_F(SmCheckTest, ANewerOrderWaitsUntilTheHeldOneIsReleased) {
     EXPECT_EQ(state().Sm_BrkStart, TimeSerial(14, 0, 0));
     EXPECT_EQ(state().Brk_Phase, 1);
     EXPECT_FALSE(orderOnDisk());
+}
+
+// An order whose break has reached its end would break and resume at once:
+// it arms nothing, is deleted and logged.
+TEST_F(SmCheckTest, AnOrderWhoseEndHasComeIsDroppedWithALogLine) {
+    const double today = DatePart(clock.now());  // clock at 12:00
+    const struct {
+        const char* name;
+        double start, end, date;
+        bool dropped;
+    } cases[] = {
+        {"ended an hour ago", TimeSerial(10, 30, 0), TimeSerial(11, 0, 0), today, true},
+        {"ending now", TimeSerial(11, 0, 0), TimeSerial(12, 0, 0), today, true},
+        {"written yesterday, 23:00 to 01:00", TimeSerial(23, 0, 0), TimeSerial(1, 0, 0), today - 1, true},
+        {"a second left", TimeSerial(11, 0, 0), TimeSerial(12, 0, 1), today, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().Sm_Loaded = 0;
+        state().Brk_Phase = 0;
+        BreakOrder o = sampleOrder();
+        o.Sm_BrkStart = c.start;
+        o.Sm_BrkEnd = c.end;
+        o.Sm_BrkDate = c.date;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        SkipLog log;
+        DJMain::instance().SM_Check();
+        EXPECT_EQ(state().Sm_Loaded, c.dropped ? 0 : 1);
+        EXPECT_EQ(state().Brk_Phase, c.dropped ? 0 : 1);
+        EXPECT_FALSE(orderOnDisk());
+        EXPECT_EQ(log.entries().filter("came after its end; it is dropped").size(), c.dropped ? 1 : 0)
+            << log.entries().join('\n').toStdString();
+    }
 }
 
 TEST_F(SmCheckTest, NoFileChangesNothing) {

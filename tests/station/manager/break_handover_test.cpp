@@ -5,6 +5,7 @@
 // manager then starts snv1 once, at the break's end moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -76,8 +77,10 @@ protected:
         return run(runAt, {row}, managerAfter, until);
     }
 
-    // The same with the records `rows`, put in in this order.
-    Run run(double runAt, const std::vector<ScheduleRow>& rows, double managerAfter, double until) {
+    // The same with the records `rows`, put in in this order; the main
+    // program's jukebox starts `mainAfter` seconds past runAt.
+    Run run(double runAt, const std::vector<ScheduleRow>& rows, double managerAfter, double until,
+            double mainAfter = 0) {
         Run out;
         const double day = DatePart(clock.now());
         clock.set(day + runAt);
@@ -90,11 +93,20 @@ protected:
         station::ScopedMainTickHooks quiet(
             {.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
 
-        DJMain::instance().mnu_File_Run_Click();
-        sched.runFor(static_cast<long long>(managerAfter * 1000));
-        station::frmStationMgr::instance();
+        const auto ms = [](double seconds) { return static_cast<long long>(seconds * 1000); };
+        if (mainAfter <= managerAfter) {
+            sched.runFor(ms(mainAfter));
+            DJMain::instance().mnu_File_Run_Click();
+            sched.runFor(ms(managerAfter) - ms(mainAfter));
+            station::frmStationMgr::instance();
+        } else {
+            sched.runFor(ms(managerAfter));
+            station::frmStationMgr::instance();
+            sched.runFor(ms(mainAfter) - ms(managerAfter));
+            DJMain::instance().mnu_File_Run_Click();
+        }
 
-        const long long stop = static_cast<long long>(until * 1000) - static_cast<long long>(managerAfter * 1000);
+        const long long stop = ms(until) - std::max(ms(managerAfter), ms(mainAfter));
         const double t0 = day + runAt;
         auto seconds = [&] { return (clock.now() - t0) * kDaySeconds; };
         bool inBreak = false;
@@ -105,7 +117,8 @@ protected:
                     inBreak = true;
                     out.breaks.emplace_back(seconds(), -1);
                 }
-                if (inBreak && phase == kBrkNone) {
+                // Left in the tick that presses Resume, which may arm the next break at once.
+                if (inBreak && phase != kBrkOn) {
                     inBreak = false;
                     out.breaks.back().second = seconds();
                 }
@@ -184,8 +197,12 @@ namespace {
 
 // Several records due in one scan of the station manager, at its start and
 // in the first scan after midnight: each break runs in the main program in
-// its turn, the earliest first, the next ordered once the one before is
-// over; one whose end passes while another runs is skipped and logged.
+// its turn, the earliest first. The next is ordered once the main program
+// has taken the one before, and taken by it when that one ends: a break set
+// where another ends, or starting inside it, starts within a tick or two of
+// the other's end. One lying within another is skipped and logged; an order
+// the main program (started late) did not take by its break's end is logged
+// as not run, and the next break still runs at its time.
 TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
     struct Record {
         const char* name;
@@ -202,7 +219,9 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
         std::vector<Record> records;
         double until;
         std::vector<Expected> breaks;
-        int skipped;  // breaks logged as skipped
+        int skipped;           // breaks logged as skipped
+        double mainAfter = 0;  // the main program's jukebox starts so long after the run
+        int notTaken = 0;      // orders logged as not taken by snv1
     };
     const auto hms = [](int h, int m, int s) { return TimeSerial(h, m, s); };
     const Case cases[] = {
@@ -236,16 +255,49 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
          1100,
          {{420, 420.301, 541}, {660, 660.301, 781}, {900, 900.301, 1021}},
          0},
-        // The second starts while the first runs: it is ordered when the first
-        // is over and starts as soon as the main program takes it (its next
-        // poll), ending at its own end.
+        // Each set where the one before ends: taken at that one's Resume
+        // (its end + 1 s), started at the next tick.
+        {"three back to back",
+         hms(12, 0, 0),
+         false,
+         {{"news", hms(12, 5, 0), hms(12, 8, 0)},
+          {"ads", hms(12, 8, 0), hms(12, 11, 0)},
+          {"promo", hms(12, 11, 0), hms(12, 14, 0)}},
+         1000,
+         {{300, 300.301, 481}, {481, 481.601, 661}, {661, 661.601, 841}},
+         0},
+        // The second starts while the first runs: taken when the first ends,
+        // it starts at once and ends at its own end.
         {"the second starting inside the first",
          hms(12, 0, 0),
          false,
          {{"long", hms(12, 5, 0), hms(12, 10, 0)}, {"overlapping", hms(12, 8, 0), hms(12, 15, 0)}},
          1000,
-         {{300, 300.301, 601}, {601, 700, 901}},
+         {{300, 300.301, 601}, {601, 601.601, 901}},
          0},
+        // The main program starts inside the first break: it takes the order
+        // waiting since 12:00:36 at its start and breaks once its first set
+        // has loaded (eleven ticks, 3.3 s).
+        {"snv1 started inside the first break",
+         hms(12, 0, 0),
+         false,
+         {{"news", hms(12, 5, 0), hms(12, 8, 0)}, {"ads", hms(12, 8, 0), hms(12, 11, 0)}},
+         800,
+         {{360, 363.601, 481}, {481, 481.601, 661}},
+         0,
+         360},
+        // It starts after the first break's end: that order, untaken, is
+        // logged by the station manager (at its scan of 12:08:24) and the
+        // next ordered at once; the main program takes it at its start.
+        {"snv1 started after the first break",
+         hms(12, 0, 0),
+         false,
+         {{"news", hms(12, 5, 0), hms(12, 8, 0)}, {"ads", hms(12, 8, 0), hms(12, 11, 0)}},
+         800,
+         {{540, 543.601, 661}},
+         0,
+         540,
+         1},
         // The middle one lies wholly inside the first: skipped; the third runs.
         {"one passing while another runs",
          hms(12, 0, 0),
@@ -267,8 +319,8 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
             rows.push_back(row.times(r.start, r.end));
         }
         SkipLog log;
-        const Run r = run(c.runAt, rows, 0, c.until);
-        ASSERT_EQ(r.breaks.size(), c.breaks.size());
+        const Run r = run(c.runAt, rows, 0, c.until, c.mainAfter);
+        ASSERT_EQ(r.breaks.size(), c.breaks.size()) << log.entries().join('\n').toStdString();
         for (std::size_t i = 0; i < c.breaks.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_GE(r.breaks[i].first, c.breaks[i].startFrom - 0.001);
@@ -276,6 +328,10 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
             EXPECT_WITHIN_AFTER(r.breaks[i].second, c.breaks[i].endAt, 0.301);
         }
         EXPECT_EQ(log.entries().filter("is skipped").size(), c.skipped) << log.entries().join('\n').toStdString();
+        EXPECT_EQ(log.entries().filter("did not take its order").size(), c.notTaken)
+            << log.entries().join('\n').toStdString();
+        // No order is dropped by the main program: none comes after its end.
+        EXPECT_EQ(log.entries().filter("is dropped").size(), 0) << log.entries().join('\n').toStdString();
         // Every record is done for its day; no order is left behind.
         Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
         const double runDay = DatePart(day + c.runAt + c.until / kDaySeconds);

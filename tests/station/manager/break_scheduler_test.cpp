@@ -169,7 +169,7 @@ TEST_F(ScanTest, TheOrderIsTheSharedWritersLinesForTheRecord) {
 TEST_F(ScanTest, OfRecordsDueTogetherTheEarliestIsOrderedAndTheOthersStayDue) {
     // Stored order: "b" before "a" (the editor's name order is the other way).
     ScheduleRow b = ScheduleRow::daily("b", kToday);
-    b.times(TimeSerial(21, 0, 0), TimeSerial(21, 30, 0)).set("ProgramRestart", true);
+    b.times(TimeSerial(21, 0, 0), TimeSerial(23, 30, 0)).set("ProgramRestart", true);
     ScheduleRow a = ScheduleRow::daily("a", kToday);
     a.times(TimeSerial(20, 50, 0), TimeSerial(23, 0, 0)).set("SystemBoot", true).set("WarnBoot", true);
     ScheduleRow old = ScheduleRow::daily("old", kToday);
@@ -200,30 +200,36 @@ TEST_F(ScanTest, OfRecordsDueTogetherTheEarliestIsOrderedAndTheOthersStayDue) {
     // What "b" waits for is said once, however often it is scanned.
     for (int i = 1; i <= 10; ++i) station::ScheduleScan(rs, state(), at(20, 30, 36 * i), orderFile(), {});
     EXPECT_EQ(log.entries().filter("\"b\" is due").size(), 1) << log.entries().join('\n').toStdString();
-    EXPECT_TRUE(log.entries().filter("\"b\" is due")[0].contains(
-        "once the break \"a\" (ending 6/15/2024 11:00:00 PM) is over"));
+    EXPECT_TRUE(log.entries().filter("\"b\" is due")[0].endsWith(
+        "the break schedule \"b\" is due and waits until snv1 has taken the order for the break \"a\" (which "
+        "ends 6/15/2024 11:00:00 PM)"));
     EXPECT_EQ(DatePart(column("b", "NextRunDate").toDouble()), kToday);
 }
 
-// The break ordered before holds the next one back until the main program
-// has taken its order, its end has passed as the main program ends a break
-// and its end actions have run.
-TEST_F(ScanTest, TheNextBreakWaitsUntilTheOneBeforeIsTakenOverAndItsEndActionsRun) {
+// The break ordered before holds the next one back only while its order
+// waits untaken (the main program keeps a newer order unopened while it
+// holds a break) and while a restart or reboot armed by its firing is
+// pending; an order still untaken at its break's end is logged as not run
+// and replaced.
+TEST_F(ScanTest, TheNextBreakWaitsWhileTheOrderBeforeIsUntakenOrItsRestartIsPending) {
     const double now = at(20, 30, 0);
     struct Case {
         const char* name;
         bool orderInFile;        // the order before is still in djsm.ini
         double untilSecondsAgo;  // the break before ended so long before now (negative: ahead)
-        bool endActionsPending;
+        double pendingRestart;   // end actions pending: -1 none, else Pgm_Rst
         bool ordered;
+        bool notTaken;  // the order before logged as not taken
     };
     const Case cases[] = {
-        {"nothing before", false, 3600, false, true},
-        {"its order not taken", true, 3600, false, false},
-        {"running (its reboot cancelled)", false, -60, false, false},
-        {"ended a second ago", false, 1, false, false},
-        {"ended two seconds ago", false, 2, false, true},
-        {"its end actions pending", false, 3600, true, false},
+        {"nothing before", false, 3600, -1, true, false},
+        {"its order untaken, its break running", true, -60, -1, false, false},
+        {"its order untaken at its end", true, 0, -1, true, true},
+        {"its order untaken an hour past its end", true, 3600, -1, true, true},
+        {"taken, its break running", false, -60, -1, true, false},
+        {"taken, ended a second ago", false, 1, -1, true, false},
+        {"its restart pending", false, 3600, 1, false, false},
+        {"its end pending without a restart", false, -60, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,17 +241,20 @@ TEST_F(ScanTest, TheNextBreakWaitsUntilTheOneBeforeIsTakenOverAndItsEndActionsRu
         if (c.orderInFile) {
             ASSERT_TRUE(WriteBreakOrder(before, orderFile()));
         }
-        if (c.endActionsPending) {
+        if (c.pendingRestart >= 0) {
             st.Brk_State = 1;
             st.Brk_End = TimeSerial(19, 0, 0);
             st.Brk_Date = kToday;
-            st.Pgm_Rst = 1;
+            st.Pgm_Rst = c.pendingRestart;
         }
         SkipLog log;
         scan({ScheduleRow::daily("next", kToday).set("WarnBoot", true)}, now);
         EXPECT_EQ(column("next", "RunningNow").toBool(), c.ordered);
         EXPECT_EQ(DatePart(column("next", "NextRunDate").toDouble()), kToday + (c.ordered ? 1 : 0));
         EXPECT_EQ(log.entries().filter("\"next\" is due").size(), c.ordered ? 0 : 1);
+        EXPECT_EQ(log.entries().filter("\"before\" did not run: snv1 did not take its order").size(),
+                  c.notTaken ? 1 : 0)
+            << log.entries().join('\n').toStdString();
         if (c.ordered) {
             EXPECT_DOUBLE_EQ(ParseBreakOrder(FileBytes(orderFile()))->Sm_BrkStart, TimeSerial(21, 0, 0));
             EXPECT_EQ(st.Brk_Name, "next");
@@ -257,39 +266,64 @@ TEST_F(ScanTest, TheNextBreakWaitsUntilTheOneBeforeIsTakenOverAndItsEndActionsRu
             }
             EXPECT_EQ(st.Brk_Name, "before");
             EXPECT_EQ(st.Boot_Warn, 0);
-            EXPECT_EQ(st.Pgm_Rst, c.endActionsPending ? 1 : 0);
-            EXPECT_DOUBLE_EQ(st.Brk_End, c.endActionsPending ? TimeSerial(19, 0, 0) : 0);
+            EXPECT_EQ(st.Pgm_Rst, c.pendingRestart > 0 ? 1 : 0);
+            EXPECT_DOUBLE_EQ(st.Brk_End, c.pendingRestart >= 0 ? TimeSerial(19, 0, 0) : 0);
         }
     }
 }
 
 // The station manager started again while the break it ordered last may
 // still run: that break is the record still cued, fired the day before its
-// next run date.
-TEST_F(ScanTest, AfterAStartTheCuedBreakHoldsTheNextBackUntilItEnds) {
+// next run date. Its order waiting untaken holds the next back until its
+// end, when it is logged as not run; taken, the next is ordered at once and
+// one lying within it is skipped.
+TEST_F(ScanTest, AfterAStartTheCuedBreakIsTheOneOrderedBefore) {
     ScheduleRow before = ScheduleRow::daily("before", kToday);
     before.times(TimeSerial(20, 0, 0), TimeSerial(21, 0, 0))
         .set("NextRunDate", Value::date(kToday + 1))
         .set("RunningNow", true);
     ScheduleRow next = ScheduleRow::daily("next", kToday);
     next.times(TimeSerial(21, 5, 0), TimeSerial(21, 15, 0));
+    BreakOrder waiting;
+    waiting.Sm_BrkStart = TimeSerial(20, 0, 0);
+    waiting.Sm_BrkEnd = TimeSerial(21, 0, 0);
+    waiting.Sm_BrkDate = kToday;
+    ASSERT_TRUE(WriteBreakOrder(waiting, orderFile()));
     SkipLog log;
     scan({before, next}, at(20, 30, 0));
-    EXPECT_FALSE(QFile::exists(orderFile()));
     EXPECT_FALSE(column("next", "RunningNow").toBool());
-    EXPECT_EQ(log.entries().filter("once the break \"before\" (ending 6/15/2024 9:00:00 PM) is over").size(), 1)
+    EXPECT_EQ(log.entries()
+                  .filter("\"next\" is due and waits until snv1 has taken the order for the break \"before\" (which "
+                          "ends 6/15/2024 9:00:00 PM)")
+                  .size(),
+              1)
         << log.entries().join('\n').toStdString();
-    station::ScheduleScan(rs, state(), at(21, 0, 1), orderFile(), {});
-    EXPECT_FALSE(QFile::exists(orderFile()));
-    station::ScheduleScan(rs, state(), at(21, 0, 2), orderFile(), {});
-    EXPECT_TRUE(column("next", "RunningNow").toBool());
+    station::ScheduleScan(rs, state(), at(20, 59, 59), orderFile(), {});
+    EXPECT_EQ(ParseBreakOrder(FileBytes(orderFile())), waiting);
+    station::ScheduleScan(rs, state(), at(21, 0, 0), orderFile(), {});
+    EXPECT_EQ(log.entries().filter("\"before\" did not run").size(), 1) << log.entries().join('\n').toStdString();
     EXPECT_FALSE(column("before", "RunningNow").toBool());
+    EXPECT_EQ(state().Sch_Missed[column("before", "ID").toDouble()], "order not taken");
+    EXPECT_TRUE(column("next", "RunningNow").toBool());
+    EXPECT_DOUBLE_EQ(ParseBreakOrder(FileBytes(orderFile()))->Sm_BrkStart, TimeSerial(21, 5, 0));
+
+    // Its order taken: the next is ordered at once, one within it skipped.
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
+    ScheduleRow within = ScheduleRow::daily("within", kToday);
+    within.times(TimeSerial(20, 40, 0), TimeSerial(20, 50, 0));
+    scan({before, within, next}, at(20, 30, 0));
+    EXPECT_TRUE(column("next", "RunningNow").toBool());
+    EXPECT_FALSE(column("within", "RunningNow").toBool());
+    EXPECT_EQ(DatePart(column("within", "NextRunDate").toDouble()), kToday + 1);
+    EXPECT_EQ(log.entries()
+                  .filter("\"within\" from 6/15/2024 8:40:00 PM to 6/15/2024 8:50:00 PM is skipped: it lies within "
+                          "the break \"before\" (which ends 6/15/2024 9:00:00 PM)")
+                  .size(),
+              1)
+        << log.entries().join('\n').toStdString();
 
     // A cued break already over holds nothing back.
-    rs.close();
-    ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
-    QFile::remove(orderFile());
-    station::resetState();
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
     scan({before, next}, at(21, 0, 2));
     EXPECT_TRUE(column("next", "RunningNow").toBool());
 }
@@ -306,18 +340,33 @@ TEST_F(ScanTest, RunNowWithoutTimesIsClearedAndLoggedWithoutAnOrder) {
 
 TEST_F(ScanTest, AnOrderThatCannotBeWrittenLeavesTheRecordToFireAtTheNextScan) {
     SkipLog log;
+    const auto failures = [&] { return log.entries().filter("cannot be written"); };
     ASSERT_TRUE(QDir().mkpath(orderFile()));  // a folder in the file's place
     scan({ScheduleRow::daily("r", kToday).set("Power", false).set("Run Now", true)}, at(12, 0, 0));
-    EXPECT_EQ(log.entries().filter("cannot be written").size(), 1);
+    EXPECT_EQ(failures().size(), 1);
     EXPECT_TRUE(column("r", "Run Now").toBool());
     EXPECT_FALSE(column("r", "RunningNow").toBool());
     EXPECT_EQ(state().Brk_State, 0);
+    // Tried at every scan for an hour, said once.
+    for (int i = 1; i <= 100; ++i) station::ScheduleScan(rs, state(), at(12, 0, 36 * i), orderFile(), {});
+    EXPECT_EQ(failures().size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_TRUE(column("r", "Run Now").toBool());
 
     ASSERT_TRUE(QDir(orderFile()).removeRecursively());
-    station::ScheduleScan(rs, state(), at(12, 0, 36), orderFile(), {});
+    station::ScheduleScan(rs, state(), at(13, 1, 0), orderFile(), {});
     EXPECT_TRUE(QFile::exists(orderFile()));
     EXPECT_FALSE(column("r", "Run Now").toBool());
     EXPECT_TRUE(column("r", "RunningNow").toBool());
+
+    // Taken; the next order fails again after a write that succeeded: said anew.
+    ASSERT_TRUE(QFile::remove(orderFile()));
+    ASSERT_TRUE(QDir().mkpath(orderFile()));
+    rs.close();
+    ASSERT_TRUE(db.executeNative("UPDATE \"Schedule\" SET \"Run Now\" = 1"));
+    ASSERT_TRUE(rs.open(db, "Schedule"));
+    station::ScheduleScan(rs, state(), at(13, 2, 0), orderFile(), {});
+    station::ScheduleScan(rs, state(), at(13, 2, 36), orderFile(), {});
+    EXPECT_EQ(failures().size(), 2) << log.entries().join('\n').toStdString();
 }
 
 TEST_F(ScanTest, TheBreakEndDateOfAFiring) {

@@ -231,6 +231,22 @@ TEST_F(EditorTest, LocateCurrentScheduleAndTheCuedLabel) {
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
+// A break whose order snv1 never took says so in the editor once its end has come.
+TEST_F(EditorTest, TheStatusLineSaysABreakWhoseOrderWasNotTakenDidNotRun) {
+    add(ScheduleRow::daily("news", kToday).times(TimeSerial(12, 30, 0), TimeSerial(12, 45, 0)));
+    clock.set(kToday + TimeSerial(12, 0, 0));
+    frmStationMgr& w = load();
+    w.Sch_Scan();  // ordered; nobody takes it
+    w.Edit_Refresh();
+    EXPECT_EQ(w.lblStatus.Caption(), "This Schedule Is Cued To Run Next");
+    clock.set(kToday + TimeSerial(12, 45, 0));
+    w.Sch_Scan();
+    w.Edit_Refresh();
+    EXPECT_TRUE(w.lblStatus.Visible());
+    EXPECT_EQ(w.lblStatus.Caption(), "did not run: order not taken");
+    EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
+}
+
 TEST_F(EditorTest, AnEmptiedNameIsAskedForOnSaveAndGivenItsDefaultByTheScan) {
     for (const char* n : {"a", "b"}) add(ScheduleRow::daily(n, kToday));
     frmStationMgr& w = load();
@@ -412,7 +428,9 @@ TEST_F(EditorTest, ABreakRunsAsTheEditorShowsIt) {
         }
     EXPECT_EQ(firings[added], 8);
     for (const Stored& r : stored) EXPECT_EQ(firings[r.name], r.firings) << r.name;
-    EXPECT_EQ(firstFired, QStringList({"end before start 12:15:00 PM", added + " 12:50:00 PM"}));
+    // The operator's break is ordered at the first scan of its lead once the
+    // order before has been taken.
+    EXPECT_EQ(firstFired, QStringList({"end before start 12:15:00 PM", added + " 12:21:00 PM"}));
     // Each reason once, from the editor or the scan, whichever said it first.
     for (const Stored& r : stored) {
         EXPECT_EQ(log.entries().filter(QStringLiteral("\"%1\": %2").arg(r.name, r.status)).size(), 1) << r.name;
