@@ -836,7 +836,16 @@ RequestExchange::Verdict RequestExchange::decide() {
         // A file may stand under the held name: the live file held by a hold
         // whose reply was lost, or another file. Found out before anything
         // is appended to the live name or done to the held one.
-        if (!heldProven_) return checkHeld(live == Tri::Unknown);
+        if (!heldProven_) {
+            // The live file there and nothing told of the held name (a host
+            // that answers only downloads): the hold did not happen, nothing
+            // is made under the held name, the rename goes.
+            if (live == Tri::Yes && hld == Tri::Unknown) {
+                takeTurn_ = true;
+                return Verdict::Decided;
+            }
+            return checkHeld(live == Tri::Unknown);
+        }
         // Its posts are taken: it is deleted before the hold.
         staleHeld_ = true;
         touchLive_ = live == Tri::Unknown;
@@ -1014,6 +1023,10 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         return Took::More;
     }
     const qint64 end = at + fresh.size();  // in got: the end of what is now taken
+    // The held file's end without its line end (a post cut as it was held): deleted with it, said so.
+    if (!newFile && s_.phase == req_phase::Drain && !full && got.size() > end)
+        Notice(QStringLiteral("Request exchange: the held request file ends in ") + QString::number(got.size() - end) +
+               QStringLiteral(" bytes without a line end; they are not a complete post and were not taken"));
     // The first take after the main program's fresh start replaces its lone
     // "None" (a web update's drain may be that take).
     const bool replace = s_.fresh;
