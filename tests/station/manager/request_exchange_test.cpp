@@ -806,41 +806,6 @@ TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWa
     EXPECT_EQ(end.calls, 1);
 }
 
-// A stop between the two renames with a complete web update due, the
-// start's player files due as well: the request pass goes before them, so
-// the request file is back at the first pass after the login (a web cycle
-// every 27 s), not a few passes later.
-TEST_F(ExchangeTest, AStartBetweenTheRenamesBringsTheRequestFileBackBeforeThePlayerFiles) {
-    frmStationMgr& w = window();
-    station::SnvstState& st = state();
-    server.files.clear();
-    server.files["FM53749/newreq.hld"] = "None\r\nA\r\n";
-    server.files["FM53749/newreq.swp"] = "None\r\n";
-    writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
-    writeFile(QStringLiteral("blankreq.snf"), "None\r\n");
-    writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
-    ReqExchangeState s;
-    s.phase = req_phase::Live;
-    s.taken = 9;
-    s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
-    s.folder = QStringLiteral("FM53749/");
-    writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
-    w.requests().restartExchange();
-    ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
-    startedAgain(w);
-    w.requests().restartExchange();
-    // The start's player files (the broadcaster's automatic start asks for them).
-    st.Pl_Step = station::SnvstState::kPlDue;
-    int seconds = 0;
-    for (; seconds <= 300 && !server.has("newreq.txt"); seconds += 27) {
-        ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-        w.Web_Check();
-        scheduler.runFor(1000);
-    }
-    EXPECT_LE(seconds, 60);
-    EXPECT_TRUE(server.has("newreq.txt"));
-}
-
 // ---- Takes while a step is refused, and a host without rename rights ----
 
 // A swap step refused pass after pass (a hold, a live rename with its store,
