@@ -108,10 +108,11 @@ struct TransferRequest {
     TransferVerb verb = TransferVerb::Send;
     QString localPath;  // native path
     QString remotePath;
-    QString command;       // the command as the program shows it ("send ..."); for display only
-    QString renameTo;      // Rename: the new name, in remotePath's folder
-    long long offset = 0;  // Get: the byte the fetch starts at
-    bool upToCap = false;  // Get: a longer file gives its first cap bytes from offset, a success
+    QString command;         // the command as the program shows it ("send ..."); for display only
+    QString renameTo;        // Rename: the new name, in remotePath's folder
+    long long offset = 0;    // Get: the byte the fetch starts at
+    bool upToCap = false;    // Get: a longer file gives its first cap bytes from offset, a success
+    long long capExtra = 0;  // Get: bytes it may fetch beyond the cap (bytes fetched again to check them)
 };
 
 class TransferControl {

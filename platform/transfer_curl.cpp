@@ -208,7 +208,7 @@ void CurlTransfer::startJob(Phase phase) {
             if (request_.verb == TransferVerb::List) curl_easy_setopt(e, CURLOPT_DIRLISTONLY, 1L);
             localTemp_ = tempBeside(request_.localPath, "get");
             job->file = std::fopen(QFile::encodeName(localTemp_).constData(), "wb");
-            job->cap = settings_.getCap;
+            job->cap = settings_.getCap + (request_.verb == TransferVerb::Get ? request_.capExtra : 0);
             if (request_.verb == TransferVerb::Get) {
                 // No SIZE first (a host may refuse it for a file it serves):
                 // the download runs until the server ends it. The offset is

@@ -51,15 +51,18 @@ QByteArray FormatReqState(const ReqExchangeState& s) {
     line(QByteArray::number(s.skipFrom));
     line(QByteArray::number(s.liveCheckLen));
     line(QByteArray::number(s.liveSkipFrom));
+    line(QByteArray::number(s.doneHeld));
+    line(s.doneHash.isEmpty() ? QByteArray("-") : s.doneHash);
+    line(QByteArray::number(s.doneCheckLen));
     return out;
 }
 
 std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    // Fifteen lines (or an earlier file's seven or eleven), each ended: a file cut short is refused.
-    if (lines.size() != 8 && lines.size() != 12 && lines.size() < 16) return std::nullopt;
+    // Eighteen lines (or an earlier file's seven, eleven or fifteen), each ended: a file cut short is refused.
+    if (lines.size() != 8 && lines.size() != 12 && lines.size() != 16 && lines.size() < 19) return std::nullopt;
     QList<QByteArray> v;
-    for (int i = 0; i < 15; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
+    for (int i = 0; i < 18; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
     ReqExchangeState s;
     bool ok1 = false, ok2 = false, ok3 = false;
     s.phase = v[0].toInt(&ok1);
@@ -85,9 +88,12 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.skipFrom = number(v[12]);
     s.liveCheckLen = number(v[13]);
     s.liveSkipFrom = number(v[14]);
+    s.doneHeld = number(v[15]);
+    s.doneHash = v[16] == "-" ? QByteArray() : v[16];
+    s.doneCheckLen = number(v[17]);
     if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || !ok5 || s.phase < req_phase::Idle ||
         s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < 0 || s.checkLen > std::max<qint64>(s.taken, 0) ||
-        s.liveCheckLen > s.liveTaken)
+        s.liveCheckLen > s.liveTaken || s.doneCheckLen > std::max<qint64>(s.doneHeld, 0))
         return std::nullopt;
     return s;
 }
@@ -108,17 +114,34 @@ QByteArray ReqItemsOf(const QByteArray& completeLines) {
 
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
     if (items.isEmpty()) return -1;
+    // newreq.snf holds the file's first lines.
     QByteArray made;
     qint64 at = 0;
-    while (made.size() < items.size()) {
+    bool begins = true;
+    while (begins && made.size() < items.size()) {
         const qint64 end = completeLines.indexOf('\n', at);
-        if (end < 0) return -1;
+        if (end < 0) break;
         made += ReqItemsOf(completeLines.mid(at, end + 1 - at));
         at = end + 1;
-        if (!items.startsWith(made)) return -1;
+        begins = items.startsWith(made);
     }
-    return made == items ? at : -1;
+    if (begins && made == items) return at;
+    // Or it ends with them (a swap or a replacement put the file there after
+    // other files' items): the most of the file's first lines that end it.
+    made.clear();
+    at = 0;
+    qint64 adopted = -1;
+    while (made.size() < items.size()) {
+        const qint64 end = completeLines.indexOf('\n', at);
+        if (end < 0) break;
+        made += ReqItemsOf(completeLines.mid(at, end + 1 - at));
+        at = end + 1;
+        if (items.endsWith(made)) adopted = at;
+    }
+    return adopted;
 }
+
+qint64 ReqCapExtra(qint64 taken, qint64 offset) { return std::clamp<qint64>(taken - offset, 0, kReqCheckBytes) + 2; }
 
 RequestExchange::RequestExchange(QString hostPath) : host_(std::move(hostPath)) {}
 
@@ -128,6 +151,10 @@ void RequestExchange::load() {
     s_ = parsed.value_or(ReqExchangeState{});
     // No record of what was taken: the next take finds out.
     if (!parsed) s_.taken = -1;
+    QFile::remove(MapPath(host_ + QStringLiteral("reqhld.snf")));
+    // A stop in the hold step: its rename may have been carried out, or a
+    // file may stand under the held name. A check goes before the rename again.
+    if (s_.phase == req_phase::Hold) startCheck();
     const QString got = MapPath(host_ + QStringLiteral("reqget.snf"));
     const QString gotNew = MapPath(host_ + QStringLiteral("reqlive.snf"));
     const bool held = s_.phase == req_phase::Live || s_.phase == req_phase::Drain;
@@ -168,6 +195,10 @@ bool RequestExchange::save() {
 }
 
 void RequestExchange::drained() {
+    // The held file drained: a file that is still it when the next round holds is this round's.
+    s_.doneHeld = s_.taken;
+    s_.doneHash = s_.takenHash;
+    s_.doneCheckLen = s_.checkLen;
     // The live file is the new one: what of it was taken while the old one was held.
     s_.taken = s_.liveTaken;
     s_.takenHash = s_.liveHash;
@@ -234,8 +265,18 @@ void RequestExchange::checkCleared() {
     }
 }
 
+void RequestExchange::resetHold() {
+    heldCheck_ = HeldCheck::None;
+    heldTouched_ = false;
+    heldProven_ = false;
+    staleHeld_ = false;
+    touchLive_ = false;
+    otherTaken_ = 0;
+}
+
 void RequestExchange::startSwap() {
     if (s_.phase != req_phase::Idle) return;
+    resetHold();
     s_.updating = false;
     forgetLive();
     s_.swpLeft = false;
@@ -257,6 +298,7 @@ bool RequestExchange::queueUpdate(const QString& source) {
 
 bool RequestExchange::startUpdate() {
     if (!s_.updateDue || s_.phase != req_phase::Idle) return false;
+    resetHold();
     s_.updateDue = false;
     s_.updating = true;
     forgetLive();
@@ -268,11 +310,13 @@ bool RequestExchange::startUpdate() {
 ReqStep RequestExchange::currentStep() const {
     if (check_) return {s_.phase, ReqStepKind::Check, probe_, false, peek_};
     if (s_.phase == req_phase::Idle || (takeTurn_ && swapping())) return {s_.phase, ReqStepKind::Take, {}};
+    if (heldCheck_ != HeldCheck::None && touch_.isEmpty())
+        return {s_.phase, ReqStepKind::Held, {}, false, false, {}, heldCheck_ == HeldCheck::Whole};
     return {s_.phase, ReqStepKind::Step, {}, s_.phase == req_phase::Put && folderDue_, false, touch_};
 }
 
 qint64 RequestExchange::takeOffset(bool newFile) const {
-    if (fromStart_) return 0;
+    if (fromStart(newFile)) return 0;
     const qint64 taken = newFile ? s_.liveTaken : s_.taken;
     const qint64 checkLen = newFile ? s_.liveCheckLen : s_.checkLen;
     if (taken <= 0) return 0;
@@ -297,6 +341,7 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
                                     QStringLiteral("get ") + remote + QLatin1Char(' ') + local);
         r.offset = takeOffset(newLive);
         r.upToCap = true;
+        r.capExtra = ReqCapExtra(newLive ? s_.liveTaken : s_.taken, r.offset);
         return r;
     };
     const ReqStep step = currentStep();
@@ -308,6 +353,17 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         }
         const QString list = host_ + QStringLiteral("reqlist.snf");
         return request(TransferVerb::List, list, dir, QStringLiteral("list ") + dir + QLatin1Char(' ') + list);
+    }
+    if (step.kind == ReqStepKind::Held) {
+        // From the live file's taken offset (its check bytes), or a part of its take from the start.
+        const QString local = host_ + QStringLiteral("reqhld.snf");
+        TransferRequest r = request(TransferVerb::Get, local, hld,
+                                    QStringLiteral("get ") + hld + QLatin1Char(' ') + local);
+        const qint64 checkLen = s_.checkLen < 0 ? s_.taken : s_.checkLen;
+        r.offset = step.whole ? otherTaken_ : std::max<qint64>(s_.taken - checkLen, 0);
+        r.upToCap = true;
+        r.capExtra = ReqCapExtra(step.whole ? 0 : s_.taken, r.offset);
+        return r;
     }
     if (step.kind == ReqStepKind::Take) {
         // Between the renames and during the drain the live file is the new one.
@@ -374,8 +430,12 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             const Took took = take(newFile);
             followOn_ = took == Took::More || took == Took::Again;
         } else if (partRefused(code, newFile)) {
-            fromStart_ = true;
+            fromStart(newFile) = true;
         }
+        return;
+    }
+    if (step.kind == ReqStepKind::Held) {
+        heldFetched(step, ok, code);
         return;
     }
     if (step.kind == ReqStepKind::Check) {
@@ -405,7 +465,9 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             takeTurn_ = true;
             folderDue_ = !step.makeDir;
         } else {
-            if (s_.phase == req_phase::Drain && partRefused(code, false)) fromStart_ = true;
+            // A hold rename may have been carried out: the file under the held name is found out again.
+            if (s_.phase == req_phase::Hold && !staleHeld_) heldProven_ = false;
+            if (s_.phase == req_phase::Drain && partRefused(code, false)) fromStart(false) = true;
             startCheck();
         }
         return;
@@ -418,8 +480,22 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         else setPhase(req_phase::Hold);
         break;
     case req_phase::Hold:
-        if (staleHeld_) staleHeld_ = false;  // the earlier held file is gone: the hold rename is next
-        else setPhase(req_phase::Live);
+        if (staleHeld_) {
+            // The taken file is gone: the hold rename is next (the live name made sure of first
+            // where nothing told whether it is there).
+            staleHeld_ = false;
+            heldProven_ = false;
+            // A take of the live file goes first: a host that keeps refusing
+            // the hold still has its posts taken between the tries.
+            takeTurn_ = true;
+            if (touchLive_) {
+                touchLive_ = false;
+                touch("newreq.txt");
+            }
+        } else {
+            heldProven_ = false;
+            setPhase(req_phase::Live);
+        }
         break;
     case req_phase::Live:
         s_.swpLeft = storeLive_;
@@ -578,6 +654,124 @@ void RequestExchange::peeked(bool ok, long code) {
     answered();
 }
 
+RequestExchange::Verdict RequestExchange::checkHeld(bool liveUnknown) {
+    // Nothing taken from the live file: nothing to compare, the file is taken from its start.
+    heldCheck_ = s_.taken > 0 ? HeldCheck::Fetch : HeldCheck::Whole;
+    otherTaken_ = 0;
+    heldTouched_ = false;
+    touchLive_ = liveUnknown;
+    followOn_ = true;
+    return Verdict::Decided;
+}
+
+void RequestExchange::heldTaken() {
+    heldCheck_ = HeldCheck::None;
+    heldTouched_ = false;
+    heldProven_ = true;
+    staleHeld_ = true;
+    followOn_ = true;
+}
+
+void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
+    const QString path = MapPath(host_ + QStringLiteral("reqhld.snf"));
+    if (!ok) {
+        QFile::remove(path);
+        const bool refusal = code >= 500 && code < 600;
+        if (!step.whole && refusal && code != 550) {
+            // A part beyond its end: the file is shorter than what was taken from the live file.
+            heldCheck_ = HeldCheck::Whole;
+            otherTaken_ = 0;
+            followOn_ = true;
+            return;
+        }
+        if (refusal && !heldTouched_) {
+            // Maybe nothing there (a host that says nothing about its names):
+            // made sure of by an empty append, then fetched again.
+            heldTouched_ = true;
+            touch("newreq.hld");
+            return;
+        }
+        // In use or no answer: found out at a later pass; the takes go on meanwhile.
+        Notice(QStringLiteral("Request exchange: the file under the held name cannot be fetched ") + failureText(code) +
+               QStringLiteral("; the hold waits until it is known"));
+        heldTouched_ = false;
+        takeTurn_ = true;
+        return;
+    }
+    const std::optional<QByteArray> read = readAll(path);
+    QFile::remove(path);
+    if (!read) {
+        takeTurn_ = true;
+        return;
+    }
+    const QByteArray& got = *read;
+    if (!step.whole) {
+        const qint64 len = s_.checkLen < 0 ? s_.taken : s_.checkLen;
+        if (got.size() >= len && hashOf(got.left(len)) == s_.takenHash) {
+            Notice(
+                QStringLiteral("Request exchange: the live request file is under the held name (the hold rename's "
+                               "reply was lost); the swap goes on"));
+            heldCheck_ = HeldCheck::None;
+            heldTouched_ = false;
+            touchLive_ = false;
+            setPhase(req_phase::Live);
+            followOn_ = true;
+            return;
+        }
+        Notice(
+            QStringLiteral("Request exchange: a file under the held name is not the live file held; its lines are "
+                           "taken whole before it is deleted"));
+        heldCheck_ = HeldCheck::Whole;
+        otherTaken_ = 0;
+        followOn_ = true;
+        return;
+    }
+    // The held file the last round drained was taken then.
+    if (otherTaken_ == 0 && s_.doneHeld >= 0 && got.size() == s_.doneHeld) {
+        const qint64 len = s_.doneCheckLen < 0 ? s_.doneHeld : s_.doneCheckLen;
+        if (hashOf(got.right(len)) == s_.doneHash) {
+            Notice(QStringLiteral("Request exchange: an earlier round's drained held file is deleted before the hold"));
+            heldTaken();
+            return;
+        }
+    }
+    const qint64 cap = transferSettings().getCap;
+    const bool full = got.size() >= cap + ReqCapExtra(0, otherTaken_);
+    // Its lines; at its end a last line without its line end too (nothing appends to this file).
+    QByteArray lines = full ? CompleteLines(got) : got;
+    if (!full && !lines.isEmpty() && !lines.endsWith('\n')) lines += "\r\n";
+    if (lines.isEmpty() && full) {
+        Notice(
+            QStringLiteral("Request exchange: a line of the file under the held name is longer than the fetch cap (") +
+            QString::number(cap) + QStringLiteral(" bytes) and was not taken"));
+        otherTaken_ += got.size();
+        followOn_ = true;
+        return;
+    }
+    if (!lines.isEmpty()) {
+        const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
+        const QByteArray local = readAll(localPath).value_or(QByteArray());
+        if (!replaceWith(localPath, local + ReqItemsOf(lines))) {
+            takeTurn_ = true;
+            return;
+        }
+        takenSinceWait_ = true;
+        // Taken into the fresh file: the next take of the live file adds to it.
+        if (s_.fresh) {
+            s_.fresh = false;
+            save();
+        }
+    }
+    otherTaken_ += full ? lines.size() : got.size();
+    if (full) {
+        followOn_ = true;
+        return;
+    }
+    Notice(QStringLiteral("Request exchange: ") + QString::number(ReqItemsOf(lines).count('\n')) +
+           QStringLiteral(" lines of the file under the held name were taken"));
+    heldTaken();
+}
+
 RequestExchange::Tri RequestExchange::status(const char* name) {
     const Look& l = look(QLatin1String(name));
     if (useList_) return l.listed > 0 ? Tri::Yes : l.listed < 0 ? Tri::No : Tri::Unknown;
@@ -622,19 +816,40 @@ RequestExchange::Verdict RequestExchange::decide() {
         if (live == Tri::No) {
             // Held (the reply did not say so), or there was none to hold.
             staleHeld_ = false;
+            heldProven_ = false;
+            heldCheck_ = HeldCheck::None;
             setPhase(req_phase::Live);
             followOn_ = true;
             return Verdict::Decided;
         }
-        // Nothing proves the live file there or not: made sure of, then held.
-        if (live == Tri::Unknown) return touch("newreq.txt");
         const Tri hld = status("newreq.hld");
         if (hld == Tri::Ask) return Verdict::Need;
-        // A held file beside the live one is an earlier round's (each round
-        // drains its held file before deleting it): it goes first.
-        if (hld == Tri::Yes && !staleHeld_)
-            Notice(QStringLiteral("Request exchange: an earlier held request file is deleted before the hold"));
-        staleHeld_ = hld == Tri::Yes;
+        if (hld == Tri::No) {
+            // Nothing under the held name: the hold renames over nothing (the
+            // live file made sure of first where nothing tells it is there).
+            staleHeld_ = false;
+            heldProven_ = false;
+            if (live == Tri::Unknown) return touch("newreq.txt");
+            takeTurn_ = true;
+            return Verdict::Decided;
+        }
+        // A file may stand under the held name: the live file held by a hold
+        // whose reply was lost, or another file. Found out before anything
+        // is appended to the live name or done to the held one.
+        if (!heldProven_) {
+            // The live file there and nothing told of the held name (a host
+            // that answers only downloads): the hold did not happen, nothing
+            // is made under the held name, the rename goes.
+            if (live == Tri::Yes && hld == Tri::Unknown) {
+                takeTurn_ = true;
+                return Verdict::Decided;
+            }
+            return checkHeld(live == Tri::Unknown);
+        }
+        // Its posts are taken: it is deleted before the hold.
+        staleHeld_ = true;
+        touchLive_ = live == Tri::Unknown;
+        if (hld == Tri::Unknown) return touch("newreq.hld");
         takeTurn_ = true;
         return Verdict::Decided;
     }
@@ -726,9 +941,9 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     if (!read) return Took::Failed;
     const QByteArray& got = *read;
     const qint64 offset = takeOffset(newFile);
-    fromStart_ = false;
     // The fetch stopped at the cap: more of the file may wait beyond it.
-    const bool full = got.size() >= transferSettings().getCap;
+    const bool full = got.size() >= transferSettings().getCap + ReqCapExtra(newFile ? s_.liveTaken : s_.taken, offset);
+    fromStart(newFile) = false;
     const QByteArray local = readAll(localPath).value_or(QByteArray());
     qint64& taken = newFile ? s_.liveTaken : s_.taken;
     QByteArray& takenHash = newFile ? s_.liveHash : s_.takenHash;
@@ -745,6 +960,11 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         // No record of what was taken: newreq.snf counts when its items are
         // the items of the server file's first lines.
         const qint64 adopted = AdoptedBytes(CompleteLines(got), local);
+        if (adopted < 0 && !local.isEmpty())
+            Notice(
+                QStringLiteral("Request exchange: without reqstate.snf nothing proves what was taken from the server's "
+                               "request file; its ") +
+                QString::number(CompleteLines(got).count('\n')) + QStringLiteral(" lines are taken"));
         taken = std::max<qint64>(adopted, 0);
         const Check c = checkBefore(got, taken);
         checkLen = c.len;
@@ -763,7 +983,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         if (leftOver) return Took::Done;
         // A part that is not what follows the taken bytes (a file rewritten
         // meanwhile): the file again from its start.
-        fromStart_ = true;
+        fromStart(newFile) = true;
         return Took::Again;
     } else {
         notice_ = QStringLiteral(
@@ -786,8 +1006,8 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
             return full ? Took::More : Took::Done;
         }
         Notice(QStringLiteral("Request exchange: a post of ") + QString::number(base + end + 1 - skipFrom) +
-               QStringLiteral(" bytes is longer than a fetch (") + QString::number(transferSettings().getCap) +
-               QStringLiteral(" bytes) and was not taken; the posts after it are taken"));
+               QStringLiteral(" bytes is longer than the fetch cap (") + QString::number(transferSettings().getCap) +
+               QStringLiteral(" bytes and its line end) and was not taken; the posts after it are taken"));
         skipFrom = -1;
         body = body.mid(end + 1);
         base += end + 1;
@@ -803,6 +1023,10 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         return Took::More;
     }
     const qint64 end = at + fresh.size();  // in got: the end of what is now taken
+    // The held file's end without its line end (a post cut as it was held): deleted with it, said so.
+    if (!newFile && s_.phase == req_phase::Drain && !full && got.size() > end)
+        Notice(QStringLiteral("Request exchange: the held request file ends in ") + QString::number(got.size() - end) +
+               QStringLiteral(" bytes without a line end; they are not a complete post and were not taken"));
     // The first take after the main program's fresh start replaces its lone
     // "None" (a web update's drain may be that take).
     const bool replace = s_.fresh;

@@ -42,9 +42,15 @@
 //                  13 where a post too long to take begins that the takes are
 //                     skipping, -1 when none is
 //                  14, 15 the same for the new live file's count of line 9
+//                  16 the size of the last held file a round drained (-1
+//                     none), 17 the SHA-1 of its last bytes ("-" none), 18
+//                     how many last bytes that hash covers: a file under the
+//                     held name that is that file is a finished round's
 //                 written by temporary name and rename before each step (a
-//                 file of the first seven or eleven lines reads with the
-//                 lines after them empty).
+//                 file of the first seven, eleven or fifteen lines reads with
+//                 the lines after them empty).
+//   reqhld.snf    a download of newreq.hld that finds out what the file
+//                 under the held name is (the hold's check below).
 //
 // Server files in the station folder on account B (the station id and "/",
 // never the shared server path, which the settings box and the player chain
@@ -85,9 +91,20 @@
 // MDTM) absence is never concluded: a name the step needs that cannot be
 // found is made sure of by appending an empty file to it (which makes a
 // missing file and changes nothing in one that is there), and the step is
-// tried again; otherwise the step stays due for the next pass. A held file
-// found beside the live one when its hold is refused is an earlier round's,
-// drained before it was to be deleted: it is deleted first. When the live
+// tried again; otherwise the step stays due for the next pass.
+//
+// A step the host may have carried out without its reply coming (a lost
+// reply, a time-out, a stop) is proven by content, never done again over a
+// held file. Before an empty append to newreq.txt and before a rename onto or
+// a delete of newreq.hld whose file is not known to be absent, the file under
+// the held name is fetched from the live file's taken offset: when its check
+// bytes are the ones taken from the live file, the hold happened (its reply
+// was lost) and the live rename follows. Any other file there (a shorter one,
+// one with other bytes) is taken whole from its start into newreq.snf unless
+// it is the held file the last round drained (its size and last bytes are
+// recorded); only then is it deleted before the hold. A start in the hold
+// step begins with a check, so the first hold rename after it never goes
+// over an unknown held file. When the live
 // rename is refused and the new file is still there (the old live file
 // having been held), the new file is appended under the live name, which
 // makes it (a host without rename rights gets its request file so, and a
@@ -121,9 +138,10 @@ constexpr int Idle = 0, Put = 1, Hold = 2, Live = 3, Drain = 4, Drop = 5, Draine
 }
 
 // What a transfer of the exchange does: the phase's own step, a check after
-// that step was refused (a list of the folder, or one name asked for), or a
-// take of the live file.
-enum class ReqStepKind { Step, Check, Take };
+// that step was refused (a list of the folder, or one name asked for), a
+// take of the live file, or a fetch of the file under the held name that
+// finds out what it is (whole: its take from the start).
+enum class ReqStepKind { Step, Check, Take, Held };
 struct ReqStep {
     int phase = req_phase::Idle;
     ReqStepKind kind = ReqStepKind::Take;
@@ -131,6 +149,7 @@ struct ReqStep {
     bool makeDir = false;  // the put's station folder is made first
     bool peek = false;     // the check asks the name for its first byte, not its size
     QString touch;         // the step is an empty append that makes sure of this name
+    bool whole = false;    // Held: the file is taken from its start, not compared
     bool operator==(const ReqStep&) const = default;
 };
 
@@ -150,6 +169,9 @@ struct ReqExchangeState {
     qint64 skipFrom = -1;      // where the post the takes are skipping begins; -1 none
     qint64 liveCheckLen = -1;  // the same for the new live file
     qint64 liveSkipFrom = -1;
+    qint64 doneHeld = -1;  // the size of the held file the last round drained; -1 none
+    QByteArray doneHash;   // the hash of its last doneCheckLen bytes
+    qint64 doneCheckLen = -1;
 };
 
 // How many of the last taken bytes a take checks before it adds the lines after them.
@@ -163,8 +185,14 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes);
 // complete line (a line without its end is not there yet).
 QByteArray ReqItemsOf(const QByteArray& completeLines);
 // The bytes of completeLines' first lines whose items are items (the
-// content of newreq.snf), -1 when no such lines begin the file.
+// content of newreq.snf), or else whose items end it (newreq.snf after a
+// swap or a replacement: earlier files' items before the server file's);
+// -1 when no first lines of the file are either.
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
+// The bytes a take of a file may fetch beyond the cap: the check bytes
+// before the taken count (fetched again) and a line end, so a post of the
+// full cap is taken whole.
+qint64 ReqCapExtra(qint64 taken, qint64 offset);
 // The complete lines of a download (up to and with its last line end).
 QByteArray CompleteLines(const QByteArray& bytes);
 
@@ -282,13 +310,26 @@ private:
     Verdict touch(const char* name);
     // The step stays due; a take of the live file goes before its next try.
     void noProof();
+    // What stands under the held name may be the live file held by a hold
+    // whose reply was lost: it is fetched and compared first.
+    Verdict checkHeld(bool liveUnknown);
+    // The end of a fetch of the file under the held name.
+    void heldFetched(const ReqStep& step, bool ok, long code);
+    // The file under the held name was taken (or is a finished round's): it
+    // is deleted before the hold.
+    void heldTaken();
+    // A new swap: nothing is known of the held name.
+    void resetHold();
+    // The fetch from the start of the file that a take of it does next.
+    bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
+    bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }
 
     QString host_;
     ReqExchangeState s_;
     bool takenSinceWait_ = false;
     bool check_ = false;      // the step was refused: the folder's list is next
     bool takeTurn_ = false;   // the step was refused: a take of the live file goes before its next try
-    bool staleHeld_ = false;  // an earlier round's held file stands in the hold rename's way: deleted first
+    bool staleHeld_ = false;  // a held file whose posts are taken stands in the hold rename's way: deleted first
     bool folderDue_ = false;  // a put was refused: the station folder is made before the next one
     bool storeLive_ = false;  // the live rename was refused with no live file there: the new file is appended
     bool listsFail_ = false;  // a list proved nothing in this run: checks ask for names
@@ -299,9 +340,19 @@ private:
     bool peek_ = false;       // the name is asked for its first byte, not its size
     QString need_;
     bool needPeek_ = false;
-    QString touch_;           // the name an empty append makes sure of before the step ("" none)
-    bool fromStart_ = false;  // the next take fetches from the start (a part did not match)
-    bool followOn_ = false;   // the next transfer follows at once: the swap goes on, or a take has more
+    QString touch_;  // the name an empty append makes sure of before the step ("" none)
+    // The next take of the file fetches from its start (a part did not match),
+    // each file its own: the file of the taken count (the live one, the held
+    // one during the drain) and the new live file.
+    bool fromStartOld_ = false;
+    bool fromStartNew_ = false;
+    enum class HeldCheck { None, Fetch, Whole };
+    HeldCheck heldCheck_ = HeldCheck::None;  // the file under the held name is being found out
+    bool heldTouched_ = false;               // its fetch was refused: an empty append made sure of the name
+    bool heldProven_ = false;                // its posts were taken or it is a finished round's: it may go
+    bool touchLive_ = false;                 // the live file's presence is unknown: made sure of before the hold
+    qint64 otherTaken_ = 0;                  // bytes of a file under the held name (not the live one) taken
+    bool followOn_ = false;                  // the next transfer follows at once: the swap goes on, or a take has more
     QString notice_;
 };
 

@@ -93,6 +93,8 @@ bool RequestPass::folderReady() const {
 
 bool RequestPass::swapping() { return folderReady() && exchange().swapping(); }
 
+bool RequestPass::holding() { return folderReady() && exchange().betweenRenames(); }
+
 void RequestPass::Get_Request() {
     SnvstState& st = state();
     // 1. Busy: nothing this time; nor before the login.

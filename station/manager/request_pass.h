@@ -39,6 +39,9 @@ public:
     // A swap is recorded as under way and this run's login has made the
     // station folder (a start-up finishes it before anything else but the login).
     bool swapping();
+    // The swap recorded is between its two renames and this run's login has
+    // made the station folder: its pass goes before anything else.
+    bool holding();
 
 private:
     bool folderReady() const;

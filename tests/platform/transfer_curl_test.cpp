@@ -269,15 +269,17 @@ TEST_F(CurlTransferTest, AGetFromAnOffsetGivesTheBytesFromThereUpToTheCapOnEvery
             bool upToCap;
             int last;
             QByteArray bytes;
+            long long extra = 0;  // bytes allowed beyond the cap
         };
-        for (const Case& c :
-             {Case{2000, false, 12, file.mid(2000)}, Case{0, true, 12, file.left(1000)},
-              Case{700, true, 12, file.mid(700, 1000)}, Case{700, false, 11, {}}, Case{file.size(), true, 12, {}}}) {
+        for (const Case& c : {Case{2000, false, 12, file.mid(2000)}, Case{0, true, 12, file.left(1000)},
+                              Case{700, true, 12, file.mid(700, 1000)}, Case{700, true, 12, file.mid(700, 1514), 514},
+                              Case{700, false, 11, {}}, Case{file.size(), true, 12, {}}}) {
             SCOPED_TRACE(c.offset);
             QFile::remove(got);
             TransferRequest r{host.accountB(), TransferVerb::Get, got, QStringLiteral("newreq.txt"), {}};
             r.offset = c.offset;
             r.upToCap = c.upToCap;
+            r.capExtra = c.extra;
             EXPECT_EQ(run(r).back(), c.last) << control->ResponseCode() << " " << control->ResponseInfo().toStdString();
             if (c.last == 12) {
                 EXPECT_EQ(FileBytes(got), c.bytes);

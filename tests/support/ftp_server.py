@@ -62,6 +62,12 @@ Modes:
   announce    the reply that opens a download names the whole file's size,
               "(N bytes)", also after a REST (as some servers do)
   norest      downloads are not restarted at an offset: REST is answered 502
+  -- lost replies: a step the host carries out whose reply never comes --
+  lostlate    the first rename onto newreq.hld and the first delete of
+              newreq.hld that succeed are carried out and answered 3 s late
+              (past the tests' reply limit of 2 s; logged "LATE")
+  lostdrop    the same two are carried out and the control connection is
+              closed without an answer (logged "LOST")
 
 Several modes combine as a comma-separated list ("norename,quota").
 
@@ -439,6 +445,51 @@ def main():
 
     if "norest" in modes:
         Handler = NoRestHandler
+
+    lost = {"RNTO": 0, "DELE": 0}
+
+    class LostReplyHandler(Handler):
+        def lose_reply(self, cmd, path):
+            # Only the first of each whose work is done: the reply to it is lost.
+            if os.path.basename(path) == "newreq.hld" and lost[cmd] == 0:
+                self._losing = cmd
+            return None
+
+        def ftp_RNTO(self, path):
+            self.lose_reply("RNTO", path)
+            try:
+                return super().ftp_RNTO(path)
+            finally:
+                self._losing = None
+
+        def ftp_DELE(self, path):
+            self.lose_reply("DELE", path)
+            try:
+                return super().ftp_DELE(path)
+            finally:
+                self._losing = None
+
+        def respond(self, resp, *args, **kwargs):
+            cmd = getattr(self, "_losing", None)
+            if cmd and resp.startswith("250"):
+                lost[cmd] += 1
+                self._losing = None
+                if "lostdrop" in modes:
+                    log.write("LOST\n")
+                    self.close()
+                    return None
+                log.write("LATE\n")
+
+                def late():
+                    if not self._closed:
+                        base_respond(self, resp)
+                self.ioloop.call_later(3.0, late)
+                return None
+            return super().respond(resp, *args, **kwargs)
+
+    base_respond = Handler.respond
+    if modes & {"lostlate", "lostdrop"}:
+        Handler = LostReplyHandler
 
     if "throttle" in modes:
         Handler.dtp_handler = Throttled

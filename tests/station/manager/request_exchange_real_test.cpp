@@ -508,6 +508,77 @@ TEST_F(ExchangeRealTest, APostLongerThanTheFetchCapIsSkippedAndLoggedAndThePosts
     }
 }
 
+// A rename onto the held name and a delete of it that the host carries out
+// and then answers late (past the reply limit) or never (the connection
+// dropped), and the station manager stopped while such a reply is on its
+// way, on hosts where nothing proves a name absent (listings refused and no
+// SIZE or MDTM, no list right), one of them refusing a rename onto an
+// existing name: every post is taken once, the swaps end and the rounds
+// complete.
+TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
+    struct Case {
+        const char* mode;
+        bool stop;  // stopped while the late reply is on its way
+    };
+    for (const Case& c : {Case{"nolist,nosize,lostlate", false}, Case{"nolistright,lostdrop", false},
+                          Case{"nolist,nosize,norename,lostdrop", false}, Case{"nolist,nosize,norename,lostlate", true},
+                          Case{"nolistright,lostlate", true}}) {
+        SCOPED_TRACE(c.mode);
+        TestFtpServer server;
+        const QString folder = startOn(server, c.mode);
+        ASSERT_FALSE(HasFatalFailure());
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        pages();
+        frmStationMgr& w = frmStationMgr::instance();
+        Poster poster{folder + QStringLiteral("/newreq.txt")};
+        MainStandIn main;
+        testing::LogCapture log;
+        bool stopped = false;
+        // The pass's transfers to their end; where the case stops, the first
+        // late reply's wait is cut by a stop and a start (its login cycle run).
+        const auto settleOrStop = [&] {
+            for (int i = 0; i < 2; ++i) {
+                bool stopNow = false;
+                testing::waitReal(
+                    [&] {
+                        if (w.requests().exchange().swapping()) poster.post();
+                        else if (poster.burst)
+                            for (int k = 0; k < 4; ++k) poster.post();
+                        if (c.stop && !stopped && w.transfer().busy() &&
+                            server.log().contains(QStringLiteral("LATE"))) {
+                            stopNow = true;
+                            return true;
+                        }
+                        return !w.transfer().busy() && EventQueue::pending() == 0;
+                    },
+                    15000);
+                if (!stopNow) return;
+                stopped = true;
+                startedAgain(w);
+                ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+                w.Web_Check();
+            }
+        };
+        int pass = 0;
+        for (; pass < 200 && (main.resets < 2 || pass < 20); ++pass) {
+            poster.burst = main.line <= 255;
+            stationPass(w, poster, settleOrStop);
+            main.check(home.path());
+        }
+        expectEveryPostTakenOnce(w, poster, main, folder, true, false);
+        EXPECT_GE(main.resets, 2);
+        EXPECT_EQ(stopped, c.stop);
+        // Both steps were carried out with their replies lost.
+        const QStringList said = server.log();
+        EXPECT_EQ(said.count(QStringLiteral("LATE")) + said.count(QStringLiteral("LOST")), 2);
+        EXPECT_EQ(log.containing(QStringLiteral("the hold rename's reply was lost")).size(), 1)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        std::cout << "[ mode " << c.mode << (c.stop ? " stopped" : "") << " ] passes " << pass << ", posts "
+                  << poster.accepted.size() << ", resets " << main.resets << ", refused " << poster.refused << "\n";
+        endCase();
+    }
+}
+
 // The station manager stopped and started again at each step of a reset
 // round's swap (a transfer cut off as it ran), its start a real one: the
 // server path box's "/" as the shared remote folder and the login still to

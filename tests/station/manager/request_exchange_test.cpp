@@ -283,8 +283,10 @@ TEST_F(ExchangeTest, TakesGoPartByPartAndAPostLongerThanTheCapIsSkippedAndLogged
 }
 
 // Without the state file newreq.snf counts as taken when its items are the
-// items of the server file's first lines; a post with a comma or a double
-// quote is one quoted item there, never taken again.
+// items of the server file's first lines, or when they end it (a swap or a
+// replacement put the server file there after other files' items); a post
+// with a comma or a double quote is one quoted item there, never taken
+// again. Where nothing proves what was taken the log says so.
 TEST_F(ExchangeTest, WithoutItsStateFileNewreqIsAdoptedByItsItems) {
     struct Case {
         const char* name;
@@ -296,14 +298,55 @@ TEST_F(ExchangeTest, WithoutItsStateFileNewreqIsAdoptedByItsItems) {
     for (const Case& c : {Case{"plain", "None\r\nOld\r\n", "None\r\nOld\r\nNew\r\n", "None|Old|New"},
                           Case{"comma and quote", station::ReqItemsOf("None\r\nA, B\r\nSay \"hi\"\r\n"),
                                "None\r\nA, B\r\nSay \"hi\"\r\nNew\r\n", "None|A, B|Say 'hi'|New"},
+                          Case{"after a swap", "None\r\nOld\r\nHeld\r\nNone\r\nNew 1\r\n", "None\r\nNew 1\r\nNew 2\r\n",
+                               "None|Old|Held|None|New 1|New 2"},
+                          Case{"after a replacement", station::ReqItemsOf("None\r\nOld\r\nNone\r\nA, B\r\n"),
+                               "None\r\nA, B\r\nC\r\n", "None|Old|None|A, B|C"},
                           Case{"another file", "None\r\nX\r\n", "None\r\nY\r\n", "None|X|None|Y"}}) {
         SCOPED_TRACE(c.name);
+        testing::LogCapture log;
         writeFile(QStringLiteral("newreq.snf"), c.local);
         QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
         w.requests().restartExchange();
         server.live() = c.live;
         pass(w);
         EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), c.after);
+        EXPECT_EQ(log.containing(QStringLiteral("nothing proves what was taken")).size(),
+                  QByteArray(c.name) == "another file" ? 1 : 0);
+    }
+}
+
+// A post of up to the fetch cap (100 bytes here) is taken whole wherever it
+// begins (the check bytes fetched again before it do not count against the
+// cap); only a longer one is skipped, logged with the cap.
+TEST_F(ExchangeTest, APostIsSkippedOnlyWhenLongerThanTheFetchCap) {
+    struct SmallCap {
+        SmallCap() {
+            TransferSettings small;
+            small.getCap = 100;
+            setTransferSettings(small);
+        }
+        ~SmallCap() { setTransferSettings({}); }
+    } cap;
+    frmStationMgr& w = window();
+    for (const int size : {90, 98, 100, 101}) {
+        SCOPED_TRACE(size);
+        const QByteArray before = "None\r\nFirst post\r\nSecond post\r\n";
+        takenByBoth(w, before);
+        const QByteArray post(size, 'p');
+        server.live() += post + "\r\nAfter\r\n";
+        testing::LogCapture log;
+        for (int i = 0; i < 4; ++i) pass(w);
+        const QStringList said = log.containing(QStringLiteral("was not taken"));
+        if (size <= 100) {
+            EXPECT_EQ(local().mid(3), QStringList({QString::fromLatin1(post), QStringLiteral("After")}));
+            EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(local().mid(3), QStringList({QStringLiteral("After")}));
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said.first().contains(QStringLiteral("longer than the fetch cap (100 bytes")))
+                << said.first().toStdString();
+        }
     }
 }
 
@@ -502,6 +545,14 @@ TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileA
         if (c.staleHeldFile) server.files["FM53749/newreq.hld"] = "Taken before\r\n";
         for (const char* f : {"reqclear.snf", "reqget.snf"}) QFile::remove(home.filePath(QString::fromLatin1(f)));
         takenByBoth(w, takenRequests());
+        if (c.staleHeldFile) {
+            // The state records the held file that round drained.
+            ReqExchangeState s = *station::ParseReqState(fileBytes(QStringLiteral("reqstate.snf")));
+            s.doneHeld = 14;
+            s.doneHash = QCryptographicHash::hash("Taken before\r\n", QCryptographicHash::Sha1).toHex();
+            writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+            w.requests().restartExchange();
+        }
         st.Req_Mode = 0;
         st.Req_Seen = 0;
         MainStandIn main;
@@ -546,6 +597,139 @@ TEST_F(ExchangeTest, ARefusedStepStaysDueAndEveryPostIsTakenOnceWithTheLiveFileA
         EXPECT_FALSE(server.has("newreq.swp"));
         EXPECT_EQ(recorded(), req_phase::Idle);
     }
+}
+
+// A hold rename the host carried out whose reply never came (a time-out, a
+// dropped connection, a stop in that window), on hosts where nothing proves a
+// name absent: the file under the held name is found to be the live file by
+// its bytes and the swap goes on. No empty live file is held over it, no held
+// file is deleted as an earlier one: every post is taken once, the log says
+// what happened, and the round ends.
+TEST_F(ExchangeTest, AHoldWhoseReplyWasLostIsProvenByContentAndLosesNoPost) {
+    using V = TransferVerb;
+    using R = StandInServer::Refusal;
+    struct Host {
+        const char* name;
+        long sizeCode;
+        bool noRenameOver;
+    };
+    struct Loss {
+        const char* name;
+        long code;  // 0: the station manager stopped while the reply was on its way
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Host& h : {Host{"no lists, no SIZE", 502, false}, Host{"no list right", 550, false},
+                          Host{"no lists, no SIZE, no rename over a file", 502, true}}) {
+        for (const Loss& loss : {Loss{"timed out", 28}, Loss{"connection dropped", 421}, Loss{"stopped", 0}}) {
+            SCOPED_TRACE(std::string(h.name) + ", " + loss.name);
+            server.files.clear();
+            server.listCode = 550;
+            server.sizeCode = h.sizeCode;
+            server.noRenameOver = h.noRenameOver;
+            for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf"})
+                QFile::remove(home.filePath(QString::fromLatin1(f)));
+            takenByBoth(w, takenRequests(), QStringLiteral("FM53749/"));
+            loggedIn();
+            st.Req_Mode = 0;
+            st.Req_Seen = 0;
+            // The hold rename done on the server, its reply lost (or never
+            // seen: the station manager stopped meanwhile).
+            server.refusals = {R{V::Rename, "newreq.txt", loss.code, "", 1, true}};
+            bool stopDue = false;
+            int stops = 0;
+            server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
+                if (loss.code != 0 || stops > 0 || stopDue || r.verb != V::Rename ||
+                    r.renameTo != QLatin1String("newreq.hld"))
+                    return std::nullopt;
+                stopDue = true;
+                server.refusals.front().times = 0;
+                server.serve(r);
+                SimTransferStep hung;
+                hung.holdMs = -1;
+                return hung;
+            };
+            MainStandIn main;
+            main.line = 250;
+            Listener listener{server};
+            testing::LogCapture log;
+            const auto cycle = [&] {
+                if (st.Login_State == 0) {
+                    ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+                    w.Web_Check();
+                } else {
+                    if (st.Req_Mode == 0) st.Req_Mode = 1;
+                    w.Web_Check();
+                }
+                scheduler.runFor(1000);
+                if (stopDue) {
+                    stopDue = false;
+                    ++stops;
+                    startedAgain(w);
+                }
+            };
+            for (int round = 0; round < 24; ++round) {
+                // Quiet between "need" and the round's start, then posts around each step.
+                if (round < 3 || round > 6) listener.post(2);
+                cycle();
+                cycle();
+                main.check(home.path());
+            }
+            for (int i = 0; i < 6; ++i) {
+                cycle();
+                main.check(home.path());
+            }
+            QStringList got = main.requests(), want = listener.posted;
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+            EXPECT_EQ(server.refusals.front().times, 0);
+            EXPECT_EQ(stops, loss.code == 0 ? 1 : 0);
+            EXPECT_EQ(main.resets, 1);
+            EXPECT_EQ(recorded(), req_phase::Idle);
+            EXPECT_FALSE(server.has("newreq.hld"));
+            EXPECT_FALSE(server.has("newreq.swp"));
+            EXPECT_EQ(log.containing(QStringLiteral("the hold rename's reply was lost")).size(), 1)
+                << log.lines().join(QLatin1Char('\n')).toStdString();
+            server.intercept = nullptr;
+        }
+    }
+}
+
+// A held file shorter than what was taken from it (one replaced meanwhile):
+// the drain's part from the taken offset is refused, the take of the new live
+// file between the tries keeps its own place, and the held file is taken
+// from its start: the swap ends.
+TEST_F(ExchangeTest, AHeldFileShorterThanWhatWasTakenIsTakenFromItsStartAndTheSwapEnds) {
+    frmStationMgr& w = window();
+    const QByteArray taken = takenRequests();
+    server.files.clear();
+    server.files["FM53749/newreq.hld"] = "None\r\nReplaced\r\n";
+    server.live() = "None\r\nNew 1\r\n";
+    writeFile(QStringLiteral("newreq.snf"), taken);
+    ReqExchangeState s;
+    s.phase = req_phase::Drain;
+    s.taken = taken.size();
+    s.takenHash = QCryptographicHash::hash(taken.right(100), QCryptographicHash::Sha1).toHex();
+    s.checkLen = 100;
+    s.folder = QStringLiteral("FM53749/");
+    writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+    w.requests().restartExchange();
+    loggedIn();
+    for (int i = 0; i < 8 && recorded() != req_phase::Drained; ++i) {
+        server.live() += "New " + QByteArray::number(i + 2) + "\r\n";
+        pass(w);
+    }
+    EXPECT_EQ(recorded(), req_phase::Drained);
+    EXPECT_FALSE(server.has("newreq.hld"));
+    const QStringList after = local().mid(250);
+    EXPECT_TRUE(after.contains(QStringLiteral("Replaced"))) << after.join('|').toStdString();
+    // The new live file's lines, each once.
+    QStringList news = after.filter(QStringLiteral("New "));
+    const qsizetype n = news.size();
+    news.removeDuplicates();
+    EXPECT_EQ(news.size(), n);
+    EXPECT_TRUE(news.contains(QStringLiteral("New 1")));
 }
 
 // A take still running when the round's swap starts ends without moving the

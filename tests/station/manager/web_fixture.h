@@ -187,7 +187,7 @@ struct StandInServer {
                 step.info = QStringLiteral("Invalid REST parameter.");
                 return step;
             }
-            const long long cap = transferSettings().getCap;
+            const long long cap = transferSettings().getCap + r.capExtra;
             if (bytes.size() - r.offset > cap && !r.upToCap) {
                 step.code = 63;
                 step.info = QStringLiteral("The file is larger than the cap");
