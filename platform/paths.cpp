@@ -198,14 +198,14 @@ QString PathMapper::map(const QString& programPath) {
     auto found = folders_.find(key);
     if (found == folders_.end()) {
         Folder f;
-        // A drive's root: its entries map by their own rules (the install folder on c:).
-        f.root = parts(key.mid(2)).isEmpty();
+        // The root of c:, where the install folder's name maps by a rule of its own.
+        f.rootOfC = programPath[0].toLower() == QLatin1Char('c') && parts(key.mid(2)).isEmpty();
         f.native = MapPath(key);
         f.isDir = QFileInfo(f.native).isDir();
         found = folders_.insert(key, f);
     }
     Folder& folder = *found;
-    if (folder.root) return MapPath(programPath);
+    if (folder.rootOfC && name.compare(QLatin1String("ktrvsnv"), Qt::CaseInsensitive) == 0) return MapPath(programPath);
     const auto join = [&folder](const QString& n) {
         return folder.native.endsWith(QLatin1Char('/')) ? folder.native + n : folder.native + QLatin1Char('/') + n;
     };

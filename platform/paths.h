@@ -66,7 +66,7 @@ public:
 private:
     struct Folder {
         QString native;
-        bool root = false;
+        bool rootOfC = false;
         bool isDir = false;
         bool listed = false;
         QHash<QString, QStringList> byFoldedName;
