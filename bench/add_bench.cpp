@@ -1,7 +1,9 @@
 // Folder import benchmark: the Auto Load Wizard adding a folder of 1,000
 // generated WAV files (add all, no questions) into a library of 10,000 and of
 // 100,000 songs, offscreen, with the wizard's progress label written for each
-// file. Each run removes the rows the run before added.
+// file. Each run removes the rows the run before added. And the wizard's
+// look at the files of a library of 100,000 songs whose files are there
+// (100 rows for each of the 1,000 files), which each pass makes when it starts.
 //
 // The libraries and the WAV folder are kept in $TMPDIR/snv_bench (or
 // /tmp/snv_bench) and made on the first run; the folder is reached as drive d:.
@@ -18,6 +20,7 @@
 #include "platform/sqlitestmt.h"
 #include "platform/wav.h"
 #include "player/library/ad_wiz.h"
+#include "player/library/folder_import.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
@@ -49,7 +52,12 @@ bool makeWavs(const QString& folder) {
     return true;
 }
 
-bool makeLibrary(const QString& path, int songs) {
+QString missingFile(int i) { return QStringLiteral("c:\\music\\song %1.mp3").arg(i); }
+
+// A file of the WAV folder, named in other letter case.
+QString wavFile(int i) { return QStringLiteral("d:\\tune %1 - band %2.WAV").arg(i % kFiles).arg(i % kFiles % 50); }
+
+bool makeLibrary(const QString& path, int songs, QString (*file)(int) = missingFile) {
     if (QFile::exists(path)) return true;
     QString error;
     if (!selection::fixtures::makeMusicDatabase(path, &error)) return false;
@@ -61,7 +69,7 @@ bool makeLibrary(const QString& path, int songs) {
         sqlite3_reset(st.get());
         bindValue(st.get(), 1, Value(QStringLiteral("Song %1").arg(i)));
         bindValue(st.get(), 2, Value(QStringLiteral("Artist %1").arg(i % 2000)));
-        bindValue(st.get(), 3, Value(QStringLiteral("c:\\music\\song %1.mp3").arg(i)));
+        bindValue(st.get(), 3, Value(file(i)));
         if (sqlite3_step(st.get()) != SQLITE_DONE) return false;
     }
     return tx.commit();
@@ -104,5 +112,22 @@ void BM_FolderImport(benchmark::State& s) {
     setDialogs(nullptr);
 }
 BENCHMARK(BM_FolderImport)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryFiles(benchmark::State& s) {
+    const QString wavs = benchDir() + QStringLiteral("/wavs");
+    const QString library = benchDir() + QStringLiteral("/files_100000.mdb");
+    qputenv("SNV_DRIVES", ("d=" + wavs).toUtf8());
+    if (!makeWavs(wavs) || !makeLibrary(library, 100000, wavFile)) {
+        s.SkipWithError("cannot make the files");
+        return;
+    }
+    Database db = Database::open(library);
+    for (auto _ : s) {
+        folderimport::LibraryFiles files;
+        if (!files.read(db)) s.SkipWithError("the library cannot be read");
+        if (!files.holds(wavs + QStringLiteral("/Tune 7 - Band 7.wav"))) s.SkipWithError("a file is not found");
+    }
+}
+BENCHMARK(BM_LibraryFiles)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -30,15 +31,37 @@ std::optional<QStringList> ListFiles(const QString& programFolder, const QString
             while (const dirent* e = ::readdir(d)) {
                 const QByteArray raw(e->d_name);
                 const QString name = QFile::decodeName(raw);
-                if (raw.startsWith('.') || QFile::encodeName(name) == raw || !match.match(name).hasMatch()) continue;
+                if (raw.startsWith('.') || !match.match(name).hasMatch()) continue;
                 struct stat info {};
-                if (::fstatat(::dirfd(d), e->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) *unreadable << name;
+                const bool there = ::fstatat(::dirfd(d), e->d_name, &info, 0) == 0;
+                if (QFile::encodeName(name) != raw) {
+                    if (there && S_ISREG(info.st_mode)) *unreadable << name;
+                } else if (!there && ::fstatat(::dirfd(d), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISLNK(info.st_mode)) {
+                    *unreadable << name;
+                }
             }
             ::closedir(d);
         }
         unreadable->sort(Qt::CaseInsensitive);
     }
     return dir.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList FolderFileNames(const QString& programFolder) {
+    QStringList names;
+    DIR* d = ::opendir(QFile::encodeName(MapPath(programFolder)).constData());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..") continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(d), e->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) continue;
+        names << QFile::decodeName(raw);
+    }
+    ::closedir(d);
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }
 
 QStringList SubFolders(const QString& programFolder) {
@@ -89,8 +112,8 @@ void DirListBox::open(int index) {
         const QString native = native_.endsWith(QLatin1Char('/')) ? native_ + entry
                                                                   : native_ + QLatin1Char('/') + entry;
         if (const QString problem = StoredFormProblem(native); !problem.isEmpty()) {
-            MsgBox(QStringLiteral("The folder ") + native + QStringLiteral(" cannot be opened: ") + problem +
-                   QLatin1Char('.'));
+            MsgBox(QStringLiteral("The folder ") + JoinFolder(path_, entry) + QStringLiteral(" cannot be opened: ") +
+                   problem + QLatin1Char('.'));
             return;
         }
         setPath(JoinFolder(path_, entry));

@@ -18,12 +18,17 @@
 namespace snv {
 
 // The files of a folder (in the program's form or native) matching pattern;
-// nothing when the folder cannot be read. A name that is no UTF-8 text
-// names no file once read as text: the listing leaves it out and, when
-// unreadable is given, puts it there as far as it reads (U+FFFD for each
-// byte that does not).
+// nothing when the folder cannot be read. Names the listing leaves out
+// though they match, when unreadable is given, go there: a file whose name
+// is no UTF-8 text (it names no file once read as text; as far as it reads,
+// U+FFFD for each byte that does not), and a link that leads nowhere or to
+// itself.
 std::optional<QStringList> ListFiles(const QString& programFolder, const QString& pattern,
                                      QStringList* unreadable = nullptr);
+// Every name of a folder that is no folder (a link counts as what it leads
+// to; one leading nowhere counts), hidden names too, each as far as it reads,
+// in name order; empty when the folder cannot be read.
+QStringList FolderFileNames(const QString& programFolder);
 // The sub-folders of a folder in name order (no dot-folders); empty when it cannot be read.
 QStringList SubFolders(const QString& programFolder);
 // A folder and a name joined with one "\" ("c:\" + "a" -> "c:\a").

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -183,6 +184,42 @@ QString StoredPath(const QString& path) {
     const QString native = MapPath(path);
     if (!native.startsWith(QLatin1Char('/')) || native.startsWith(kNowhere)) return path;
     return ProgramPath(native);
+}
+
+QString PathMapper::map(const QString& programPath) {
+    // Only a file below a drive's folder ("x:\...\name") is worth the cache;
+    // anything else maps at once.
+    const qsizetype sep = std::max(programPath.lastIndexOf(QLatin1Char('\\')),
+                                   programPath.lastIndexOf(QLatin1Char('/')));
+    if (!hasDrive(programPath) || sep < 2) return MapPath(programPath);
+    const QString name = programPath.mid(sep + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return MapPath(programPath);
+    const QString key = programPath.left(sep);
+    auto found = folders_.find(key);
+    if (found == folders_.end()) {
+        Folder f;
+        // The root of c:, where the install folder's name maps by a rule of its own.
+        f.rootOfC = programPath[0].toLower() == QLatin1Char('c') && parts(key.mid(2)).isEmpty();
+        f.native = MapPath(key);
+        f.isDir = QFileInfo(f.native).isDir();
+        found = folders_.insert(key, f);
+    }
+    Folder& folder = *found;
+    if (folder.rootOfC && name.compare(QLatin1String("ktrvsnv"), Qt::CaseInsensitive) == 0) return MapPath(programPath);
+    const auto join = [&folder](const QString& n) {
+        return folder.native.endsWith(QLatin1Char('/')) ? folder.native + n : folder.native + QLatin1Char('/') + n;
+    };
+    const QString path = join(name);
+    if (!folder.isDir || QFileInfo::exists(path)) return path;
+    // Not there as written: the one entry that matches without regard to case, as MapPath takes it.
+    if (!folder.listed) {
+        folder.listed = true;
+        for (const QString& e :
+             QDir(folder.native).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            folder.byFoldedName[e.toCaseFolded()] << e;
+    }
+    const QStringList matches = folder.byFoldedName.value(name.toCaseFolded());
+    return matches.size() == 1 ? join(matches.first()) : path;
 }
 
 QString StoredFormProblem(const QString& nativePath) {

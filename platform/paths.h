@@ -19,6 +19,7 @@
 // exist as written but one folder entry matches it without regard to case,
 // that entry is used.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,25 @@ QString ProgramPath(const QString& nativePath);
 // the drive table, a network path) and anything that is no absolute path (a
 // relative path, an address) comes back unchanged.
 QString StoredPath(const QString& path);
+
+// MapPath for many paths in one pass (the song table's files): each folder
+// is mapped once and a name not there as written is matched without regard
+// to case in one listing of its folder. Gives what MapPath gives while the
+// folders it has seen do not change; a mapper lives for one pass.
+class PathMapper {
+public:
+    QString map(const QString& programPath);
+
+private:
+    struct Folder {
+        QString native;
+        bool rootOfC = false;
+        bool isDir = false;
+        bool listed = false;
+        QHash<QString, QStringList> byFoldedName;
+    };
+    QHash<QString, Folder> folders_;
+};
 
 // Why a native file or folder has no stored form of the program's own
 // ("x:\..."), one that MapPath leads back to it; "" when it has one. The

@@ -1,10 +1,15 @@
 #include "player/library/folder_import.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/database.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "player/library/song_add.h"
 #include "player/library/song_table.h"
 
 namespace snv::folderimport {
@@ -38,7 +43,70 @@ bool inLibrary(const Database& db, const QString& path) {
     return false;
 }
 
+namespace {
+// The device and inode of the file a native path leads to.
+std::optional<std::pair<unsigned long long, unsigned long long>> fileId(const QString& nativePath) {
+    struct stat info {};
+    if (!nativePath.startsWith(QLatin1Char('/')) || ::stat(QFile::encodeName(nativePath).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair<unsigned long long, unsigned long long>(info.st_dev, info.st_ino);
+}
+}  // namespace
+
+bool LibraryFiles::read(const Database& db, QString* error) {
+    files_.clear();
+    QueryRows rows;
+    if (!rows.open(db, QStringLiteral("SELECT %1 FROM \"Recordings1\"").arg(songColumnSql(song::LongTitle)))) {
+        if (error) *error = rows.lastError();
+        return false;
+    }
+    // Each row's path mapped once, each folder once for all its rows.
+    PathMapper mapper;
+    while (rows.next()) {
+        const QString stored = rows.value(0).toText();
+        if (stored.isEmpty()) continue;
+        if (const auto id = fileId(mapper.map(stored))) files_.insert(*id);
+    }
+    if (!rows.lastError().isEmpty()) {
+        if (error) *error = rows.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool LibraryFiles::holds(const QString& nativePath) const {
+    const auto id = fileId(nativePath);
+    return id && files_.count(*id) > 0;
+}
+
+void LibraryFiles::add(const QString& nativePath) {
+    if (const auto id = fileId(nativePath)) files_.insert(*id);
+}
+
+QString fileProblem(const QString& nativePath) {
+    // A link that leads nowhere has no real path: say what the system says of it.
+    if (QFileInfo(nativePath).isSymLink())
+        if (QString problem = songadd::readProblem(nativePath); !problem.isEmpty()) return problem;
+    if (QString problem = StoredFormProblem(nativePath); !problem.isEmpty()) return problem;
+    return songadd::readProblem(nativePath);
+}
+
 QString countMessage(int count) { return Str(count) + QStringLiteral(" Records were ADDED from this Folder"); }
+
+QString countBox(const PassCount& pass) {
+    QStringList lines{countMessage(pass.added)};
+    if (pass.already > 0) {
+        QString line = Str(pass.already) + QStringLiteral(" Files were ALREADY in your database");
+        if (pass.throughLink > 0)
+            line += QStringLiteral(", %1 of them reached here through a link").arg(pass.throughLink);
+        lines << line;
+    }
+    if (!pass.skipped.isEmpty()) lines << skippedMessage(pass.skipped);
+    if (pass.passedOver > 0)
+        lines << Str(pass.passedOver) +
+                     QStringLiteral(" other Files in this Folder were passed over as hidden or not media");
+    return lines.join(QStringLiteral("\r\n"));
+}
 
 QString skippedMessage(const QStringList& skipped) {
     if (skipped.isEmpty()) return QString();

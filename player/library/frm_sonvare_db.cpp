@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <optional>
 
@@ -1120,6 +1121,9 @@ void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& nam
         }
         const std::optional<Value> created = songadd::fileDate(MapPath(fileName));
         if (!created) Fail(QStringLiteral("cannot read the date of ") + fileName);
+        // A file the players cannot open is no song: refused now rather than when it is played.
+        if (const QString why = songadd::readProblem(MapPath(fileName)); !why.isEmpty())
+            Fail(fileName + QStringLiteral(": ") + why);
         write(song::CreationDate, *created);
         // A shortcut's row holds its address, unmapped; its own name gave the title.
         if (fileName.endsWith(QLatin1String("url"))) write(song::LongTitle, Value(st.Url_Text));
@@ -1182,10 +1186,27 @@ void frmSonvareDb::Speed_Load() {
     const auto inFolder = [&nativeFolder](const QString& name) {
         return nativeFolder.endsWith(QLatin1Char('/')) ? nativeFolder + name : nativeFolder + QLatin1Char('/') + name;
     };
-    QStringList skipped;
-    const auto skip = [&skipped](const QString& native, const QString& name, const QString& problem) {
+    // The files the library holds, by the files themselves: one found again
+    // through a link (a folder holding a link to itself, a music folder
+    // reached by two paths) is already there, also one this pass added.
+    // Read on a worker thread on a connection of its own (a large library
+    // takes longer than a tick) while the players and the windows go on.
+    folderimport::LibraryFiles libraryFiles;
+    {
+        QString error;
+        bool read = false;
+        Database library = Database::open(Data1.DatabaseName(), &error, Database::Sharing::Separate);
+        if (library.isOpen()) RunBesideEvents([&] { read = libraryFiles.read(library, &error); });
+        if (programEnded()) return;
+        if (!read)
+            Notice(QStringLiteral("Auto Load Wizard: the library's files cannot be read, names alone are compared: ") +
+                   error);
+    }
+    folderimport::PassCount pass;
+    QStringList looked;  // the names of the folder the pass looked at
+    const auto skip = [&pass](const QString& native, const QString& name, const QString& problem) {
         Notice(QStringLiteral("Auto Load Wizard: ") + native + QStringLiteral(" skipped: ") + problem);
-        skipped << name + QStringLiteral(" (") + problem + QLatin1Char(')');
+        pass.skipped << name + QStringLiteral(" (") + problem + QLatin1Char(')');
     };
     for (const char* pattern : folderimport::searchPatterns()) {
         if (!wiz.Visible()) break;
@@ -1196,7 +1217,8 @@ void frmSonvareDb::Speed_Load() {
             MsgBox(QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be read."));
             return;
         }
-        for (const QString& name : unreadable) skip(inFolder(name), name, StoredFormProblem(inFolder(name)));
+        for (const QString& name : unreadable) skip(inFolder(name), name, folderimport::fileProblem(inFolder(name)));
+        looked << unreadable << *names;
         for (const QString& name : *names) {
             // Each file added before is committed: the players, the playout
             // tick and the windows run before the next one.
@@ -1207,8 +1229,13 @@ void frmSonvareDb::Speed_Load() {
             st.Auto_File = StoredPath(native);
             wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
             wiz.Refresh();
-            if (folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0))) continue;
-            if (const QString problem = StoredFormProblem(native); !problem.isEmpty()) {
+            const bool sameName = folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0));
+            if (sameName || libraryFiles.holds(native)) {
+                ++pass.already;
+                if (!sameName) ++pass.throughLink;
+                continue;
+            }
+            if (const QString problem = folderimport::fileProblem(native); !problem.isEmpty()) {
                 skip(native, name, problem);
                 continue;
             }
@@ -1230,6 +1257,7 @@ void frmSonvareDb::Speed_Load() {
             if (st.Auto_File.endsWith(QLatin1String("asx")) || st.Auto_File.endsWith(QLatin1String("ASX")))
                 MsgBox(QStringLiteral("WARNING, (ASX) files may give undesired results during mixing"));
             cmdAdd_Click();
+            libraryFiles.add(native);
             ++count;
             Screen::SetBusy(true);
         }
@@ -1241,8 +1269,13 @@ void frmSonvareDb::Speed_Load() {
         return;
     }
     Skip("Library editor: count", [&] {
-        const QString left = folderimport::skippedMessage(skipped);
-        MsgBox(folderimport::countMessage(count) + (left.isEmpty() ? QString() : QStringLiteral("\r\n") + left));
+        // Every other name of the folder that is no folder: hidden, or no media file of the kinds loaded.
+        QHash<QString, int> left;
+        for (const QString& name : looked) ++left[name];
+        for (const QString& name : FolderFileNames(nativeFolder))
+            if (--left[name] < 0) ++pass.passedOver;
+        pass.added = count;
+        MsgBox(folderimport::countBox(pass));
     });
     wiz.Label1.setCaption(QStringLiteral("Autoload WIZARD Complete"));
     Skip("Library editor: request page", [] { reloadRequestPage(); });

@@ -1,7 +1,13 @@
 #include "player/library/song_add.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/datetime.h"
 #include "platform/recordset.h"
@@ -120,6 +126,20 @@ std::optional<Value> fileDate(const QString& nativePath) {
     if (!when.isValid()) return std::nullopt;
     return Value::date(DateSerial(when.date().year(), when.date().month(), when.date().day()) +
                        TimeSerial(when.time().hour(), when.time().minute(), when.time().second()));
+}
+
+QString readProblem(const QString& nativePath) {
+    const auto why = [] {
+        return QStringLiteral("it cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
+    };
+    // Without blocking: a pipe named like a media file holds the pass up no longer than a file.
+    const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return why();
+    char first[16];
+    const ssize_t got = ::read(fd, first, sizeof first);
+    const QString problem = got < 0 && errno != EAGAIN ? why() : QString();
+    ::close(fd);
+    return problem;
 }
 
 }  // namespace snv::songadd

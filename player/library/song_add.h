@@ -80,5 +80,10 @@ bool writeColumns(const std::vector<ColumnWrite>& writes, Recordset& row);
 // The file's modification time as a date-time value; nothing when it cannot be read.
 std::optional<Value> fileDate(const QString& nativePath);
 
+// Why the file cannot be read, "" when its first bytes read: a file the
+// players could not open either ("it cannot be read: Permission denied",
+// a link that leads nowhere or to itself).
+QString readProblem(const QString& nativePath);
+
 }  // namespace songadd
 }  // namespace snv

@@ -195,6 +195,46 @@ TEST(PathsTest, MapPathFindsFilesWithoutRegardToCase) {
     EXPECT_EQ(MapPath("c:\\ktrvsnv\\WEB\\new.htm"), tmp.filePath("Web/new.htm"));
 }
 
+// The mapper of a pass gives what MapPath gives, path by path, its folders
+// read once: names in other case, two names that differ only in case,
+// missing files and drives, the install folder at the root of c:.
+TEST(PathsTest, PathMapperMapsEachPathAsMapPathDoes) {
+    QTemporaryDir tmp;
+    EnvGuard h("SNV_HOME", tmp.filePath("home").toUtf8());
+    EnvGuard d("SNV_DRIVES", ("d=" + tmp.filePath("d")).toUtf8());
+    for (const char* f : {"home/Demo/A - B.wav", "home/top.wav", "d/Rock/One.WAV", "d/Rock/Twin.wav", "d/Rock/twin.wav",
+                          "d/root.wav"}) {
+        const QString path = tmp.filePath(f);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile made(path);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const char* const paths[] = {
+        "c:\\ktrvsnv\\demo\\a - b.wav",
+        "C:\\KTRVSNV\\DEMO\\A - B.WAV",
+        "c:\\ktrvsnv\\Demo\\gone.wav",
+        "c:\\ktrvsnv\\top.wav",
+        "c:\\ktrvsnv",
+        "c:\\\\ktrvsnv\\TOP.wav",
+        "d:\\rock\\one.wav",
+        "d:\\ROCK\\twin.WAV",
+        "d:\\Rock\\Twin.wav",
+        "d:\\Rock\\",
+        "d:\\ROOT.wav",
+        "d:/Rock/ONE.wav",
+        "q:\\music\\a.wav",
+        "\\\\host\\share\\a.wav",
+        "c:a.wav",
+        "/srv/a.wav",
+        "http://host/a.mp3",
+        "music\\a.wav",
+    };
+    PathMapper mapper;
+    for (int round = 0; round < 2; ++round)
+        for (const char* p : paths) EXPECT_EQ(mapper.map(p), MapPath(p)) << p << " round " << round;
+    EXPECT_EQ(mapper.map("d:\\rock\\one.wav"), tmp.filePath("d/Rock/One.WAV"));
+}
+
 TEST(PathsTest, DriveCTest) {
     struct Case {
         const char* path;

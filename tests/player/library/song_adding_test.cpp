@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -195,8 +197,17 @@ TEST_F(SongAddingTest, FailuresShowTheMessageAndStoreNothing) {
         {"missing file", [&](ScriptedDialogs& b) { b.answerOpen(drives.filePath("d/gone - x.wav")); }, [] {}},
         {"mix box not a number", [&](ScriptedDialogs& b) { b.answerOpen(wav("a - b.wav")); },
          [&] { w.txtFields(9).setText("six"); }},
+        // Root reads a file without read permission: there the case is left out.
+        {"unreadable file",
+         [&](ScriptedDialogs& b) {
+             const QString locked = wav("locked - x.wav");
+             EXPECT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+             b.answerOpen(locked);
+         },
+         [&] { w.txtFields(9).setText("6"); }},
     };
     for (const Case& c : cases) {
+        if (c.name == std::string("unreadable file") && ::geteuid() == 0) continue;
         c.prepare();
         ScriptedDialogs boxes;
         c.script(boxes);
@@ -380,6 +391,10 @@ TEST_F(FolderImportTest, AddAllAtADrivesRootSkipsDuplicatesAndWhatIsNoMediaFile)
     boxes.verifyDone();
     EXPECT_EQ(boxes.shown()[0].title, "Auto Add ALL Records");
     EXPECT_EQ(boxes.shown()[2].title, "Continue Autoload");
+    // The duplicate and the names passed over (the hidden file, the ".mpeg" and the shortcut) are counted.
+    EXPECT_EQ(boxes.shown()[1].text.split("\r\n"),
+              (QStringList{countOf(3), " 1 Files were ALREADY in your database",
+                           " 3 other Files in this Folder were passed over as hidden or not media"}));
     EXPECT_EQ(longTitles(),
               (QStringList{"D:\\DUP - X.WAV", "d:\\A - One.wav", "d:\\B - Two.WAV", "d:\\C - Three.mp3"}));
     EXPECT_EQ(lastColumn(song::Category).toText(), "Always") << "the wizard's defaults";
@@ -492,7 +507,8 @@ TEST_F(FolderImportTest, AFolderWhoseNameHoldsABackslashIsRefusedWithTheReason) 
         boxes.answerMsgBox(vbOK, "cannot be opened: a backslash in its name");
         ASSERT_TRUE(openEntry("back\\slash"));
         boxes.verifyDone();
-        EXPECT_TRUE(boxes.shown()[0].text.contains("back\\slash")) << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(boxes.shown()[0].text, "The folder d:\\top\\back\\slash cannot be opened: a backslash in its name.")
+            << "named in the program's form, as every other box names folders";
     }
     EXPECT_EQ(w.Dir1.Path(), "d:\\top");
     ASSERT_TRUE(openEntry(QString::fromUtf8("M\u00fasica")));
@@ -576,6 +592,85 @@ TEST_F(FolderImportTest, TheInstallFoldersFilesAreFoundWhicheverWayTheWizardReac
         boxes.verifyDone();
         EXPECT_EQ(longTitles(), before);
     }
+}
+
+// A file reached by a second path is the file already there: a folder
+// holding a link to itself, a link to a sibling folder, and a second name of
+// a file in the same folder add nothing twice, and the box says why.
+TEST_F(FolderImportTest, AFileReachedByASecondPathIsNotAddedAgain) {
+    wav("jazz/J - One.wav");
+    wav("jazz/J - Two.wav");
+    for (const char* name : {"A - One.wav", "B - Two.wav", "C - Three.wav"}) wav(QStringLiteral("music/") + name);
+    const QByteArray music = QFile::encodeName(drives.filePath("d/music"));
+    ASSERT_EQ(::symlink(".", (music + "/again").constData()), 0);
+    ASSERT_EQ(::symlink("../jazz", (music + "/jazz").constData()), 0);
+    ASSERT_EQ(::symlink("A - One.wav", (music + "/Z - Same.wav").constData()), 0);
+
+    struct Pass {
+        const char* folder;
+        int added;
+        const char* already;  // the line on files already there, or nullptr for none
+    };
+    const Pass passes[] = {
+        {"d:\\jazz", 2, nullptr},
+        {"d:\\music", 3, " 1 Files were ALREADY in your database, 1 of them reached here through a link"},
+        {"d:\\music\\again", 0, " 4 Files were ALREADY in your database, 4 of them reached here through a link"},
+        {"d:\\music\\again\\again\\jazz", 0,
+         " 2 Files were ALREADY in your database, 2 of them reached here through a link"},
+        {"d:\\music\\jazz", 0, " 2 Files were ALREADY in your database, 2 of them reached here through a link"},
+    };
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.folder);
+        start(p.folder);
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbYes, "ALL NEW")
+            .answerMsgBox(vbOK, countOf(p.added))
+            .answerMsgBox(vbNo, "another Folder")
+            .answerMsgBox(vbOK, p.added > 0 ? "We have moved you" : "No records were added");
+        AdWiz::instance().Command1_Click();
+        boxes.verifyDone();
+        QStringList expected{countOf(p.added)};
+        if (p.already) expected << p.already;
+        EXPECT_EQ(boxes.shown()[1].text.split("\r\n"), expected);
+    }
+    EXPECT_EQ(longTitles(), (QStringList{"d:\\jazz\\J - One.wav", "d:\\jazz\\J - Two.wav", "d:\\music\\A - One.wav",
+                                         "d:\\music\\B - Two.wav", "d:\\music\\C - Three.wav"}));
+}
+
+// Every name of the folder is added or said: a file that cannot be read
+// is named with the reason, the names passed over are counted.
+TEST_F(FolderImportTest, EveryNameOfTheFolderIsAddedOrSaid) {
+    wav("said/A - One.wav");
+    wav("said/.Hidden - Two.wav");
+    wav("said/C - Three.wav ");  // a blank after the extension
+    wav("said/sub/D - Four.wav");
+    ASSERT_TRUE(WriteBytes(drives.filePath("d/said/cover.jpg"), "x"));
+    const QByteArray said = QFile::encodeName(drives.filePath("d/said"));
+    ASSERT_EQ(::symlink("Loop - Five.wav", (said + "/Loop - Five.wav").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere.wav", (said + "/Gone - Six.wav").constData()), 0);
+    const auto cannotRead = [](int error) {
+        return "(it cannot be read: " + QString::fromLocal8Bit(std::strerror(error)) + ")";
+    };
+    QStringList skipped{"Gone - Six.wav " + cannotRead(ENOENT), "Loop - Five.wav " + cannotRead(ELOOP)};
+    // Root reads a file without read permission: that case only where it is unreadable.
+    if (::geteuid() != 0) {
+        const QString locked = wav("said/Locked - Seven.wav");
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        skipped << "Locked - Seven.wav " + cannotRead(EACCES);
+    }
+
+    start("d:\\said");
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbYes, "ALL NEW")
+        .answerMsgBox(vbOK, countOf(1))
+        .answerMsgBox(vbNo, "another Folder")
+        .answerMsgBox(vbOK, "We have moved you");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown()[1].text.split("\r\n"),
+              (QStringList{countOf(1), QString::number(skipped.size()) + " files skipped: " + skipped.join(", "),
+                           " 3 other Files in this Folder were passed over as hidden or not media"}));
+    EXPECT_EQ(longTitles(), QStringList{"d:\\said\\A - One.wav"});
 }
 
 // Between two files the program's events run (the playout tick, the
