@@ -1147,6 +1147,12 @@ void Request::Command7_Click() {
     } else if (st.Ply_Now < 6) {
         StartNextAfterBreak(frmViewer::instance());
     }
+    // A scheduled break armed but not yet started is let go with the held
+    // one: said in the log, since nobody hears of it otherwise.
+    if (st.Brk_Phase == kBrkArmed && st.Sm_Loaded > 0)
+        Notice("Resume", QStringLiteral("the scheduled break from ") + CDateText(st.Sm_BrkStartAt) +
+                             QStringLiteral(" to ") + CDateText(st.Sm_BrkEndAt) +
+                             QStringLiteral(" had not started; Resume lets it go and it does not run"));
     st.Sm_Loaded = 0;
     st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.

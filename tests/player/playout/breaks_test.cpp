@@ -229,6 +229,22 @@ TEST_F(BreakTest, AnArmedBreakWhoseEndPassedWhileTheTickWasHeldIsDropped) {
     EXPECT_DOUBLE_EQ(st.Sm_BrkStart, at(12, 5, 0));
 }
 
+// The operator's Break and Resume while a scheduled break is armed but not
+// started: Resume lets the scheduled one go, and the log says so.
+TEST_F(BreakTest, AScheduledBreakLetGoByTheOperatorsResumeIsLogged) {
+    Snv1State& st = state();
+    playSet(at(12, 0, 0));
+    ASSERT_TRUE(WriteBreakOrder(order(at(12, 5, 0), at(12, 6, 0))));
+    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 1; }, 50));
+    page().Command7_Click();
+    ASSERT_EQ(page().Command7.Caption(), "Resume");
+    SkipLog log;
+    page().Command7_Click();
+    EXPECT_EQ(st.Brk_Phase, 0);
+    EXPECT_EQ(log.entries().filter("had not started; Resume lets it go and it does not run").size(), 1)
+        << log.entries().join('\n').toStdString();
+}
+
 TEST_F(BreakTest, WithoutSetEndTheItemOnAirPlaysOutAndResumeStartsTheNextPlayer) {
     Snv1State& st = state();
     playSet(at(12, 0, 0));
