@@ -806,6 +806,80 @@ TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWa
     EXPECT_EQ(end.calls, 1);
 }
 
+// A stop between the swap's two renames, and a start with the player files
+// due: on a host where each transfer takes a few seconds, the chain's sends
+// hold the transfer control whenever a web cycle has just started one. With
+// the main tick running the web cycle, the live rename still reaches the
+// server within a minute of the start (the first request pass after the
+// login, a web cycle every 27 s), and the player files still all go.
+TEST_F(ExchangeTest, AStartBetweenTheRenamesPutsTheRequestFileBackWithinAMinuteWhileThePlayerFilesGo) {
+    constexpr long long kTransferMs = 4000;  // a login, the command and its reply
+    const struct Case {
+        const char* name;
+        bool published;         // station\fload274.txt: a complete update went before
+        const char* autoStart;  // the automatic broadcast choice ("4": 3rd Party)
+        bool playerFilesAsked;  // the broadcaster asked for the player files before the first cycle
+    } cases[] = {
+        {"the broadcaster's player files", true, "0", true},
+        {"the first complete update due as well", false, "0", true},
+        {"the automatic start's web update and its player files", true, "4", false},
+    };
+    // The tick runs its own web cycle here.
+    station::ScopedMainTickHooks ownCycle{{{}, [] {}, [] {}, [] {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        station::resetState();
+        state().Stn_Id = QStringLiteral("FM53749");
+        accounts({QStringLiteral("a.example"), QStringLiteral("ua"), QStringLiteral("pa")},
+                 {QStringLiteral("b.example"), QStringLiteral("ub"), QStringLiteral("pb")});
+        ASSERT_TRUE(stationDb().executeNative(
+            QStringLiteral("UPDATE \"Transfer\" SET \"WebConnect\" = 1, \"StartProgName\" = '%1'").arg(c.autoStart)));
+        for (const char* f : {"reqget.snf", "reqlive.snf", "requpd.snf", "reqclear.snf", "station/fload274.txt"})
+            QFile::remove(home.filePath(QLatin1String(f)));
+        updateFiles();
+        if (c.published) writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
+                                                       "http://home.example/", "No", "http://outside.example/"}));
+        server.files.clear();
+        server.files["FM53749/newreq.hld"] = "None\r\nA\r\n";
+        server.files["FM53749/newreq.swp"] = "None\r\n";
+        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+        writeFile(QStringLiteral("blankreq.snf"), "None\r\n");
+        ReqExchangeState s;
+        s.phase = req_phase::Live;
+        s.taken = 9;
+        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
+        s.folder = QStringLiteral("FM53749/");
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+
+        ScriptedDialogs none;
+        frmStationMgr& w = load();
+        sim->serve = [this](const TransferRequest& r) {
+            SimTransferStep step = server(r);
+            if (step.holdMs >= 0) step.holdMs = kTransferMs;
+            return step;
+        };
+        if (c.playerFilesAsked) state().Pl_Step = station::SnvstState::kPlDue;
+        const long long start = scheduler.nowMs();
+        const bool back = scheduler.runUntil([&] { return server.has("newreq.txt"); }, 60 * 1000);
+        EXPECT_TRUE(back) << "no request file " << (scheduler.nowMs() - start) / 1000 << " s after the start\n"
+                          << requests().join('\n').toStdString();
+        // The player files were in play: they all go.
+        const auto sent = [&] {
+            for (const char* f :
+                 {"FM53749/snvmain.asx", "../sgraph/FM53749.snv", "FM53749/snvmain.m3u", "FM53749/snvmain.ram"})
+                if (!server.files.count(QLatin1String(f))) return false;
+            return true;
+        };
+        EXPECT_TRUE(scheduler.runUntil(sent, 10 * 60 * 1000)) << requests().join('\n').toStdString();
+        EXPECT_EQ(server.live(), QByteArray("None\r\n"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_TRUE(w.Timer1.Enabled());
+        none.verifyDone();
+    }
+}
+
 // ---- Takes while a step is refused, and a host without rename rights ----
 
 // A swap step refused pass after pass (a hold, a live rename with its store,
