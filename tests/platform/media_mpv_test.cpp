@@ -18,6 +18,7 @@
 
 namespace snv {
 
+using testing::runFor;
 using testing::waitReal;
 
 class MpvMediaTest : public ::testing::Test {
@@ -106,7 +107,18 @@ TEST_F(MpvMediaTest, PauseHoldsThePositionAndPlayResumesFromIt) {
     ASSERT_TRUE(waitReal([&] { return player->CurrentPosition() >= 0.4; }));
     player->pause();
     EXPECT_EQ(player->PlayState(), media::kPaused);
-    const double held = player->CurrentPosition();
+    // The player's own thread stops a moment after the call (later on a busy
+    // machine): the position held is the one that no longer moves.
+    double held = -1;
+    ASSERT_TRUE(waitReal(
+        [&] {
+            const double before = player->CurrentPosition();
+            runFor(100);
+            held = player->CurrentPosition();
+            return std::abs(held - before) < 0.001;
+        },
+        5000))
+        << "the position goes on after the pause";
     waitReal([] { return false; }, 300);
     EXPECT_NEAR(player->CurrentPosition(), held, 0.02);
     player->play();

@@ -126,6 +126,14 @@ protected:
         text = (" " + std::to_string(n) + " Records were ADDED from this Folder");
         return text.c_str();
     }
+    // The wizard's boxes over one folder: add all new, the count box, no
+    // other folder, the closing box.
+    static void answerOneFolder(ScriptedDialogs& boxes, const QString& count, const QString& closing) {
+        boxes.answerMsgBox(vbYes, "ALL NEW")
+            .answerMsgBox(vbOK, count)
+            .answerMsgBox(vbNo, "another Folder")
+            .answerMsgBox(vbOK, closing);
+    }
 
     QTemporaryDir drives;
     std::unique_ptr<EnvGuard> driveTable;
@@ -354,10 +362,7 @@ TEST_F(SongAddingTest, RemoteUseStoresTheMappedDriveLetter) {
     w.Dir1.setPath("d:");
     w.SrchGo_Click();
     ScriptedDialogs import;
-    import.answerMsgBox(vbYes, "ALL NEW")
-        .answerMsgBox(vbOK, " 1 Records were ADDED")
-        .answerMsgBox(vbNo, "another Folder")
-        .answerMsgBox(vbOK, "We have moved you");
+    answerOneFolder(import, " 1 Records were ADDED", "We have moved you");
     AdWiz::instance().Command1_Click();
     import.verifyDone();
     EXPECT_EQ(longTitles(), (QStringList{"e:\\A - B.wav", "e:\\C - D.wav"}));
@@ -383,10 +388,7 @@ TEST_F(FolderImportTest, AddAllAtADrivesRootSkipsDuplicatesAndWhatIsNoMediaFile)
     frmSonvareDb& w = start("d:");
     EXPECT_EQ(w.Dir1.Path(), "d:\\");
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW selections found in this directory?")
-        .answerMsgBox(vbOK, countOf(3))
-        .answerMsgBox(vbNo, "Would you like to add another Folder?")
-        .answerMsgBox(vbOK, "We have moved you to the last record added.");
+    answerOneFolder(boxes, countOf(3), "We have moved you to the last record added.");
     AdWiz::instance().Command1_Click();
     boxes.verifyDone();
     EXPECT_EQ(boxes.shown()[0].title, "Auto Add ALL Records");
@@ -449,10 +451,7 @@ TEST_F(FolderImportTest, EveryFileOfAFolderWithOddNamesIsAddedOnceOrNamedAsSkipp
     }
     {
         ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW")
-            .answerMsgBox(vbOK, countOf(expectedRows))
-            .answerMsgBox(vbNo, "Would you like to add another Folder?")
-            .answerMsgBox(vbOK, "We have moved you to the last record added.");
+        answerOneFolder(boxes, countOf(expectedRows), "We have moved you to the last record added.");
         AdWiz::instance().Command1_Click();
         boxes.verifyDone();
         const QString count = boxes.shown()[1].text;
@@ -476,10 +475,7 @@ TEST_F(FolderImportTest, EveryFileOfAFolderWithOddNamesIsAddedOnceOrNamedAsSkipp
     // Again: nothing new, the same files named, and the closing box says nothing moved.
     start("d:\\odd");
     ScriptedDialogs again;
-    again.answerMsgBox(vbYes, "Would you like to add ALL NEW")
-        .answerMsgBox(vbOK, countOf(0))
-        .answerMsgBox(vbNo, "Would you like to add another Folder?")
-        .answerMsgBox(vbOK, "No records were added from this Folder");
+    answerOneFolder(again, countOf(0), "No records were added from this Folder");
     AdWiz::instance().Command1_Click();
     again.verifyDone();
     EXPECT_TRUE(again.shown()[1].text.contains("2 files skipped: "));
@@ -514,10 +510,7 @@ TEST_F(FolderImportTest, AFolderWhoseNameHoldsABackslashIsRefusedWithTheReason) 
     ASSERT_TRUE(openEntry(QString::fromUtf8("M\u00fasica")));
     EXPECT_EQ(w.Dir1.Path(), QString::fromUtf8("d:\\top\\M\u00fasica"));
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbYes, "ALL NEW")
-        .answerMsgBox(vbOK, countOf(1))
-        .answerMsgBox(vbNo, "another Folder")
-        .answerMsgBox(vbOK, "We have moved you");
+    answerOneFolder(boxes, countOf(1), "We have moved you");
     AdWiz::instance().Command1_Click();
     boxes.verifyDone();
     EXPECT_EQ(longTitles(), QStringList{QString::fromUtf8("d:\\top\\M\u00fasica\\B - Two.wav")});
@@ -551,10 +544,7 @@ TEST_F(FolderImportTest, AFileOutsideTheMappedFoldersHasOneStoredFormWhoeverAdds
 
     start(stored);
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW")
-        .answerMsgBox(vbOK, countOf(1))
-        .answerMsgBox(vbNo, "Would you like to add another Folder?")
-        .answerMsgBox(vbOK, "We have moved you to the last record added.");
+    answerOneFolder(boxes, countOf(1), "We have moved you to the last record added.");
     AdWiz::instance().Command1_Click();
     boxes.verifyDone();
     EXPECT_EQ(longTitles(), (QStringList{three, stored + "\\A - One.wav", stored + "\\B - Two.wav"}));
@@ -584,10 +574,7 @@ TEST_F(FolderImportTest, TheInstallFoldersFilesAreFoundWhicheverWayTheWizardReac
         SCOPED_TRACE(folder.toStdString());
         start(folder);
         ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbYes, "Would you like to add ALL NEW")
-            .answerMsgBox(vbOK, countOf(0))
-            .answerMsgBox(vbNo, "Would you like to add another Folder?")
-            .answerMsgBox(vbOK, "No records were added from this Folder");
+        answerOneFolder(boxes, countOf(0), "No records were added from this Folder");
         AdWiz::instance().Command1_Click();
         boxes.verifyDone();
         EXPECT_EQ(longTitles(), before);
@@ -623,10 +610,7 @@ TEST_F(FolderImportTest, AFileReachedByASecondPathIsNotAddedAgain) {
         SCOPED_TRACE(p.folder);
         start(p.folder);
         ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbYes, "ALL NEW")
-            .answerMsgBox(vbOK, countOf(p.added))
-            .answerMsgBox(vbNo, "another Folder")
-            .answerMsgBox(vbOK, p.added > 0 ? "We have moved you" : "No records were added");
+        answerOneFolder(boxes, countOf(p.added), p.added > 0 ? "We have moved you" : "No records were added");
         AdWiz::instance().Command1_Click();
         boxes.verifyDone();
         QStringList expected{countOf(p.added)};
@@ -661,10 +645,7 @@ TEST_F(FolderImportTest, EveryNameOfTheFolderIsAddedOrSaid) {
 
     start("d:\\said");
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbYes, "ALL NEW")
-        .answerMsgBox(vbOK, countOf(1))
-        .answerMsgBox(vbNo, "another Folder")
-        .answerMsgBox(vbOK, "We have moved you");
+    answerOneFolder(boxes, countOf(1), "We have moved you");
     AdWiz::instance().Command1_Click();
     boxes.verifyDone();
     EXPECT_EQ(boxes.shown()[1].text.split("\r\n"),
@@ -688,10 +669,7 @@ TEST_F(FolderImportTest, TheTickRunsBetweenTheFilesOfAFolder) {
     });
     tick.start();
     ScriptedDialogs boxes;
-    boxes.answerMsgBox(vbYes, "ALL NEW")
-        .answerMsgBox(vbOK, countOf(4))
-        .answerMsgBox(vbNo, "Would you like to add another Folder?")
-        .answerMsgBox(vbOK, "We have moved you to the last record added.");
+    answerOneFolder(boxes, countOf(4), "We have moved you to the last record added.");
     AdWiz::instance().Command1_Click();
     boxes.verifyDone();
     tick.stop();
@@ -1186,10 +1164,7 @@ TEST_F(DbImportTest, OneSortButtonIsLitAfterEveryImportPathTheOneOfTheListShown)
         {"Folder import after a title search", [](frmSonvareDb& w) { w.TitleSrcBtn_Click(); },
          [this](ScriptedDialogs& boxes) {
              start("d:\\one");
-             boxes.answerMsgBox(vbYes, "ALL NEW")
-                 .answerMsgBox(vbOK, countOf(1))
-                 .answerMsgBox(vbNo, "Would you like to add another Folder?")
-                 .answerMsgBox(vbOK, "We have moved you to the last record added.");
+             answerOneFolder(boxes, countOf(1), "We have moved you to the last record added.");
              AdWiz::instance().Command1_Click();
          },
          "SortNone"},
