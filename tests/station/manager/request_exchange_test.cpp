@@ -228,6 +228,16 @@ TEST_F(ExchangeTest, TakesAddOnlyNewCompleteLinesAndARewrittenFileIsAddedWhole) 
     EXPECT_FALSE(exists(QStringLiteral("reqget.snf")));
 }
 
+// A fetch cap of 100 bytes for one test's scope.
+struct SmallFetchCap {
+    SmallFetchCap() {
+        TransferSettings small;
+        small.getCap = 100;
+        setTransferSettings(small);
+    }
+    ~SmallFetchCap() { setTransferSettings({}); }
+};
+
 // A take fetches from a little before what was taken, at most the fetch cap
 // (100 bytes here): lines that straddle a part's end are taken once they are
 // whole, a file rewritten meanwhile is noticed from the part's first bytes,
@@ -235,14 +245,7 @@ TEST_F(ExchangeTest, TakesAddOnlyNewCompleteLinesAndARewrittenFileIsAddedWhole) 
 // parts and logged once with its size, also when the station manager stops
 // in the middle of it; the lines after it are taken, each once.
 TEST_F(ExchangeTest, TakesGoPartByPartAndAPostLongerThanTheCapIsSkippedAndLoggedOnce) {
-    struct SmallCap {
-        SmallCap() {
-            TransferSettings small;
-            small.getCap = 100;
-            setTransferSettings(small);
-        }
-        ~SmallCap() { setTransferSettings({}); }
-    } cap;
+    SmallFetchCap cap;
     frmStationMgr& w = window();
     server.live() = "None\r\n";
     MainStandIn main;
@@ -320,14 +323,7 @@ TEST_F(ExchangeTest, WithoutItsStateFileNewreqIsAdoptedByItsItems) {
 // begins (the check bytes fetched again before it do not count against the
 // cap); only a longer one is skipped, logged with the cap.
 TEST_F(ExchangeTest, APostIsSkippedOnlyWhenLongerThanTheFetchCap) {
-    struct SmallCap {
-        SmallCap() {
-            TransferSettings small;
-            small.getCap = 100;
-            setTransferSettings(small);
-        }
-        ~SmallCap() { setTransferSettings({}); }
-    } cap;
+    SmallFetchCap cap;
     frmStationMgr& w = window();
     for (const int size : {90, 98, 100, 101}) {
         SCOPED_TRACE(size);
