@@ -72,6 +72,21 @@ protected:
     }
     // Both programs have taken what the server holds, `taken`: the exchange
     // starts again from that count (in `folder`, "" for none yet).
+    // The station stopped between the swap's two renames: the held and the
+    // new file on the server, the state saying the live rename is due.
+    void stopBetweenRenames(const QString& folder = {}) {
+        server.files.clear();
+        server.files["FM53749/newreq.hld"] = "None\r\nA\r\n";
+        server.files["FM53749/newreq.swp"] = "None\r\n";
+        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+        writeFile(QStringLiteral("blankreq.snf"), "None\r\n");
+        ReqExchangeState s;
+        s.phase = req_phase::Live;
+        s.taken = 9;
+        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
+        s.folder = folder;
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+    }
     void takenByBoth(frmStationMgr& w, const QByteArray& taken, const QString& folder = {}) {
         server.live() = taken;
         writeFile(QStringLiteral("newreq.snf"), taken);
@@ -760,16 +775,7 @@ TEST_F(ExchangeTest, AStartBetweenTheTwoRenamesFinishesTheSwapFirstAndTheCloseWa
     frmStationMgr& w = window();
     station::SnvstState& st = state();
     const auto stoppedBetweenRenames = [&] {
-        server.files.clear();
-        server.files["FM53749/newreq.hld"] = "None\r\nA\r\n";
-        server.files["FM53749/newreq.swp"] = "None\r\n";
-        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
-        writeFile(QStringLiteral("blankreq.snf"), "None\r\n");
-        ReqExchangeState s;
-        s.phase = req_phase::Live;
-        s.taken = 9;
-        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
-        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        stopBetweenRenames();
         w.requests().restartExchange();
         st.Req_Mode = 0;
     };
@@ -837,17 +843,7 @@ TEST_F(ExchangeTest, AStartBetweenTheRenamesPutsTheRequestFileBackWithinAMinuteW
         if (c.published) writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
         writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
                                                        "http://home.example/", "No", "http://outside.example/"}));
-        server.files.clear();
-        server.files["FM53749/newreq.hld"] = "None\r\nA\r\n";
-        server.files["FM53749/newreq.swp"] = "None\r\n";
-        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
-        writeFile(QStringLiteral("blankreq.snf"), "None\r\n");
-        ReqExchangeState s;
-        s.phase = req_phase::Live;
-        s.taken = 9;
-        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
-        s.folder = QStringLiteral("FM53749/");
-        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        stopBetweenRenames(QStringLiteral("FM53749/"));
 
         ScriptedDialogs none;
         frmStationMgr& w = load();
