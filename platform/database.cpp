@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -601,6 +602,34 @@ int CloseConnections(const QString& programPath) {
         c->closeNow();
     }
     return static_cast<int>(hit.size());
+}
+
+QString DatabaseUser(const QString& programPath) {
+    if (programPath.isEmpty()) return QString();
+    const QString path = MapPath(programPath);
+    if (!QFileInfo(path).isFile()) return QString();
+    const QString canonical = canonicalOf(path);
+    for (const auto& w : detail::allConnections())
+        if (auto c = w.lock(); c && c->db && c->canonical == canonical) return QStringLiteral("this program");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("unknown (%1 cannot be opened: %2)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    // SQLite's pending, reserved and shared locks of the unix file system
+    // layer: the bytes from 1 GiB on, 512 of them.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x40000000;
+    fl.l_len = 512;
+    const bool asked = ::fcntl(fd, F_GETLK, &fl) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!asked)
+        return QStringLiteral("unknown (the locks of %1 cannot be asked: %2)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    if (fl.l_type == F_UNLCK) return QString();
+    return fl.l_pid > 0 ? QStringLiteral("process %1").arg(fl.l_pid) : QStringLiteral("a process of another computer");
 }
 
 bool RemoveDatabaseFile(const QString& programPath) {

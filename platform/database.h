@@ -210,6 +210,18 @@ private:
 // file. Returns how many connections were closed.
 int CloseConnections(const QString& path);
 
+// Who else has the database file at path open, "" when nobody is known to:
+// "process 1234", or "this program" for a connection of this program
+// (never asked through the file: closing a second descriptor of it would
+// drop the locks SQLite holds on it), or why the file's locks cannot be
+// asked. Every connection in WAL mode (every copy of the program on this
+// computer) holds SQLite's shared lock on the file for as long as it is
+// open, and any connection holds it while it reads or writes: this answers
+// also when a lock file beside the database was removed. Only advisory
+// locks the kernel can report count, so an idle connection in rollback
+// mode (a copy in remote use) is not seen.
+QString DatabaseUser(const QString& path);
+
 // Copies the database src into dst through SQLite's backup, so the copy is
 // whole even while other connections use src. The copy is made under a
 // temporary name beside dst and renamed to dst only when it is complete:

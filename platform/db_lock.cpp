@@ -1,6 +1,7 @@
 #include "platform/db_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,10 +9,26 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include "platform/logging.h"
 #include "platform/paths.h"
 
 namespace snv {
+
+namespace {
+
+// Whether the open file is the one now at path: the same device and inode.
+bool isFileAt(int fd, const QString& path) {
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd, &open) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+}  // namespace
 
 QString DatabaseLock::lockFileOf(const QString& dbPath) {
     if (dbPath.isEmpty()) return QString();
@@ -70,26 +87,52 @@ bool DatabaseLock::setLock(short type) {
     return false;
 }
 
+bool DatabaseLock::onItsFile() const { return fd_ >= 0 && isFileAt(fd_, lockFile_); }
+
+bool DatabaseLock::dropIfMoved(Mode& was) {
+    was = mode_;
+    if (fd_ < 0 || isFileAt(fd_, lockFile_)) return false;
+    unlock();
+    return true;
+}
+
 bool DatabaseLock::lockShared() {
     error_.clear();
+    Mode before = Mode::None;
+    const bool moved = dropIfMoved(before);
     if (mode_ == Mode::Shared) return true;
     if (!openFile(false) || !setLock(F_RDLCK)) return false;
     mode_ = Mode::Shared;
+    if (moved)
+        Notice(QStringLiteral("Database lock: %1 was removed or replaced; held again on the new file").arg(lockFile_));
     return true;
 }
 
 bool DatabaseLock::lockExclusive() {
     error_.clear();
+    Mode before = Mode::None;
+    const bool moved = dropIfMoved(before);
     if (mode_ == Mode::Exclusive) return true;
-    const Mode before = mode_;
     if (!openFile(true)) return false;
     if (!setLock(F_WRLCK)) {
-        // Reopening for writing may have dropped a shared lock: take it back.
-        if (before == Mode::Shared && mode_ == Mode::None && setLock(F_RDLCK)) mode_ = Mode::Shared;
+        // Reopening for writing (or a new file) may have dropped the lock held before: take it back shared.
+        if (before != Mode::None && mode_ == Mode::None && setLock(F_RDLCK)) mode_ = Mode::Shared;
         return false;
     }
     mode_ = Mode::Exclusive;
+    if (moved)
+        Notice(QStringLiteral("Database lock: %1 was removed or replaced; held again on the new file").arg(lockFile_));
     return true;
+}
+
+bool DatabaseLock::keep() {
+    if (!held()) return false;
+    if (onItsFile()) return true;
+    const bool again = mode_ == Mode::Exclusive ? lockExclusive() : lockShared();
+    if (!again)
+        Warning(QStringLiteral("Database lock: %1 was removed or replaced and cannot be held again: %2")
+                    .arg(lockFile_, error_));
+    return again && onItsFile();
 }
 
 void DatabaseLock::unlock() {
@@ -128,27 +171,70 @@ bool DatabaseSlotLock::hold(const QString& dbPath, long long slot) {
         error_ = QStringLiteral("no database or slot named");
         return false;
     }
+    if (!holdOn(file, slot)) return false;
+    dbPath_ = dbPath;
+    return true;
+}
+
+bool DatabaseSlotLock::holdOn(const QString& file, long long slot) {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error_ =
-            QStringLiteral("cannot open the lock file %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        error_ = QStringLiteral("cannot open the lock file %1: %2").arg(file, systemError());
         return false;
     }
     struct flock fl = slotRange(F_WRLCK, slot);
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        error_ = QStringLiteral("cannot lock slot %1 of %2: %3")
-                     .arg(slot)
-                     .arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        error_ = QStringLiteral("cannot lock slot %1 of %2: %3").arg(slot).arg(file, systemError());
+        ::close(fd);
+        return false;
+    }
+    // The slot's byte says that this very file was held at the slot: without
+    // it a free slot would look like a holder on its way back from a removed
+    // file, and the lock would answer nothing for a while.
+    const char held = 1;
+    if (::pwrite(fd, &held, 1, static_cast<off_t>(slot)) != 1) {
+        error_ = QStringLiteral("cannot write slot %1 of %2: %3").arg(slot).arg(file, systemError());
         ::close(fd);
         return false;
     }
     fd_ = fd;
+    file_ = file;
+    slot_ = slot;
     return true;
 }
 
 void DatabaseSlotLock::release() {
     if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops its lock
     fd_ = -1;
+    file_.clear();
+    dbPath_.clear();
+    slot_ = 0;
+}
+
+bool DatabaseSlotLock::onItsFile() const { return fd_ >= 0 && isFileAt(fd_, file_); }
+
+bool DatabaseSlotLock::keep() {
+    if (!held()) return false;
+    if (onItsFile()) return true;
+    // The lock on the file that is gone answers nobody: take the slot on the new one.
+    const int gone = fd_;
+    const QString dbPath = dbPath_;
+    fd_ = -1;
+    const bool again = holdOn(file_, slot_);
+    ::close(gone);
+    if (!again) {
+        Warning(QStringLiteral("Slot lock: %1 was removed or replaced and slot %2 cannot be held again: %3")
+                    .arg(file_)
+                    .arg(slot_)
+                    .arg(error_));
+        release();
+        return false;
+    }
+    dbPath_ = dbPath;
+    Notice(QStringLiteral("Slot lock: %1 was removed or replaced; slot %2 is held again on the new file")
+               .arg(file_)
+               .arg(slot_));
+    return true;
 }
 
 DatabaseSlotLock::Holder DatabaseSlotLock::holderOf(const QString& dbPath, long long slot) {
@@ -161,9 +247,20 @@ DatabaseSlotLock::Holder DatabaseSlotLock::holderOf(const QString& dbPath, long 
     // A descriptor of its own: asking never disturbs a slot this process holds.
     struct flock fl = slotRange(F_WRLCK, slot);
     const bool asked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0;
+    char byte = 0;
+    const bool heldHere = ::pread(fd, &byte, 1, static_cast<off_t>(slot)) == 1 && byte != 0;
+    struct stat s {};
+    const bool statted = ::fstat(fd, &s) == 0;
     ::close(fd);
     if (!asked) return Holder::Unknown;
-    return fl.l_type == F_UNLCK ? Holder::Nobody : Holder::Someone;
+    if (fl.l_type != F_UNLCK) return Holder::Someone;
+    if (heldHere) return Holder::Nobody;
+    // Never held on this file: a holder whose file was removed comes back
+    // to this one within its minute. A file changed in the future of this
+    // computer's clock is taken for a young one.
+    if (!statted) return Holder::Unknown;
+    const long long age = static_cast<long long>(::time(nullptr)) - static_cast<long long>(s.st_ctim.tv_sec);
+    return age < kRetakeSeconds ? Holder::Unknown : Holder::Nobody;
 }
 
 }  // namespace snv

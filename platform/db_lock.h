@@ -14,8 +14,13 @@
 // The lock is an open-file-description lock (fcntl F_OFD_SETLK): two
 // DatabaseLock objects conflict also inside one process, a shared lock is
 // raised to exclusive and lowered again in one step, and the operating
-// system drops it when the process ends, also after a crash. The lock file
-// is never deleted.
+// system drops it when the process ends, also after a crash. The program
+// never deletes the lock file; someone else may (a clean-up, an operator).
+// A lock held on a file that is no longer at its path protects nothing: the
+// next copy makes a new file and finds it free. So a holder checks, before
+// each step that relies on the lock and at least each minute (keep()), that
+// the file at the path is the one it locked (the same device and inode), and
+// takes the lock again on the new file when it is not.
 
 #include <QString>
 
@@ -37,12 +42,21 @@ public:
     QString lockFile() const { return lockFile_; }
 
     // Take (or lower to) the shared lock without waiting; true when held.
+    // Both calls first take the lock again on the file now at the path
+    // when the one held is no longer there.
     bool lockShared();
     // Take (or raise to) the exclusive lock without waiting; false when
     // another holder has the lock or the lock file cannot be opened for
     // writing. A shared lock held before stays held on failure.
     bool lockExclusive();
     void unlock();
+
+    // Whether the lock is held on the file that is now at its path.
+    bool onItsFile() const;
+    // The lock held in the same mode on the file now at its path when the
+    // one it was held on was removed or replaced (said in the log); true
+    // when it is held on that file. Nothing to do when nothing is held.
+    bool keep();
 
     bool held() const { return mode_ != Mode::None; }
     bool exclusive() const { return mode_ == Mode::Exclusive; }
@@ -53,6 +67,8 @@ private:
     enum class Mode { None, Shared, Exclusive };
     bool openFile(bool forWriting);
     bool setLock(short type);
+    // Lets go a lock whose file is no longer at its path (its mode kept in `was`).
+    bool dropIfMoved(Mode& was);
 
     QString lockFile_;
     int fd_ = -1;
@@ -68,6 +84,13 @@ private:
 // holder's process ends) and any copy, on any computer that reaches the
 // file, can ask whether someone holds it. A record that names a slot is
 // thereby owned by a living process for as long as the slot is held.
+//
+// The holder also writes its byte: a free slot whose byte this file holds
+// was held on this very file, and its holder is gone. A free slot whose
+// byte the file lacks was held, if at all, on a file that has been removed
+// since; its holder, if it lives, takes the slot again on the new file
+// within its minute (keep()), so until the file is older than
+// kRetakeSeconds nobody can say.
 class DatabaseSlotLock {
 public:
     DatabaseSlotLock() = default;
@@ -85,13 +108,30 @@ public:
     bool held() const { return fd_ >= 0; }
     QString lastError() const { return error_; }
 
+    // Whether the slot is held on the file that is now at its path.
+    bool onItsFile() const;
+    // The slot held again on the file now at its path when the one it was
+    // held on was removed or replaced (said in the log); true when it is
+    // held on that file. Nothing to do when nothing is held.
+    bool keep();
+
     enum class Holder { Nobody, Someone, Unknown };
     // Whether a holder (a DatabaseSlotLock of this process too) has the
-    // slot; Unknown when the lock file cannot be opened or asked.
+    // slot; Unknown when the lock file cannot be opened or asked, or when
+    // the slot is free on a file younger than kRetakeSeconds that was never
+    // held at that slot (a holder may still come back to it).
     static Holder holderOf(const QString& dbPath, long long slot);
+    // How long after a lock file changed a holder may still be on its way
+    // back to it: the minute between its checks and a margin.
+    static constexpr long long kRetakeSeconds = 150;
 
 private:
+    bool holdOn(const QString& file, long long slot);
+
     int fd_ = -1;
+    QString file_;
+    QString dbPath_;
+    long long slot_ = 0;
     QString error_;
 };
 

@@ -55,6 +55,23 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
         DatabaseLock& l;
         ~Lower() { l.lockShared(); }
     } lower{dbLock};
+    // The lock tells of the copies that hold it on the file now at its path.
+    // A copy still holding it on a lock file someone removed takes it again
+    // only at its minute's check; the database's own locks tell of that copy
+    // meanwhile. Asked before each step that replaces the database, with
+    // this program's own connections to it closed ("" when the file is this
+    // upkeep's alone).
+    const auto otherUser = [&]() -> QString {
+        if (!dbLock.keep() || !dbLock.exclusive())
+            return QStringLiteral("the database's lock was taken by another copy after its lock file was replaced");
+        CloseConnections(active);
+        const QString who = DatabaseUser(active);
+        return who.isEmpty() ? QString() : who + QStringLiteral(" has ") + active + QStringLiteral(" open");
+    };
+    if (const QString who = otherUser(); !who.isEmpty()) {
+        Skip("DB_Upkeep", [&] { Fail(who + QStringLiteral("; no restore, compaction or backup at this start")); });
+        return UpkeepResult::NotRun;
+    }
     const QString target = CompactionTarget(active);
 
     // Working files of an upkeep that was cut short (a crash or a kill).
@@ -69,6 +86,7 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
     if (DatabaseFileExists(dbfile::Restore())) {
         Skip("DB_Upkeep: restore", [&] {
             QString why;
+            if (const QString who = otherUser(); !who.isEmpty()) Fail(who + QStringLiteral("; the restore waits"));
             if (!ReplaceDatabaseFile(dbfile::Restore(), active, &why)) Fail(why);
             if (!RemoveDatabaseFile(dbfile::Restore())) Fail(QStringLiteral("cannot delete ") + dbfile::Restore());
         });
@@ -112,6 +130,11 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
     }
 
     // 6. Rotation; the compacted file takes the active database's place in one step.
+    if (const QString who = otherUser(); !who.isEmpty()) {
+        // The compacted copy stays aside; the next upkeep removes it before compacting again.
+        Skip("DB_Upkeep: replace", [&] { Fail(who + QStringLiteral("; the database is left as it is")); });
+        return UpkeepResult::NotRun;
+    }
     if (DatabaseFileExists(dbfile::Last1())) copyStep("DB_Upkeep: djlast2.mdb", dbfile::Last1(), dbfile::Last2());
     if (DatabaseFileExists(dbfile::Last())) copyStep("DB_Upkeep: djlast1.mdb", dbfile::Last(), dbfile::Last1());
     copyStep("DB_Upkeep: djlast.mdb", target, dbfile::Last());

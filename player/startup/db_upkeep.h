@@ -11,7 +11,12 @@
 // instance lock and, whatever the install folder, only while no other copy
 // of the program has the database open: it takes the database's own lock
 // (db_lock.h) exclusively and lowers it to shared when done, as every copy
-// holds it. Files are replaced by renaming the new file over the old one,
+// holds it. A lock file removed while another copy ran leaves that copy
+// holding its lock on the old file for up to a minute: before each step
+// that replaces the database the upkeep makes sure its lock is on the file
+// at the path and that no other process has the database open by SQLite's
+// own locks (DatabaseUser), and leaves every file as it is otherwise.
+// Files are replaced by renaming the new file over the old one,
 // never by deleting first, and only after this program's connections to
 // them are closed. The compacted copy is made beside the database when the
 // database lies on another file system than the install folder

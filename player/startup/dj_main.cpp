@@ -27,6 +27,7 @@
 #include "player/startup/frm_about.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/startup/frm_setup.h"
+#include "player/startup/startup.h"
 #include "player/settings/log_lines.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/frm_type_lookup.h"
@@ -89,6 +90,9 @@ DJMain::DJMain() {
     StatusClock.setEnabled(true);
     RunRetry.setInterval(kRunRetryMs);
     RunRetry.setHandler([this] { RunRetry_Timer(); });
+    LockWatch.setInterval(kLockWatchMs);
+    LockWatch.setHandler([] { Skip("DJMain: lock watch", [] { KeepDatabaseLocks(); }); });
+    LockWatch.setEnabled(true);
 
     mnu_File.Click = [this] { mnu_File_Click(); };
     mnu_File_Run.Click = [this] { mnu_File_Run_Click(); };

@@ -125,6 +125,10 @@ public:
     Timer RunRetry;
     static constexpr int kRunRetryMs = 60000;
     void RunRetry_Timer();
+    // Each minute the locks this copy holds on the music database are
+    // checked against their files (KeepDatabaseLocks).
+    Timer LockWatch;
+    static constexpr int kLockWatchMs = 60000;
 
 private:
     void showDateTime();

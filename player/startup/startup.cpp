@@ -107,6 +107,11 @@ void releaseStartupLock() {
     dbLockSlot().unlock();
 }
 
+void KeepDatabaseLocks() {
+    dbLockSlot().keep();
+    requests::ownPlaylistEdit().keepLock();
+}
+
 void closeProgramOnTerminationSignals() {
     snv::closeOnTerminationSignals([] {
         if (DJMain::isLoaded()) DJMain::instance().mnu_File_Exit_Click();

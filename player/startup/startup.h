@@ -49,5 +49,9 @@ InstanceLock* startupLock();
 DatabaseLock& startupDatabaseLock();
 // Drops both locks (tests; the program keeps them to the end).
 void releaseStartupLock();
+// The locks this copy holds on the music database (its own lock and the
+// slot lock of a playlist edit) taken again on a new file when their lock
+// file was removed or replaced; the main window runs it each minute.
+void KeepDatabaseLocks();
 
 }  // namespace snv

@@ -72,14 +72,15 @@ TEST_F(DatabaseLockTest, PointingAtAnotherDatabaseLetsTheFirstGo) {
 TEST_F(DatabaseLockTest, ASlotHasOneHolderUntilItLetsGoAndEveryoneCanAskAboutIt) {
     using Holder = DatabaseSlotLock::Holder;
     DatabaseSlotLock first, second;
-    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Nobody);
+    // A slot never held on a lock file just made: a holder may be on its way to it.
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Unknown);
     ASSERT_TRUE(first.hold(db(), 7)) << first.lastError().toStdString();
     EXPECT_EQ(DatabaseSlotLock::slotFileOf(db()), dir.filePath(".dj1.mdb.slots.lock"));
     EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Someone);
     EXPECT_FALSE(second.hold(db(), 7));
     EXPECT_FALSE(second.lastError().isEmpty());
     // Other slots and the database's own lock are apart from it.
-    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 8), Holder::Nobody);
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 8), Holder::Unknown);
     ASSERT_TRUE(second.hold(db(), 8));
     DatabaseLock whole;
     whole.setDatabase(db());
@@ -88,6 +89,88 @@ TEST_F(DatabaseLockTest, ASlotHasOneHolderUntilItLetsGoAndEveryoneCanAskAboutIt)
     first.release();
     EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Nobody);
     EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 8), Holder::Someone);
+}
+
+// A lock file removed (a clean-up, an operator) or replaced while a copy
+// holds its lock: the lock on the old file protects nothing, so the holder
+// takes the lock again on the file now at the path, in the mode it held.
+TEST_F(DatabaseLockTest, ALockWhoseFileWasRemovedOrReplacedIsTakenAgainOnTheNewFile) {
+    const QString file = dir.filePath(".dj1.mdb.lock");
+    const struct {
+        const char* name;
+        bool exclusive;
+        bool replace;  // another file renamed over it, else removed
+    } cases[] = {
+        {"shared, removed", false, false},
+        {"shared, replaced", false, true},
+        {"exclusive, removed", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseLock holder, other;
+        holder.setDatabase(db());
+        other.setDatabase(db());
+        ASSERT_TRUE(c.exclusive ? holder.lockExclusive() : holder.lockShared());
+        ASSERT_TRUE(holder.onItsFile());
+        if (c.replace) {
+            QFile f(dir.filePath("new.lock"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            ASSERT_TRUE(QDir(dir.path()).rename("new.lock", ".dj1.mdb.lock"));
+        } else {
+            ASSERT_TRUE(QFile::remove(file));
+        }
+        EXPECT_FALSE(holder.onItsFile());
+        EXPECT_TRUE(holder.held()) << "still held, on a file nobody else finds";
+
+        ASSERT_TRUE(holder.keep());  // the minute's check
+        EXPECT_TRUE(holder.onItsFile());
+        EXPECT_EQ(holder.exclusive(), c.exclusive);
+        EXPECT_FALSE(other.lockExclusive()) << "another copy's upkeep meets the lock again";
+        holder.unlock();
+    }
+
+    // A step that relies on the lock takes it on the new file itself: the
+    // upkeep's raise to exclusive.
+    DatabaseLock holder, other;
+    holder.setDatabase(db());
+    ASSERT_TRUE(holder.lockShared());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(holder.lockExclusive());
+    EXPECT_TRUE(holder.onItsFile());
+    other.setDatabase(db());
+    EXPECT_FALSE(other.lockShared());
+
+    // A new file someone else locked first: the holder does not have it.
+    ASSERT_TRUE(holder.lockShared());
+    ASSERT_TRUE(QFile::remove(file));
+    DatabaseLock upkeep;
+    upkeep.setDatabase(db());
+    ASSERT_TRUE(upkeep.lockExclusive());
+    EXPECT_FALSE(holder.keep());
+    EXPECT_FALSE(holder.held() && holder.onItsFile());
+}
+
+// A slot whose lock file was removed while its holder lived: the holder
+// takes it again within its minute; until then the slot is neither free
+// nor held to anyone asking, and a slot its holder let go on this very file
+// is free.
+TEST_F(DatabaseLockTest, ASlotWhoseFileWasRemovedIsUnknownUntilItsHolderTakesItAgain) {
+    using Holder = DatabaseSlotLock::Holder;
+    DatabaseSlotLock holder;
+    ASSERT_TRUE(holder.hold(db(), 7)) << holder.lastError().toStdString();
+    ASSERT_TRUE(QFile::remove(DatabaseSlotLock::slotFileOf(db())));
+    EXPECT_FALSE(holder.onItsFile());
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Unknown) << "not free: its holder lives";
+
+    ASSERT_TRUE(holder.keep()) << holder.lastError().toStdString();
+    EXPECT_TRUE(holder.onItsFile());
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Someone);
+    DatabaseSlotLock second;
+    EXPECT_FALSE(second.hold(db(), 7));
+
+    holder.release();
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Nobody);
 }
 
 }  // namespace snv

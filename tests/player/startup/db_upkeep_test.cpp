@@ -2,6 +2,7 @@
 
 #include "platform/datacontrol.h"
 #include <QDir>
+#include <QProcess>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include "player/startup/db_upkeep.h"
 #include "player/state.h"
 #include "tests/player/startup/install_fixture.h"
+#include "platform/child_process.h"
 #include "tests/support/another_copy.h"
+#include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/tmpfs_mount.h"
@@ -222,6 +225,55 @@ TEST_F(DbUpkeepTest, ADatabaseAnotherCopyHasOpenIsLeftInPlaceAndCompactedOnceTha
     EXPECT_EQ(titles(shared), "shared,after");
     EXPECT_EQ(titles(other.filePath("djlast.mdb")), "shared,after");
     EXPECT_TRUE(otherHolds.held() && !otherHolds.exclusive());
+}
+
+// Another copy whose lock file someone removed: it still holds its lock on
+// the old file (until its minute's check), and its own process has the
+// database open. That process is SQLite's command line shell, a connection
+// in WAL mode as the program's are. The upkeep leaves the file in place.
+TEST_F(DbUpkeepTest, ADatabaseAnotherProcessHasOpenIsNotReplacedAlsoWhenItsLockFileWasRemoved) {
+    const QString shared = file("dj1.mdb");
+    addSongs("dj1.mdb", {"shared"});
+    QProcess other;
+    endWithProgram(other);
+    other.start(QStringLiteral("sqlite3"), {shared});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    QByteArray said;
+    const auto run = [&](const QByteArray& sql, const QByteArray& done) {
+        other.write(sql + "\n.print " + done + "\n");
+        return testing::waitReal(
+            [&] {
+                said += other.readAllStandardOutput();
+                return said.contains(done);
+            },
+            60000);
+    };
+    ASSERT_TRUE(run("SELECT count(*) FROM Recordings1;", "opened")) << said.constData();
+    DatabaseLock othersLock;
+    othersLock.setDatabase(shared);
+    ASSERT_TRUE(othersLock.lockShared());
+    ASSERT_TRUE(QFile::remove(DatabaseLock::lockFileOf(shared)));
+    const ino_t before = inode(shared);
+    {
+        SkipLog log;
+        EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
+        ASSERT_EQ(log.entries().size(), 1) << log.entries().join('\n').toStdString();
+        EXPECT_TRUE(log.entries()[0].contains(QStringLiteral("process %1 has").arg(other.processId())))
+            << log.entries()[0].toStdString();
+    }
+    EXPECT_EQ(inode(shared), before);
+    EXPECT_EQ(tableFiles(), QStringList());
+    // What that copy writes goes into the file every copy opens.
+    ASSERT_TRUE(run("INSERT INTO Recordings1 (Title) VALUES ('after');", "written")) << said.constData();
+    EXPECT_EQ(titles(shared), "shared,after");
+
+    // It ends: the next start compacts.
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    othersLock.unlock();
+    EXPECT_EQ(upkeep(), UpkeepResult::Done);
+    EXPECT_NE(inode(shared), before);
+    EXPECT_EQ(titles("djlast.mdb"), "shared,after");
 }
 
 TEST_F(DbUpkeepTest, ADatabaseOnAnotherFileSystemIsCompactedBesideIt) {
