@@ -84,11 +84,21 @@ bool removeMarks(Database& db, const QString& which, const QList<Value>& params)
 
 // The songs of edit `id` lose the number it set; what requests added to a
 // song since stays as those requests. A song whose Sel went below the number
-// (its "request" played or taken back meanwhile) goes to 0. The number of
-// songs that changed, nothing on a failure.
-std::optional<long long> undoEdit(Database& db, long long id) {
+// (its "request" played or taken back meanwhile) goes to 0. The mark is
+// taken first, in the transaction that undoes it: of two copies starting
+// together only one finds it, and only that one undoes the edit. The number
+// of songs that changed, 0 with `found` false when another copy took the
+// mark first; nothing on a failure.
+std::optional<long long> undoEdit(Database& db, long long id, bool& found) {
+    found = false;
     Transaction tx(db);
     if (!tx.active()) return std::nullopt;
+    if (!db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEdits\" WHERE \"ID\" = ?1"), {Value(id)}))
+        return std::nullopt;
+    const std::optional<Value> taken = db.scalar(QStringLiteral("SELECT changes()"));
+    if (!taken) return std::nullopt;
+    if (taken->toInt() == 0) return 0;  // the transaction ends without a change
+    found = true;
     const QString ofEdit = QStringLiteral(
                                "(SELECT e.\"PlayOrder\" FROM \"PlaylistEditSongs\" e WHERE e.\"EditID\" = ?1 AND "
                                "e.\"SongRecID\" = \"Recordings1\".%1)")
@@ -104,7 +114,9 @@ std::optional<long long> undoEdit(Database& db, long long id) {
             QStringLiteral("UPDATE \"Recordings1\" SET %1 = MAX(%1 - %2, 0) WHERE %3").arg(sel(), ofEdit, numbered),
             {Value(id)}))
         return std::nullopt;
-    if (!removeMarks(db, QStringLiteral("\"ID\" = ?1"), {Value(id)}) || !tx.commit()) return std::nullopt;
+    if (!db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEditSongs\" WHERE \"EditID\" = ?1"), {Value(id)}) ||
+        !tx.commit())
+        return std::nullopt;
     return count->toInt();
 }
 
@@ -243,6 +255,30 @@ std::optional<std::set<long long>> PlaylistEditOwner::othersSongs(Database& db) 
     return out;
 }
 
+std::optional<bool> PlaylistEditOwner::markStands(Database& db) const {
+    if (!owns(db)) return false;
+    const std::optional<Value> n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"PlaylistEdits\" WHERE \"ID\" = ?1"),
+                                             {Value(id_)});
+    if (!n) return std::nullopt;
+    return n->toInt() > 0;
+}
+
+bool PlaylistEditOwner::undoLeftovers(Database& db) {
+    if (!owns(db)) return true;
+    // The copy that took the mark took the numbers noted until then; those
+    // noted since are this edit's to take off.
+    return db.executeNative(
+               QStringLiteral("UPDATE \"Recordings1\" SET %1 = MAX(%1 - (SELECT e.\"PlayOrder\" FROM "
+                              "\"PlaylistEditSongs\" e WHERE e.\"EditID\" = ?1 AND e.\"SongRecID\" = "
+                              "\"Recordings1\".%2), 0) WHERE %2 IN (SELECT \"SongRecID\" FROM \"PlaylistEditSongs\" "
+                              "WHERE \"EditID\" = ?1 AND \"PlayOrder\" > 0) AND %1 > 0")
+                   .arg(sel(), recId()),
+               {Value(id_)}) &&
+           db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEditSongs\" WHERE \"EditID\" = ?1"), {Value(id_)});
+}
+
+bool PlaylistEditOwner::keepLock() { return !lock_.held() || lock_.keep(); }
+
 bool PlaylistEditOwner::removeMark(Database& db) {
     if (!owns(db)) return true;
     return removeMarks(db, QStringLiteral("\"ID\" = ?1"), {Value(id_)});
@@ -288,12 +324,14 @@ void UndoUnsavedPlaylistEditAtStart(const QString& dbPath, DatabaseLock& lock) {
                        .arg(whose));
             break;
         case Owner::Gone: {
-            const std::optional<long long> undone = undoEdit(db, m.id);
+            bool found = false;
+            const std::optional<long long> undone = undoEdit(db, m.id, found);
             if (!undone) {
                 Warning(QStringLiteral("Start: unsaved playlist edit: the order numbers cannot be taken off: ") +
                         db.lastError());
                 break;
             }
+            if (!found) break;  // another copy starting meanwhile undid it, and says so
             Notice(QStringLiteral("Start: a playlist edit %1 was left unsaved and is undone; %2 songs lost their "
                                   "order number")
                        .arg(whose)

@@ -14,8 +14,10 @@
 //    written in the same transaction that sets the song's Sel.
 // The mark goes in the transaction that saves the playlist. An edit whose
 // owner is gone (ended by a signal, a crash, a power cut) is undone at the
-// next start of any copy: each of its songs loses the number the edit set
-// (down to 0 at most) and keeps what requests added after it. Entering playlist mode clears
+// next start of any copy, by the one copy that takes its mark: each of its
+// songs loses the number the edit set (down to 0 at most) and keeps what
+// requests added after it. A save finds its own mark first: an edit undone
+// under its owner saves nothing. Entering playlist mode clears
 // every open request but the numbers of another copy's live edit, and a save
 // takes only its own edit's songs and removes only its own mark.
 
@@ -53,6 +55,18 @@ public:
     // The songs other copies' edits numbered (never a header this copy
     // requested); nothing when they cannot be read.
     std::optional<std::set<long long>> othersSongs(Database& db) const;
+    // Whether this edit's mark is still in the music database: another
+    // copy that took this edit for one whose owner is gone (its slot lock
+    // file was removed, or a share keeps locks per computer) has undone it.
+    // False on a database this copy edits no playlist on; nothing when it
+    // cannot be read.
+    std::optional<bool> markStands(Database& db) const;
+    // After the mark went: the numbers this edit set since are taken off
+    // and forgotten; statements for the caller's transaction.
+    bool undoLeftovers(Database& db);
+    // The minute's check (and the one before a save) of the slot lock's
+    // file (DatabaseSlotLock::keep); true when nothing is held.
+    bool keepLock();
     // The mark and its songs go; a statement for the caller's own
     // transaction (the save's). Nothing to do without an edit.
     bool removeMark(Database& db);

@@ -57,6 +57,10 @@ constexpr const char* kSaved =
 constexpr const char* kNotSaved =
     "Sorry! Your List Was NOT Saved. The playlist and its numbers are as they were; press -- Save Playlist -- to "
     "try again. Reason: ";
+constexpr const char* kEditUndone =
+    "Sorry! Your List Was NOT Saved. Another copy of the program sharing this music database took this edit for "
+    "one left behind by a copy that had ended, and took its order numbers off. The playlist keeps the songs it "
+    "had before; choose it with -- Add/Modify Playlist -- to edit it again. Playlist: ";
 
 // The sort buttons: caption, tooltip, record source and the caption of
 // Label16 afterwards (10 and 11 are the playlist editor's).
@@ -902,8 +906,24 @@ void Request::Save_PlyLst() {
     Snv1State& st = state();
     Screen::SetBusy(true);
     QString why;
-    if (!writePlaylist(why)) {
+    bool undone = false;
+    if (!writePlaylist(why, undone)) {
         Screen::SetBusy(false);
+        if (undone) {
+            // Nothing of this edit is left to save: the playlist keeps its
+            // rows, the editor closes and the numbers set since go too.
+            Warning(QStringLiteral("Request: save playlist: ") + st.Pl_Name +
+                    QStringLiteral(" not saved, it keeps its old songs: ") + why);
+            Skip("Request: save playlist", [this] {
+                Database db = datPrimaryRS.Recordset().database();
+                Transaction tx(db);
+                need(tx.active() && ownPlaylistEdit().undoLeftovers(db) && tx.commit(), db.lastError());
+            });
+            const QString name = st.Pl_Name;
+            End_PlyLst();
+            if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kEditUndone) + name, vbOKOnly + vbExclamation);
+            return;
+        }
         if (st.Daily_Job > 1) {
             // The nightly job goes on with its next playlist; this one keeps its old rows.
             Notice("Request: automatic playlist",
@@ -921,8 +941,11 @@ void Request::Save_PlyLst() {
     if (st.Daily_Job <= 1) MsgBox(QString::fromLatin1(kSaved), vbOKOnly);
 }
 
-bool Request::writePlaylist(QString& why) {
+bool Request::writePlaylist(QString& why, bool& undone) {
     Snv1State& st = state();
+    undone = false;
+    // The save relies on the edit's slot lock: held on the file now at its path.
+    ownPlaylistEdit().keepLock();
     if (!DataPL.Refresh()) {
         why = QStringLiteral("the table Playlist cannot be opened: ") + DataPL.lastError();
         return false;
@@ -968,6 +991,16 @@ bool Request::writePlaylist(QString& why) {
         return false;
     };
     if (!tx.active()) return failed(db.lastError());
+    // An edit another copy undid (it took this one for an edit whose copy
+    // had ended) has no numbers left to save: the playlist keeps its rows.
+    if (ownPlaylistEdit().owns(db)) {
+        const std::optional<bool> stands = ownPlaylistEdit().markStands(db);
+        if (!stands) return failed(db.lastError());
+        if (!*stands) {
+            undone = true;
+            return failed(QStringLiteral("another copy of the program undid this edit"));
+        }
+    }
     if (!db.executeNative(QStringLiteral("DELETE FROM \"Playlist\" WHERE \"Playlist RecID\" = ?"), {Value(st.Pl_Id)}))
         return failed(db.lastError());
     // The edit ends with the save.

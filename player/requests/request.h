@@ -180,8 +180,9 @@ private:
     void Edit_PlyLst();
     void Save_PlyLst();
     // Replaces the playlist's rows and clears the saved numbers in one
-    // transaction; false (with why) when anything failed, nothing changed.
-    bool writePlaylist(QString& why);
+    // transaction; false (with why) when anything failed, nothing changed;
+    // `undone` when another copy had undone the edit (its mark is gone).
+    bool writePlaylist(QString& why, bool& undone);
     void End_PlyLst();
     // The page's look while a playlist is chosen or edited: the controls
     // playlist mode hides, its captions, the marquee stopped.
@@ -210,6 +211,9 @@ private:
     // A tick is running: a tick fired inside it (under a box, or by the
     // nightly job's own work) returns at once.
     bool tickBusy_ = false;
+    // Why the nightly job waits, as the log last said it ("" when it was
+    // not held up): a reason that lasts is said once, not at every tick.
+    QString nightlyHeldBy_;
     bool listFresh_ = false;
     quint64 listSerial_ = 0;
     // Clearing the open requests as the operator enters playlist mode can

@@ -6,9 +6,13 @@
 // database.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QSysInfo>
+#include <functional>
 
 #include "platform/db_lock.h"
 #include "platform/paths.h"
@@ -16,7 +20,9 @@
 #include "player/requests/chart_playlists.h"
 #include "player/requests/playlist_edit.h"
 #include "player/requests/request.h"
+#include "player/startup/startup.h"
 #include "tests/support/another_copy.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/request_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -243,6 +249,7 @@ TEST_F(PlaylistEditTest, AMarkIsUndoneOnlyWhenItsOwnerIsKnownToBeGone) {
     const QString here = QSysInfo::machineHostName();
     const QString elsewhere = QStringLiteral("not-") + here;
     const long long self = QCoreApplication::applicationPid();
+    // A slot "free" was held on this lock file by a copy that has ended.
     const struct {
         const char* name;
         bool locked, slotHeld;
@@ -269,8 +276,9 @@ TEST_F(PlaylistEditTest, AMarkIsUndoneOnlyWhenItsOwnerIsKnownToBeGone) {
             QStringLiteral("INSERT INTO PlaylistEditSongs (EditID, SongRecID, PlayOrder) VALUES (?1, ?2, 3)"),
             {Value(id), Value(apple)}));
         DatabaseSlotLock slot;
-        if (c.slotHeld) {
+        if (c.locked) {
             ASSERT_TRUE(slot.hold(MapPath(state().DB_Path), id)) << slot.lastError().toStdString();
+            if (!c.slotHeld) slot.release();
         }
 
         DatabaseLock lock;
@@ -280,6 +288,145 @@ TEST_F(PlaylistEditTest, AMarkIsUndoneOnlyWhenItsOwnerIsKnownToBeGone) {
         ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM PlaylistEdits")));
         ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM PlaylistEditSongs")));
     }
+}
+
+// A share that keeps locks per computer (or a slot lock file removed while
+// nobody could tell) lets another copy take this copy's live edit for one
+// whose copy has ended and undo it. The save then finds its mark gone: it
+// writes nothing, says so, and the playlist keeps the songs it had.
+TEST_F(PlaylistEditTest, ASaveWhoseEditAnotherCopyUndidWritesNothingAndSaysSo) {
+    editWithNumbers();  // Cherry 1, banana 2
+    const long long header = state().Pl_Id;
+    // The playlist as saved before this edit.
+    for (const auto& [song, order] : {std::pair{apple, 1}, std::pair{zebra, 2}})
+        ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO Playlist (\"Song RecID\", \"Playlist RecID\", "
+                                                    "\"Play Order\") VALUES (?1, ?2, ?3)"),
+                                     {Value(song), Value(header), Value(order)}));
+    // Another copy's start, which saw no owner: the numbers and the mark go.
+    {
+        Database other = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(other.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 0")));
+        ASSERT_TRUE(other.executeNative(QStringLiteral("DELETE FROM PlaylistEditSongs")));
+        ASSERT_TRUE(other.executeNative(QStringLiteral("DELETE FROM PlaylistEdits")));
+    }
+    // The operator goes on numbering, then saves.
+    press(page().RB(slotOf("Apple Pie")));
+    ASSERT_EQ(field(apple, "Sel"), "1");
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Sorry! Your List Was NOT Saved. Another copy of the program"));
+        press(page().BtnSrt(11));
+        boxes.verifyDone();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.endsWith(QStringLiteral("Playlist: Never Saved")));
+    }
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT group_concat(\"Song RecID\" || ':' || \"Play Order\") FROM "
+                                 "(SELECT * FROM Playlist WHERE \"Playlist RecID\" = ?1 ORDER BY \"Play Order\")"),
+                  {Value(header)})
+            .value_or(Value())
+            .toText(),
+        QStringLiteral("%1:1,%2:2").arg(apple).arg(zebra))
+        << "the playlist keeps its rows";
+    EXPECT_EQ(state().Pl_Mode, kPlOff) << "the editor closed: nothing of its edit is left to save";
+    EXPECT_EQ(openRequests(), 0) << "the number set after the undo went too";
+    EXPECT_EQ(requests::PlaylistEditMarked(db), std::optional<bool>(false));
+}
+
+// The slot lock file removed while a copy on another computer edits: a
+// start meanwhile cannot tell that copy is gone and leaves its edit; the
+// copy's minute check takes the slot again on the new file, and its save
+// goes through.
+TEST_F(PlaylistEditTest, AnEditWhoseSlotLockFileWasRemovedIsLeftToItsCopy) {
+    editWithNumbers();  // Cherry 1, banana 2
+    // Known by its lock only, as a copy on another computer is.
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE PlaylistEdits SET Host = 'another-computer'")));
+    ASSERT_TRUE(QFile::remove(DatabaseSlotLock::slotFileOf(home.filePath("dj1.mdb"))));
+
+    DatabaseLock lock;
+    nextStart(lock);
+    EXPECT_EQ(field(cherry, "Sel"), "1");
+    EXPECT_EQ(field(banana, "Sel"), "2");
+    EXPECT_EQ(marks(), 1);
+
+    KeepDatabaseLocks();  // the minute's check
+    EXPECT_EQ(DatabaseSlotLock::holderOf(home.filePath("dj1.mdb"), requests::ownPlaylistEdit().id()),
+              DatabaseSlotLock::Holder::Someone);
+    nextStart(lock);
+    EXPECT_EQ(marks(), 1);
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Thankyou! Your List Is Saved!"));
+        press(page().BtnSrt(11));
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM Playlist WHERE \"Playlist RecID\" = ?1"), {Value(state().Pl_Id)})
+            .value_or(Value(-1))
+            .toInt(),
+        2);
+}
+
+// Runs `action` once, at the first "BEGIN IMMEDIATE" any connection opened
+// meanwhile starts, before that statement runs: another copy's step slipped
+// in between what this copy read and what it writes.
+class AtFirstWrite {
+public:
+    explicit AtFirstWrite(std::function<void()> action) {
+        current() = this;
+        action_ = std::move(action);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&opened));
+    }
+    ~AtFirstWrite() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&opened));
+        current() = nullptr;
+    }
+    bool ran() const { return ran_; }
+
+private:
+    static AtFirstWrite*& current() {
+        static AtFirstWrite* c = nullptr;
+        return c;
+    }
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traced, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned, void*, void*, void* text) {
+        AtFirstWrite* c = current();
+        if (!c || c->ran_ || !QByteArray(static_cast<const char*>(text)).startsWith("BEGIN IMMEDIATE")) return 0;
+        c->ran_ = true;
+        c->action_();
+        return 0;
+    }
+    std::function<void()> action_;
+    bool ran_ = false;
+};
+
+// Two copies starting together both find a killed edit: only the one that
+// takes its mark undoes it and says so.
+TEST_F(PlaylistEditTest, OfTwoCopiesStartingTogetherOnlyTheOneThatUndoesAKilledEditSaysSo) {
+    editWithNumbers();  // Cherry 1, banana 2
+    programGone();
+    state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+    ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = Sel + 1 WHERE RecID = ?1"), {cherry}));
+
+    testing::LogCapture log;
+    DatabaseLock mine, theirs;
+    mine.setDatabase(state().DB_Path);
+    theirs.setDatabase(state().DB_Path);
+    ASSERT_TRUE(mine.lockShared());
+    ASSERT_TRUE(theirs.lockShared());
+    {
+        AtFirstWrite otherCopy([&] { requests::UndoUnsavedPlaylistEditAtStart(state().DB_Path, theirs); });
+        requests::UndoUnsavedPlaylistEditAtStart(state().DB_Path, mine);
+        ASSERT_TRUE(otherCopy.ran());
+    }
+    EXPECT_EQ(log.containing(QStringLiteral("was left unsaved and is undone")).size(), 1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(field(cherry, "Sel"), "1") << "the later request stays";
+    EXPECT_EQ(field(banana, "Sel"), "0");
+    EXPECT_EQ(requests::PlaylistEditMarked(db), std::optional<bool>(false));
 }
 
 }  // namespace
