@@ -80,7 +80,15 @@ bool LibraryFiles::holds(const QString& nativePath) const {
 }
 
 void LibraryFiles::add(const QString& nativePath) {
-    if (const auto id = fileId(nativePath)) files_.insert(*id);
+    if (const auto id = fileId(nativePath)) {
+        files_.insert(*id);
+        added_.insert(*id);
+    }
+}
+
+bool LibraryFiles::addedByPass(const QString& nativePath) const {
+    const auto id = fileId(nativePath);
+    return id && added_.count(*id) > 0;
 }
 
 QString fileProblem(const QString& nativePath) {
@@ -101,6 +109,10 @@ QString countBox(const PassCount& pass) {
             line += QStringLiteral(", %1 of them reached here through a link").arg(pass.throughLink);
         lines << line;
     }
+    if (pass.secondNames > 0)
+        lines << Str(pass.secondNames) +
+                     QStringLiteral(
+                         " other Names in this Folder lead to Files ADDED from it, and were not added again");
     if (!pass.skipped.isEmpty()) lines << skippedMessage(pass.skipped);
     if (pass.passedOver > 0)
         lines << Str(pass.passedOver) +

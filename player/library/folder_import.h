@@ -40,9 +40,12 @@ public:
     bool holds(const QString& nativePath) const;
     // A file the pass added: a second path to it is found too.
     void add(const QString& nativePath);
+    // Whether the file a native path leads to is one this pass added.
+    bool addedByPass(const QString& nativePath) const;
 
 private:
     std::set<std::pair<unsigned long long, unsigned long long>> files_;
+    std::set<std::pair<unsigned long long, unsigned long long>> added_;
 };
 
 // Why a found file is not added, "" when nothing stands in the way: a name
@@ -60,6 +63,8 @@ struct PassCount {
     // under another path than a row's (found by the file itself).
     int already = 0;
     int throughLink = 0;
+    // Other names (a link, a hard link) of files this pass added.
+    int secondNames = 0;
     // "name (reason)" of each file that could not be added.
     QStringList skipped;
     // Names that are no media file of the kinds loaded, hidden ones among them.
@@ -67,6 +72,7 @@ struct PassCount {
 };
 // The count box: countMessage, then a line for each count that is not 0:
 //  " 16 Files were ALREADY in your database, 16 of them reached here through a link"
+//  " 2 other Names in this Folder lead to Files ADDED from it, and were not added again"
 //  "2 files skipped: ..." (skippedMessage)
 //  " 3 other Files in this Folder were passed over as hidden or not media"
 QString countBox(const PassCount& pass);

@@ -1208,8 +1208,12 @@ void frmSonvareDb::Speed_Load() {
         Notice(QStringLiteral("Auto Load Wizard: ") + native + QStringLiteral(" skipped: ") + problem);
         pass.skipped << name + QStringLiteral(" (") + problem + QLatin1Char(')');
     };
+    // The folder's names of every pattern first: a file reached by its own
+    // name and through a link in one pass keeps its own name, whichever
+    // sorts first (the names that are no link go in a first round, the
+    // links in a second).
+    std::vector<QStringList> listed;
     for (const char* pattern : folderimport::searchPatterns()) {
-        if (!wiz.Visible()) break;
         QStringList unreadable;
         const std::optional<QStringList> names = ListFiles(nativeFolder, QString::fromLatin1(pattern), &unreadable);
         if (!names) {
@@ -1219,47 +1223,62 @@ void frmSonvareDb::Speed_Load() {
         }
         for (const QString& name : unreadable) skip(inFolder(name), name, folderimport::fileProblem(inFolder(name)));
         looked << unreadable << *names;
-        for (const QString& name : *names) {
-            // Each file added before is committed: the players, the playout
-            // tick and the windows run before the next one.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (programEnded()) return;
+        listed.push_back(*names);
+    }
+    for (const bool links : {false, true}) {
+        for (const QStringList& names : listed) {
             if (!wiz.Visible()) break;
-            const QString native = inFolder(name);
-            st.Auto_File = StoredPath(native);
-            wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
-            wiz.Refresh();
-            const bool sameName = folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0));
-            if (sameName || libraryFiles.holds(native)) {
-                ++pass.already;
-                if (!sameName) ++pass.throughLink;
-                continue;
-            }
-            if (const QString problem = folderimport::fileProblem(native); !problem.isEmpty()) {
-                skip(native, name, problem);
-                continue;
-            }
-            st.Auto_Mode = 1;
-            Screen::SetBusy(false);
-            if (askEach) {
-                const int answer = MsgBox(folderimport::addOneQuestion(st.Auto_File), vbYesNoCancel + vbQuestion,
-                                          QStringLiteral("Auto Add New Record"));
-                if (answer == vbCancel) {
-                    MsgBox(QStringLiteral("Sorry That You Feel That Way"));
-                    stop();
-                    return;
-                }
-                if (answer == vbNo) {
-                    Screen::SetBusy(true);
+            for (const QString& name : names) {
+                const QString native = inFolder(name);
+                if (QFileInfo(native).isSymLink() != links) continue;
+                // Each file added before is committed: the players, the playout
+                // tick and the windows run before the next one.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                if (programEnded()) return;
+                if (!wiz.Visible()) break;
+                st.Auto_File = StoredPath(native);
+                wiz.Label1.setCaption(QStringLiteral("Loading... ") + st.Auto_File);
+                wiz.Refresh();
+                if (folderimport::inLibrary(Data1.database(), netFile(st.Auto_File, 0))) {
+                    ++pass.already;
                     continue;
                 }
+                // Another name of a file this pass added is not in the database "already".
+                if (libraryFiles.addedByPass(native)) {
+                    ++pass.secondNames;
+                    continue;
+                }
+                if (libraryFiles.holds(native)) {
+                    ++pass.already;
+                    ++pass.throughLink;
+                    continue;
+                }
+                if (const QString problem = folderimport::fileProblem(native); !problem.isEmpty()) {
+                    skip(native, name, problem);
+                    continue;
+                }
+                st.Auto_Mode = 1;
+                Screen::SetBusy(false);
+                if (askEach) {
+                    const int answer = MsgBox(folderimport::addOneQuestion(st.Auto_File), vbYesNoCancel + vbQuestion,
+                                              QStringLiteral("Auto Add New Record"));
+                    if (answer == vbCancel) {
+                        MsgBox(QStringLiteral("Sorry That You Feel That Way"));
+                        stop();
+                        return;
+                    }
+                    if (answer == vbNo) {
+                        Screen::SetBusy(true);
+                        continue;
+                    }
+                }
+                if (st.Auto_File.endsWith(QLatin1String("asx")) || st.Auto_File.endsWith(QLatin1String("ASX")))
+                    MsgBox(QStringLiteral("WARNING, (ASX) files may give undesired results during mixing"));
+                cmdAdd_Click();
+                libraryFiles.add(native);
+                ++count;
+                Screen::SetBusy(true);
             }
-            if (st.Auto_File.endsWith(QLatin1String("asx")) || st.Auto_File.endsWith(QLatin1String("ASX")))
-                MsgBox(QStringLiteral("WARNING, (ASX) files may give undesired results during mixing"));
-            cmdAdd_Click();
-            libraryFiles.add(native);
-            ++count;
-            Screen::SetBusy(true);
         }
     }
     Screen::SetBusy(false);

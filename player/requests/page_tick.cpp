@@ -50,10 +50,14 @@ void Request::nightlyWindow() {
         // The open requests as the database holds them: a count the
         // selection engine saw earlier may be stale.
         if (!DataTcheck.Refresh()) {
-            Notice("Request: nightly job",
-                   QStringLiteral("the open requests cannot be read: ") + DataTcheck.lastError());
+            const QString why = QStringLiteral("the open requests cannot be read: ") + DataTcheck.lastError();
+            if (why != nightlyHeldBy_) Notice("Request: nightly job", why + QStringLiteral("; the job waits"));
+            nightlyHeldBy_ = why;
             return true;
         }
+        if (!nightlyHeldBy_.isEmpty())
+            Notice("Request: nightly job", QStringLiteral("the open requests can be read again"));
+        nightlyHeldBy_.clear();
         return DataTcheck.Recordset().RecordCount() > 0;
     });
     if (due) nightlyJob();

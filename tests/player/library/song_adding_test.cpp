@@ -583,7 +583,9 @@ TEST_F(FolderImportTest, TheInstallFoldersFilesAreFoundWhicheverWayTheWizardReac
 
 // A file reached by a second path is the file already there: a folder
 // holding a link to itself, a link to a sibling folder, and a second name of
-// a file in the same folder add nothing twice, and the box says why.
+// a file in the same folder add nothing twice, and the box says why. Within
+// one pass a file keeps its own name, also when a link to it sorts first,
+// and the link is said to lead to a file just added.
 TEST_F(FolderImportTest, AFileReachedByASecondPathIsNotAddedAgain) {
     wav("jazz/J - One.wav");
     wav("jazz/J - Two.wav");
@@ -592,19 +594,22 @@ TEST_F(FolderImportTest, AFileReachedByASecondPathIsNotAddedAgain) {
     ASSERT_EQ(::symlink(".", (music + "/again").constData()), 0);
     ASSERT_EQ(::symlink("../jazz", (music + "/jazz").constData()), 0);
     ASSERT_EQ(::symlink("A - One.wav", (music + "/Z - Same.wav").constData()), 0);
+    ASSERT_EQ(::symlink("B - Two.wav", (music + "/0 - Early.wav").constData()), 0);
 
     struct Pass {
         const char* folder;
         int added;
-        const char* already;  // the line on files already there, or nullptr for none
+        QStringList lines;  // the lines after the count
     };
+    const QString secondNames = " 2 other Names in this Folder lead to Files ADDED from it, and were not added again";
     const Pass passes[] = {
-        {"d:\\jazz", 2, nullptr},
-        {"d:\\music", 3, " 1 Files were ALREADY in your database, 1 of them reached here through a link"},
-        {"d:\\music\\again", 0, " 4 Files were ALREADY in your database, 4 of them reached here through a link"},
-        {"d:\\music\\again\\again\\jazz", 0,
-         " 2 Files were ALREADY in your database, 2 of them reached here through a link"},
-        {"d:\\music\\jazz", 0, " 2 Files were ALREADY in your database, 2 of them reached here through a link"},
+        {"d:\\jazz", 2, {}},
+        {"d:\\music", 3, {secondNames}},
+        {"d:\\music\\again", 0, {" 5 Files were ALREADY in your database, 5 of them reached here through a link"}},
+        {"d:\\music\\again\\again\\jazz",
+         0,
+         {" 2 Files were ALREADY in your database, 2 of them reached here through a link"}},
+        {"d:\\music\\jazz", 0, {" 2 Files were ALREADY in your database, 2 of them reached here through a link"}},
     };
     for (const Pass& p : passes) {
         SCOPED_TRACE(p.folder);
@@ -613,9 +618,7 @@ TEST_F(FolderImportTest, AFileReachedByASecondPathIsNotAddedAgain) {
         answerOneFolder(boxes, countOf(p.added), p.added > 0 ? "We have moved you" : "No records were added");
         AdWiz::instance().Command1_Click();
         boxes.verifyDone();
-        QStringList expected{countOf(p.added)};
-        if (p.already) expected << p.already;
-        EXPECT_EQ(boxes.shown()[1].text.split("\r\n"), expected);
+        EXPECT_EQ(boxes.shown()[1].text.split("\r\n"), QStringList{countOf(p.added)} + p.lines);
     }
     EXPECT_EQ(longTitles(), (QStringList{"d:\\jazz\\J - One.wav", "d:\\jazz\\J - Two.wav", "d:\\music\\A - One.wav",
                                          "d:\\music\\B - Two.wav", "d:\\music\\C - Three.wav"}));

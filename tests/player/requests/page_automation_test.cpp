@@ -18,6 +18,8 @@
 #include "player/requests/page_tick.h"
 #include "player/requests/request.h"
 #include "player/schedule/form2.h"
+#include "player/startup/make_qrys.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/marquee_standin.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/player_fixture.h"
@@ -313,6 +315,24 @@ TEST_F(PageAutomationTest, OpenRequestsHoldTheJobWhateverTheEngineCounted) {
     tickAt(15, 16, 0);
     EXPECT_EQ(state().Daily_Job, kDailyDone);
     EXPECT_EQ(headers(QStringLiteral("Top40 ")).size(), 1);
+}
+
+// Open requests that cannot be read (here their stored query is gone; a
+// database folder that cannot be written does the same) hold the job, and
+// the log says why once, not at every tick.
+TEST_F(PageAutomationTest, AJobHeldByOpenRequestsThatCannotBeReadSaysWhyOnce) {
+    addCharts();
+    ASSERT_TRUE(db.executeNative(QStringLiteral("DROP VIEW SRequest")));
+    testing::LogCapture log;
+    for (int minute = 0; minute < 4; ++minute) tickAt(15, 14, minute);
+    EXPECT_EQ(state().Daily_Job, kDailyDue);
+    EXPECT_EQ(log.containing(QStringLiteral("the open requests cannot be read")).size(), 1)
+        << log.lines().join('\n').toStdString();
+
+    ASSERT_TRUE(WriteQueryCatalogue(db));
+    tickAt(15, 14, 5);
+    EXPECT_EQ(state().Daily_Job, kDailyDone);
+    EXPECT_EQ(log.containing(QStringLiteral("the open requests can be read again")).size(), 1);
 }
 
 TEST_F(PageAutomationTest, RemoteUseNeverRunsTheJob) {
