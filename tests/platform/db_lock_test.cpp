@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "tests/support/temp_home.h"
 
@@ -116,7 +117,9 @@ TEST_F(DatabaseLockTest, ALockWhoseFileWasRemovedOrReplacedIsTakenAgainOnTheNewF
             QFile f(dir.filePath("new.lock"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.close();
-            ASSERT_TRUE(QDir(dir.path()).rename("new.lock", ".dj1.mdb.lock"));
+            ASSERT_EQ(std::rename(QFile::encodeName(dir.filePath("new.lock")).constData(),
+                                  QFile::encodeName(file).constData()),
+                      0);
         } else {
             ASSERT_TRUE(QFile::remove(file));
         }

@@ -326,7 +326,7 @@ TEST_F(PageAutomationTest, AJobHeldByOpenRequestsThatCannotBeReadSaysWhyOnce) {
     testing::LogCapture log;
     for (int minute = 0; minute < 4; ++minute) tickAt(15, 14, minute);
     EXPECT_EQ(state().Daily_Job, kDailyDue);
-    EXPECT_EQ(log.containing(QStringLiteral("the open requests cannot be read")).size(), 1)
+    EXPECT_EQ(log.containing(QStringLiteral("nightly job: the open requests cannot be read")).size(), 1)
         << log.lines().join('\n').toStdString();
 
     ASSERT_TRUE(WriteQueryCatalogue(db));

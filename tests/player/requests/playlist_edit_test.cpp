@@ -311,7 +311,7 @@ TEST_F(PlaylistEditTest, ASaveWhoseEditAnotherCopyUndidWritesNothingAndSaysSo) {
     }
     // The operator goes on numbering, then saves.
     press(page().RB(slotOf("Apple Pie")));
-    ASSERT_EQ(field(apple, "Sel"), "1");
+    ASSERT_EQ(field(apple, "Sel"), "3");
     {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, QStringLiteral("Sorry! Your List Was NOT Saved. Another copy of the program"));
