@@ -71,6 +71,8 @@ struct SnvstState {
     double Web_Tick = 1;    // main ticks until the next web cycle
     double Sch_Tick = 0;    // main ticks since the last schedule scan
     static constexpr double kWebTicks = 30, kScanTicks = 40;
+    // The first scan after a start comes on this tick (about 3 s), not the 40th.
+    static constexpr double kFirstScanTick = 3;
     double Brk_State = 0;  // 1 while break end actions are pending
     static constexpr double kBrkPending = 1;
     double Sys_Boot = 0, Pgm_Rst = 0, Boot_Warn = 0;  // break end actions: reboot, restart, warn first
@@ -81,6 +83,11 @@ struct SnvstState {
     QString Brk_Name;
     double Brk_Id = 0;
     double Brk_Until = 0;
+    // That order in the file: the last moment it was seen waiting there (0
+    // once it is gone), and the moment it was first seen gone, taken by
+    // snv1 (0 once the scan has judged it: taken after its break's end, it
+    // did not run).
+    double Brk_Seen = 0, Brk_Taken = 0;
     // What the scan has logged of each schedule (by ID), so that it is said
     // once: why it will not run (with the record as it was), and what it
     // waits for.

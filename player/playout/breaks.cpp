@@ -5,6 +5,7 @@
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/media.h"
+#include "platform/paths.h"
 #include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
@@ -20,32 +21,10 @@ namespace {
 // The break's start and end as a text for the log.
 QString breakSpan(const BreakWindow& w) { return CDateText(w.start) + QStringLiteral(" to ") + CDateText(w.end); }
 
-}  // namespace
-
-void SM_Check() {
+// The order taken: held (Sm_Loaded 1, Brk_Phase 1) in the program's state and
+// kept in the held-break file for a later start.
+void holdOrder(const BreakOrder& o, const BreakWindow& window) {
     Snv1State& st = state();
-    // Remote use: the break orders belong to the master computer.
-    if (st.Run_Mode == 1) return;
-    // An order is held: a newer file waits, unopened.
-    if (st.Sm_Loaded == 1) return;
-    const BreakOrderRead read = ReadBreakOrder();
-    if (read.status != BreakOrderStatus::Ready) return;
-
-    const BreakOrder& o = read.order;
-    const double now = Now();
-    const BreakWindow window = BreakTimes(o, now);
-    if (BreakEndReached(window, now)) {
-        // Taken after its end (the program started late, or the order waited
-        // behind a long break): it would break and resume at once. Dropped.
-        const QString line = QStringLiteral("the break order for ") + breakSpan(window) +
-                             QStringLiteral(" came after its end; it is dropped, no break is made");
-        if (line != st.Sm_Dropped) Notice("SM_Check", line);
-        st.Sm_Dropped = line;
-        Skip("SM_Check: djsm.ini", [] {
-            if (!RemoveBreakOrder()) Fail(QStringLiteral("the break order file cannot be deleted"));
-        });
-        return;
-    }
     st.Sm_Boot = o.Sm_Boot;
     st.Sm_Restart = o.Sm_Restart;
     st.Sm_NewDb = o.Sm_NewDb;
@@ -62,9 +41,81 @@ void SM_Check() {
     st.Sm_SetEnd = o.Sm_SetEnd;
     st.Sm_Loaded = 1;
     st.Brk_Phase = kBrkArmed;
+    Skip("Break order: held-break file", [&o] {
+        if (!WriteBreakOrder(o, MapPath(HeldBreakPath())))
+            Fail(QStringLiteral("the held break cannot be kept in ") + MapPath(HeldBreakPath()));
+    });
+}
 
+void removeOrderFile() {
     Skip("SM_Check: djsm.ini", [] {
         if (!RemoveBreakOrder()) Fail(QStringLiteral("the break order file cannot be deleted"));
+    });
+}
+
+// The break held when the program ended before (the held-break file is
+// there while one is held): held again while its end has not come.
+// True when it is.
+bool recallHeldBreak() {
+    const QString path = MapPath(HeldBreakPath());
+    const BreakOrderRead read = ReadBreakOrder(path);
+    if (read.status == BreakOrderStatus::Missing) return false;
+    if (read.status == BreakOrderStatus::NotReady) {
+        Notice("SM_Check", QStringLiteral("the held break in ") + path + QStringLiteral(" cannot be read (") +
+                               read.problem + QStringLiteral("); it is let go"));
+        RemoveBreakOrder(path);
+        return false;
+    }
+    const double now = Now();
+    const BreakWindow window = BreakTimes(read.order, now);
+    if (BreakEndReached(window, now)) {
+        Notice("SM_Check", QStringLiteral("the break from ") + breakSpan(window) +
+                               QStringLiteral(" held when the program ended is over"));
+        RemoveBreakOrder(path);
+        return false;
+    }
+    Notice("SM_Check", QStringLiteral("the break from ") + breakSpan(window) +
+                           QStringLiteral(" was held when the program ended; it holds again, and nothing plays "
+                                          "before its end"));
+    holdOrder(read.order, window);
+    return true;
+}
+
+}  // namespace
+
+void SM_Check() {
+    Snv1State& st = state();
+    // Remote use: the break orders belong to the master computer.
+    if (st.Run_Mode == 1) return;
+    // An order is held: a newer file waits, unopened.
+    if (st.Sm_Loaded == 1) return;
+    // A break held when the program ended comes first; the order of the
+    // next waits behind it.
+    if (recallHeldBreak()) return;
+    const BreakOrderRead read = ReadBreakOrder();
+    if (read.status != BreakOrderStatus::Ready) return;
+
+    const BreakOrder& o = read.order;
+    const double now = Now();
+    const BreakWindow window = BreakTimes(o, now);
+    if (BreakEndReached(window, now)) {
+        // Taken after its end (the program started late, or the order waited
+        // behind a long break): it would break and resume at once. Dropped.
+        const QString line = QStringLiteral("the break order for ") + breakSpan(window) +
+                             QStringLiteral(" came after its end; it is dropped, no break is made");
+        if (line != st.Sm_Dropped) Notice("SM_Check", line);
+        st.Sm_Dropped = line;
+        removeOrderFile();
+        return;
+    }
+    holdOrder(o, window);
+    removeOrderFile();
+}
+
+void ReleaseHeldBreak() {
+    state().Sm_Loaded = 0;
+    Skip("Break: held-break file", [] {
+        if (!RemoveBreakOrder(MapPath(HeldBreakPath()))) Fail(QStringLiteral("the held-break file cannot be deleted"));
     });
 }
 
@@ -80,12 +131,15 @@ bool breakButtonSays(const char* caption) {
                [caption] { return playoutLinkHooks().breakCaption() == QLatin1String(caption); });
 }
 
-void startBreak() {
+// The break starts: its settings apply. `fade`: the item on air may be
+// faded out (as the order says); a break carried over or started before
+// anything plays fades nothing.
+void startBreak(bool fade) {
     Snv1State& st = state();
     // First: Skip_One skips without asking in phase 2, and the request page
     // takes a Break press after player 6 only from phase 2 on.
     st.Brk_Phase = kBrkOn;
-    if (st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
+    if (fade && st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
     if (breakButtonSays("Break")) Skip("Break start: Break", [] { playoutLinkHooks().pressBreak(); });
     if (st.Sm_CD && !st.CD_Shown) {
         Skip("Break start: show CD panel", [] {
@@ -99,6 +153,33 @@ void startBreak() {
     st.Blk_Songs = st.Sm_BlkSongs;
     Skip("Break start: djbp.ini", [] { BP_Ini(); });
     st.Tick_Cnt = 0;
+}
+
+// Ticks ahead of the clock within which a break that follows counts as
+// starting where the one on air ends.
+constexpr double kCarryLeadSeconds = 0.6;
+
+// The break on air has ended. The order of the next waits unopened while
+// one is held; when that break starts now (where this one ended, or by the
+// next tick or two), it is taken first and the break goes on under its
+// settings and end: the chain stays paused, nothing is faded or started.
+// True when so.
+bool carryOver() {
+    Snv1State& st = state();
+    if (st.Run_Mode == 1) return false;
+    const BreakOrderRead read = ReadBreakOrder();
+    if (read.status != BreakOrderStatus::Ready) return false;
+    const double now = Now();
+    const BreakWindow next = BreakTimes(read.order, now);
+    if (!BreakStartDue(next, now + kCarryLeadSeconds / kDaySeconds) || BreakEndReached(next, now)) return false;
+    const BreakWindow ended = heldWindow();
+    holdOrder(read.order, next);
+    removeOrderFile();
+    Notice("Brk_TimeStep", QStringLiteral("the break from ") + breakSpan(next) +
+                               QStringLiteral(" follows the break that ended ") + CDateText(ended.end) +
+                               QStringLiteral("; the chain stays paused"));
+    startBreak(false);
+    return true;
 }
 
 void endBreak() {
@@ -117,7 +198,7 @@ void dropArmedBreak() {
     Notice("Brk_TimeStep",
            QStringLiteral("the break from ") + breakSpan(heldWindow()) +
                QStringLiteral(" reached its end before it could start; it is dropped, no break is made"));
-    st.Sm_Loaded = 0;
+    ReleaseHeldBreak();
     st.Brk_Phase = kBrkNone;
     st.Req_Hold = 0;
     Skip("Break drop: Hold", [] { playoutLinkHooks().setHoldLit(false); });
@@ -133,10 +214,10 @@ bool Brk_TimeStep() {
         // window not yet shown): the request page refuses a Break then.
         if (st.Sm_Loaded > 0 && frmViewer::instance().Visible() && BreakStartDue(heldWindow(), Now())) {
             if (BreakEndReached(heldWindow(), Now())) dropArmedBreak();
-            else startBreak();
+            else startBreak(true);
         }
     } else if (st.Brk_Phase == kBrkOn) {
-        if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now())) endBreak();
+        if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now()) && !carryOver()) endBreak();
     }
 
     ++st.Tick_Cnt;
@@ -152,6 +233,19 @@ bool Brk_TimeStep() {
         Skip("Break: order poll", [] { SM_Check(); });
     }
     return false;
+}
+
+void Brk_StartBeforePlay() {
+    Snv1State& st = state();
+    if (st.Brk_Phase != kBrkArmed || st.Sm_Loaded < 1 || !BreakStartDue(heldWindow(), Now())) return;
+    if (BreakEndReached(heldWindow(), Now())) {
+        dropArmedBreak();
+        return;
+    }
+    startBreak(false);
+    // The chain is held at the player that would start now, paused at its
+    // start (the pause point), so that Resume starts it.
+    if (st.Ply_Pause > 0) st.Ply_Pause = st.Ply_Now;
 }
 
 bool Brk_PauseStep() {

@@ -24,7 +24,14 @@
 // window's Pause At End) the pause point switches the tick off, and Resume
 // switches it on again.
 
+#include <QString>
+
 namespace snv {
+
+// The break the program holds (from the order's take to its release: the
+// break's end, Resume, a drop), in the order file's form, so that a start
+// after the program ended inside a break holds it again.
+inline QString HeldBreakPath() { return QStringLiteral("c:\\ktrvsnv\\djhold.ini"); }
 
 // The break order poll. An order is taken only whole: a file that is
 // incomplete or invalid (the station manager may still be writing it) arms
@@ -36,9 +43,26 @@ namespace snv {
 //
 // Besides the poll every kOrderPollTicks ticks it runs when the jukebox
 // starts (an order written before is taken at once) and at every Resume
-// (the order of the next break waits, unopened, while one is held), so a
-// break set to start where another ends starts at its time.
+// (the order of the next break waits, unopened, while one is held).
+//
+// A taken order is also written to the held-break file (HeldBreakPath),
+// removed when the break is released. While nothing is held, that file
+// comes first: the break held when the program ended (killed, crashed,
+// restarted) is held again while its end has not come, logged, and the
+// order file waits behind it; one whose end has come is removed, logged.
 void SM_Check();
+
+// Releases the break held (Sm_Loaded 0) and removes the held-break file:
+// at Resume and when a break is dropped.
+void ReleaseHeldBreak();
+
+// The load cycle calls this just before the first set's player 1 would
+// start: an armed break whose start has come (a program started inside a
+// break) starts now, fading nothing, and the chain is held at player 1,
+// paused at its start, so nothing plays before the break's end and Resume
+// starts player 1. One whose end has come is dropped as the timing step
+// drops it.
+void Brk_StartBeforePlay();
 
 // Ticks into a restart or reboot break (counting the tick it started in) at
 // which the program ends itself: 10 ticks of 300 ms, about 3 s.
@@ -59,7 +83,12 @@ constexpr int kOrderPollTicks = 150;
 //    values into TwoFor_On and Blk_Songs and saved (BP_Ini); Tick_Cnt 0.
 //    The end test waits for the next tick.
 //  - otherwise the end test, in phase 2 once the clock is more than a second
-//    past the break's end (BreakEndDue): Brk_Phase 3, requests no longer
+//    past the break's end (BreakEndDue). When the order of the next break
+//    waits and that break's start has come (or comes within two ticks), it
+//    is taken and the break carries over: phase 2 under the new order's
+//    settings and end (CD panel, block party, restart or reboot, Tick_Cnt
+//    0), nothing faded, Break not pressed again, requests still held, the
+//    chain still paused; logged. Otherwise: Brk_Phase 3, requests no longer
 //    held (Req_Hold 0, Hold back to the button face), Resume pressed when
 //    the button says "Resume" (phase 0 again).
 //  - Tick_Cnt counted; on the tenth tick of a restart or reboot break the

@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/library/schema.h"
+#include "player/playout/breaks.h"
 #include "player/playout/cue_rules.h"
 #include "player/playout/frm_on_air.h"
 #include "player/playout/measured_length.h"
@@ -197,6 +198,9 @@ void frmViewer::Load_It() {
         // CD track or a break on air keeps the title it has.
         if (!Visible()) Show();
         if (!onAirShown()) Refresh();
+        // A break whose start has come (the program started inside it)
+        // starts before player 1 would.
+        Skip("Load_It: break", [] { Brk_StartBeforePlay(); });
         if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
             Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
             Skip("Load_It: captions", [this] { P_view(); });

@@ -1186,7 +1186,7 @@ void Request::Command7_Click() {
         Notice("Resume", QStringLiteral("the scheduled break from ") + CDateText(st.Sm_BrkStartAt) +
                              QStringLiteral(" to ") + CDateText(st.Sm_BrkEndAt) +
                              QStringLiteral(" had not started; Resume lets it go and it does not run"));
-    st.Sm_Loaded = 0;
+    ReleaseHeldBreak();
     st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.
     const double now = Now();

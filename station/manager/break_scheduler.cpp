@@ -276,8 +276,9 @@ QString orderBlocked(const SnvstState& st, const QString& orderFile) {
 
 // After a start of the station manager: the current record is the one cued
 // (RunningNow) by the last firing, on the day before its NextRunDate; while
-// that break may still run, it is the break ordered before.
-void recallOrdered(SnvstState& st, const Recordset& rs, double now) {
+// that break may still run, it is the break ordered before (`orderFile` is
+// where its order may still wait).
+void recallOrdered(SnvstState& st, const Recordset& rs, double now, const QString& orderFile) {
     const Value next = rs.value(col::NextRunDate);
     if (next.isNull() || rs.value(col::STime).isNull() || rs.value(col::ETime).isNull()) return;
     const double fired = DateAddDays(DatePart(next.toDouble()), -1);
@@ -287,8 +288,28 @@ void recallOrdered(SnvstState& st, const Recordset& rs, double now) {
     st.Brk_Name = recordName(rs);
     st.Brk_Id = rs.value(col::ID).toDouble();
     st.Brk_Until = window.end;
+    // Its order still waiting is watched as one written now.
+    const QFileInfo file(orderFile);
+    if (file.exists() && !file.isDir()) st.Brk_Seen = now;
     Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) +
                            QStringLiteral(" was ordered before this start; its break ends ") + CDateText(window.end));
+}
+
+// The break ordered last did not run: said once, its record no longer cued
+// and marked for the editor, and forgotten, so that the next may be ordered.
+void orderedMissed(Recordset& rs, SnvstState& st, long long orderedPos, const QString& why, const QString& missed) {
+    Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) + QStringLiteral(" did not run: ") +
+                           why + QStringLiteral(" (") + CDateText(st.Brk_Until) + QLatin1Char(')'));
+    st.Sch_Missed[st.Brk_Id] = missed;
+    if (orderedPos >= 0) {
+        if (!rs.setAbsolutePosition(orderedPos)) Fail(rs.lastError());
+        if (yes(rs, col::RunningNow)) saveFields(rs, {{col::RunningNow, Value(false)}});
+    }
+    st.Brk_Name.clear();
+    st.Brk_Id = 0;
+    st.Brk_Until = 0;
+    st.Brk_Seen = 0;
+    st.Brk_Taken = 0;
 }
 
 // Marks the current record done for today without an order: Run Now
@@ -309,6 +330,18 @@ void skipBreak(Recordset& rs, SnvstState& st, double today, double id, const QSt
 }
 
 }  // namespace
+
+bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile) {
+    if (st.Brk_Name.isEmpty() || st.Brk_Seen <= 0) return false;
+    const QFileInfo file(orderFile);
+    if (file.exists() && !file.isDir()) {
+        st.Brk_Seen = now;
+        return orderedOver(st, now);
+    }
+    st.Brk_Seen = 0;
+    st.Brk_Taken = now;
+    return true;
+}
 
 void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orderFile,
                   const std::function<void()>& repaint) {
@@ -332,7 +365,7 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
         const double id = rs.value(col::ID).toDouble();
         const QString name = recordName(rs);
         sayScheduleStatus(st, rs, name, scheduleSetup(rs));
-        if (st.Brk_Name.isEmpty() && yes(rs, col::RunningNow)) recallOrdered(st, rs, now);
+        if (st.Brk_Name.isEmpty() && yes(rs, col::RunningNow)) recallOrdered(st, rs, now, orderFile);
         if (!st.Brk_Name.isEmpty() && id == st.Brk_Id) orderedPos = rs.AbsolutePosition();
         const bool runNow = yes(rs, col::RunNow);
         // A break without both times can be neither ordered nor taken (a
@@ -360,20 +393,21 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     // take it (not running, or not playing). Said once, its record no longer
     // cued and marked as not run, and the file removed, so that the next
     // break may be ordered and no later start of snv1 finds it.
+    breakOrderMoved(st, now, orderFile);
     const QFileInfo file(orderFile);
     if (!st.Brk_Name.isEmpty() && file.exists() && !file.isDir() && orderedOver(st, now)) {
-        Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) +
-                               QStringLiteral(" did not run: snv1 did not take its order before the break's end (") +
-                               CDateText(st.Brk_Until) + QLatin1Char(')'));
-        st.Sch_Missed[st.Brk_Id] = QStringLiteral("order not taken");
         QFile::remove(orderFile);
-        if (orderedPos >= 0) {
-            if (!rs.setAbsolutePosition(orderedPos)) Fail(rs.lastError());
-            if (yes(rs, col::RunningNow)) saveFields(rs, {{col::RunningNow, Value(false)}});
-        }
-        st.Brk_Name.clear();
-        st.Brk_Id = 0;
-        st.Brk_Until = 0;
+        orderedMissed(rs, st, orderedPos, QStringLiteral("snv1 did not take its order before the break's end"),
+                      QStringLiteral("order not taken"));
+    }
+    // Taken only at or after its break's end: snv1 dropped it unplayed.
+    if (!st.Brk_Name.isEmpty() && st.Brk_Taken > 0) {
+        if (clockSeconds(st.Brk_Taken) >= momentSeconds(st.Brk_Until))
+            orderedMissed(rs, st, orderedPos,
+                          QStringLiteral("snv1 took its order at ") + CDateText(st.Brk_Taken) +
+                              QStringLiteral(", after the break's end"),
+                          QStringLiteral("order taken after its end"));
+        st.Brk_Taken = 0;
     }
 
     // A due break lying wholly within the break ordered last (ending with it
@@ -447,6 +481,8 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     st.Brk_Name = first.name;
     st.Brk_Id = first.id;
     st.Brk_Until = first.window.end;
+    st.Brk_Seen = now;
+    st.Brk_Taken = 0;
     st.Sch_Missed.erase(first.id);
     if (repaint) repaint();
     armBreakEnd(st, rs, now);

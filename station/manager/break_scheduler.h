@@ -22,16 +22,19 @@
 // waits for. No break is ordered while the one ordered before waits in the
 // order file (the main program deletes the file when it takes an order), or
 // while a restart or reboot armed by the firing before is pending (the next
-// firing would replace it). Once the main program has taken an order, the
-// next break is ordered at the next scan: the main program keeps it unopened
-// while it holds a break and takes it when that break ends, so a break set
-// where another ends starts at its time. A due record whose end has passed
+// firing would replace it). Once the main program has taken an order (the
+// main tick looks for the file on every tick), the next break is ordered at
+// once: the main program keeps it unopened while it holds a break and takes
+// it when that break ends, so a break set where another ends follows it
+// without a gap. A due record whose end has passed
 // meanwhile (as the main program places it, see BreakTimes in
 // shared/break_order.h), or which lies wholly within the break ordered
 // before, is not ordered: it is logged as skipped and done for the day
 // (NextRunDate tomorrow). An order still untaken when its break's end comes
 // is logged (its schedule did not run), its record no longer cued, and the
-// file removed; the next break is then ordered. A Run Now is always ordered
+// file removed; the next break is then ordered. So is an order taken only
+// after its break's end (first seen gone at or after that end): snv1 drops
+// such an order unplayed. A Run Now is always ordered
 // in its turn. After a start of the station manager the break ordered
 // before is the record still cued (RunningNow), fired the day before its
 // NextRunDate.
@@ -125,6 +128,14 @@ QString schedulePrint(const Recordset& rs);
 // last for the record as it is (schedulePrint); a schedule that can run is
 // forgotten. So each reason is logged once until the record changes.
 void sayScheduleStatus(SnvstState& st, const Recordset& rs, const QString& name, const ScheduleSetup& s);
+
+// Looks whether the order written last still waits in `orderFile` (each
+// main tick, and at the start of each scan). True when the scan is due at
+// once: snv1 has taken it (the file is gone; the moment it was first seen
+// gone is kept in Brk_Taken), so that the next break is ordered now and its
+// order waits before that break is due; or its break's end has come with it
+// still waiting.
+bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile);
 
 // One scan over the records of rs (an open recordset of the table Schedule,
 // stored order), writing the order to `orderFile` (a native path). repaint

@@ -170,7 +170,9 @@ void frmStationMgr::Form_Load() {
     // 2. The counters of the tick and the break end state.
     st.Songs_Left = 1;
     st.Web_Tick = 1;
-    st.Sch_Tick = 0;
+    // The first scan comes a few ticks after the start: an order for a break
+    // due soon waits before it, not 40 ticks later.
+    st.Sch_Tick = st.kScanTicks - st.kFirstScanTick;
     st.Brk_State = 0;
     st.Sys_Boot = 0;
     st.Pgm_Rst = 0;
@@ -441,6 +443,11 @@ void frmStationMgr::Timer1_Timer() {
         Skip("Timer1: break end", [&] { hooks.Brk_EndCheck(); });
         if (heldBack && st.Brk_State != st.kBrkPending) st.Sch_Tick = st.kScanTicks;
     }
+    // snv1 has taken the order written last (or its break's end has come
+    // with it still waiting): the scan comes at once, so that the next
+    // break's order waits before that break is due.
+    if (Met("Timer1: break order", [&] { return breakOrderMoved(st, Now(), MapPath(BreakOrderPath())); }))
+        st.Sch_Tick = st.kScanTicks;
     // 7.
     Skip("Timer1: editor refresh", [&] { hooks.Edit_Refresh(); });
     // 8, 9. A failing scan ends the tick.

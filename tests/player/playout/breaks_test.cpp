@@ -57,6 +57,7 @@ protected:
         st.Run_Mode = 0;
         viewer().Show();
         Request::instance();
+        QFile::remove(MapPath(HeldBreakPath()));
     }
 
     static frmViewer& viewer() { return frmViewer::instance(); }
@@ -186,25 +187,65 @@ TEST_F(BreakTest, OrderArmsStartsWithBreakPausesAtTheMarkedPlayerAndEndsWithResu
     EXPECT_EQ(Ply_Objs(3).PlayState(), media::kStopped);
 }
 
-// The order of the next break waits unopened while a break is held and is
-// taken at that break's Resume: a break set where the other ends starts at
-// the next tick, not at the next poll.
-TEST_F(BreakTest, TheNextOrderIsTakenAtResumeAndStartsAtItsTime) {
-    Snv1State& st = state();
-    playSet(at(12, 0, 0));
-    ASSERT_TRUE(WriteBreakOrder(order(at(12, 1, 0), at(12, 2, 0))));
-    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 70));
-    BreakOrder next = order(at(12, 2, 0), at(12, 4, 0));
-    next.Sm_Fade = true;
-    ASSERT_TRUE(WriteBreakOrder(next));
-    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase != 2; }, 70));
-    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 121.0);
-    EXPECT_EQ(st.Brk_Phase, 1) << "taken at Resume";
-    EXPECT_TRUE(st.Sm_Fade);
-    EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
-    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 5));
-    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 121.3);
-    EXPECT_EQ(page().Command7.Caption(), "Resume");
+// The order of the next break waits unopened while a break is held. At
+// that break's end, a next break starting there (or within two ticks) is
+// taken and carries over: the break goes on under the new order's settings
+// and end, Resume is not pressed, nothing is started or faded; Resume comes
+// at the end of the last. A break starting later is taken at Resume and
+// starts at its own time, the chain playing in between.
+TEST_F(BreakTest, AtABreaksEndTheNextStartingThereCarriesOverAndALaterOneIsTakenAtResume) {
+    const struct {
+        const char* name;
+        double nextStart;  // seconds after 12:00
+        bool carried;
+    } cases[] = {
+        {"where the first ends", 120, true},
+        {"a second after", 121, true},
+        {"five seconds after", 125, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStation();
+        SimMediaPlayer::clearCallLog();
+        Snv1State& st = state();
+        playSet(at(12, 0, 0));
+        ASSERT_TRUE(WriteBreakOrder(order(at(12, 1, 0), at(12, 2, 0))));
+        ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 70));
+        BreakOrder next = order(at(12, 0, c.nextStart), at(12, 4, 0));
+        next.Sm_Fade = true;
+        next.Sm_BlkPty = true;
+        next.Sm_BlkSongs = 5;
+        ASSERT_TRUE(WriteBreakOrder(next));
+        const double firstStart = st.Sm_BrkStartAt;
+        const std::size_t callsBefore = SimMediaPlayer::callLog().size();
+        ASSERT_TRUE(runUntil([&] { return st.Brk_Phase != 2 || st.Sm_BrkStartAt != firstStart; }, 70));
+        EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 121.0);
+        EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
+        EXPECT_NEAR(st.Sm_BrkStart, next.Sm_BrkStart, 1e-9);
+        if (c.carried) {
+            EXPECT_EQ(st.Brk_Phase, 2);
+            EXPECT_EQ(page().Command7.Caption(), "Resume") << "Resume not pressed";
+            EXPECT_EQ(st.Ply_Pause, 2);
+            EXPECT_EQ(st.Blk_Songs, 5);
+            EXPECT_TRUE(st.TwoFor_On);
+            EXPECT_FALSE(st.Sl_Table.Sl_FadeOut[1]) << "nothing faded";
+            EXPECT_EQ(Ply_Objs(1).PlayState(), media::kPlaying) << "the song on air plays on";
+            QStringList calls;
+            for (std::size_t i = callsBefore; i < SimMediaPlayer::callLog().size(); ++i)
+                calls << SimMediaPlayer::callLog()[i].call;
+            EXPECT_TRUE(calls.filter("play").isEmpty()) << calls.join(", ").toStdString();
+            // The last break's end: Resume.
+            ASSERT_TRUE(runUntil([&] { return st.Brk_Phase != 2; }, 130));
+            EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 241.0);
+            EXPECT_EQ(page().Command7.Caption(), "Break");
+        } else {
+            EXPECT_EQ(st.Brk_Phase, 1) << "taken at Resume";
+            EXPECT_EQ(page().Command7.Caption(), "Break");
+            ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 10));
+            EXPECT_WITHIN_A_TICK_AFTER(elapsed(), c.nextStart);
+        }
+        EXPECT_EQ(st.Sm_Loaded, c.carried ? 0 : 1);
+    }
 }
 
 // An armed break whose end comes while the tick is held (the operator's

@@ -7,6 +7,7 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "player/playout/breaks.h"
 #include "player/startup/dj_main.h"
 #include "shared/break_order.h"
 #include "tests/support/startup_fixture.h"
@@ -120,7 +121,7 @@ TEST_F(SmCheckTest, OrdersWrittenByTheSharedWriterAreHeldAsWritten) {
         o.Sm_BrkEnd = c.end;
         o.Sm_BrkDate = c.date;
         ASSERT_TRUE(WriteBreakOrder(o));
-        state().Sm_Loaded = 0;
+        ReleaseHeldBreak();  // the one before
         DJMain::instance().SM_Check();
         EXPECT_EQ(state().Sm_Loaded, 1);
         // The use-end-date switch is not held: the full moments carry its meaning.
@@ -201,7 +202,7 @@ TEST_F(SmCheckTest, ANewerOrderWaitsUntilTheHeldOneIsReleased) {
     EXPECT_TRUE(orderOnDisk());
 
     // Released (Resume): the waiting order is taken at the next poll.
-    state().Sm_Loaded = 0;
+    ReleaseHeldBreak();
     state().Brk_Phase = 0;
     DJMain::instance().SM_Check();
     EXPECT_EQ(state().Sm_BrkStart, TimeSerial(14, 0, 0));
@@ -240,6 +241,54 @@ TEST_F(SmCheckTest, AnOrderWhoseEndHasComeIsDroppedWithALogLine) {
         EXPECT_EQ(log.entries().filter("came after its end; it is dropped").size(), c.dropped ? 1 : 0)
             << log.entries().join('\n').toStdString();
     }
+}
+
+// The break taken is kept in the held-break file until it is released. A
+// start finds it there (the program ended inside it): held again while its
+// end has not come, said in the log, the order of the next waiting behind
+// it; one whose end has come is let go, logged, and the next order taken.
+TEST_F(SmCheckTest, TheBreakHeldWhenTheProgramEndedIsHeldAgainAtItsNextStart) {
+    const QString held = MapPath(HeldBreakPath());
+    const BreakOrder news = sampleOrder();  // 12:30 to 12:45
+    ASSERT_TRUE(WriteBreakOrder(news));
+    DJMain::instance().SM_Check();
+    EXPECT_EQ(ParseBreakOrder(FileBytes(held)), news);
+
+    // The program ends (killed) at 12:35, in the break; the next order is
+    // written meanwhile; the program starts again.
+    BreakOrder ads = news;
+    ads.Sm_BrkStart = TimeSerial(12, 45, 0);
+    ads.Sm_BrkEnd = TimeSerial(13, 0, 0);
+    ASSERT_TRUE(WriteBreakOrder(ads));
+    clock.set(DatePart(clock.now()) + TimeSerial(12, 35, 0));
+    resetState();
+    state().Run_Mode = 0;
+    SkipLog log;
+    DJMain::instance().SM_Check();
+    EXPECT_EQ(state().Sm_Loaded, 1);
+    EXPECT_EQ(state().Brk_Phase, 1);
+    EXPECT_EQ(heldOrder(), news);
+    EXPECT_EQ(log.entries().filter("was held when the program ended; it holds again").size(), 1)
+        << log.entries().join('\n').toStdString();
+    EXPECT_TRUE(orderOnDisk()) << "the next waits behind it";
+
+    // Released at its end: the file goes, and the next order is taken (and held).
+    ReleaseHeldBreak();
+    EXPECT_FALSE(QFile::exists(held));
+    DJMain::instance().SM_Check();
+    EXPECT_EQ(heldOrder(), ads);
+    EXPECT_EQ(ParseBreakOrder(FileBytes(held)), ads);
+
+    // Ended again, started after that break's end: nothing held, the file gone.
+    clock.set(DatePart(clock.now()) + TimeSerial(13, 0, 0));
+    resetState();
+    state().Run_Mode = 0;
+    log.clear();
+    DJMain::instance().SM_Check();
+    expectNotArmed();
+    EXPECT_FALSE(QFile::exists(held));
+    EXPECT_EQ(log.entries().filter("held when the program ended is over").size(), 1)
+        << log.entries().join('\n').toStdString();
 }
 
 TEST_F(SmCheckTest, NoFileChangesNothing) {

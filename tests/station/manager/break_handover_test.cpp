@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/media_sim.h"
 #include "platform/paths.h"
+#include "platform/timer.h"
+#include "player/playout/breaks.h"
 #include "player/playout/frm_viewer.h"
 #include "player/requests/request.h"
 #include "player/startup/dj_main.h"
@@ -27,6 +31,17 @@
 namespace snv::testing {
 namespace {
 
+// The main program killed at `at` (seconds after the run), its players
+// silent with it, and started again (its jukebox run) at `startAt`; with
+// `manager` the station manager goes and comes back with it, else it
+// runs on (its window is loaded again at once, its memory kept: both
+// live in this one process).
+struct Kill {
+    double at = -1;
+    double startAt = -1;
+    bool manager = false;
+};
+
 class BreakHandoverTest : public JukeboxTest {
 protected:
     void SetUp() override {
@@ -41,17 +56,23 @@ protected:
         station::resetState();
     }
 
-    // Both programs as before a start: no windows, start values, no record, no order.
-    void freshPrograms() {
-        resetAllForms();
+    // The main program's start values, normal use, logging on.
+    void freshMainState() {
         resetState();
-        station::resetState();
         Snv1State& st = state();
         st.Run_Mode = 0;
         st.Log_Mode = 0;
         st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
         st.Log_Path = LogFileName(clock.now());
+    }
+
+    // Both programs as before a start: no windows, start values, no record, no order.
+    void freshPrograms() {
+        resetAllForms();
+        freshMainState();
+        station::resetState();
         nextSong = 0;
+        QFile::remove(MapPath(HeldBreakPath()));
         Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
         ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
         QFile::remove(MapPath(BreakOrderPath()));
@@ -63,8 +84,28 @@ protected:
         double brkEnd = -1;          // when it ended (a plain break)
         double ended = -1;           // when the main program ended itself
         std::vector<double> starts;  // when the station manager started snv1
-        // Every break of the main program: when it started and ended.
+        // Every break of the main program: when it started and ended. A
+        // break carried over into the next ends where that one starts.
         std::vector<std::pair<double, double>> breaks;
+        std::vector<int> blockSongs;  // the block party's song count at each break's start
+        // What the listener hears: the moments a player became audible, and
+        // the stretches during which one was.
+        std::vector<double> heardStarts;
+        std::vector<std::pair<double, double>> heard;
+
+        // Seconds heard within [from, to).
+        double heardWithin(double from, double to) const {
+            double total = 0;
+            for (const auto& [a, b] : heard) total += std::max(0.0, std::min(b, to) - std::max(a, from));
+            return total;
+        }
+        // The moments within [from, to) at which a player became audible.
+        std::vector<double> startsWithin(double from, double to) const {
+            std::vector<double> within;
+            for (double t : heardStarts)
+                if (t >= from && t < to) within.push_back(t);
+            return within;
+        }
     };
 
     // The main program runs from `runAt` (today, time of day); the station
@@ -79,8 +120,8 @@ protected:
 
     // The same with the records `rows`, put in in this order; the main
     // program's jukebox starts `mainAfter` seconds past runAt.
-    Run run(double runAt, const std::vector<ScheduleRow>& rows, double managerAfter, double until,
-            double mainAfter = 0) {
+    Run run(double runAt, const std::vector<ScheduleRow>& rows, double managerAfter, double until, double mainAfter = 0,
+            Kill kill = {}) {
         Run out;
         const double day = DatePart(clock.now());
         clock.set(day + runAt);
@@ -108,20 +149,63 @@ protected:
 
         const long long stop = ms(until) - std::max(ms(managerAfter), ms(mainAfter));
         const double t0 = day + runAt;
+        // A kill leaves no timer of the main program: the listener's record
+        // and the moments of the kill and the start are kept by a pace of its own.
+        std::optional<Timer> pace;
+        if (kill.at >= 0) {
+            pace.emplace([] {});
+            pace->setInterval(100);
+            pace->setEnabled(true);
+        }
         auto seconds = [&] { return (clock.now() - t0) * kDaySeconds; };
         bool inBreak = false;
+        std::pair<double, double> held;
+        std::set<const SimMediaPlayer*> audible;
+        bool killed = false, startedAgain = false;
         sched.runUntil(
             [&] {
-                const int phase = state().Brk_Phase;
-                if (phase == kBrkOn && !inBreak) {
+                if (kill.at >= 0 && !killed && seconds() >= kill.at) {
+                    killed = true;
+                    running.reset();
+                    resetAllForms();
+                    freshMainState();
+                    if (kill.manager) station::resetState();
+                    else station::frmStationMgr::instance();
+                }
+                if (killed && !startedAgain && seconds() >= kill.startAt) {
+                    startedAgain = true;
+                    running.emplace(QStringLiteral("snv1"));
+                    EXPECT_TRUE(running->tryLock());
+                    Request::instance();
+                    if (kill.manager) station::frmStationMgr::instance();
+                    DJMain::instance().mnu_File_Run_Click();
+                }
+                const Snv1State& st = state();
+                const int phase = st.Brk_Phase;
+                // A break begins when the phase turns to 2, or when the break
+                // held changes within phase 2 (carried over to the next).
+                const std::pair<double, double> now{st.Sm_BrkStartAt, st.Sm_BrkEndAt};
+                if (phase == kBrkOn && (!inBreak || now != held)) {
+                    if (inBreak) out.breaks.back().second = seconds();
                     inBreak = true;
+                    held = now;
                     out.breaks.emplace_back(seconds(), -1);
+                    out.blockSongs.push_back(st.Blk_Songs);
                 }
                 // Left in the tick that presses Resume, which may arm the next break at once.
                 if (inBreak && phase != kBrkOn) {
                     inBreak = false;
                     out.breaks.back().second = seconds();
                 }
+                // Audible: playing, not muted, above -20 dB.
+                std::set<const SimMediaPlayer*> nowAudible;
+                for (SimMediaPlayer* p : SimMediaPlayer::all())
+                    if (p->PlayState() == media::kPlaying && !p->Mute() && p->Volume() > -2000) nowAudible.insert(p);
+                for (const SimMediaPlayer* p : nowAudible)
+                    if (!audible.contains(p)) out.heardStarts.push_back(seconds());
+                if (audible.empty() && !nowAudible.empty()) out.heard.emplace_back(seconds(), until);
+                if (!audible.empty() && nowAudible.empty()) out.heard.back().second = seconds();
+                audible = std::move(nowAudible);
                 if (phase == kBrkOn && out.brkStart < 0) out.brkStart = seconds();
                 if (out.brkStart >= 0 && phase == kBrkNone && out.brkEnd < 0 && out.ended < 0) out.brkEnd = seconds();
                 if (ended && ended->calls > 0) {
@@ -170,10 +254,10 @@ TEST_F(BreakHandoverTest, ARestartBreakEndsTheMainProgramAndTheStationManagerSta
     } cases[] = {
         {"on the day", TimeSerial(12, 0, 0), TimeSerial(12, 5, 0), TimeSerial(12, 10, 0), 0, 300, 600, 700},
         {"over midnight", TimeSerial(23, 30, 0), TimeSerial(23, 40, 0), TimeSerial(0, 10, 0), 0, 600, 2400, 2500},
-        // The station manager starts after the break's start: the first scan
-        // (36 s) fires it, the main program's next poll (the 5th, 225 s) takes
+        // The station manager starts after the break's start: its first scan
+        // (2.7 s) fires it, the main program's next poll (the 4th, 180 s) takes
         // it and breaks at once; the end is today's.
-        {"fired late", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 10, 0), 150, 225, 600, 700},
+        {"fired late", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 10, 0), 150, 180, 600, 700},
         {"ending 23:59:59", TimeSerial(23, 40, 0), TimeSerial(23, 45, 0), TimeSerial(23, 59, 59), 0, 300, 1199, 1300},
     };
     for (const auto& c : cases) {
@@ -199,8 +283,8 @@ namespace {
 // in the first scan after midnight: each break runs in the main program in
 // its turn, the earliest first. The next is ordered once the main program
 // has taken the one before, and taken by it when that one ends: a break set
-// where another ends, or starting inside it, starts within a tick or two of
-// the other's end. One lying within another is skipped and logged; an order
+// where another ends, or starting inside it, carries over from the other at
+// its end. One lying within another is skipped and logged; an order
 // the main program (started late) did not take by its break's end is logged
 // as not run, and the next break still runs at its time.
 TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
@@ -255,8 +339,8 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
          1100,
          {{420, 420.301, 541}, {660, 660.301, 781}, {900, 900.301, 1021}},
          0},
-        // Each set where the one before ends: taken at that one's Resume
-        // (its end + 1 s), started at the next tick.
+        // Each set where the one before ends: taken at that one's end (its
+        // end + 1 s), into which it carries over.
         {"three back to back",
          hms(12, 0, 0),
          false,
@@ -276,8 +360,8 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
          {{300, 300.301, 601}, {601, 601.601, 901}},
          0},
         // The main program starts inside the first break: it takes the order
-        // waiting since 12:00:36 at its start and breaks once its first set
-        // has loaded (eleven ticks, 3.3 s).
+        // waiting since 12:00:03 at its start and breaks once its first set
+        // has loaded (eleven ticks, 3.3 s), before its first song would start.
         {"snv1 started inside the first break",
          hms(12, 0, 0),
          false,
@@ -287,7 +371,7 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
          0,
          360},
         // It starts after the first break's end: that order, untaken, is
-        // logged by the station manager (at its scan of 12:08:24) and the
+        // logged by the station manager (on its tick at 12:08:00) and the
         // next ordered at once; the main program takes it at its start.
         {"snv1 started after the first break",
          hms(12, 0, 0),
@@ -341,6 +425,112 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
                 runDay + 1)
                 << rec.name;
         EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// Breaks set back to back as the listener hears them: the next order is
+// written as soon as the main program has taken the one before, and taken
+// at that break's end, which carries over into the next: from the first
+// break's start (once its fade is over, or the song on air has ended with
+// FadeOut off) to the last break's end no player is heard and none starts;
+// every break starts within 2 s of its time with its own settings, none is
+// dropped, and the chain plays again after the last.
+TEST_F(BreakHandoverTest, ChainedBreaksPlayNothingBetweenThem) {
+    struct Record {
+        const char* name;
+        int start, end;  // seconds after the run (12:00:00)
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        bool fade;
+        double silentFrom;  // nothing heard from here to the last break's end
+    };
+    // The first song plays from 3.3 s (once its set has loaded) to 183.3 s;
+    // the first break starts at 150 s and fades it (6 s), or lets it end.
+    const Case cases[] = {
+        {"five 30-s breaks",
+         {{"b1", 150, 180}, {"b2", 180, 210}, {"b3", 210, 240}, {"b4", 240, 270}, {"b5", 270, 300}},
+         true,
+         162},
+        {"news, an ID of 10 s and adverts",
+         {{"news", 150, 175}, {"more news", 175, 200}, {"id", 200, 210}, {"ads", 210, 240}},
+         true,
+         162},
+        {"70 s after another, FadeOut off", {{"first", 150, 200}, {"seventy", 200, 270}}, false, 184},
+        {"70 s after another, FadeOut on", {{"first", 150, 200}, {"seventy", 200, 270}}, true, 162},
+    };
+    const double runAt = TimeSerial(12, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        const double day = DatePart(clock.now());
+        std::vector<ScheduleRow> rows;
+        int songs = 2;
+        for (const Record& r : c.records) {
+            ScheduleRow row = ScheduleRow::daily(r.name, day);
+            row.times(runAt + r.start / kDaySeconds, runAt + r.end / kDaySeconds)
+                .set("FadeOut", c.fade)
+                .set("EndOfSelection", !c.fade)
+                .set("BlockPtyCnt", songs++);
+            rows.push_back(row);
+        }
+        SkipLog log;
+        const double last = c.records.back().end;
+        const Run r = run(runAt, rows, 0, last + 60);
+        const QString said = log.entries().join('\n');
+        ASSERT_EQ(r.breaks.size(), c.records.size()) << said.toStdString();
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            SCOPED_TRACE(c.records[i].name);
+            EXPECT_GE(r.breaks[i].first, c.records[i].start - 0.001);
+            EXPECT_LT(r.breaks[i].first, c.records[i].start + 2.0);
+            EXPECT_EQ(r.blockSongs[i], static_cast<int>(i) + 2);
+        }
+        EXPECT_WITHIN_AFTER(r.breaks.back().second, last + 1, 0.301);
+        EXPECT_EQ(r.startsWithin(c.records.front().start, last + 1), std::vector<double>{}) << said.toStdString();
+        EXPECT_EQ(r.heardWithin(c.silentFrom, last + 1), 0.0);
+        // The chain plays again after the last break.
+        EXPECT_GT(r.heardWithin(last + 1, last + 3), 1.5);
+        for (const char* loss : {"is dropped", "did not run", "is skipped"})
+            EXPECT_EQ(log.entries().filter(loss).size(), 0) << loss << "\n" << said.toStdString();
+    }
+}
+
+// The main program killed 20 s into a 90-s break and started again 5 s
+// later (alone, or with the station manager): it holds the rest of that
+// break, so nothing plays before its end, says so, and the next break set
+// where it ends follows as it would have.
+TEST_F(BreakHandoverTest, AMainProgramStartedAgainInsideABreakPlaysNothingBeforeItsEnd) {
+    const double runAt = TimeSerial(12, 0, 0);
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "both programs" : "snv1 alone");
+        freshPrograms();
+        const double day = DatePart(clock.now());
+        ScheduleRow news = ScheduleRow::daily("news", day), ads = ScheduleRow::daily("ads", day);
+        news.times(runAt + 150 / kDaySeconds, runAt + 240 / kDaySeconds).set("FadeOut", true);
+        ads.times(runAt + 240 / kDaySeconds, runAt + 270 / kDaySeconds).set("FadeOut", true);
+        SkipLog log;
+        const Run r = run(runAt, {news, ads}, 0, 330, 0, {.at = 170, .startAt = 175, .manager = manager});
+        const QString said = log.entries().join('\n');
+        EXPECT_EQ(r.startsWithin(150, 271), std::vector<double>{}) << said.toStdString();
+        EXPECT_EQ(r.heardWithin(162, 271), 0.0);
+        EXPECT_GT(r.heardWithin(271, 273), 1.5);
+        // The news (ended by the kill, held again once the first set has
+        // loaded), then the adverts at their time.
+        ASSERT_EQ(r.breaks.size(), 3u) << said.toStdString();
+        EXPECT_WITHIN_AFTER(r.breaks[0].second, 170, 0.301);
+        EXPECT_LT(r.breaks[1].first, 180);
+        EXPECT_GE(r.breaks[2].first, 240);
+        EXPECT_LT(r.breaks[2].first, 242);
+        EXPECT_EQ(log.entries().filter("was held when the program ended").size(), 1) << said.toStdString();
+        for (const char* loss : {"is dropped", "did not run", "is skipped"})
+            EXPECT_EQ(log.entries().filter(loss).size(), 0) << loss << "\n" << said.toStdString();
     }
 }
 

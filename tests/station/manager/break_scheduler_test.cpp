@@ -328,6 +328,49 @@ TEST_F(ScanTest, AfterAStartTheCuedBreakIsTheOneOrderedBefore) {
     EXPECT_TRUE(column("next", "RunningNow").toBool());
 }
 
+// The station manager sees when its order was taken: one first seen gone at
+// or after its break's end was dropped unplayed by snv1; it is logged once,
+// its record no longer cued and marked for the editor, and the next break
+// is ordered at once. One seen gone before its end ran: nothing is said.
+TEST_F(ScanTest, AnOrderTakenOnlyAfterItsBreaksEndDidNotRun) {
+    const struct {
+        const char* name;
+        double seenGone;  // seconds after the break's end (20:30:00)
+        bool missed;
+    } cases[] = {
+        {"seen gone a second before its end", -1, false},
+        {"seen gone at its end", 0, true},
+        {"seen gone a minute after", 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
+        ScheduleRow news = ScheduleRow::daily("news", kToday), ads = ScheduleRow::daily("ads", kToday);
+        news.times(TimeSerial(20, 0, 0), TimeSerial(20, 30, 0));
+        ads.times(TimeSerial(20, 40, 0), TimeSerial(20, 50, 0));
+        scan({news, ads}, at(19, 50, 0));
+        ASSERT_TRUE(column("news", "RunningNow").toBool());
+        const double seen = at(20, 30, 0) + c.seenGone / kDaySeconds;
+        EXPECT_FALSE(station::breakOrderMoved(state(), at(20, 29, 0), orderFile())) << "still waiting";
+        ASSERT_TRUE(RemoveBreakOrder(orderFile()));  // taken by snv1
+        EXPECT_TRUE(station::breakOrderMoved(state(), seen, orderFile()));
+        SkipLog log;
+        station::ScheduleScan(rs, state(), seen, orderFile(), {});
+        station::ScheduleScan(rs, state(), seen + 60 / kDaySeconds, orderFile(), {});
+        EXPECT_EQ(log.entries().filter("\"news\" did not run: snv1 took its order at").size(), c.missed ? 1 : 0)
+            << log.entries().join('\n').toStdString();
+        EXPECT_FALSE(column("news", "RunningNow").toBool());
+        EXPECT_TRUE(column("ads", "RunningNow").toBool()) << "the next is ordered";
+        const auto missed = state().Sch_Missed.find(column("news", "ID").toDouble());
+        if (c.missed) {
+            ASSERT_NE(missed, state().Sch_Missed.end());
+            EXPECT_EQ(missed->second, "order taken after its end");
+        } else {
+            EXPECT_EQ(missed, state().Sch_Missed.end());
+        }
+    }
+}
+
 TEST_F(ScanTest, RunNowWithoutTimesIsClearedAndLoggedWithoutAnOrder) {
     SkipLog log;
     scan({ScheduleRow::daily("r", kToday).set("ETime", Value()).set("Run Now", true)}, at(12, 0, 0));

@@ -8,7 +8,10 @@
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/recordset.h"
+#include "platform/datetime.h"
+#include "platform/paths.h"
 #include "platform/scheduler.h"
+#include "shared/break_order.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/main_tick.h"
 #include "tests/support/scripted_dialogs.h"
@@ -64,7 +67,7 @@ TEST_F(StationWindowTest, LoadOnEmptyTablesAddsOneRecordEach) {
     EXPECT_EQ(w.Timer2.Tag(), "15");
     EXPECT_EQ(st.Songs_Left, 1);
     EXPECT_EQ(st.Web_Tick, 1);
-    EXPECT_EQ(st.Sch_Tick, 0);
+    EXPECT_EQ(st.Sch_Tick, 37);  // the first scan on the third tick
     EXPECT_EQ(st.Brk_Date, 45458);
     EXPECT_DOUBLE_EQ(st.Brk_End, 0.5);
 
@@ -152,9 +155,9 @@ TEST_F(StationWindowTest, AMissingDatabaseStopsTheLoadAtTheScheduleStepWithALogL
         station::ScopedMainTickHooks hooks({.Web_Check = {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = [] {
                                                 Fail("the schedules cannot be read");
                                             }});
-        for (int i = 0; i < 40; ++i) w.Timer1.fire();
+        for (int i = 0; i < 43; ++i) w.Timer1.fire();
     }
-    EXPECT_EQ(log.entries().size(), 1);
+    EXPECT_EQ(log.entries().size(), 2);  // the scans of the 3rd and the 43rd tick
     EXPECT_EQ(state().Sch_Tick, 0);
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -281,7 +284,7 @@ TEST_F(StationWindowTest, ADeferredCloseThatFindsABroadcastLogsOnceInsteadOfAski
     EXPECT_TRUE(frmStationMgr::isLoaded());
     EXPECT_TRUE(EncRep::instance().Visible());
     EXPECT_EQ(log.entries().filter("encoder window").size(), 1);
-    EXPECT_EQ(state().Sch_Tick, 3);  // the ticks went on
+    EXPECT_EQ(state().Sch_Tick, 0);  // the ticks went on: the first scan came on the third
     EXPECT_EQ(end.calls, 0);
 }
 
@@ -312,10 +315,10 @@ protected:
     int tick = 0;
 };
 
-TEST_F(MainTickTest, TheWebCycleRunsOnTheFirstTickThenEveryThirtiethAndTheScanEveryFortieth) {
+TEST_F(MainTickTest, TheWebCycleRunsOnTheFirstTickThenEveryThirtiethAndTheScanOnTheThirdThenEveryFortieth) {
     station::ScopedMainTickHooks hooks(recording());
     ticks(90);
-    EXPECT_EQ(calls, QStringList({"web 1", "web 31", "scan 40", "web 61", "scan 80"}));
+    EXPECT_EQ(calls, QStringList({"web 1", "scan 3", "web 31", "scan 43", "web 61", "scan 83"}));
     EXPECT_EQ(refreshes, 90);
 }
 
@@ -323,24 +326,24 @@ TEST_F(MainTickTest, TheCountersHoldWhileTimer1IsOff) {
     station::ScopedMainTickHooks hooks(recording());
     VirtualScheduler scheduler(clock);
     scheduler.runFor(900 * 20);
-    EXPECT_EQ(state().Sch_Tick, 20);
+    EXPECT_EQ(state().Sch_Tick, 17);   // scanned on the third tick
     window->Timer1.setEnabled(false);  // a web update runs
     scheduler.runFor(900 * 100);
-    EXPECT_EQ(state().Sch_Tick, 20);
+    EXPECT_EQ(state().Sch_Tick, 17);
     EXPECT_EQ(state().Web_Tick, 11);
     window->Timer1.setEnabled(true);
-    scheduler.runFor(900 * 19 + 10);
+    scheduler.runFor(900 * 22 + 10);
     EXPECT_EQ(state().Sch_Tick, 39);
     scheduler.runFor(900);
     EXPECT_EQ(state().Sch_Tick, 0);
-    EXPECT_EQ(calls.filter("scan").size(), 1);
+    EXPECT_EQ(calls.filter("scan").size(), 2);
 }
 
 TEST_F(MainTickTest, DuePlayerFilesRunTheWebCycleOnEveryTickAndOnlyOnce) {
     station::ScopedMainTickHooks hooks(recording());
     state().Pl_Step = 1;  // the cycle leaves it at 1 (the transfer control was busy)
     ticks(3);
-    EXPECT_EQ(calls, QStringList({"web 1", "web 2", "web 3"}));
+    EXPECT_EQ(calls, QStringList({"web 1", "web 2", "web 3", "scan 3"}));
     EXPECT_EQ(state().Web_Tick, 30);
     state().Pl_Step = 0;
     ticks(30);
@@ -352,7 +355,36 @@ TEST_F(MainTickTest, ATickDoesTheBreakEndCheckOnlyWhileABreakIsPending) {
     ticks(1);
     state().Brk_State = 1;
     ticks(2);
-    EXPECT_EQ(calls, QStringList({"web 1", "break 2", "break 3"}));
+    EXPECT_EQ(calls, QStringList({"web 1", "break 2", "break 3", "scan 3"}));
+}
+
+// The order written last is looked for on every tick: once snv1 has taken
+// it (the file gone), the scan comes on that tick, not at the 40th; so it
+// does when its break's end comes with it still waiting.
+TEST_F(MainTickTest, TheScanComesAtOnceWhenTheOrderWrittenLastIsTakenOrItsEndHasCome) {
+    station::ScopedMainTickHooks hooks(recording());
+    ticks(5);
+    station::SnvstState& st = state();
+    st.Brk_Name = "news";
+    st.Brk_Until = clock.now() + 60.0 / kDaySeconds;
+    st.Brk_Seen = clock.now();
+    ASSERT_TRUE(WriteBreakOrder(BreakOrder{}, MapPath(BreakOrderPath())));
+    ticks(4);
+    ASSERT_TRUE(RemoveBreakOrder(MapPath(BreakOrderPath())));
+    ticks(3);
+    EXPECT_EQ(calls, QStringList({"web 1", "scan 3", "scan 10"}));
+    EXPECT_DOUBLE_EQ(st.Brk_Taken, clock.now());
+
+    // Waiting still at its end: the scan on the tick that finds it so.
+    calls.clear();
+    st.Brk_Taken = 0;
+    st.Brk_Seen = clock.now();
+    st.Brk_Until = clock.now() + 1.0 / kDaySeconds;
+    ASSERT_TRUE(WriteBreakOrder(BreakOrder{}, MapPath(BreakOrderPath())));
+    ticks(1);
+    clock.advanceMs(1000);
+    ticks(1);
+    EXPECT_EQ(calls, QStringList({"scan 14"}));
 }
 
 TEST_F(MainTickTest, ATickFiredWhileAnEarlierTickHoldsABoxDoesNothing) {
@@ -371,11 +403,11 @@ TEST_F(MainTickTest, ATickFiredWhileAnEarlierTickHoldsABoxDoesNothing) {
     });
     window->Timer1.fire();
     EXPECT_EQ(cycles, 1);
-    EXPECT_EQ(state().Sch_Tick, 1);
+    EXPECT_EQ(state().Sch_Tick, 38);
     EXPECT_EQ(state().Web_Tick, 30);
     boxes.whileOpen({});
     window->Timer1.fire();  // the next tick runs again
-    EXPECT_EQ(state().Sch_Tick, 2);
+    EXPECT_EQ(state().Sch_Tick, 39);
 }
 
 TEST_F(MainTickTest, AFailingStatementBeforeTheScanIsSkippedAndAFailingScanEndsTheTick) {
@@ -385,9 +417,9 @@ TEST_F(MainTickTest, AFailingStatementBeforeTheScanIsSkippedAndAFailingScanEndsT
                                         .Brk_EndCheck = {},
                                         .Edit_Refresh = [&] { order << "refresh"; },
                                         .Sch_Scan = [&] { Fail("damaged"); }});
-    ticks(40);
-    EXPECT_EQ(order.size(), 40);         // the failing web cycle did not stop the refresh
-    EXPECT_EQ(log.entries().size(), 3);  // web cycle at 1 and 31, the scan at 40
+    ticks(43);
+    EXPECT_EQ(order.size(), 43);         // the failing web cycle did not stop the refresh
+    EXPECT_EQ(log.entries().size(), 4);  // web cycle at 1 and 31, the scans at 3 and 43
     EXPECT_EQ(state().Sch_Tick, 0);
 }
 

@@ -478,8 +478,8 @@ TEST_F(EditorTest, AMissingDatabaseEndsTheScanQuietly) {
     log.clear();
     station::ScopedMainTickHooks quiet({.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
     for (int i = 0; i < 80; ++i) w.Timer1.fire();
-    EXPECT_EQ(log.entries().filter("Timer1: schedule scan").size(), 2);
-    EXPECT_EQ(state().Sch_Tick, 0);
+    EXPECT_EQ(log.entries().filter("Timer1: schedule scan").size(), 2);  // the 3rd and the 43rd tick
+    EXPECT_EQ(state().Sch_Tick, 37);
     EXPECT_EQ(state().Brk_State, 0);
     EXPECT_TRUE(boxes.shown().empty());
 }
