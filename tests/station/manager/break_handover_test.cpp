@@ -361,7 +361,8 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
          0},
         // The main program starts inside the first break: it takes the order
         // waiting since 12:00:03 at its start and breaks once its first set
-        // has loaded (eleven ticks, 3.3 s), before its first song would start.
+        // has loaded (eleven ticks, 3.3 s), its first song held until the
+        // break's end.
         {"snv1 started inside the first break",
          hms(12, 0, 0),
          false,
@@ -410,6 +411,9 @@ TEST_F(BreakHandoverTest, BreaksDueTogetherRunOneAfterTheOther) {
             EXPECT_GE(r.breaks[i].first, c.breaks[i].startFrom - 0.001);
             EXPECT_LT(r.breaks[i].first, c.breaks[i].startBefore);
             EXPECT_WITHIN_AFTER(r.breaks[i].second, c.breaks[i].endAt, 0.301);
+            // No song starts while a break runs (nor at the start of one
+            // the main program was started inside).
+            EXPECT_EQ(r.startsWithin(r.breaks[i].first, r.breaks[i].second), std::vector<double>{});
         }
         EXPECT_EQ(log.entries().filter("is skipped").size(), c.skipped) << log.entries().join('\n').toStdString();
         EXPECT_EQ(log.entries().filter("did not take its order").size(), c.notTaken)
