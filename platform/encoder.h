@@ -88,9 +88,8 @@ public:
     // Starts encoding without waiting on the caller's thread: the start goes
     // on from the event loop and `done` runs once its outcome is known (from
     // the event queue; an encoder that knows the outcome at once may run it
-    // before beginStart returns). A Stop, stopAside or the encoder's end
-    // during the start ends the start at once, and `done` never runs. The
-    // default starts with Start().
+    // before beginStart returns). A Stop or stopAside during the start ends
+    // the start at once, and `done` never runs. The default starts with Start().
     virtual void beginStart(StartDone done);
     // Ends encoding (and a start under way) and returns at once: the
     // encoder's programs end in the background, each killed when it has not

@@ -317,10 +317,14 @@ void FfmpegEncoder::forward() {
 
 void FfmpegEncoder::ended(const QString& reason, bool hung) {
     Notice("Encoder", QStringLiteral("the encoding ended by itself: ") + reason);
+    // A start whose outcome is on its way still tells it (the encoder reads
+    // as stopped by then); only the caller's own stop drops it.
+    const unsigned generation = generation_;
     // A recording is complete when its end is told (a healthy ffmpeg ends
     // at once); a hung one is not waited for.
     if (recording_ && !hung) Stop();
     else stopAside();
+    generation_ = generation;
     endedByItself(reason);
 }
 
