@@ -14,6 +14,20 @@ void Encoder::endedByItself(const QString& why) {
     if (ended_) EventQueue::post(this, [handler = ended_, why] { handler(why); });
 }
 
+void Encoder::beginStart(StartDone done) {
+    StartOutcome outcome;
+    try {
+        Start();
+        outcome.started = true;
+    } catch (const EncoderMissing& e) {
+        outcome.failure = QString::fromUtf8(e.what());
+        outcome.missingProgram = e.program();
+    } catch (const std::exception& e) {
+        outcome.failure = QString::fromUtf8(e.what());
+    }
+    if (done) done(outcome);
+}
+
 void propertyUnavailable(const QString& name) { throw EncoderError(name + QStringLiteral(": unavailable")); }
 
 void ProfileEncoder::LoadASD(const QString& path) {

@@ -13,15 +13,17 @@
 //   LoadASD(path)  reads a profile (a native path); throws EncoderError when
 //                  the file is missing or not a usable profile.
 //   Start()        starts encoding; returns once it runs or has failed (a
-//                  bounded wait: the start limit, below). Throws
+//                  bounded wait: the start limit, below; beginStart is the
+//                  same start without the wait). Throws
 //                  EncoderError when it did not start,
 //                  with the reason (EncoderMissing when the stream's server
 //                  program is not installed); IsStarted() then reads false.
 //                  The caller says the reason: the encoder logs nothing of
 //                  it, so a start tried again and again is logged as the
 //                  caller chooses.
-//   Stop()         ends encoding and waits: the recording file is complete
-//                  when it returns. Stopping a stopped encoder does nothing.
+//   Stop()         ends encoding and waits (bounded): the recording file is
+//                  complete when it returns. Stopping a stopped encoder
+//                  does nothing. stopAside() ends it without the wait.
 //   IsStarted      true from a real start until Stop (or until encoding ended
 //                  by itself).
 //   IsRecording    true while the recording file grows.
@@ -55,9 +57,23 @@ public:
 class EncoderMissing : public EncoderError {
 public:
     explicit EncoderMissing(const QString& program)
-        : EncoderError(QStringLiteral("not installed: the program ") + program +
-                       QStringLiteral(" is not on the PATH")) {}
+        : EncoderError(QStringLiteral("not installed: the program ") + program + QStringLiteral(" is not on the PATH")),
+          program_(program) {}
+    const QString& program() const { return program_; }
+
+private:
+    QString program_;
 };
+
+// How a start that does not wait ended (beginStart).
+struct StartOutcome {
+    bool started = false;
+    // Why it did not start (the text Start would throw).
+    QString failure;
+    // Set when it did not start because this program is not installed (EncoderMissing).
+    QString missingProgram;
+};
+using StartDone = std::function<void(const StartOutcome&)>;
 
 class Encoder {
 public:
@@ -69,6 +85,16 @@ public:
     virtual void LoadASD(const QString& path) = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
+    // Starts encoding without waiting on the caller's thread: the start goes
+    // on from the event loop and `done` runs once its outcome is known (from
+    // the event queue; an encoder that knows the outcome at once may run it
+    // before beginStart returns). A Stop or stopAside during the start ends
+    // the start at once, and `done` never runs. The default starts with Start().
+    virtual void beginStart(StartDone done);
+    // Ends encoding (and a start under way) and returns at once: the
+    // encoder's programs end in the background, each killed when it has not
+    // ended a moment after it was asked to. The default is Stop().
+    virtual void stopAside() { Stop(); }
 
     // A property by its name ("IsStarted", "RecordSize", "Description", ...);
     // throws EncoderError when it is unavailable.
@@ -92,6 +118,12 @@ public:
     void setStartLimit(int ms) { startLimitMs_ = ms > 0 ? ms : kStartLimitMs; }
     int startLimit() const { return startLimitMs_; }
 
+    // A running encoder that has handed on no output for this long (ms)
+    // counts as ended by itself (a hung program, a lost capture): 0, the
+    // default, never. Output held up because this thread was held does not count.
+    void setSilenceLimit(int ms) { silenceLimitMs_ = ms > 0 ? ms : 0; }
+    int silenceLimit() const { return silenceLimitMs_; }
+
     bool IsStarted() { return Property(QStringLiteral("IsStarted")).toBool(); }
     bool IsNetEnabled() { return Property(QStringLiteral("IsNetEnabled")).toBool(); }
     bool IsRecording() { return Property(QStringLiteral("IsRecording")).toBool(); }
@@ -110,6 +142,7 @@ protected:
 private:
     std::function<void(const QString&)> ended_;
     int startLimitMs_ = kStartLimitMs;
+    int silenceLimitMs_ = 0;
 };
 
 // "Unavailable" for a property the encoder cannot give.

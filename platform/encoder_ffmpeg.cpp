@@ -1,5 +1,6 @@
 #include "platform/encoder_ffmpeg.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -12,13 +13,18 @@
 
 #include "platform/child_process.h"
 #include "platform/encoder_icecast.h"
+#include "platform/event_queue.h"
 
 namespace snv {
 
 namespace {
 
-constexpr int kStopLimitMs = 10000;
 constexpr int kWatchMs = 250;
+constexpr int kStepMs = 50;
+// How long a start waits for a server of ours that is ending to let its port go.
+constexpr int kEndingLimitMs = 3000;
+// A watch this late found this thread held: output may be waiting unread.
+constexpr int kHeldMs = 1000;
 constexpr qsizetype kTailBytes = 4096;
 
 // The input options for a capture setting "kind:device".
@@ -33,14 +39,7 @@ QStringList inputArguments(const QString& setting) {
     return args;
 }
 
-// What tells a file written anew from one left as it was.
-struct FileStamp {
-    bool exists = false;
-    long long size = 0;
-    long long modifiedNs = 0;
-    unsigned long long inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
+using FileStamp = FfmpegEncoder::FileStamp;
 
 FileStamp stampOf(const QString& path) {
     struct stat st {};
@@ -74,12 +73,14 @@ FfmpegEncoder::FfmpegEncoder(QString ffmpegProgram, QString capture) : ffmpeg_(s
     capture_ = std::move(capture);
     watch_.setInterval(kWatchMs);
     QObject::connect(&watch_, &QTimer::timeout, &watch_, [this] { check(); });
+    stepper_.setInterval(kStepMs);
+    QObject::connect(&stepper_, &QTimer::timeout, &stepper_, [this] { step(); });
     liveEncoders().push_back(this);
 }
 
 FfmpegEncoder::~FfmpegEncoder() {
     std::erase(liveEncoders(), this);
-    stopProcesses();
+    stopProcesses(false);
 }
 
 QStringList FfmpegEncoder::arguments() const {
@@ -104,14 +105,14 @@ QString FfmpegEncoder::errorTail() {
     return lines.isEmpty() ? QStringLiteral("no reason given") : lines.last().trimmed();
 }
 
-void FfmpegEncoder::Start() {
-    if (started_) throw EncoderError(QStringLiteral("already started"));
+void FfmpegEncoder::prepare() {
+    if (started_ || phase_ != Phase::Idle) throw EncoderError(QStringLiteral("already started"));
     if (!profile_) throw EncoderError(QStringLiteral("no profile loaded"));
-    stopProcesses();
+    stopProcesses(false);
+    ++generation_;
     err_.clear();
     sent_ = 0;
     duration_ = 0;
-
     if (profile_->isNet()) {
         const QString icecast = QStandardPaths::findExecutable(QStringLiteral("icecast2"));
         if (icecast.isEmpty()) throw EncoderMissing(QStringLiteral("icecast2"));
@@ -123,19 +124,15 @@ void FfmpegEncoder::Start() {
             QMetaObject::invokeMethod(
                 &watch_, [this] { check(); }, Qt::QueuedConnection);
         });
-        try {
-            server_->start(profile_->netPort, profile_->netAddress, profile_->netMount, linkPortSetting());
-        } catch (const EncoderError&) {
-            server_.reset();
-            throw;
-        }
     }
-    const QString file = recordPath();
-    if (!file.isEmpty()) QDir().mkpath(QFileInfo(file).absolutePath());
+    file_ = recordPath();
+    if (!file_.isEmpty()) QDir().mkpath(QFileInfo(file_).absolutePath());
     // An older recording under the same name (kept by the operator) is no
     // output of this start: only a file written since counts.
-    const FileStamp before = stampOf(file);
+    before_ = stampOf(file_);
+}
 
+void FfmpegEncoder::launchFfmpeg() {
     proc_ = std::make_unique<QProcess>();
     endWithProgram(*proc_);
     proc_->setProgram(ffmpeg_);
@@ -148,7 +145,9 @@ void FfmpegEncoder::Start() {
     QObject::connect(
         proc_.get(), &QProcess::finished, &watch_,
         [this, ended = proc_.get()] {
-            if (proc_.get() == ended) check();
+            if (proc_.get() != ended) return;
+            if (phase_ != Phase::Idle) step();
+            else check();
         },
         Qt::QueuedConnection);
     QObject::connect(proc_.get(), &QProcess::readyReadStandardError, proc_.get(), [this] {
@@ -156,8 +155,48 @@ void FfmpegEncoder::Start() {
         if (err_.size() > kTailBytes) err_ = err_.right(kTailBytes);
     });
     proc_->start();
+}
+
+bool FfmpegEncoder::outputCame() {
+    if (proc_->state() == QProcess::NotRunning && proc_->error() == QProcess::FailedToStart)
+        throw EncoderError(proc_->errorString());
+    if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) throw EncoderError(errorTail());
+    if (server_ && server_->endedNow()) throw EncoderError(QStringLiteral("the stream's server ended"));
+    const FileStamp now = file_.isEmpty() ? FileStamp{} : stampOf(file_);
+    const bool fileWritten = file_.isEmpty() || (now.size > 0 && now != before_);
+    const bool streamed = !server_ || sent_ > 0;
+    if (fileWritten && streamed) return true;
+    if (phaseSince_.elapsed() > startLimit())
+        throw EncoderError(QStringLiteral("no output within ") + QString::number(startLimit() / 1000) +
+                           QStringLiteral(" s"));
+    return false;
+}
+
+void FfmpegEncoder::running() {
+    phase_ = Phase::Idle;
+    stepper_.stop();
+    started_ = true;
+    recording_ = !file_.isEmpty();
+    since_.start();
+    lastOutput_.start();
+    lastCheck_.start();
+    lastSize_ = file_.isEmpty() ? 0 : QFileInfo(file_).size();
+    watch_.start();
+}
+
+void FfmpegEncoder::Start() {
+    prepare();
+    if (server_) {
+        try {
+            server_->start(profile_->netPort, profile_->netAddress, profile_->netMount, linkPortSetting());
+        } catch (const EncoderError&) {
+            server_.reset();
+            throw;
+        }
+    }
+    launchFfmpeg();
     auto fail = [&](const QString& why) {
-        stopProcesses();
+        stopProcesses(false);
         throw EncoderError(QStringLiteral("ffmpeg did not start: ") + why);
     };
     if (!proc_->waitForStarted(5000)) fail(proc_->errorString());
@@ -168,36 +207,124 @@ void FfmpegEncoder::Start() {
             fail(QString::fromUtf8(e.what()));
         }
     }
-
-    QElapsedTimer t;
-    t.start();
+    phaseSince_.start();
     for (;;) {
-        if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) fail(errorTail());
-        if (server_ && server_->endedNow()) fail(QStringLiteral("the stream's server ended"));
-        const FileStamp now = file.isEmpty() ? FileStamp{} : stampOf(file);
-        const bool fileWritten = file.isEmpty() || (now.size > 0 && now != before);
-        const bool streamed = !server_ || sent_ > 0;
-        if (fileWritten && streamed) break;
-        if (t.elapsed() > startLimit())
-            fail(QStringLiteral("no output within ") + QString::number(startLimit() / 1000) + QStringLiteral(" s"));
+        try {
+            if (outputCame()) break;
+        } catch (const EncoderError& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
         proc_->waitForReadyRead(50);
     }
-    started_ = true;
-    recording_ = !file.isEmpty();
-    since_.start();
-    watch_.start();
+    running();
+}
+
+void FfmpegEncoder::beginStart(StartDone done) {
+    try {
+        prepare();
+    } catch (const EncoderMissing& e) {
+        done_ = std::move(done);
+        settle({false, QString::fromUtf8(e.what()), e.program()});
+        return;
+    } catch (const std::exception& e) {
+        done_ = std::move(done);
+        settle({false, QString::fromUtf8(e.what()), {}});
+        return;
+    }
+    done_ = std::move(done);
+    if (server_) {
+        phase_ = Phase::WaitPort;
+    } else {
+        launchFfmpeg();
+        phase_ = Phase::Output;
+    }
+    phaseSince_.start();
+    stepper_.start();
+}
+
+void FfmpegEncoder::step() {
+    const auto failAs = [&](const QString& why) {
+        StartDone done = std::exchange(done_, {});
+        stopProcesses(false);
+        done_ = std::move(done);
+        settle({false, why, {}});
+    };
+    const auto fail = [&](const QString& why) { failAs(QStringLiteral("ffmpeg did not start: ") + why); };
+    try {
+        switch (phase_) {
+        case Phase::Idle: return;
+        case Phase::WaitPort:
+            // A server of ours ended a moment ago may hold the port still.
+            if (processesEnding(server_->program()) > 0 && phaseSince_.elapsed() < kEndingLimitMs) return;
+            try {
+                server_->launch(profile_->netPort, profile_->netAddress, profile_->netMount, linkPortSetting());
+            } catch (const EncoderError& e) {
+                failAs(QString::fromUtf8(e.what()));
+                return;
+            }
+            phase_ = Phase::Server;
+            [[fallthrough]];
+        case Phase::Server:
+            switch (server_->pollReady()) {
+            case IcecastServer::Readiness::Waiting: return;
+            case IcecastServer::Readiness::Failed: failAs(server_->failure()); return;
+            case IcecastServer::Readiness::Ready: break;
+            }
+            launchFfmpeg();
+            server_->beginSource(contentType(profile_->container), profile_->description);
+            phase_ = Phase::Source;
+            [[fallthrough]];
+        case Phase::Source:
+            if (proc_->state() == QProcess::NotRunning) {
+                fail(proc_->error() == QProcess::FailedToStart ? proc_->errorString() : errorTail());
+                return;
+            }
+            if (!server_->pollSource()) return;
+            phase_ = Phase::Output;
+            phaseSince_.start();
+            [[fallthrough]];
+        case Phase::Output:
+            if (!outputCame()) return;
+            running();
+            settle({true, {}, {}});
+            return;
+        }
+    } catch (const EncoderError& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void FfmpegEncoder::settle(StartOutcome outcome) {
+    phase_ = Phase::Idle;
+    stepper_.stop();
+    StartDone done = std::exchange(done_, {});
+    if (!done) return;
+    // From the event queue, and not at all after a stop or the encoder's end.
+    EventQueue::post(this, [this, done, outcome, generation = generation_] {
+        if (generation == generation_) done(outcome);
+    });
 }
 
 void FfmpegEncoder::forward() {
     if (!proc_) return;
     const QByteArray data = proc_->readAllStandardOutput();
     if (data.isEmpty() || !server_) return;
-    if (server_->feed(data)) sent_ += data.size();
+    if (server_->feed(data)) {
+        sent_ += data.size();
+        lastOutput_.start();
+    }
 }
 
-void FfmpegEncoder::ended(const QString& reason) {
+void FfmpegEncoder::ended(const QString& reason, bool hung) {
     Notice("Encoder", QStringLiteral("the encoding ended by itself: ") + reason);
-    Stop();
+    // A start whose outcome is on its way still tells it (the encoder reads
+    // as stopped by then); only the caller's own stop drops it.
+    const unsigned generation = generation_;
+    // A recording is complete when its end is told (a healthy ffmpeg ends
+    // at once); a hung one is not waited for.
+    if (recording_ && !hung) Stop();
+    else stopAside();
+    generation_ = generation;
     endedByItself(reason);
 }
 
@@ -213,31 +340,59 @@ void FfmpegEncoder::check() {
         return;
     }
     if (server_) server_->pollStatus();
-    if (recording_ && maxSize_ > 0 && QFileInfo(recordPath()).size() >= maxSize_)
+    const long long size = recording_ ? QFileInfo(recordPath()).size() : 0;
+    if (recording_ && maxSize_ > 0 && size >= maxSize_) {
         ended(QStringLiteral("the size limit was reached"));
+        return;
+    }
+    if (silenceLimit() <= 0) return;
+    // A recording without a stream hands on what its file grows by.
+    if (!server_ && size != lastSize_) lastOutput_.start();
+    lastSize_ = size;
+    // This thread was held (a long pass, a busy machine): what ffmpeg gave
+    // meanwhile may wait unread, so the silence is counted afresh.
+    if (lastCheck_.restart() > kHeldMs) lastOutput_.start();
+    if (lastOutput_.elapsed() > silenceLimit())
+        ended(QStringLiteral("ffmpeg handed on no output for ") + QString::number(silenceLimit() / 1000) +
+                  QStringLiteral(" s"),
+              true);
 }
 
-void FfmpegEncoder::stopProcesses() {
+void FfmpegEncoder::stopProcesses(bool wait) {
     watch_.stop();
+    stepper_.stop();
+    phase_ = Phase::Idle;
+    done_ = {};
     if (proc_) {
-        if (proc_->state() != QProcess::NotRunning) {
+        if (wait && proc_->state() != QProcess::NotRunning) {
             proc_->terminate();
-            if (!proc_->waitForFinished(kStopLimitMs)) {
+            // A stopped process acts on the signal only once it runs again.
+            ::kill(static_cast<pid_t>(proc_->processId()), SIGCONT);
+            if (!proc_->waitForFinished(kStopGraceMs)) {
                 proc_->kill();
                 proc_->waitForFinished(2000);
             }
         }
-        proc_.reset();
+        endInBackground(std::move(proc_), kStopGraceMs);
+    }
+    if (server_) {
+        if (wait) server_->stop();
+        else server_->stopAside();
     }
     server_.reset();
 }
 
-void FfmpegEncoder::Stop() {
+void FfmpegEncoder::stopped(bool wait) {
     if (started_) duration_ = since_.elapsed() / 1000.0;
-    stopProcesses();
+    ++generation_;
+    stopProcesses(wait);
     started_ = false;
     recording_ = false;
 }
+
+void FfmpegEncoder::Stop() { stopped(true); }
+
+void FfmpegEncoder::stopAside() { stopped(false); }
 
 Value FfmpegEncoder::Property(const QString& name) {
     check();

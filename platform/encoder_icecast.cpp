@@ -28,6 +28,10 @@ namespace {
 
 constexpr int kReadyLimitMs = 8000;
 constexpr int kReadyAskMs = 300;
+constexpr int kReadyPauseMs = 50;
+constexpr int kSourceLimitMs = 5000;
+// How long a start waits for a server of ours that is ending to let its port go.
+constexpr int kEndingLimitMs = 3000;
 constexpr qsizetype kTailBytes = 4096;
 // A status poll at most every second; one without an answer after this long failed.
 constexpr int kPollEveryMs = 1000;
@@ -174,11 +178,9 @@ void endLeftoverServers(const QString& program) {
             folder.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
             continue;
         if (processUid(pid) != uid || !ownerGone(pid, folder)) continue;
-        ::kill(id, SIGTERM);
-        if (!waitGone(id, 3000)) {
-            ::kill(id, SIGKILL);
-            waitGone(id, 2000);
-        }
+        // Killed, as our own servers are: it keeps nothing worth a clean end.
+        ::kill(id, SIGKILL);
+        waitGone(id, 1000);
         QDir(folder).removeRecursively();
         Notice("Encoder", QStringLiteral("a stream server left running by an earlier run (process ") + pid +
                               QStringLiteral(") was ended"));
@@ -254,7 +256,7 @@ QString IcecastServer::tail() {
     return lines.isEmpty() ? QString() : lines.last();
 }
 
-void IcecastServer::start(int port, const QString& address, const QString& mount, int linkPort) {
+void IcecastServer::launch(int port, const QString& address, const QString& mount, int linkPort) {
     stop();
     // A server of ours left by an earlier run would hold the port.
     endLeftoverServers(program_);
@@ -335,6 +337,74 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
         },
         Qt::QueuedConnection);
     proc_->start();
+    readySince_.start();
+    probe_.reset();
+    probeAt_.invalidate();
+}
+
+IcecastServer::Readiness IcecastServer::launchFailed(const QString& why) {
+    failure_ = why;
+    stopAside();
+    return Readiness::Failed;
+}
+
+IcecastServer::Readiness IcecastServer::pollReady() {
+    const QString onPort = QStringLiteral("icecast2 did not start on port ") + QString::number(port_);
+    if (!proc_) return Readiness::Failed;
+    if (proc_->state() == QProcess::NotRunning && proc_->error() == QProcess::FailedToStart)
+        return launchFailed(QStringLiteral("icecast2 did not start: ") + proc_->errorString());
+    const auto gaveUp = [&] {
+        const QString why = tail();
+        return launchFailed(onPort + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("no answer") : why));
+    };
+    if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) return gaveUp();
+    // A port it could not take: the server may run on its other port,
+    // but not as asked, and another program may answer on this one.
+    err_ += proc_->readAllStandardError();
+    if (err_.contains("Could not create listener socket")) return gaveUp();
+    if (probe_) {
+        // The event loop moves the connection on; short asks, since a
+        // program that takes the connection and never answers holds each
+        // one to its end.
+        if (probe_->state() == QAbstractSocket::ConnectedState && !probeSent_) {
+            probe_->write(adminRequest(QStringLiteral("/admin/stats")));
+            probeSent_ = true;
+        }
+        probeAnswer_ += probe_->readAll();
+        const int status = httpStatus(probeAnswer_);
+        if (statsBody(probeAnswer_)) {
+            probe_.reset();
+            listeners_.reset();
+            return Readiness::Ready;
+        }
+        // An answer that refuses our admin password comes from another server on the port.
+        if (probeAnswer_.contains("\r\n\r\n") && (status == 401 || status == 403))
+            return launchFailed(onPort + QStringLiteral(": another server holds the port"));
+        const bool over = probe_->state() == QAbstractSocket::UnconnectedState || probeSince_.elapsed() > kReadyAskMs ||
+                          (probeAnswer_.contains("\r\n\r\n") && status != 200);
+        if (over) {
+            probe_->abort();
+            probe_.reset();
+            probeAt_.start();
+        }
+    }
+    if (readySince_.elapsed() > kReadyLimitMs) return gaveUp();
+    if (!probe_ && (!probeAt_.isValid() || probeAt_.elapsed() >= kReadyPauseMs)) {
+        probe_ = std::make_unique<QTcpSocket>();
+        probeAnswer_.clear();
+        probeSent_ = false;
+        probeSince_.start();
+        probe_->connectToHost(host(), static_cast<quint16>(port_));
+    }
+    return Readiness::Waiting;
+}
+
+void IcecastServer::start(int port, const QString& address, const QString& mount, int linkPort) {
+    // A server of ours ended a moment ago may hold the port still.
+    QElapsedTimer gone;
+    gone.start();
+    while (processesEnding(program_) > 0 && gone.elapsed() < kEndingLimitMs) QThread::msleep(10);
+    launch(port, address, mount, linkPort);
     if (!proc_->waitForStarted(5000)) {
         const QString why = proc_->errorString();
         stop();
@@ -369,26 +439,17 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
                        QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("no answer") : why));
 }
 
-void IcecastServer::connectSource(const QString& contentType, const QString& description) {
-    source_ = std::make_unique<QTcpSocket>();
-    source_->connectToHost(host(), static_cast<quint16>(port_));
-    if (!source_->waitForConnected(3000))
-        throw EncoderError(QStringLiteral("no source connection: ") + source_->errorString());
+QByteArray IcecastServer::sourceRequest(const QString& contentType, const QString& description) const {
     QByteArray request = "PUT " + mount_.toUtf8() + " HTTP/1.0\r\n";
     request += "Host: " + host().toUtf8() + ':' + QByteArray::number(port_) + "\r\n";
     request += "Authorization: " + basicAuth(QStringLiteral("source"), sourcePassword_) + "\r\n";
     request += "Content-Type: " + contentType.toUtf8() + "\r\n";
     request += "Ice-Public: 0\r\n";
     request += "Ice-Name: " + description.toUtf8().replace('\r', ' ').replace('\n', ' ') + "\r\n\r\n";
-    source_->write(request);
-    source_->waitForBytesWritten(3000);
-    QByteArray answer;
-    QElapsedTimer t;
-    t.start();
-    while (!answer.contains("\r\n\r\n") && t.elapsed() < 5000) {
-        if (!source_->waitForReadyRead(200) && source_->state() != QAbstractSocket::ConnectedState) break;
-        answer += source_->readAll();
-    }
+    return request;
+}
+
+void IcecastServer::sourceTaken(const QByteArray& answer) {
     const QByteArray status = answer.left(answer.indexOf('\r'));
     if (!status.startsWith("HTTP/1.") || !status.contains(" 200")) {
         source_.reset();
@@ -401,12 +462,64 @@ void IcecastServer::connectSource(const QString& contentType, const QString& des
     lastPoll_.start();
 }
 
+void IcecastServer::connectSource(const QString& contentType, const QString& description) {
+    source_ = std::make_unique<QTcpSocket>();
+    source_->connectToHost(host(), static_cast<quint16>(port_));
+    if (!source_->waitForConnected(3000))
+        throw EncoderError(QStringLiteral("no source connection: ") + source_->errorString());
+    source_->write(sourceRequest(contentType, description));
+    source_->waitForBytesWritten(3000);
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    while (!answer.contains("\r\n\r\n") && t.elapsed() < kSourceLimitMs) {
+        if (!source_->waitForReadyRead(200) && source_->state() != QAbstractSocket::ConnectedState) break;
+        answer += source_->readAll();
+    }
+    sourceTaken(answer);
+}
+
+void IcecastServer::beginSource(const QString& contentType, const QString& description) {
+    source_ = std::make_unique<QTcpSocket>();
+    sourceRequest_ = sourceRequest(contentType, description);
+    sourceAnswer_.clear();
+    sourceSince_.start();
+    source_->connectToHost(host(), static_cast<quint16>(port_));
+}
+
+bool IcecastServer::pollSource() {
+    if (!source_) throw EncoderError(QStringLiteral("no source connection"));
+    if (!sourceRequest_.isEmpty() && source_->state() == QAbstractSocket::ConnectedState) {
+        source_->write(sourceRequest_);
+        sourceRequest_.clear();
+    }
+    sourceAnswer_ += source_->readAll();
+    if (sourceAnswer_.contains("\r\n\r\n")) {
+        sourceTaken(sourceAnswer_);
+        return true;
+    }
+    if (source_->state() == QAbstractSocket::UnconnectedState) {
+        const QString why = sourceRequest_.isEmpty() ? QString() : source_->errorString();
+        if (!why.isEmpty()) {
+            source_.reset();
+            throw EncoderError(QStringLiteral("no source connection: ") + why);
+        }
+        sourceTaken(sourceAnswer_);
+    }
+    if (sourceSince_.elapsed() > kSourceLimitMs) sourceTaken(sourceAnswer_);
+    return false;
+}
+
 bool IcecastServer::feed(const QByteArray& data) {
     if (!source_ || source_->state() != QAbstractSocket::ConnectedState) return false;
     return source_->write(data) == data.size();
 }
 
-void IcecastServer::stop() {
+void IcecastServer::stop() { end(true); }
+
+void IcecastServer::stopAside() { end(false); }
+
+void IcecastServer::end(bool wait) {
     if (poll_) {
         poll_->abort();
         poll_.reset();
@@ -416,16 +529,16 @@ void IcecastServer::stop() {
         source_->abort();
         source_.reset();
     }
-    if (proc_) {
-        // Killed, not asked to end: the server keeps nothing worth a clean
-        // end (its folder is ours and goes next), and its own shutdown takes
-        // over a second that a restart would spend off the air.
-        if (proc_->state() != QProcess::NotRunning) {
-            proc_->kill();
-            proc_->waitForFinished(3000);
-        }
-        proc_.reset();
+    // Killed, not asked to end: the server keeps nothing worth a clean end
+    // (its folder is ours and goes next), and its own shutdown takes over a
+    // second that a restart would spend off the air. Without the wait, the
+    // next start waits for its port (processesEnding).
+    if (wait && proc_ && proc_->state() != QProcess::NotRunning) {
+        proc_->kill();
+        proc_->waitForFinished(3000);
     }
+    endInBackground(std::move(proc_), 0);
+    probe_.reset();
     dir_.reset();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;

@@ -62,10 +62,28 @@ public:
     // Opens the source connection for the mount; throws EncoderError when
     // the server does not take it.
     void connectSource(const QString& contentType, const QString& description);
+
+    // The same start in steps that never wait, the event loop moving the
+    // connections on between them: launch() starts the server (throws
+    // EncoderError when it cannot), pollReady() says whether it answers
+    // yet (on Failed, failure() says why and the server is stopped);
+    // beginSource() opens the source connection and pollSource() says
+    // whether the server took it (throws EncoderError when it refused).
+    // Before launch(), the caller waits for the servers of ours that are
+    // ending (processesEnding(program())), which may hold the port still.
+    enum class Readiness { Waiting, Ready, Failed };
+    void launch(int port, const QString& address, const QString& mount, int linkPort = 0);
+    Readiness pollReady();
+    QString failure() const { return failure_; }
+    void beginSource(const QString& contentType, const QString& description);
+    bool pollSource();
+    const QString& program() const { return program_; }
     // Sends stream data; false when the source connection is lost.
     bool feed(const QByteArray& data);
-    // Ends the source connection and the server and removes its folder.
+    // Ends the source connection and the server (killed, and waited for
+    // briefly) and removes its folder; stopAside() does not wait.
     void stop();
+    void stopAside();
 
     bool running() const;
     // Whether the server's process has ended, looked at now: also true
@@ -93,6 +111,11 @@ private:
     // the HTTP status of the answer (0 without one).
     std::optional<QByteArray> adminGet(const QString& path, int timeoutMs, int* status = nullptr);
     QByteArray adminRequest(const QString& path) const;
+    QByteArray sourceRequest(const QString& contentType, const QString& description) const;
+    // The server's answer to the source request: throws EncoderError unless it took the stream.
+    void sourceTaken(const QByteArray& answer);
+    Readiness launchFailed(const QString& why);
+    void end(bool wait);
     QString host() const;
     QString tail();
     void finishPoll(const std::optional<int>& listeners);
@@ -112,6 +135,12 @@ private:
     std::optional<int> listeners_;
     bool pollFailureLogged_ = false;
     QByteArray err_;
+    // The steps of a start that never waits.
+    QElapsedTimer readySince_, probeSince_, probeAt_, sourceSince_;
+    std::unique_ptr<QTcpSocket> probe_;
+    QByteArray probeAnswer_, sourceRequest_, sourceAnswer_;
+    bool probeSent_ = false;
+    QString failure_;
     QString sourcePassword_, adminPassword_, mount_, address_;
     int port_ = 0;
     int lockFd_ = -1;

@@ -17,22 +17,74 @@ void SimEncoder::LoadASD(const QString& path) {
     ProfileEncoder::LoadASD(path);
 }
 
-void SimEncoder::Start() {
-    ++starts;
-    if (started_) throw EncoderError(QStringLiteral("already started"));
+void SimEncoder::check() {
+    if (started_ || firstOutput.Enabled()) throw EncoderError(QStringLiteral("already started"));
     if (!profile_) throw EncoderError(QStringLiteral("no profile loaded"));
     if (!script.missingProgram.isEmpty()) throw EncoderMissing(script.missingProgram);
     if (!script.startFailure.isEmpty()) throw EncoderError(script.startFailure);
-    if (script.firstOutputMs > startLimit()) {
-        busyWait(startLimit() / 1000.0);
-        throw EncoderError(QStringLiteral("ffmpeg did not start: no output within ") +
-                           QString::number(startLimit() / 1000) + QStringLiteral(" s"));
-    }
-    if (script.firstOutputMs > 0) busyWait(script.firstOutputMs / 1000.0);
+}
+
+void SimEncoder::begin() {
     started_ = true;
     recording_ = !profile_->recordFile.isEmpty();
     startMs_ = clock().monotonicMs();
     size_ = 0;
+}
+
+namespace {
+QString noOutput(int limitMs) {
+    return QStringLiteral("ffmpeg did not start: no output within ") + QString::number(limitMs / 1000) +
+           QStringLiteral(" s");
+}
+}  // namespace
+
+void SimEncoder::Start() {
+    ++starts;
+    check();
+    if (script.firstOutputMs > startLimit()) {
+        busyWait(startLimit() / 1000.0);
+        throw EncoderError(noOutput(startLimit()));
+    }
+    if (script.firstOutputMs > 0) busyWait(script.firstOutputMs / 1000.0);
+    begin();
+}
+
+void SimEncoder::beginStart(StartDone done) {
+    ++starts;
+    StartOutcome outcome;
+    try {
+        check();
+    } catch (const EncoderMissing& e) {
+        outcome.failure = QString::fromUtf8(e.what());
+        outcome.missingProgram = e.program();
+        if (done) done(outcome);
+        return;
+    } catch (const std::exception& e) {
+        outcome.failure = QString::fromUtf8(e.what());
+        if (done) done(outcome);
+        return;
+    }
+    if (script.firstOutputMs <= 0) {
+        begin();
+        outcome.started = true;
+        if (done) done(outcome);
+        return;
+    }
+    pending_ = std::move(done);
+    const bool works = script.firstOutputMs <= startLimit();
+    firstOutput.setHandler([this, works, limit = startLimit()] {
+        firstOutput.setEnabled(false);
+        StartOutcome o;
+        if (works) {
+            begin();
+            o.started = true;
+        } else {
+            o.failure = noOutput(limit);
+        }
+        if (StartDone d = std::exchange(pending_, {})) d(o);
+    });
+    firstOutput.setInterval(works ? script.firstOutputMs : startLimit());
+    firstOutput.setEnabled(true);
 }
 
 long long SimEncoder::grownBytes() const {
@@ -58,6 +110,9 @@ void SimEncoder::endByItself(const QString& why) {
 
 void SimEncoder::Stop() {
     ++stops;
+    // A start under way ends here and tells nothing.
+    firstOutput.setEnabled(false);
+    pending_ = {};
     if (recording_) {
         size_ = maxSize_ > 0 ? std::min(grownBytes(), maxSize_) : grownBytes();
         QFile f(recordPath());

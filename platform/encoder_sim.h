@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/encoder.h"
+#include "platform/timer.h"
 
 namespace snv {
 
@@ -16,7 +17,8 @@ struct SimEncoderScript {
     QString startFailure;    // when set, Start fails with this reason
     // How long after Start the first output comes: Start holds the thread
     // (busy_wait.h, virtual time in tests) that long, or fails as the real
-    // encoder does when the start limit comes first.
+    // encoder does when the start limit comes first. beginStart waits on
+    // the timer firstOutput instead (the virtual driver in tests).
     int firstOutputMs = 0;
     QString missingProgram;   // when set, Start fails as without this program (EncoderMissing)
     bool netEnabled = true;   // a net profile's mount is on the server once started
@@ -31,6 +33,8 @@ public:
 
     void LoadASD(const QString& path) override;
     void Start() override;
+    // Without a first output to wait for, the outcome is told before it returns.
+    void beginStart(StartDone done) override;
     void Stop() override;
     Value Property(const QString& name) override;
     // Encoding ends by itself, as when its program is killed: the encoder
@@ -42,9 +46,15 @@ public:
     // The calls, for tests: the profiles LoadASD was given, and the counts of Start and Stop.
     QStringList loads;
     int starts = 0, stops = 0;
+    // The wait of a beginStart for its first output (or the start limit); on while it waits.
+    Timer firstOutput;
 
 private:
+    // Start's checks; throws as Start does.
+    void check();
+    void begin();
     void catchUp();
+    StartDone pending_;
     long long grownBytes() const;
 
     bool started_ = false;

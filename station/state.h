@@ -30,6 +30,8 @@ struct StreamShown {
     QString outsideLink;  // the 3rd Party listen link (the broadcaster's Text6)
     // A stream that went off the air by itself waits for its next try.
     bool retrying = false;
+    // A start is under way: its encoder waits for its first output.
+    bool starting = false;
 };
 
 struct SnvstState {

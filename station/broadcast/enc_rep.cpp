@@ -229,7 +229,8 @@ void EncRep::SNV_Live() {
 
 bool EncRep::refused() {
     SNV_Live();
-    if (state().Enc_On != 1) return false;
+    // A start under way is as busy as a preset on the air.
+    if (state().Enc_On != 1 && starting_ < 0) return false;
     // A start nobody pressed opens no box.
     if (unattended_) tell(QStringLiteral("You must stop the encode first"));
     else snv_Warn();
@@ -267,6 +268,7 @@ void EncRep::showStreamState() {
     }
     st.Stream.outside = onAir_[k3rdParty];
     st.Stream.retrying = restartTimer.Enabled();
+    st.Stream.starting = starting_ >= 0;
     streamChanged();
 }
 
@@ -281,6 +283,7 @@ bool EncRep::createEncoder(Preset p) {
     try {
         Enc_Obj = CreateEncoder();
         Enc_Obj->setEndedHandler([this](const QString& why) { encoderEnded(why); });
+        Enc_Obj->setSilenceLimit(kSilenceLimitMs);
         return true;
     } catch (const std::exception& e) {
         Notice("EncRep", QString::fromUtf8(e.what()));
@@ -306,39 +309,52 @@ void EncRep::notInstalled(Preset p) {
     Unload();
 }
 
-bool EncRep::loadAndStart(Preset p, const QString& profile) {
+void EncRep::loadAndStart(Preset p, const QString& profile) {
     startFailure_.clear();
     // A start nobody pressed says its failure through tell() alone (once
     // for each reason), so a stream tried again and again does not fill the log.
-    const auto attempt = [this](const char* where, const std::function<void()>& statement) {
-        if (!unattended_) return Skip(where, statement);
+    const bool loaded = unattended_ ? [&] {
         try {
-            statement();
+            Enc_Obj->LoadASD(profile);
             return true;
         } catch (const std::exception&) {
             return false;
         }
-    };
-    const bool loaded = attempt("EncRep: LoadASD", [&] { Enc_Obj->LoadASD(profile); });
+    }()
+                                    : Skip("EncRep: LoadASD", [&] { Enc_Obj->LoadASD(profile); });
     if (!loaded && p == k56) tell(QStringLiteral("ASD file not loaded."));
-    bool missing = false;
-    attempt("EncRep: Start", [&] {
-        try {
-            Enc_Obj->Start();
-        } catch (const EncoderMissing&) {
-            missing = true;
-            throw;
-        } catch (const std::exception& e) {
-            startFailure_ = QString::fromUtf8(e.what());
-            throw;
-        }
+    // The start goes on while the window and the station manager's tick
+    // run; Stop Broadcasting ends it.
+    starting_ = p;
+    StopB.setVisible(true);
+    showStreamState();
+    Encoder* encoder = Enc_Obj.get();
+    encoder->beginStart([this, encoder, p, unattended = unattended_](const StartOutcome& outcome) {
+        startDone(encoder, p, unattended, outcome);
     });
-    if (missing) {
+}
+
+void EncRep::startDone(Encoder* encoder, Preset p, bool unattended, const StartOutcome& outcome) {
+    // A start the window let go of (stopped, replaced) tells nothing.
+    if (Enc_Obj.get() != encoder || starting_ != p) return;
+    starting_ = -1;
+    struct Restore {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{unattended_, unattended_};
+    unattended_ = unattended;
+    if (!outcome.missingProgram.isEmpty()) {
         notInstalled(p);
-        return false;
+    } else {
+        if (!outcome.started) {
+            startFailure_ = outcome.failure;
+            if (!unattended_) Skip("EncRep: Start", [&] { throw EncoderError(outcome.failure); });
+        }
+        DoReport_Click();
+        if (Enc_Obj && Met("EncRep: IsStarted", [&] { return Enc_Obj->IsStarted(); })) goOnAir(p);
     }
-    DoReport_Click();
-    return Enc_Obj && Met("EncRep: IsStarted", [&] { return Enc_Obj->IsStarted(); });
+    if (restarting_) settleRestart();
 }
 
 void EncRep::startPreset(Preset p, bool pressed) {
@@ -363,8 +379,7 @@ void EncRep::startPreset(Preset p, bool pressed) {
     if (!createEncoder(p)) return;
     if (!pressed) Enc_Obj->setStartLimit(kUnattendedStartLimitMs);
     const BroadcastPreset& preset = broadcastPresets()[p];
-    if (!loadAndStart(p, MapPath(QString::fromLatin1(preset.profile)))) return;
-    goOnAir(p);
+    loadAndStart(p, MapPath(QString::fromLatin1(preset.profile)));
 }
 
 void EncRep::Start28_Click() { startPreset(k28, true); }
@@ -397,8 +412,7 @@ void EncRep::Start_Click() {
         Enc_Obj.reset();
         return;
     }
-    if (!loadAndStart(kCustom, file)) return;
-    goOnAir(kCustom);
+    loadAndStart(kCustom, file);
 }
 
 void EncRep::StartLAN_Click() {
@@ -427,8 +441,10 @@ void EncRep::StopB_Click() {
 
 void EncRep::stopStream(const QString& report, bool history) {
     SnvstState& st = state();
-    if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
+    // Never waits: a start under way ends at once, a hung encoder is killed in the background.
+    if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->stopAside(); });
     Enc_Obj.reset();
+    starting_ = -1;
     Report.setText(report);
     if (history) {
         CHist.setText(CHist.Text() + QStringLiteral("\r\nStopped: ") + nowText());
@@ -442,6 +458,11 @@ void EncRep::stopStream(const QString& report, bool history) {
 }
 
 void EncRep::DoReport_Click() {
+    // The encoder of a start under way has no report yet, and is no failure.
+    if (starting_ >= 0) {
+        Report.setText(QStringLiteral("The Encoder is starting."));
+        return;
+    }
     QString notStarted = kNotStarted;
     if (!startFailure_.isEmpty()) notStarted += QStringLiteral("\r\n") + startFailure_;
     startFailure_.clear();
@@ -561,7 +582,14 @@ void EncRep::armRestart() {
 void EncRep::tryRestart() {
     restartTimer.setEnabled(false);
     ++restartTries_;
+    restarting_ = true;
     restartPreset();
+    // A try that could not begin its start settles now; one under way settles when its outcome is known.
+    if (restarting_ && starting_ < 0) settleRestart();
+}
+
+void EncRep::settleRestart() {
+    restarting_ = false;
     if (!Loaded()) return;  // the encoder's programs are gone: the window closed
     if (state().Enc_On == 1) {
         restartedAtMs_ = clock().monotonicMs();
@@ -578,6 +606,7 @@ void EncRep::tryRestart() {
 
 void EncRep::endRestarts() {
     restartTimer.setEnabled(false);
+    restarting_ = false;
     state().Stream.retrying = false;
     restartStep_ = 0;
     restartTries_ = 0;
@@ -628,8 +657,9 @@ void EncRep::Form_Unload(int& Cancel) {
     SnvstState& st = state();
     Timer1.setEnabled(false);
     endRestarts();
-    if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->Stop(); });
+    if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->stopAside(); });
     Enc_Obj.reset();
+    starting_ = -1;
     st.Enc_On = 0;
     st.Pl_Step = st.kPlDue;
     // The window's labels go with it; the 3rd Party link stays as last set.

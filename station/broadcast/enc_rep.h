@@ -27,7 +27,13 @@
 // The operator's own start that fails says why once and is not tried again.
 // A start nobody pressed waits longer for a slow encoder
 // (kUnattendedStartLimitMs): only a real failure (its program or server
-// ended, or no output by then) counts as a failed try.
+// ended, or no output by then) counts as a failed try. No start or stop
+// holds the window: the encoder starts in the background and its outcome
+// comes later (the operator's failed press says why in a box then); while
+// it waits, Stop Broadcasting shows, a preset press is refused, and Stop,
+// the wizard or the close end it at once. A stop never waits for the
+// encoder's programs. An encoder that hands on nothing for kSilenceLimitMs
+// (hung) ends by itself and is replaced as any other that ended.
 //
 // Every change of the stream (a start, a restart, a stop by any path, the
 // close) shows the stream's state at once: this window's caption and status,
@@ -80,6 +86,9 @@ public:
     // that works, and failing it would only bring the pauses. The
     // operator's own press keeps the encoder's own limit and its message.
     static constexpr int kUnattendedStartLimitMs = 30000;
+    // A stream whose encoder has handed on nothing for this long is lost
+    // (a hung encoder): the server would keep the silent mount far longer.
+    static constexpr int kSilenceLimitMs = 5000;
     // Count lines in the history before it is reset.
     static constexpr int kHistoryLines = 100;
     // The window's size when the station manager opens it.
@@ -209,9 +218,12 @@ private:
     bool createEncoder(Preset p);
     // The encoder's programs are missing: says so and unloads the window.
     void notInstalled(Preset p);
-    // LoadASD (skipped on failure; 56K says so), Start (its reason kept for
-    // the report), the report; true when the encoder runs.
-    bool loadAndStart(Preset p, const QString& profile);
+    // LoadASD (skipped on failure; 56K says so) and the start, which goes on
+    // without holding the window: startDone takes its outcome.
+    void loadAndStart(Preset p, const QString& profile);
+    // The outcome of the start of `encoder` (its reason kept for the
+    // report), the report, and on the air when it runs; a restart's try settles.
+    void startDone(Encoder* encoder, Preset p, bool unattended, const StartOutcome& outcome);
     // The busy rule, and the warning when a preset runs.
     bool refused();
     // The preset is on the air: its flag, Enc_Name, Enc_On.
@@ -231,8 +243,10 @@ private:
     // A preset's stream went off the air by itself (`why`): stopped and
     // brought back (see the header).
     void streamLost(const QString& why);
-    // One try to bring the lost stream back; the next pause when it fails.
+    // One try to bring the lost stream back; the next pause when it fails
+    // (settleRestart, once the try's outcome is known).
     void tryRestart();
+    void settleRestart();
     // restartTimer on with the next pause.
     void armRestart();
     // No more tries (the operator took over).
@@ -259,6 +273,9 @@ private:
     // Why the last start failed ("" when it did not).
     QString startFailure_;
     bool tickBusy_ = false;
+    // The preset whose start is under way (-1: none), and whether it is a try to bring a lost stream back.
+    int starting_ = -1;
+    bool restarting_ = false;
     // The running stream was seen on the server ("On The Air").
     bool seenOnAir_ = false;
     // A start nobody pressed is under way (see tell()).

@@ -77,9 +77,9 @@ void frmStationMgr::Check2_Click() {
 
 bool frmStationMgr::stopStreamForWizard() {
     const SnvstState& st = state();
-    // A stream on the air, or one lost and waiting for its next try, which
-    // would otherwise come back under the open wizard.
-    if (st.Enc_On != 1 && !st.Stream.retrying) return false;
+    // A stream on the air, or one lost and waiting for its next try or
+    // starting, which would otherwise come (back) under the open wizard.
+    if (st.Enc_On != 1 && !st.Stream.retrying && !st.Stream.starting) return false;
     // The broadcaster window closes too, so that the wizard's Done can close
     // the station manager as it says.
     EncRep::instance().StopB_Click();

@@ -21,7 +21,9 @@
 #include "platform/encoder_icecast.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/timer.h"
 #include "station/broadcast/enc_rep.h"
+#include "station/manager/main_tick.h"
 #include "tests/station/broadcast/broadcast_fixture.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/real_time.h"
@@ -32,6 +34,7 @@ namespace {
 
 using station::EncRep;
 using testing::freeLoopbackPort;
+using testing::runFor;
 using testing::waitReal;
 
 // A listener on a link: it asks for the bare address and counts what it hears.
@@ -59,6 +62,15 @@ private:
     QByteArray data_;
 };
 
+// Gone, or ended and waiting to be collected.
+bool processGone(long long pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
 QByteArray commandLine(long long pid) {
     QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -85,11 +97,15 @@ protected:
     void tick() { window().Timer1.fire(); }
     long long clients() { return window().encoder() ? window().encoder()->numclients() : -1; }
     FfmpegEncoder* real() { return dynamic_cast<FfmpegEncoder*>(window().encoder()); }
+    // The start goes on from the event loop: on the air once its first output came.
+    static bool onAir() {
+        return waitReal([] { return st().Enc_On == 1; }, EncRep::kUnattendedStartLimitMs + 15000);
+    }
     void startQuietly() {
         ScriptedDialogs none;
         window().Start28_Click();
+        ASSERT_TRUE(onAir());
         none.verifyDone();
-        ASSERT_EQ(st().Enc_On, 1);
     }
     // A listener on the link is answered and hears sound within 3 s (the
     // encoder's output comes in pipe-sized pieces of about a second).
@@ -164,9 +180,9 @@ TEST_F(RealBroadcastTest, AKilledEncoderIsStartedAgainAtOnceAndHeardWithoutATick
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbNo, "Do You want to Autostart");
         window().StartISDN_Click();
+        ASSERT_TRUE(onAir());
         boxes.verifyDone();
     }
-    ASSERT_EQ(st().Enc_On, 1);
     tick();
     ASSERT_EQ(window().Label2.Caption(), "On The Air");
     ASSERT_NE(real(), nullptr);
@@ -206,6 +222,126 @@ TEST_F(RealBroadcastTest, AKilledEncoderIsStartedAgainAtOnceAndHeardWithoutATick
     window().StopB_Click();
 }
 
+// ffmpeg stopped (SIGSTOP, as a program stuck on a dead sound device or a
+// full pipe is) while on the air: its process lives but hands on nothing,
+// and the server would keep the silent mount for half a minute. The
+// broadcaster counts it lost after a few seconds of silence, kills it (it
+// cannot act on SIGTERM) and starts the stream again: a listener probing
+// every half second hears sound within 20 s, a bound a loaded machine
+// keeps (the figure on a quiet machine is the restart benchmark's).
+TEST_F(RealBroadcastTest, AHungEncoderIsReplacedAndANewListenerHearsSoundWithinTwentySeconds) {
+    startQuietly();
+    tick();
+    ASSERT_NE(real(), nullptr);
+    const long long pid = real()->ffmpegProcessId();
+    ASSERT_GT(pid, 0);
+    SkipLog log;
+    ScriptedDialogs none;
+    QElapsedTimer outage;
+    outage.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    // A new probe every half second. The server hands a new listener what
+    // it holds of the stream at once, stopped or not: a probe hears sound
+    // when the stream still flows to it a second and a half after it came.
+    struct Probe {
+        explicit Probe(int port) : listener(port) { since.start(); }
+        bool flowing() {
+            const qsizetype now = listener.audio();
+            if (mark < 0 && since.elapsed() >= 1500) mark = now;
+            return mark >= 0 && now > mark && listener.answeredOk();
+        }
+        Listener listener;
+        QElapsedTimer since;
+        qsizetype mark = -1;
+    };
+    std::vector<std::unique_ptr<Probe>> probes;
+    int ticks = 0;
+    const auto heardAgain = [&] {
+        if (outage.elapsed() >= 500LL * static_cast<long long>(probes.size()))
+            probes.push_back(std::make_unique<Probe>(linkPort));
+        // The monitor's tick at its pace.
+        if (outage.elapsed() >= 10000LL * (ticks + 1)) {
+            ++ticks;
+            tick();
+        }
+        for (const auto& p : probes)
+            if (p->flowing()) return true;
+        return false;
+    };
+    const bool back = waitReal(heardAgain, 20000);
+    EXPECT_TRUE(back) << "no sound " << outage.elapsed() << " ms after the stop\n"
+                      << log.entries().join('\n').toStdString();
+    EXPECT_TRUE(waitReal([&] { return processGone(pid); }, 5000)) << "the hung ffmpeg still runs";
+    ::kill(static_cast<pid_t>(pid), SIGKILL);  // whatever the outcome
+    none.verifyDone();
+    EXPECT_EQ(log.entries().filter("off the air by itself: ffmpeg handed on no output for 5 s").size(), 1)
+        << log.entries().join('\n').toStdString();
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_FALSE(window().restartTimer.Enabled());
+    ASSERT_NE(real(), nullptr);
+    EXPECT_NE(real()->ffmpegProcessId(), pid);
+    window().StopB_Click();
+}
+
+// A stand-in for ffmpeg that waits 25 s before its first output (a start
+// a busy machine may take): the start never holds the window. The station
+// manager's tick runs at its pace all the while (counted), and Stop
+// Broadcasting pressed during the wait ends the start at once, the
+// stand-in and the stream's server ended, nothing on the air afterwards.
+TEST_F(RealBroadcastTest, AStartWaitingForItsFirstOutputLeavesTheTickRunningAndStopEndsIt) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString slow = bin.filePath("ffmpeg");
+    {
+        QFile script(slow);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntrap 'kill $!; exit 143' TERM\nsleep 25 &\nwait $!\nexec '" +
+                     QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(slow, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ScopedEncoderHooks slowStart{
+        {[&]() -> std::unique_ptr<Encoder> { return std::make_unique<FfmpegEncoder>(slow, captureSetting()); }}};
+    // The station manager's tick on real time, counted.
+    int ticks = 0;
+    QElapsedTimer sinceTick;
+    long long longestGapMs = 0;
+    station::ScopedMainTickHooks counted{{[] {}, [] {},
+                                          [&] {
+                                              if (ticks++ > 0)
+                                                  longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+                                              sinceTick.start();
+                                          },
+                                          [] {}}};
+    Timer::useVirtualDriver(false);
+    struct Virtual {
+        ~Virtual() { Timer::useVirtualDriver(true); }
+    } back;
+    SkipLog log;
+    ScriptedDialogs none;
+    EncRep& w = window();
+    w.startAutomatically(QStringLiteral("1"));
+    // The call returned with the start under way: nothing waited for the stand-in.
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_TRUE(w.StopB.Visible());
+    ASSERT_NE(real(), nullptr);
+    ASSERT_TRUE(waitReal([&] { return real() && real()->ffmpegProcessId() > 0; }, 15000));
+    const long long standIn = real()->ffmpegProcessId();
+    const long long server = real()->serverProcessId();
+    ASSERT_GT(server, 0);
+    const int ticksBefore = ticks;
+    runFor(5000);
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_GE(ticks - ticksBefore, 3) << "the longest gap between ticks: " << longestGapMs << " ms";
+    w.StopB_Click();
+    EXPECT_EQ(w.encoder(), nullptr);
+    EXPECT_TRUE(waitReal([&] { return processGone(standIn) && processGone(server); }, 5000));
+    runFor(1000);
+    none.verifyDone();
+    EXPECT_EQ(st().Enc_On, 0);
+    EXPECT_EQ(w.Label2.Caption(), "Standing By");
+    EXPECT_TRUE(log.entries().filter("did not start").isEmpty()) << log.entries().join('\n').toStdString();
+}
+
 // On a busy machine a working encoder may give its first output long after
 // it starts. A stand-in for ffmpeg that waits 8 s (its process alive all the
 // while) before it runs the real one: the restart after a kill keeps it, and
@@ -225,17 +361,17 @@ TEST_F(RealBroadcastTest, ASlowlyStartingEncoderIsKeptByTheRestartWithoutAPause)
         script.write("#!/bin/sh\nsleep 8\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
     }
     ASSERT_TRUE(QFile::setPermissions(slow, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    ScopedEncoderHooks slowStart{
-        {[&]() -> std::unique_ptr<Encoder> { return std::make_unique<FfmpegEncoder>(slow, captureSetting()); }}};
+    int made = 0;
+    ScopedEncoderHooks slowStart{{[&]() -> std::unique_ptr<Encoder> {
+        ++made;
+        return std::make_unique<FfmpegEncoder>(slow, captureSetting());
+    }}};
     SkipLog log;
     ScriptedDialogs none;
     EncRep& w = window();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    // The new encoder runs, or a pause is taken.
-    const auto settled = [&] {
-        const long long now = real() ? real()->ffmpegProcessId() : 0;
-        return (now > 0 && now != pid) || w.restartTimer.Enabled();
-    };
+    // The new encoder is on the air, or a pause is taken.
+    const auto settled = [&] { return (made > 0 && st().Enc_On == 1) || w.restartTimer.Enabled(); };
     ASSERT_TRUE(waitReal(settled, EncRep::kUnattendedStartLimitMs + 15000));
     none.verifyDone();
     EXPECT_FALSE(w.restartTimer.Enabled()) << log.entries().join('\n').toStdString();
@@ -275,17 +411,17 @@ TEST_F(RealBroadcastTest, AKilledServerWhosePortIsHeldComesBackWhenThePortIsFree
     EXPECT_EQ(w.restartTimer.Interval(), 10000);
     EXPECT_EQ(st().Enc_On, 0);
     // A try fails as soon as the server says it cannot take the port (it
-    // would run on the link port alone): the window is not held for long.
-    QElapsedTimer attempt;
-    attempt.start();
+    // would run on the link port alone), and never holds the window.
     w.restartTimer.fire();
-    EXPECT_LT(attempt.elapsed(), 3000);
+    EXPECT_FALSE(w.restartTimer.Enabled());
+    ASSERT_TRUE(waitReal([&] { return w.restartTimer.Enabled(); }, 8000));
     EXPECT_EQ(st().Enc_On, 0);
     EXPECT_EQ(w.restartTimer.Interval(), 20000);
     EXPECT_EQ(log.entries().filter("Could not create listener socket").size(), 1)
         << log.entries().join('\n').toStdString();
     holder.reset();  // the port is free
     w.restartTimer.fire();
+    ASSERT_TRUE(onAir());
     none.verifyDone();
     EXPECT_EQ(st().Enc_On, 1);
     EXPECT_FALSE(w.restartTimer.Enabled());
@@ -346,6 +482,8 @@ TEST_F(RealBroadcastTest, AnotherServerOnThePortGivesOneMessageAndNoFurtherStart
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, "Encoder was not started!");
         window().Start28_Click();
+        // The box comes once the start's outcome is known.
+        ASSERT_TRUE(waitReal([&] { return !boxes.shown().empty(); }, 15000));
         boxes.verifyDone();
         EXPECT_TRUE(boxes.shown()[0].text.contains("another server holds the port"))
             << boxes.shown()[0].text.toStdString();

@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "shared/enc_rep.h"
 #include "shared/network_pages.h"
+#include "station/manager/main_tick.h"
 #include "station/manager/stm_help.h"
 #include "tests/station/broadcast/broadcast_fixture.h"
 #include "tests/support/env_guard.h"
@@ -782,9 +783,16 @@ TEST_F(BroadcastMonitorTest, ARestartKeepsASlowButWorkingEncoderAndPausesOnlyAft
         const long long lostAt = clock.monotonicMs();
         sim()->endByItself("ffmpeg ended by a signal");
         EventQueue::deliverAll();
-        none.verifyDone();
         EncRep& w = window();
         EXPECT_EQ(created, before + 1);  // the try at once
+        // The try waits for its first output without holding the window.
+        if (sim() && sim()->firstOutput.Enabled()) {
+            EXPECT_EQ(st().Enc_On, 0);
+            EXPECT_FALSE(w.restartTimer.Enabled());
+            clock.advanceMs(sim()->firstOutput.Interval());
+            sim()->firstOutput.fire();
+        }
+        none.verifyDone();
         const bool works = QString::fromLatin1(c.reason).isEmpty();
         if (works) {
             EXPECT_EQ(clock.monotonicMs() - lostAt, c.firstOutputMs);
@@ -810,20 +818,96 @@ TEST_F(BroadcastMonitorTest, TheAutomaticStartWaitsForASlowEncoderAndAPressKeeps
     {
         ScriptedDialogs none;
         window().startAutomatically(QStringLiteral("1"));
+        ASSERT_TRUE(sim()->firstOutput.Enabled());
+        EXPECT_EQ(sim()->firstOutput.Interval(), 12000);
+        sim()->firstOutput.fire();
         none.verifyDone();
     }
     EXPECT_EQ(st().Enc_On, 1);
     window().StopB_Click();
     {
         ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbOK, kNotStarted);
         window().Start28_Click();
+        // The box comes when the start's outcome is known.
+        ASSERT_TRUE(sim()->firstOutput.Enabled());
+        EXPECT_EQ(sim()->firstOutput.Interval(), Encoder::kStartLimitMs);
+        boxes.answerMsgBox(vbOK, kNotStarted);
+        sim()->firstOutput.fire();
         boxes.verifyDone();
         EXPECT_TRUE(boxes.shown()[0].text.endsWith("\r\nffmpeg did not start: no output within 6 s"))
             << boxes.shown()[0].text.toStdString();
     }
     EXPECT_EQ(st().Enc_On, 0);
     EXPECT_FALSE(window().restartTimer.Enabled());
+}
+
+// A start waits for the encoder's first output without holding the window:
+// the station manager's tick and the monitor run meanwhile, a preset pressed
+// is refused as while on the air, Refresh Report says the start goes on, and
+// Stop Broadcasting, the wizard or the close end the start at once: its
+// encoder stopped, nothing on the air when its output would have come.
+TEST_F(BroadcastMonitorTest, AStartUnderWayHoldsNothingAndStopWizardOrCloseEndIt) {
+    const struct Case {
+        const char* name;
+        std::function<void()> end;
+        const char* box;  // the box the way out shows ("" none)
+    } cases[] = {
+        {"Stop Broadcasting", [this] { window().StopB.Click(); }, ""},
+        {"the wizard", [this] { manager().Command4_Click(); }, "Encoding has been stopped"},
+        {"the close", [this] { window().Unload(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = {};
+        script.firstOutputMs = 25000;
+        stopped = 0;
+        int ticks = 0;
+        station::ScopedMainTickHooks counted{{[] {}, [] {}, [&] { ++ticks; }, [] {}}};
+        {
+            ScriptedDialogs none;
+            window().startAutomatically(QStringLiteral("1"));
+            none.verifyDone();
+        }
+        SimEncoder* starting = sim();
+        ASSERT_NE(starting, nullptr);
+        ASSERT_TRUE(starting->firstOutput.Enabled());
+        EncRep& w = window();
+        EXPECT_TRUE(w.StopB.Visible());
+        EXPECT_EQ(st().Enc_On, 0);
+        for (int i = 0; i < 5; ++i) {
+            clock.advanceMs(900);
+            manager().Timer1.fire();
+        }
+        EXPECT_EQ(ticks, 5);
+        tick();
+        w.DoReport_Click();
+        EXPECT_EQ(w.Report.Text(), "The Encoder is starting.");
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbOK, kBusy);
+            w.Start56_Click();
+            boxes.verifyDone();
+        }
+        EXPECT_EQ(created, 1);
+        {
+            ScriptedDialogs boxes;
+            if (*c.box) boxes.answerMsgBox(vbOK, c.box);
+            c.end();
+            boxes.verifyDone();
+        }
+        EXPECT_EQ(stopped, 1);
+        clock.advanceMs(30000);
+        EventQueue::deliverAll();
+        EXPECT_EQ(st().Enc_On, 0);
+        if (EncRep::isLoaded()) {
+            EXPECT_EQ(w.encoder(), nullptr);
+            EXPECT_EQ(w.Label2.Caption(), "Standing By");
+            w.Unload();
+        }
+        Forms::flushUnloaded();
+        st().Wiz_On = 0;
+        created = 0;
+    }
 }
 
 // The wizard owns the stream while it is open: opened while a lost stream
