@@ -988,6 +988,10 @@ RequestExchange::Verdict RequestExchange::decide() {
         }
         const Tri hld = status("newreq.hld");
         if (hld == Tri::Ask) return Verdict::Need;
+        // Before a swap's first hold rename only a file the host shows under
+        // the held name is found out; where it says nothing about the name
+        // (its download refused, which proves nothing) the rename goes.
+        if (firstLook_ && hld != Tri::Yes) return renameNext();
         if (hld == Tri::No) {
             // Nothing under the held name: the hold renames over nothing (the
             // live file made sure of first where nothing tells it is there).

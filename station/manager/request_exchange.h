@@ -113,8 +113,9 @@
 // into newreq.snf, so a stop before its delete takes nothing twice. With
 // nothing taken of the live file yet, the live file held is known by the
 // bytes the last swap put there. Every hold begins with a check (a swap's
-// first one, and the first after a start), so no hold rename ever goes over
-// an unknown held file. When the live
+// first one, and the first after a start), so no hold rename goes over a file
+// the host shows under the held name unseen (before a swap's first hold a
+// name the host says nothing about is renamed onto). When the live
 // rename is refused and the new file is still there (the old live file
 // having been held), the new file is appended under the live name, which
 // makes it (a host without rename rights gets its request file so, and a
