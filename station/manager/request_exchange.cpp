@@ -54,15 +54,19 @@ QByteArray FormatReqState(const ReqExchangeState& s) {
     line(QByteArray::number(s.doneHeld));
     line(s.doneHash.isEmpty() ? QByteArray("-") : s.doneHash);
     line(QByteArray::number(s.doneCheckLen));
+    line(QByteArray::number(s.putLen));
+    line(s.putHash.isEmpty() ? QByteArray("-") : s.putHash);
     return out;
 }
 
 std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    // Eighteen lines (or an earlier file's seven, eleven or fifteen), each ended: a file cut short is refused.
-    if (lines.size() != 8 && lines.size() != 12 && lines.size() != 16 && lines.size() < 19) return std::nullopt;
+    // Twenty lines (or an earlier file's seven, eleven, fifteen or eighteen), each ended: a file cut short is
+    // refused.
+    if (lines.size() != 8 && lines.size() != 12 && lines.size() != 16 && lines.size() != 19 && lines.size() < 21)
+        return std::nullopt;
     QList<QByteArray> v;
-    for (int i = 0; i < 18; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
+    for (int i = 0; i < 20; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
     ReqExchangeState s;
     bool ok1 = false, ok2 = false, ok3 = false;
     s.phase = v[0].toInt(&ok1);
@@ -91,6 +95,8 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.doneHeld = number(v[15]);
     s.doneHash = v[16] == "-" ? QByteArray() : v[16];
     s.doneCheckLen = number(v[17]);
+    s.putLen = number(v[18]);
+    s.putHash = v[19] == "-" ? QByteArray() : v[19];
     if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || !ok5 || s.phase < req_phase::Idle ||
         s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < 0 || s.checkLen > std::max<qint64>(s.taken, 0) ||
         s.liveCheckLen > s.liveTaken || s.doneCheckLen > std::max<qint64>(s.doneHeld, 0))
@@ -149,14 +155,31 @@ void RequestExchange::load() {
     const std::optional<QByteArray> bytes = readAll(MapPath(host_ + QStringLiteral("reqstate.snf")));
     const std::optional<ReqExchangeState> parsed = bytes ? ParseReqState(*bytes) : std::nullopt;
     s_ = parsed.value_or(ReqExchangeState{});
-    // No record of what was taken: the next take finds out.
+    // No record of what was taken: the next take finds out, and goes at once.
     if (!parsed) s_.taken = -1;
+    // A swap can stand on the server only where this install wrote a new
+    // file for one: then the first take goes at once to find out.
+    unrecorded_ = !parsed && (QFileInfo::exists(MapPath(host_ + QStringLiteral("blankreq.snf"))) ||
+                              QFileInfo::exists(MapPath(host_ + QStringLiteral("requpd.snf"))));
+    // No swap recorded: a take the server refuses looks for one a stop left there.
+    lookDue_ = s_.phase == req_phase::Idle;
     QFile::remove(MapPath(host_ + QStringLiteral("reqhld.snf")));
+    const QString got = MapPath(host_ + QStringLiteral("reqget.snf"));
+    const QString gotNew = MapPath(host_ + QStringLiteral("reqlive.snf"));
+    // A stop while the lines of a file under the held name were written (its
+    // record first): the record stands only when they went into newreq.snf.
+    if (s_.phase == req_phase::Hold && s_.applyBase >= 0 && !QFileInfo::exists(got)) {
+        if (QFileInfo(MapPath(host_ + QStringLiteral("newreq.snf"))).size() <= s_.applyBase) {
+            s_.doneHeld = -1;
+            s_.doneHash.clear();
+            s_.doneCheckLen = -1;
+        }
+        s_.applyBase = -1;
+        save();
+    }
     // A stop in the hold step: its rename may have been carried out, or a
     // file may stand under the held name. A check goes before the rename again.
     if (s_.phase == req_phase::Hold) startCheck();
-    const QString got = MapPath(host_ + QStringLiteral("reqget.snf"));
-    const QString gotNew = MapPath(host_ + QStringLiteral("reqlive.snf"));
     const bool held = s_.phase == req_phase::Live || s_.phase == req_phase::Drain;
     if (!QFileInfo::exists(got) && !(held && QFileInfo::exists(gotNew))) {
         QFile::remove(gotNew);
@@ -195,10 +218,19 @@ bool RequestExchange::save() {
 }
 
 void RequestExchange::drained() {
-    // The held file drained: a file that is still it when the next round holds is this round's.
-    s_.doneHeld = s_.taken;
-    s_.doneHash = s_.takenHash;
-    s_.doneCheckLen = s_.checkLen;
+    // The held file drained: a file that is still it (its whole content)
+    // when the next round holds is this round's. A held file fetched in parts
+    // is not known so (a file left under its name is taken again).
+    if (drainedWhole_) {
+        s_.doneHeld = drainedWhole_->first;
+        s_.doneHash = drainedWhole_->second;
+        s_.doneCheckLen = drainedWhole_->first;
+    } else {
+        s_.doneHeld = -1;
+        s_.doneHash.clear();
+        s_.doneCheckLen = -1;
+    }
+    drainedWhole_.reset();
     // The live file is the new one: what of it was taken while the old one was held.
     s_.taken = s_.liveTaken;
     s_.takenHash = s_.liveHash;
@@ -271,7 +303,28 @@ void RequestExchange::resetHold() {
     heldProven_ = false;
     staleHeld_ = false;
     touchLive_ = false;
+    firstLook_ = false;
+    heldMayBeLive_ = false;
     otherTaken_ = 0;
+}
+
+void RequestExchange::holdNext() {
+    setPhase(req_phase::Hold);
+    // Whatever stands under the held name is found out before the first
+    // hold rename: a host that replaces on rename would lose it unseen.
+    resetHold();
+    firstLook_ = true;
+    followOn_ = true;
+    startCheck();
+}
+
+void RequestExchange::newLive() {
+    // What the swap put: a live file of which nothing is taken yet begins with it.
+    const QString newFile = host_ + (s_.updating ? QStringLiteral("requpd.snf") : QStringLiteral("blankreq.snf"));
+    const std::optional<QByteArray> put = readAll(MapPath(newFile));
+    s_.putLen = put && !put->isEmpty() ? put->size() : -1;
+    s_.putHash = s_.putLen > 0 ? hashOf(*put) : QByteArray();
+    setPhase(req_phase::Drain);
 }
 
 void RequestExchange::startSwap() {
@@ -317,6 +370,9 @@ ReqStep RequestExchange::currentStep() const {
 
 qint64 RequestExchange::takeOffset(bool newFile) const {
     if (fromStart(newFile)) return 0;
+    // The held file whole while it fits a fetch with room to spare: its
+    // drained content is then known by its digest.
+    if (!newFile && s_.phase == req_phase::Drain && s_.taken <= transferSettings().getCap / 2) return 0;
     const qint64 taken = newFile ? s_.liveTaken : s_.taken;
     const qint64 checkLen = newFile ? s_.liveCheckLen : s_.checkLen;
     if (taken <= 0) return 0;
@@ -429,8 +485,18 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         if (ok) {
             const Took took = take(newFile);
             followOn_ = took == Took::More || took == Took::Again;
+            if (took != Took::Failed && !newFile) {
+                // The live file is there: nothing to look for.
+                lookDue_ = false;
+                unrecorded_ = false;
+            }
         } else if (partRefused(code, newFile)) {
             fromStart(newFile) = true;
+        } else if (lookDue_ && s_.phase == req_phase::Idle && code >= 400 && code < 600) {
+            // Refused with no swap recorded: the live file may be held by a
+            // swap a stop left between its renames. Looked for once.
+            lookDue_ = false;
+            startCheck();
         }
         return;
     }
@@ -456,6 +522,8 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         }
         return;
     }
+    // The hold rename was sent: the file under the held name may be the live one from now on.
+    if (s_.phase == req_phase::Hold && !staleHeld_) firstLook_ = false;
     if (!ok) {
         Notice(QStringLiteral("Request exchange: step ") + QString::number(s_.phase) + QLatin1Char(' ') +
                failureText(code) + QStringLiteral("; it stays due"));
@@ -477,7 +545,7 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     switch (s_.phase) {
     case req_phase::Put:
         if (step.makeDir) folderDue_ = false;
-        else setPhase(req_phase::Hold);
+        else holdNext();
         break;
     case req_phase::Hold:
         if (staleHeld_) {
@@ -500,7 +568,7 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     case req_phase::Live:
         s_.swpLeft = storeLive_;
         storeLive_ = false;
-        setPhase(req_phase::Drain);
+        newLive();
         break;
     case req_phase::Drain:
         switch (take()) {
@@ -654,9 +722,61 @@ void RequestExchange::peeked(bool ok, long code) {
     answered();
 }
 
+RequestExchange::Verdict RequestExchange::lookUp() {
+    // The held name first: a size given for it makes a refused size of the
+    // live name prove it absent. Where nothing proves the live file absent
+    // (no list, no sizes) nothing is taken up.
+    const auto nothing = [this] {
+        unrecorded_ = false;
+        return Verdict::Decided;
+    };
+    const Tri hld = status("newreq.hld");
+    if (hld == Tri::Ask) return Verdict::Need;
+    // Nothing held: no swap stands between its renames (a host without the
+    // request file gets it from the next complete web update).
+    if (hld != Tri::Yes) return nothing();
+    const Tri live = status("newreq.txt");
+    if (live == Tri::Ask) return Verdict::Need;
+    if (live != Tri::No) return nothing();
+    const Tri swp = status("newreq.swp");
+    if (swp == Tri::Ask) return Verdict::Need;
+    // A swap a stop left between its renames. A reset round's when the main
+    // program asked for one (reqclear.snf with any word but "clear"): it
+    // waits for "clear" once drained; otherwise a web update's.
+    const std::optional<QString> word = readWord();
+    s_.updating = !word || *word == QLatin1String("clear");
+    const QString newFile = MapPath(host_ +
+                                    (s_.updating ? QStringLiteral("requpd.snf") : QStringLiteral("blankreq.snf")));
+    if (!s_.updating) writeBlank();
+    else if (!QFileInfo::exists(newFile)) replaceWith(newFile, "None\r\n");
+    resetHold();
+    forgetLive();
+    s_.swpLeft = false;
+    // The held file is drained by adoption: what of it newreq.snf holds counts as taken.
+    s_.taken = -1;
+    s_.takenHash.clear();
+    s_.checkLen = -1;
+    s_.skipFrom = -1;
+    fromStartOld_ = false;
+    unrecorded_ = false;
+    Notice(QStringLiteral("Request exchange: no swap was recorded, but newreq.txt is missing and newreq.hld is there: "
+                          "the swap is taken up (") +
+           (swp == Tri::Yes ? QStringLiteral("the live rename") : QStringLiteral("the new file put again")) +
+           QStringLiteral(")"));
+    if (swp == Tri::Yes) setPhase(req_phase::Live);
+    else setPhase(req_phase::Put);
+    followOn_ = true;
+    return Verdict::Decided;
+}
+
 RequestExchange::Verdict RequestExchange::checkHeld(bool liveUnknown) {
-    // Nothing taken from the live file: nothing to compare, the file is taken from its start.
-    heldCheck_ = s_.taken > 0 ? HeldCheck::Fetch : HeldCheck::Whole;
+    // The file may be the live one only where a hold rename went and nothing
+    // tells the live file is there: its bytes at the live file's taken
+    // offset tell it, or with nothing taken of the live file the bytes the
+    // last swap put there. Any other file is fetched from its start.
+    const bool mayBeLive = liveUnknown && !firstLook_;
+    heldCheck_ = s_.taken > 0 && mayBeLive ? HeldCheck::Fetch : HeldCheck::Whole;
+    heldMayBeLive_ = s_.taken == 0 && mayBeLive && s_.putLen > 0;
     otherTaken_ = 0;
     heldTouched_ = false;
     touchLive_ = liveUnknown;
@@ -726,17 +846,36 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
         followOn_ = true;
         return;
     }
-    // The held file the last round drained was taken then.
-    if (otherTaken_ == 0 && s_.doneHeld >= 0 && got.size() == s_.doneHeld) {
-        const qint64 len = s_.doneCheckLen < 0 ? s_.doneHeld : s_.doneCheckLen;
-        if (hashOf(got.right(len)) == s_.doneHash) {
-            Notice(QStringLiteral("Request exchange: an earlier round's drained held file is deleted before the hold"));
-            heldTaken();
+    const qint64 cap = transferSettings().getCap;
+    const bool full = got.size() >= cap + ReqCapExtra(0, otherTaken_);
+    // Nothing was taken of the live file, and it begins with what the last
+    // swap put there: it is the live file, held by a hold whose reply was lost.
+    if (heldMayBeLive_ && otherTaken_ == 0) {
+        heldMayBeLive_ = false;
+        if (got.size() >= s_.putLen && hashOf(got.left(s_.putLen)) == s_.putHash) {
+            Notice(
+                QStringLiteral("Request exchange: the live request file is under the held name (the hold rename's "
+                               "reply was lost); the swap goes on"));
+            heldCheck_ = HeldCheck::None;
+            heldTouched_ = false;
+            touchLive_ = false;
+            setPhase(req_phase::Live);
+            followOn_ = true;
             return;
         }
     }
-    const qint64 cap = transferSettings().getCap;
-    const bool full = got.size() >= cap + ReqCapExtra(0, otherTaken_);
+    // The last file whose lines were taken there (the held file a round
+    // drained, or one taken before a hold and not yet deleted): known by its
+    // whole content, it goes without a take. A record of its last bytes only
+    // (an earlier version's) proves nothing.
+    if (otherTaken_ == 0 && !full && s_.doneHeld >= 0 && got.size() == s_.doneHeld && !s_.doneHash.isEmpty() &&
+        (s_.doneCheckLen < 0 || s_.doneCheckLen >= s_.doneHeld) && hashOf(got) == s_.doneHash) {
+        Notice(
+            QStringLiteral("Request exchange: a file under the held name whose lines were taken before is deleted "
+                           "before the hold"));
+        heldTaken();
+        return;
+    }
     // Its lines; at its end a last line without its line end too (nothing appends to this file).
     QByteArray lines = full ? CompleteLines(got) : got;
     if (!full && !lines.isEmpty() && !lines.endsWith('\n')) lines += "\r\n";
@@ -751,16 +890,32 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
     if (!lines.isEmpty()) {
         const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
         const QByteArray local = readAll(localPath).value_or(QByteArray());
+        // The whole file in one fetch: recorded with where newreq.snf stood
+        // before its lines, so that a stop before its delete takes it once.
+        const bool whole = otherTaken_ == 0 && !full;
+        const ReqExchangeState before = s_;
+        if (whole) {
+            s_.doneHeld = got.size();
+            s_.doneHash = hashOf(got);
+            s_.doneCheckLen = got.size();
+            s_.applyBase = local.size();
+            if (!save()) {
+                takeTurn_ = true;
+                return;
+            }
+        }
         if (!replaceWith(localPath, local + ReqItemsOf(lines))) {
+            // Not taken: not recorded either.
+            s_ = before;
+            if (whole) save();
             takeTurn_ = true;
             return;
         }
         takenSinceWait_ = true;
         // Taken into the fresh file: the next take of the live file adds to it.
-        if (s_.fresh) {
-            s_.fresh = false;
-            save();
-        }
+        s_.fresh = false;
+        if (whole) s_.applyBase = -1;
+        save();
     }
     otherTaken_ += full ? lines.size() : got.size();
     if (full) {
@@ -804,7 +959,16 @@ RequestExchange::Verdict RequestExchange::decide() {
     // that names a file the exchange knows is there, or a 550 to its size
     // beside a size given (a list or an answer that contradicts an accepted
     // step proves nothing; a refused download proves nothing).
+    // The hold rename next: at once after the check before a swap's first
+    // hold, else after a take of the live file (a host that keeps refusing
+    // the hold still has its posts taken between the tries).
+    const auto renameNext = [this] {
+        if (firstLook_) followOn_ = true;
+        else takeTurn_ = true;
+        return Verdict::Decided;
+    };
     switch (s_.phase) {
+    case req_phase::Idle: return lookUp();
     case req_phase::Hold: {
         // The put was accepted: the new file is there. A check that finds it
         // absent proves nothing; one whose download of it was refused goes on.
@@ -824,14 +988,17 @@ RequestExchange::Verdict RequestExchange::decide() {
         }
         const Tri hld = status("newreq.hld");
         if (hld == Tri::Ask) return Verdict::Need;
+        // Before a swap's first hold rename only a file the host shows under
+        // the held name is found out; where it says nothing about the name
+        // (its download refused, which proves nothing) the rename goes.
+        if (firstLook_ && hld != Tri::Yes) return renameNext();
         if (hld == Tri::No) {
             // Nothing under the held name: the hold renames over nothing (the
             // live file made sure of first where nothing tells it is there).
             staleHeld_ = false;
             heldProven_ = false;
             if (live == Tri::Unknown) return touch("newreq.txt");
-            takeTurn_ = true;
-            return Verdict::Decided;
+            return renameNext();
         }
         // A file may stand under the held name: the live file held by a hold
         // whose reply was lost, or another file. Found out before anything
@@ -840,10 +1007,7 @@ RequestExchange::Verdict RequestExchange::decide() {
             // The live file there and nothing told of the held name (a host
             // that answers only downloads): the hold did not happen, nothing
             // is made under the held name, the rename goes.
-            if (live == Tri::Yes && hld == Tri::Unknown) {
-                takeTurn_ = true;
-                return Verdict::Decided;
-            }
+            if (live == Tri::Yes && hld == Tri::Unknown) return renameNext();
             return checkHeld(live == Tri::Unknown);
         }
         // Its posts are taken: it is deleted before the hold.
@@ -863,7 +1027,7 @@ RequestExchange::Verdict RequestExchange::decide() {
             if (swp == Tri::Ask) return Verdict::Need;
             s_.swpLeft = swp != Tri::No;
             storeLive_ = false;
-            setPhase(req_phase::Drain);
+            newLive();
             followOn_ = true;
             return Verdict::Decided;
         }
@@ -943,6 +1107,10 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const qint64 offset = takeOffset(newFile);
     // The fetch stopped at the cap: more of the file may wait beyond it.
     const bool full = got.size() >= transferSettings().getCap + ReqCapExtra(newFile ? s_.liveTaken : s_.taken, offset);
+    if (!newFile && s_.phase == req_phase::Drain) {
+        if (offset == 0 && !full) drainedWhole_ = std::make_pair(qint64(got.size()), hashOf(got));
+        else drainedWhole_.reset();
+    }
     fromStart(newFile) = false;
     const QByteArray local = readAll(localPath).value_or(QByteArray());
     qint64& taken = newFile ? s_.liveTaken : s_.taken;

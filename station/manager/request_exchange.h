@@ -42,13 +42,19 @@
 //                  13 where a post too long to take begins that the takes are
 //                     skipping, -1 when none is
 //                  14, 15 the same for the new live file's count of line 9
-//                  16 the size of the last held file a round drained (-1
-//                     none), 17 the SHA-1 of its last bytes ("-" none), 18
-//                     how many last bytes that hash covers: a file under the
-//                     held name that is that file is a finished round's
+//                  16 the size of the last file under the held name whose
+//                     lines were taken (the held file a round drained, or a
+//                     file found there before a hold; -1 none), 17 the SHA-1
+//                     of its whole content ("-" none), 18 how many last bytes
+//                     that hash covers (its size; an earlier version's record
+//                     of fewer last bytes proves nothing): a file under the
+//                     held name that is that file is deleted without a take
+//                  19 the size of the file the last swap put as the live file
+//                     (-1 none), 20 its SHA-1 ("-" none): a live file of
+//                     which nothing was taken begins with those bytes
 //                 written by temporary name and rename before each step (a
-//                 file of the first seven, eleven or fifteen lines reads with
-//                 the lines after them empty).
+//                 file of the first seven, eleven, fifteen or eighteen lines
+//                 reads with the lines after them empty).
 //   reqhld.snf    a download of newreq.hld that finds out what the file
 //                 under the held name is (the hold's check below).
 //
@@ -101,10 +107,15 @@
 // bytes are the ones taken from the live file, the hold happened (its reply
 // was lost) and the live rename follows. Any other file there (a shorter one,
 // one with other bytes) is taken whole from its start into newreq.snf unless
-// it is the held file the last round drained (its size and last bytes are
-// recorded); only then is it deleted before the hold. A start in the hold
-// step begins with a check, so the first hold rename after it never goes
-// over an unknown held file. When the live
+// it is the last file whose lines were taken there (the held file the last
+// round drained, known by the digest of its whole content); only then is it
+// deleted before the hold. A file taken so is recorded before its lines go
+// into newreq.snf, so a stop before its delete takes nothing twice. With
+// nothing taken of the live file yet, the live file held is known by the
+// bytes the last swap put there. Every hold begins with a check (a swap's
+// first one, and the first after a start), so no hold rename goes over a file
+// the host shows under the held name unseen (before a swap's first hold a
+// name the host says nothing about is renamed onto). When the live
 // rename is refused and the new file is still there (the old live file
 // having been held), the new file is appended under the live name, which
 // makes it (a host without rename rights gets its request file so, and a
@@ -124,10 +135,19 @@
 // ends back in the steady state: the drained lines are taken, the new file is
 // taken from its start. A server without the file gets it all the same (a
 // check shows there is nothing to hold or drain).
+//
+// A take of the live file refused while no swap is recorded (the state file
+// lost or older than the server's files) looks for a swap a stop left on the
+// server: with no live file and a file under the held name the swap is taken
+// up where it stands (the live rename, or the put first when the new file is
+// gone), a reset round's when reqclear.snf asks for one, else a web update's,
+// and the held file is drained by adoption (the lines newreq.snf already
+// holds count as taken).
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "platform/transfer.h"
 
@@ -169,9 +189,11 @@ struct ReqExchangeState {
     qint64 skipFrom = -1;      // where the post the takes are skipping begins; -1 none
     qint64 liveCheckLen = -1;  // the same for the new live file
     qint64 liveSkipFrom = -1;
-    qint64 doneHeld = -1;  // the size of the held file the last round drained; -1 none
-    QByteArray doneHash;   // the hash of its last doneCheckLen bytes
+    qint64 doneHeld = -1;  // the size of the last file under the held name whose lines were taken; -1 none
+    QByteArray doneHash;   // the hash of its last doneCheckLen bytes (its whole content)
     qint64 doneCheckLen = -1;
+    qint64 putLen = -1;  // the size of the file the last swap put as the live file; -1 none
+    QByteArray putHash;  // its hash
 };
 
 // How many of the last taken bytes a take checks before it adds the lines after them.
@@ -206,6 +228,10 @@ public:
     // moves the swap on), a stale one dropped. Without a state file the next
     // take adopts newreq.snf as taken when the server file begins with it.
     void load();
+    // Read without a state file beside a new file of a swap (blankreq.snf or
+    // requpd.snf), and no take or look has found out yet what stands on the
+    // server: a take is due at once.
+    bool unrecorded() const { return unrecorded_; }
     const ReqExchangeState& state() const { return s_; }
 
     // The item count of newreq.snf, at most limit (a missing file: 0).
@@ -320,6 +346,12 @@ private:
     void heldTaken();
     // A new swap: nothing is known of the held name.
     void resetHold();
+    // The hold is next: a check of what stands under the held name goes first.
+    void holdNext();
+    // The live rename went: the new file is the live one, its first bytes those put.
+    void newLive();
+    // A take refused with no swap recorded: a swap left on the server is taken up.
+    Verdict lookUp();
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }
@@ -351,8 +383,14 @@ private:
     bool heldTouched_ = false;               // its fetch was refused: an empty append made sure of the name
     bool heldProven_ = false;                // its posts were taken or it is a finished round's: it may go
     bool touchLive_ = false;                 // the live file's presence is unknown: made sure of before the hold
-    qint64 otherTaken_ = 0;                  // bytes of a file under the held name (not the live one) taken
-    bool followOn_ = false;                  // the next transfer follows at once: the swap goes on, or a take has more
+    bool firstLook_ = false;                 // the check before a swap's first hold rename: none was sent
+    bool heldMayBeLive_ = false;             // nothing taken of the live file: the held name's file may be it
+    bool lookDue_ = false;                   // no swap recorded at the start: a refused take looks for one
+    bool unrecorded_ = false;                // no state file at the start, nothing found out since
+    // The size and hash of the whole held file the drain took, when its last part was the whole file.
+    std::optional<std::pair<qint64, QByteArray>> drainedWhole_;
+    qint64 otherTaken_ = 0;  // bytes of a file under the held name (not the live one) taken
+    bool followOn_ = false;  // the next transfer follows at once: the swap goes on, or a take has more
     QString notice_;
 };
 

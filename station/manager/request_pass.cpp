@@ -93,7 +93,7 @@ bool RequestPass::folderReady() const {
 
 bool RequestPass::swapping() { return folderReady() && exchange().swapping(); }
 
-bool RequestPass::holding() { return folderReady() && exchange().betweenRenames(); }
+bool RequestPass::unrecorded() { return folderReady() && exchange().unrecorded(); }
 
 void RequestPass::Get_Request() {
     SnvstState& st = state();

@@ -39,13 +39,13 @@ public:
     // A swap is recorded as under way and this run's login has made the
     // station folder (a start-up finishes it before anything else but the login).
     bool swapping();
-    // The swap recorded is between its two renames and this run's login has
-    // made the station folder: its pass goes before anything else.
-    bool holding();
+    // Started without the exchange's state file and not yet found out what
+    // stands on the server (a swap a stop left there among it): a take is due.
+    bool unrecorded();
 
 private:
     bool folderReady() const;
-    static constexpr int kChainedMax = 10;  // transfers that follow at once in one pass
+    static constexpr int kChainedMax = 16;  // transfers that follow at once in one pass
     void submitStep(const TransferRequest& request);
 
     TransferEngine& transfer_;

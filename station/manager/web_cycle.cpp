@@ -68,27 +68,31 @@ void WebCycle::sendStatusPage() {
 void WebCycle::tick() {
     SnvstState& st = state();
     // 2. A pass of the request exchange. A swap under way (one a stop cut
-    // short) goes on first: the server may be without its request file. A
-    // pass never follows a pass: whatever the exchange, the accounts or the
-    // web update are in, the status part runs at least every second cycle
-    // (the pass stays due for the next one).
-    if (st.Req_Mode == 0 && requests_.swapping()) st.Req_Mode = 1;
+    // short) goes on first: the server may be without its request file; so
+    // does the first take after a start without the exchange's state file,
+    // which finds out whether a swap stands there. A pass never follows a
+    // pass: whatever the exchange, the accounts or the web update are in, the
+    // status part runs at least every second cycle (the pass stays due for
+    // the next one).
+    if (st.Req_Mode == 0 && (requests_.swapping() || requests_.unrecorded())) st.Req_Mode = 1;
     const bool passDue = st.Req_Mode == 1 || st.Req_Mode == 3;
     bool passTurn = passDue && !passLast_;
-    // Between the swap's renames the pass goes before the player files, and
-    // a transfer still running keeps its turn for the next cycle rather than
-    // losing it: the server may be without its request file until it goes.
-    const bool holding = passTurn && requests_.holding();
-    if (holding && transfer_.busy()) passTurn = false;
+    // The pass goes before the player files (their send would hold the
+    // transfer control it needs), and a transfer still running keeps its
+    // turn for the next cycle rather than losing it until the next song: a
+    // take is then at most one cycle late, and between the swap's renames the
+    // server may be without its request file until the pass goes.
+    const bool first = passTurn;
+    if (passTurn && transfer_.busy()) passTurn = false;
     passLast_ = passTurn;
-    // 1. The player files and the station record (after the pass that finishes a swap between its renames).
+    // 1. The player files and the station record (after the request pass).
     const auto playerFiles = [&] {
         if (st.Pl_Step == 1) chain_.Make_Asx();
         if (st.Pl_Step == 2) chain_.Make_Station();
         if (st.Pl_Step == 3) chain_.Make_Mu();
         if (st.Pl_Step == 4) chain_.Make_Ra();
     };
-    if (!holding) playerFiles();
+    if (!first) playerFiles();
     if (passTurn) {
         requests_.req_line_cnt();
         requests_.Req_Clear();
@@ -96,10 +100,10 @@ void WebCycle::tick() {
         if (st.Req_Mode == 3) st.Req_Mode = 1;
         if (st.Req_Mode == 1) requests_.RUpdate_Hold();
         st.Req_Mode = st.Req_Mode == 2 ? 3 : 0;
-        if (holding) playerFiles();
+        playerFiles();
         return;
     }
-    if (holding) playerFiles();
+    if (first) playerFiles();
     // 3. The status cycle.
     requests_.Req_Clear();
     // 4. The first login. Whether the station may connect was asked when the

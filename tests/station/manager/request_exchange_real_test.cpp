@@ -622,5 +622,62 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
     }
 }
 
+// A file of 50 posts left under the held name before a reset round's swap,
+// on the server as it is (a rename replaces a file there) and on one that
+// refuses lists: the 50 posts are taken once, before the hold. Then the
+// station manager stopped between a swap's two renames with its state file
+// lost: the first request pass after the start's login takes the swap up,
+// the request file is back, and every post is taken once.
+TEST_F(ExchangeRealTest, AFileLeftUnderTheHeldNameAndALostStateFileCostNoPost) {
+    for (const char* mode : {"normal", "nolist"}) {
+        SCOPED_TRACE(mode);
+        TestFtpServer server;
+        const QString folder = startOn(server, mode);
+        ASSERT_FALSE(HasFatalFailure());
+        frmStationMgr& w = frmStationMgr::instance();
+        QByteArray left;
+        QStringList leftPosts;
+        for (int i = 1; i <= 50; ++i) {
+            left += "Left " + QByteArray::number(i) + "\r\n";
+            leftPosts << QStringLiteral("Left ") + QString::number(i);
+        }
+        ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.hld"), left));
+        Poster poster{folder + QStringLiteral("/newreq.txt")};
+        MainStandIn main;
+        for (int pass = 0; pass < 120 && main.resets < 1; ++pass) {
+            poster.burst = main.line <= 255;
+            stationPass(w, poster);
+            main.check(home.path());
+        }
+        ASSERT_EQ(main.resets, 1);
+        EXPECT_TRUE(main.requests().contains(QStringLiteral("Left 50")));
+        // Posts, then the swap stopped between its renames (a web update's:
+        // the round is over) and the state file gone.
+        for (int i = 0; i < 5; ++i) poster.post();
+        stationPass(w, poster);
+        for (int i = 0; i < 5; ++i) poster.post();
+        ASSERT_TRUE(QFile::rename(poster.file, folder + QStringLiteral("/newreq.hld")));
+        ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.swp"), "None\r\n"));
+        ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("reqstate.snf"))));
+        startedAgain(w);
+        {
+            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+            w.Web_Check();
+        }
+        settle(w, poster);
+        stationPass(w, poster);
+        EXPECT_TRUE(QFile::exists(poster.file));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
+        poster.burst = true;
+        for (int pass = 0; pass < 6; ++pass) {
+            stationPass(w, poster);
+            main.check(home.path());
+        }
+        poster.accepted += leftPosts;
+        expectEveryPostTakenOnce(w, poster, main, folder, true, false);
+        endCase();
+    }
+}
+
 }  // namespace
 }  // namespace snv

@@ -149,6 +149,19 @@ TEST(RequestExchangeFiles, ItemsAreOneALineAndTheStateFileRefusesAShortCopy) {
     EXPECT_EQ(back->applyBase, 7);
     EXPECT_FALSE(station::ParseReqState(bytes.left(bytes.size() - 2)));
     EXPECT_FALSE(station::ParseReqState("9\r\n0\r\n-\r\nFalse\r\n-1\r\n"));
+    // The previous form's eighteen lines read, with nothing known of what the last swap put.
+    s.putLen = 6;
+    s.putHash = "def";
+    QList<QByteArray> lines = station::FormatReqState(s).split('\n');
+    const auto previous = station::ParseReqState(lines.mid(0, 18).join('\n') + '\n');
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->taken, 42);
+    EXPECT_EQ(previous->putLen, -1);
+    EXPECT_TRUE(previous->putHash.isEmpty());
+    const auto now = station::ParseReqState(station::FormatReqState(s));
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->putLen, 6);
+    EXPECT_EQ(now->putHash, "def");
 }
 
 // ---- The pass's decisions ----
@@ -707,11 +720,243 @@ TEST_F(ExchangeTest, AHoldWhoseReplyWasLostIsProvenByContentAndLosesNoPost) {
     }
 }
 
+// A file already under the held name when a reset round's swap starts (left
+// there by someone, or by a round that never ended), on a host that replaces
+// a file on rename: it is found out before the first hold rename, its 50
+// posts taken once and then it is deleted; a stop after its take and before
+// its delete takes nothing twice; on hosts that answer neither lists nor
+// sizes too.
+TEST_F(ExchangeTest, AFileUnderTheHeldNameWhenASwapStartsIsTakenOnceBeforeTheHold) {
+    const struct Case {
+        const char* name;
+        bool stopBeforeDelete;
+        long listCode;
+        long sizeCode;
+    } cases[] = {
+        {"a host that replaces on rename", false, 0, 0},
+        {"a stop after its take, before its delete", true, 0, 0},
+        {"no lists, no SIZE", false, 550, 502},
+        {"no lists, no SIZE, a stop before its delete", true, 550, 502},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.files.clear();
+        server.refusals.clear();
+        server.listCode = c.listCode;
+        server.sizeCode = c.sizeCode;
+        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        takenByBoth(w, takenRequests(), QStringLiteral("FM53749/"));
+        loggedIn();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        QByteArray left;
+        QStringList leftPosts;
+        for (int i = 1; i <= 50; ++i) {
+            left += "Left " + QByteArray::number(i) + "\r\n";
+            leftPosts << QStringLiteral("Left ") + QString::number(i);
+        }
+        server.files["FM53749/newreq.hld"] = left;
+        // The stop: the first delete of the held name never ends (nor is it carried out).
+        bool stopDue = false;
+        int stops = 0;
+        server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
+            if (!c.stopBeforeDelete || stops > 0 || stopDue || r.verb != TransferVerb::Delete ||
+                !r.remotePath.endsWith(QLatin1String("newreq.hld")))
+                return std::nullopt;
+            stopDue = true;
+            SimTransferStep hung;
+            hung.holdMs = -1;
+            return hung;
+        };
+        MainStandIn main;
+        main.line = 250;
+        Listener listener{server};
+        const auto cycle = [&] {
+            if (st.Login_State == 0) {
+                ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+                w.Web_Check();
+            } else {
+                if (st.Req_Mode == 0) st.Req_Mode = 1;
+                w.Web_Check();
+            }
+            scheduler.runFor(1000);
+            if (stopDue) {
+                stopDue = false;
+                ++stops;
+                startedAgain(w);
+            }
+        };
+        for (int round = 0; round < 24; ++round) {
+            // Posts that start the round, quiet until it starts, then posts around its steps.
+            if (round < 3 || round > 6) listener.post(2);
+            cycle();
+            cycle();
+            main.check(home.path());
+        }
+        for (int i = 0; i < 6; ++i) {
+            cycle();
+            main.check(home.path());
+        }
+        QStringList got = main.requests(), want = listener.posted + leftPosts;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(stops, c.stopBeforeDelete ? 1 : 0);
+        EXPECT_EQ(main.resets, 1);
+        EXPECT_EQ(recorded(), req_phase::Idle);
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        server.intercept = nullptr;
+    }
+}
+
+// The held file a round drained, back under the held name at the next swap
+// (a restored backup, a delete the host did not carry out), is known by the
+// digest of its whole content and deleted without a take; another file of
+// the same size that ends in the same bytes holds other posts and is taken.
+TEST_F(ExchangeTest, TheDrainedFileIsKnownByItsWholeContentNotByItsSizeAndTail) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    const QByteArray drainedFile = takenRequests();
+    QByteArray other = drainedFile;
+    for (int i = 1; i <= 20; ++i)
+        other.replace("\nOld " + QByteArray::number(i) + "\r\n", "\nNew " + QByteArray::number(i) + "\r\n");
+    ASSERT_EQ(other.size(), drainedFile.size());
+    ASSERT_EQ(other.right(1000), drainedFile.right(1000));
+    ASSERT_NE(other, drainedFile);
+    const struct Case {
+        const char* name;
+        QByteArray file;
+        int taken;  // its lines taken at the swap
+    } cases[] = {{"the drained file", drainedFile, 0}, {"another file of its size and last bytes", other, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.files.clear();
+        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        takenByBoth(w, drainedFile, QStringLiteral("FM53749/"));
+        // A reset round drains it...
+        writeFile(QStringLiteral("reqclear.snf"), "need\r\n");
+        st.Req_Seen = 250;
+        st.Req_Mode = 1;
+        for (int i = 0; i < 8 && recorded() != req_phase::Cleared; ++i) pass(w);
+        ASSERT_EQ(recorded(), req_phase::Cleared);
+        ASSERT_FALSE(server.has("newreq.hld"));
+        // ... and the main program starts afresh.
+        writeFile(QStringLiteral("newreq.snf"), "None\r\n");
+        QFile::remove(home.filePath(QStringLiteral("reqclear.snf")));
+        pass(w);
+        ASSERT_EQ(recorded(), req_phase::Idle);
+        // The file under the held name when a complete web update's swap starts.
+        server.files["FM53749/newreq.hld"] = c.file;
+        writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+        ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+        for (int i = 0; i < 6; ++i) pass(w);
+        EXPECT_EQ(recorded(), req_phase::Idle);
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        // The fresh start's "None", the file's lines when they are others, the update's "None".
+        const QStringList items = local();
+        EXPECT_EQ(items.size(), 2 + c.taken) << items.join('|').toStdString();
+        EXPECT_EQ(items.filter(QStringLiteral("New ")).size(), c.taken ? 20 : 0);
+    }
+}
+
+// A complete web update's swap right after a reset round, with nothing taken
+// yet of the live file, on a host where nothing proves a name absent (no
+// lists, no SIZE): the hold rename's reply is lost, or the station manager
+// stops while it is on its way. The file under the held name is known as the
+// live one by the bytes the last swap put there, so the live rename follows
+// at once: the request file is back in the same pass (after a stop, the first
+// after the start's login), and the live file's posts are taken once.
+TEST_F(ExchangeTest, AHoldWhoseReplyWasLostWithNothingTakenKnowsTheLiveFileByWhatTheLastSwapPut) {
+    using V = TransferVerb;
+    using R = StandInServer::Refusal;
+    struct Loss {
+        const char* name;
+        long code;  // 0: the station manager stopped while the reply was on its way
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Loss& loss : {Loss{"timed out", 28}, Loss{"connection dropped", 421}, Loss{"stopped", 0}}) {
+        SCOPED_TRACE(loss.name);
+        server.files.clear();
+        server.listCode = 550;
+        server.sizeCode = 502;
+        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        // After a reset round: the main program's fresh start, the round's blank file live with two posts.
+        server.live() = "None\r\nP 1\r\nP 2\r\n";
+        writeFile(QStringLiteral("newreq.snf"), "None\r\n");
+        ReqExchangeState s;
+        s.fresh = true;
+        s.folder = QStringLiteral("FM53749/");
+        s.putLen = 6;
+        s.putHash = QCryptographicHash::hash("None\r\n", QCryptographicHash::Sha1).toHex();
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        w.requests().restartExchange();
+        loggedIn();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+        ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+        server.refusals = {R{V::Rename, "newreq.txt", loss.code, "", 1, true}};
+        bool stopped = false;
+        server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
+            if (loss.code != 0 || stopped || r.verb != V::Rename || r.renameTo != QLatin1String("newreq.hld"))
+                return std::nullopt;
+            stopped = true;
+            server.refusals.front().times = 0;
+            server.serve(r);
+            SimTransferStep hung;
+            hung.holdMs = -1;
+            return hung;
+        };
+        testing::LogCapture log;
+        // The pass's transfers that follow one another, run to their end.
+        const auto passToItsEnd = [&] {
+            pass(w);
+            scheduler.runUntil([&] { return !w.transfer().busy(); }, 10000);
+        };
+        passToItsEnd();  // the put, the look under the held name, the hold: its reply lost
+        ASSERT_EQ(server.refusals.front().times, 0);
+        if (stopped) {
+            startedAgain(w);
+            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+            w.Web_Check();          // the login
+            scheduler.runFor(1000);
+            passToItsEnd();
+        }
+        EXPECT_TRUE(server.has("newreq.txt"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_EQ(log.containing(QStringLiteral("the hold rename's reply was lost")).size(), 1)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        MainStandIn main;
+        Listener listener{server};
+        for (int i = 0; i < 4; ++i) {
+            listener.post(1);
+            pass(w);
+            main.check(home.path());
+        }
+        QStringList want = {QStringLiteral("P 1"), QStringLiteral("P 2")};
+        want += listener.posted;
+        EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(recorded(), req_phase::Idle);
+        EXPECT_FALSE(server.has("newreq.hld"));
+        server.intercept = nullptr;
+    }
+}
+
 // A held file shorter than what was taken from it (one replaced meanwhile):
 // the drain's part from the taken offset is refused, the take of the new live
 // file between the tries keeps its own place, and the held file is taken
 // from its start: the swap ends.
 TEST_F(ExchangeTest, AHeldFileShorterThanWhatWasTakenIsTakenFromItsStartAndTheSwapEnds) {
+    // A cap below the taken count: the drain fetches from the taken offset, not the whole held file.
+    SmallFetchCap cap;
     frmStationMgr& w = window();
     const QByteArray taken = takenRequests();
     server.files.clear();
@@ -755,9 +1000,9 @@ TEST_F(ExchangeTest, ATakeEndingAfterTheSwapStartedDoesNotStandForItsPut) {
     st.Req_Seen = 2;
     w.requests().Get_Request();  // a take, still running
     ASSERT_TRUE(w.transfer().busy());
-    st.Req_Mode = 1;
-    w.Web_Check();  // the round's swap starts meanwhile
+    w.requests().req_line_cnt();  // the round's swap starts meanwhile
     ASSERT_EQ(recorded(), req_phase::Put);
+    st.Req_Mode = 3;  // as the pass that started it leaves it
     scheduler.runFor(1000);
     EXPECT_EQ(recorded(), req_phase::Put);
     for (int i = 0; i < 8 && recorded() != req_phase::Drained; ++i) pass(w);
@@ -869,6 +1114,140 @@ TEST_F(ExchangeTest, AStartBetweenTheRenamesPutsTheRequestFileBackWithinAMinuteW
         EXPECT_FALSE(server.has("newreq.swp"));
         EXPECT_TRUE(w.Timer1.Enabled());
         none.verifyDone();
+    }
+}
+
+// A stop between the swap's two renames, and the exchange's state file lost
+// with it (a damaged disk, a clean-up): the start's first take finds no
+// request file, looks for the swap and takes it up where it stands, a reset
+// round's or a web update's, also where the folder's list is refused or the
+// new file is gone. With the main tick running the web cycle the request
+// file is back within a minute of the start; the held file's posts that
+// newreq.snf already holds are not taken again (adopted), the others are
+// taken once, and the round or the update ends.
+TEST_F(ExchangeTest, AStartWithoutItsStateFileTakesUpASwapLeftBetweenTheRenames) {
+    constexpr long long kTransferMs = 2000;
+    const struct Case {
+        const char* name;
+        bool swpThere;     // newreq.swp still on the server
+        const char* word;  // reqclear.snf ("" none): a reset round's swap when the main program asked for one
+        long listCode;
+    } cases[] = {
+        {"a reset round between the renames", true, "need", 0},
+        {"a web update between the renames", true, "", 0},
+        {"the new file gone", false, "need", 0},
+        {"lists refused", true, "need", 550},
+    };
+    station::ScopedMainTickHooks ownCycle{{{}, [] {}, [] {}, [] {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        station::resetState();
+        state().Stn_Id = QStringLiteral("FM53749");
+        accounts({QStringLiteral("a.example"), QStringLiteral("ua"), QStringLiteral("pa")},
+                 {QStringLiteral("b.example"), QStringLiteral("ub"), QStringLiteral("pb")});
+        ASSERT_TRUE(stationDb().executeNative(
+            QStringLiteral("UPDATE \"Transfer\" SET \"WebConnect\" = 1, \"StartProgName\" = '0'")));
+        for (const char* f :
+             {"reqget.snf", "reqlive.snf", "requpd.snf", "reqclear.snf", "blankreq.snf", "reqstate.snf"})
+            QFile::remove(home.filePath(QLatin1String(f)));
+        updateFiles();
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        // Both programs took 253 items of the held file; three more were posted before it was held.
+        QByteArray held = takenRequests();
+        for (int i = 250; i < 253; ++i) held += "Old " + QByteArray::number(i) + "\r\n";
+        writeFile(QStringLiteral("newreq.snf"), held);
+        held += "Held 1\r\nHeld 2\r\nHeld 3\r\n";
+        server.files.clear();
+        server.refusals.clear();
+        server.listCode = c.listCode;
+        server.files["FM53749/newreq.hld"] = held;
+        if (c.swpThere) server.files["FM53749/newreq.swp"] = "None\r\n";
+        if (*c.word) writeFile(QStringLiteral("reqclear.snf"), QByteArray(c.word) + "\r\n");
+        // The new file the swap was putting.
+        writeFile(*c.word ? QStringLiteral("blankreq.snf") : QStringLiteral("requpd.snf"), "None\r\n");
+
+        frmStationMgr& w = load();
+        sim->serve = [this](const TransferRequest& r) {
+            SimTransferStep step = server(r);
+            if (step.holdMs >= 0) step.holdMs = kTransferMs;
+            return step;
+        };
+        const long long start = scheduler.nowMs();
+        const bool back = scheduler.runUntil([&] { return server.has("newreq.txt"); }, 60 * 1000);
+        EXPECT_TRUE(back) << "no request file " << (scheduler.nowMs() - start) / 1000 << " s after the start\n"
+                          << requests().join('\n').toStdString();
+        // The station at its pace: a song a minute, the main program's intake every 70 s, a listener posting.
+        MainStandIn main;
+        main.line = 253;
+        Listener listener{server};
+        for (int second = 1; second <= 20 * 60; ++second) {
+            scheduler.runFor(1000);
+            if (second % 60 == 0) writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+            if (second % 20 == 0 && second <= 8 * 60) listener.post(1);
+            if (second % 70 == 0) main.check(home.path());
+        }
+        QStringList got = main.requests(), want = listener.posted;
+        want << "Held 1"
+             << "Held 2"
+             << "Held 3";
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+        if (*c.word) {
+            EXPECT_GE(main.resets, 1);
+        }
+        EXPECT_FALSE(w.requests().exchange().swapping());
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_EQ(listener.refused, 0);
+    }
+}
+
+// A request pass outside a swap that finds the transfer control busy (the
+// player files asked for at its cycle, or a slow send of the cycle before
+// still running) keeps its turn: the posts are taken one cycle later at the
+// latest, not after the next song's status page.
+TEST_F(ExchangeTest, ARequestPassThatFindsTheTransferBusyKeepsItsTurn) {
+    const struct Case {
+        const char* name;
+        bool playerFiles;
+        long long pageMs;  // how long the status page's send takes
+    } cases[] = {
+        {"the player files asked for at the pass's cycle", true, 100},
+        {"the status page's send still running", false, 40000},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example",
+                                                   "http://home.example/", "No", "http://outside.example/"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        takenByBoth(w, "None\r\nA\r\n", QStringLiteral("FM53749/"));
+        server.live() += "B\r\n";
+        sim->serve = [this, &c](const TransferRequest& r) {
+            SimTransferStep step = server(r);
+            if (r.remotePath.endsWith(QLatin1String("cstats.htm"))) step.holdMs = c.pageMs;
+            return step;
+        };
+        // A status cycle: a new song, its page sent, the request pass due at the next cycle.
+        if (!w.webCycle().passTurn()) {
+            st.Req_Mode = 0;
+            w.Web_Check();
+            scheduler.runFor(27000);
+        }
+        st.Req_Mode = 0;
+        writeFile(QStringLiteral("snvsrdy.txt"), "now\r\n");
+        w.Web_Check();
+        ASSERT_EQ(st.Req_Mode, 1);
+        scheduler.runFor(27000);
+        if (c.playerFiles) st.Pl_Step = station::SnvstState::kPlDue;
+        w.Web_Check();
+        scheduler.runFor(27000);
+        w.Web_Check();
+        scheduler.runFor(27000);
+        EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), "None|A|B");
+        st.Pl_Step = station::SnvstState::kPlIdle;
     }
 }
 
