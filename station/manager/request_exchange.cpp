@@ -784,6 +784,17 @@ RequestExchange::Verdict RequestExchange::checkHeld(bool liveUnknown) {
     return Verdict::Decided;
 }
 
+void RequestExchange::heldIsLive() {
+    Notice(
+        QStringLiteral("Request exchange: the live request file is under the held name (the hold rename's reply was "
+                       "lost); the swap goes on"));
+    heldCheck_ = HeldCheck::None;
+    heldTouched_ = false;
+    touchLive_ = false;
+    setPhase(req_phase::Live);
+    followOn_ = true;
+}
+
 void RequestExchange::heldTaken() {
     heldCheck_ = HeldCheck::None;
     heldTouched_ = false;
@@ -828,14 +839,7 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
     if (!step.whole) {
         const qint64 len = s_.checkLen < 0 ? s_.taken : s_.checkLen;
         if (got.size() >= len && hashOf(got.left(len)) == s_.takenHash) {
-            Notice(
-                QStringLiteral("Request exchange: the live request file is under the held name (the hold rename's "
-                               "reply was lost); the swap goes on"));
-            heldCheck_ = HeldCheck::None;
-            heldTouched_ = false;
-            touchLive_ = false;
-            setPhase(req_phase::Live);
-            followOn_ = true;
+            heldIsLive();
             return;
         }
         Notice(
@@ -853,14 +857,7 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
     if (heldMayBeLive_ && otherTaken_ == 0) {
         heldMayBeLive_ = false;
         if (got.size() >= s_.putLen && hashOf(got.left(s_.putLen)) == s_.putHash) {
-            Notice(
-                QStringLiteral("Request exchange: the live request file is under the held name (the hold rename's "
-                               "reply was lost); the swap goes on"));
-            heldCheck_ = HeldCheck::None;
-            heldTouched_ = false;
-            touchLive_ = false;
-            setPhase(req_phase::Live);
-            followOn_ = true;
+            heldIsLive();
             return;
         }
     }

@@ -341,6 +341,9 @@ private:
     Verdict checkHeld(bool liveUnknown);
     // The end of a fetch of the file under the held name.
     void heldFetched(const ReqStep& step, bool ok, long code);
+    // The file under the held name is the live file, held by a hold whose
+    // reply was lost: the swap goes on to the live rename.
+    void heldIsLive();
     // The file under the held name was taken (or is a finished round's): it
     // is deleted before the hold.
     void heldTaken();

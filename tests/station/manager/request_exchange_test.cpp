@@ -109,6 +109,25 @@ protected:
         w.Web_Check();
         scheduler.runFor(1000);
     }
+    // One web cycle as the main tick runs it (the first one after a start
+    // logs in), its transfers run for a second; a stop that came due in it
+    // (`stopDue`) stops the station and starts it again, counted in `stops`.
+    void cycleWithStop(frmStationMgr& w, bool& stopDue, int& stops) {
+        station::SnvstState& st = state();
+        if (st.Login_State == 0) {
+            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+            w.Web_Check();
+        } else {
+            if (st.Req_Mode == 0) st.Req_Mode = 1;
+            w.Web_Check();
+        }
+        scheduler.runFor(1000);
+        if (stopDue) {
+            stopDue = false;
+            ++stops;
+            startedAgain(w);
+        }
+    }
     void phase(int p) {
         ReqExchangeState s;
         s.phase = p;
@@ -677,21 +696,7 @@ TEST_F(ExchangeTest, AHoldWhoseReplyWasLostIsProvenByContentAndLosesNoPost) {
             main.line = 250;
             Listener listener{server};
             testing::LogCapture log;
-            const auto cycle = [&] {
-                if (st.Login_State == 0) {
-                    ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-                    w.Web_Check();
-                } else {
-                    if (st.Req_Mode == 0) st.Req_Mode = 1;
-                    w.Web_Check();
-                }
-                scheduler.runFor(1000);
-                if (stopDue) {
-                    stopDue = false;
-                    ++stops;
-                    startedAgain(w);
-                }
-            };
+            const auto cycle = [&] { cycleWithStop(w, stopDue, stops); };
             for (int round = 0; round < 24; ++round) {
                 // Quiet between "need" and the round's start, then posts around each step.
                 if (round < 3 || round > 6) listener.post(2);
@@ -774,21 +779,7 @@ TEST_F(ExchangeTest, AFileUnderTheHeldNameWhenASwapStartsIsTakenOnceBeforeTheHol
         MainStandIn main;
         main.line = 250;
         Listener listener{server};
-        const auto cycle = [&] {
-            if (st.Login_State == 0) {
-                ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-                w.Web_Check();
-            } else {
-                if (st.Req_Mode == 0) st.Req_Mode = 1;
-                w.Web_Check();
-            }
-            scheduler.runFor(1000);
-            if (stopDue) {
-                stopDue = false;
-                ++stops;
-                startedAgain(w);
-            }
-        };
+        const auto cycle = [&] { cycleWithStop(w, stopDue, stops); };
         for (int round = 0; round < 24; ++round) {
             // Posts that start the round, quiet until it starts, then posts around its steps.
             if (round < 3 || round > 6) listener.post(2);
