@@ -29,6 +29,10 @@ namespace {
 constexpr int kReadyLimitMs = 8000;
 constexpr int kReadyAskMs = 300;
 constexpr int kReadyPauseMs = 50;
+// Once the server says it cannot take its port, one ask of what answers
+// there: another server refusing our password is said as such. Longer than
+// an ordinary ask, since a busy machine's other server may answer late.
+constexpr int kPortOwnerAskMs = 2000;
 constexpr int kSourceLimitMs = 5000;
 // How long a start waits for a server of ours that is ending to let its port go.
 constexpr int kEndingLimitMs = 3000;
@@ -340,6 +344,7 @@ void IcecastServer::launch(int port, const QString& address, const QString& moun
     readySince_.start();
     probe_.reset();
     probeAt_.invalidate();
+    ownerAsked_ = false;
 }
 
 IcecastServer::Readiness IcecastServer::launchFailed(const QString& why) {
@@ -357,11 +362,18 @@ IcecastServer::Readiness IcecastServer::pollReady() {
         const QString why = tail();
         return launchFailed(onPort + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("no answer") : why));
     };
-    if (proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0)) return gaveUp();
+    const bool ended = proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0);
     // A port it could not take: the server may run on its other port,
     // but not as asked, and another program may answer on this one.
     err_ += proc_->readAllStandardError();
-    if (err_.contains("Could not create listener socket")) return gaveUp();
+    const bool portTaken = err_.contains("Could not create listener socket");
+    if (ended && !portTaken) return gaveUp();
+    if (portTaken && !ownerAsked_) {
+        ownerAsked_ = true;     // an ask under way gets the longer limit
+        probeAt_.invalidate();  // else one now
+    } else if (portTaken && !probe_) {
+        return gaveUp();
+    }
     if (probe_) {
         // The event loop moves the connection on; short asks, since a
         // program that takes the connection and never answers holds each
@@ -380,12 +392,14 @@ IcecastServer::Readiness IcecastServer::pollReady() {
         // An answer that refuses our admin password comes from another server on the port.
         if (probeAnswer_.contains("\r\n\r\n") && (status == 401 || status == 403))
             return launchFailed(onPort + QStringLiteral(": another server holds the port"));
-        const bool over = probe_->state() == QAbstractSocket::UnconnectedState || probeSince_.elapsed() > kReadyAskMs ||
+        const int askMs = ownerAsked_ ? kPortOwnerAskMs : kReadyAskMs;
+        const bool over = probe_->state() == QAbstractSocket::UnconnectedState || probeSince_.elapsed() > askMs ||
                           (probeAnswer_.contains("\r\n\r\n") && status != 200);
         if (over) {
             probe_->abort();
             probe_.reset();
             probeAt_.start();
+            if (portTaken) return gaveUp();
         }
     }
     if (readySince_.elapsed() > kReadyLimitMs) return gaveUp();
@@ -417,7 +431,16 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
         // A port it could not take: the server may run on its other port,
         // but not as asked, and another program may answer on this one.
         err_ += proc_->readAllStandardError();
-        if (err_.contains("Could not create listener socket")) break;
+        if (err_.contains("Could not create listener socket")) {
+            int status = 0;
+            adminGet(QStringLiteral("/admin/stats"), kPortOwnerAskMs, &status);
+            if (status == 401 || status == 403) {
+                stop();
+                throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) +
+                                   QStringLiteral(": another server holds the port"));
+            }
+            break;
+        }
         int status = 0;
         // Short asks: a program that takes the connection and never answers
         // holds each one to its end.

@@ -140,6 +140,8 @@ private:
     std::unique_ptr<QTcpSocket> probe_;
     QByteArray probeAnswer_, sourceRequest_, sourceAnswer_;
     bool probeSent_ = false;
+    // The server could not take its port, and what answers there was asked.
+    bool ownerAsked_ = false;
     QString failure_;
     QString sourcePassword_, adminPassword_, mount_, address_;
     int port_ = 0;
