@@ -1,5 +1,7 @@
 #include "station/broadcast/enc_rep.h"
 
+#include <memory>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -355,6 +357,7 @@ void EncRep::startDone(Encoder* encoder, Preset p, bool unattended, const StartO
         if (Enc_Obj && Met("EncRep: IsStarted", [&] { return Enc_Obj->IsStarted(); })) goOnAir(p);
     }
     if (restarting_) settleRestart();
+    tellAutoStart();
 }
 
 void EncRep::startPreset(Preset p, bool pressed) {
@@ -388,11 +391,28 @@ void EncRep::StartISDN_Click() { startPreset(kIsdn, true); }
 
 void EncRep::startAutomatically(Preset p) { startPreset(p, false); }
 
-void EncRep::startAutomatically(const QString& choice) {
+void EncRep::startAutomatically(const QString& choice, std::function<void(bool onAir)> told) {
+    const auto toldOnce = std::make_shared<bool>(false);
+    autoTold_ = [told, toldOnce](bool onAir) {
+        *toldOnce = true;
+        if (told) told(onAir);
+    };
     if (choice == QLatin1String("1")) startAutomatically(k28);
     if (choice == QLatin1String("2")) startAutomatically(k56);
     if (choice == QLatin1String("3")) startAutomatically(kIsdn);
     if (choice == QLatin1String("4")) StartLAN_Click();
+    if (starting_ >= 0) return;  // told when its outcome comes
+    // Its outcome came at once, or nothing started (refused, not installed:
+    // the window closed as it began).
+    autoTold_ = nullptr;
+    if (!*toldOnce && told) told(state().Enc_On == 1);
+}
+
+void EncRep::tellAutoStart() {
+    if (!autoTold_) return;
+    const std::function<void(bool)> told = std::move(autoTold_);
+    autoTold_ = nullptr;
+    told(state().Enc_On == 1);
 }
 
 void EncRep::Start_Click() {
@@ -455,6 +475,7 @@ void EncRep::stopStream(const QString& report, bool history) {
     st.Enc_On = 0;
     st.Pl_Step = st.kPlDue;
     showStreamState();
+    tellAutoStart();
 }
 
 void EncRep::DoReport_Click() {
@@ -660,6 +681,7 @@ void EncRep::Form_Unload(int& Cancel) {
     if (Enc_Obj) Skip("EncRep: Stop", [&] { Enc_Obj->stopAside(); });
     Enc_Obj.reset();
     starting_ = -1;
+    autoTold_ = nullptr;
     st.Enc_On = 0;
     st.Pl_Step = st.kPlDue;
     // The window's labels go with it; the 3rd Party link stays as last set.

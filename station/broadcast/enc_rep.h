@@ -50,6 +50,7 @@
 // automatic start), StopB_Click, Orbl_in, Orbl_out, min_Now.
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/controls.h"
@@ -112,8 +113,11 @@ public:
     // the preset's button, without its question or boxes.
     void startAutomatically(Preset p);
     // The same for the automatic broadcast choice: "1" to "3" the presets,
-    // "4" 3rd Party; any other starts nothing.
-    void startAutomatically(const QString& choice);
+    // "4" 3rd Party; any other starts nothing. `told` runs once, with whether
+    // the stream is on the air, when the start's outcome is known (before
+    // this returns when it is known at once), or when Stop Broadcasting ends
+    // the start; closing the window drops it.
+    void startAutomatically(const QString& choice, std::function<void(bool onAir)> told = {});
     void StartISDN_Click();
     void StartLAN_Click();
     void SNV_Live();
@@ -236,6 +240,8 @@ private:
     bool monitorTick();
     // The running preset again (Enc_Speed), as nobody pressed it.
     void restartPreset();
+    // Runs and drops the automatic start's `told` (startAutomatically), if any.
+    void tellAutoStart();
     // The stream stopped: the encoder gone, every preset idle, Enc_On 0, the
     // report `report`, a "Stopped: " line in the history when `history`.
     // Tries to bring a lost stream back go on.
@@ -276,6 +282,8 @@ private:
     // The preset whose start is under way (-1: none), and whether it is a try to bring a lost stream back.
     int starting_ = -1;
     bool restarting_ = false;
+    // Told the outcome of the automatic start under way.
+    std::function<void(bool onAir)> autoTold_;
     // The running stream was seen on the server ("On The Air").
     bool seenOnAir_ = false;
     // A start nobody pressed is under way (see tell()).

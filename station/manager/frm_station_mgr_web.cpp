@@ -409,7 +409,9 @@ WebCycleView frmStationMgr::webCycleView() {
         return Data2.Recordset().value(transfer_col::DOM1).toDouble();
     };
     v.autoBroadcast = [this] { return Combo7.Text(); };
-    v.startBroadcast = [](const QString& choice) { EncRep::instance().startAutomatically(choice); };
+    v.startBroadcast = [](const QString& choice, std::function<void(bool onAir)> told) {
+        EncRep::instance().startAutomatically(choice, std::move(told));
+    };
     v.showFtpSetup = [this] { SSTab1.setTab(kTabFtpSetup); };
     v.publishInfoPage = [this] { stationInfo_.PubInfPage(false); };
     v.startFullUpdate = [this] { fullUpdate(false); };

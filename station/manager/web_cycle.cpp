@@ -201,15 +201,18 @@ void WebCycle::tick() {
         view_.refresh();
         const QString choice = view_.autoBroadcast();
         // Nobody pressed for this start: a failure shows in the broadcaster's
-        // report and the log, never in a box that would hold the tick.
-        view_.startBroadcast(choice);
-        // The window stays as it is: minimised, it would leave nothing of the
-        // station manager on a screen whose window manager has no panel.
-        if (st.Enc_On == 1) {
-            view_.autoStartLabel(QStringLiteral("AutoStart Completed: ") + CDateText(Now()));
-        } else if (choice >= QLatin1String("1") && choice <= QLatin1String("3")) {
-            view_.autoStartLabel(QStringLiteral("AutoStart failed: the encoder was not started - ") + CDateText(Now()));
-        }
+        // report and the log, never in a box that would hold the tick. The
+        // start goes on with the tick; the label tells its outcome when it
+        // comes. The window stays as it is: minimised, it would leave nothing
+        // of the station manager on a screen whose window manager has no panel.
+        const std::function<void(const QString&)> label = view_.autoStartLabel;
+        view_.startBroadcast(choice, [label, choice](bool onAir) {
+            if (onAir) {
+                label(QStringLiteral("AutoStart Completed: ") + CDateText(Now()));
+            } else if (choice >= QLatin1String("1") && choice <= QLatin1String("3")) {
+                label(QStringLiteral("AutoStart failed: the encoder was not started - ") + CDateText(Now()));
+            }
+        });
         st.Auto_Bc = 0;
         if (!update_.running()) view_.holdTick(false);
     }

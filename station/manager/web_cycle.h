@@ -35,7 +35,8 @@ struct WebCycleView {
     std::function<double()> songsBetweenUpdates;  // from the settings row (throws when unreadable)
     std::function<QString()> autoBroadcast;       // the automatic broadcast choice, "1" to "4"
     // The broadcaster started for that choice, as nobody pressed it (Enc_On tells whether it runs).
-    std::function<void(const QString& choice)> startBroadcast;
+    // Starts the automatic broadcast; `told` runs with whether it went on the air once that is known.
+    std::function<void(const QString& choice, std::function<void(bool onAir)> told)> startBroadcast;
     std::function<void()> showFtpSetup;     // the FTP Setup tab
     std::function<void()> publishInfoPage;  // the station pages rebuilt
     std::function<void()> startFullUpdate;  // as the "full update" button does, without its notices

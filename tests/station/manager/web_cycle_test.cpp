@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "shared/broadcast_profiles.h"
 #include "platform/itemfile.h"
+#include "station/broadcast/enc_rep.h"
 #include "station/manager/status_page.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/schedule_rows.h"
@@ -24,6 +25,7 @@
 namespace snv {
 namespace {
 
+using station::EncRep;
 using station::frmStationMgr;
 using station::state;
 using testing::SimWebTest;
@@ -560,6 +562,43 @@ TEST_F(SimWebTest, AnAutomaticBroadcastThatFailsOpensNoBoxAndKeepsTheTick) {
     ASSERT_TRUE(runSequence(w));
     none.verifyDone();
     EXPECT_TRUE(w.Timer1.Enabled());
+}
+
+// The automatic start goes on with the tick while the encoder has not given
+// its first output: the label says it runs, and tells the outcome when it comes.
+class SlowAutoStartTest : public SimWebTest {
+protected:
+    void startAndWait(int firstOutputMs, int onAir, const char* label) {
+        settingsRow(true, 1, "", "2");
+        updateFiles();
+        ASSERT_TRUE(EnsureBroadcastProfiles());
+        SimEncoderScript script;
+        script.firstOutputMs = firstOutputMs;
+        ScopedEncoderHooks encoder{
+            {[script]() -> std::unique_ptr<Encoder> { return std::make_unique<SimEncoder>(script); }}};
+        frmStationMgr& w = load();
+        station::SnvstState& st = state();
+        ASSERT_EQ(st.Auto_Bc, 1);
+        ScriptedDialogs none;
+        w.Web_Check();
+        EXPECT_EQ(st.Auto_Bc, 0);
+        EXPECT_EQ(st.Enc_On, 0);
+        EXPECT_EQ(w.Label19.Caption(), "AutoStart running... Please Stand By");
+        auto* sim = dynamic_cast<SimEncoder*>(EncRep::instance().encoder());
+        ASSERT_NE(sim, nullptr);
+        ASSERT_TRUE(sim->firstOutput.Enabled());
+        clock.advanceMs(sim->firstOutput.Interval());
+        sim->firstOutput.fire();
+        EXPECT_EQ(st.Enc_On, onAir);
+        EXPECT_TRUE(w.Label19.Caption().startsWith(label)) << w.Label19.Caption().toStdString();
+        none.verifyDone();
+    }
+};
+
+TEST_F(SlowAutoStartTest, OnTheAirAfterTwentySecondsSaysCompleted) { startAndWait(20000, 1, "AutoStart Completed: "); }
+
+TEST_F(SlowAutoStartTest, NoOutputByTheLimitSaysFailed) {
+    startAndWait(EncRep::kUnattendedStartLimitMs + 5000, 0, "AutoStart failed: the encoder was not started - ");
 }
 
 TEST_F(SimWebTest, AnAutomaticBroadcastStartsTheCompleteUpdateAtTheFirstLogin) {
