@@ -85,6 +85,7 @@ struct SnvstState {
     QString Brk_Name;
     double Brk_Id = 0;
     double Brk_Until = 0;
+    double Brk_From = 0;  // its start (a date and time, 0 for none)
     // That order in the file: the last moment it was seen waiting there (0
     // once it is gone), and the moment it was first seen gone, taken by
     // snv1 (0 once the scan has judged it: taken after its break's end, it

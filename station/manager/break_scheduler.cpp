@@ -288,6 +288,7 @@ void recallOrdered(SnvstState& st, const Recordset& rs, double now, const QStrin
     st.Brk_Name = recordName(rs);
     st.Brk_Id = rs.value(col::ID).toDouble();
     st.Brk_Until = window.end;
+    st.Brk_From = window.start;
     // Its order still waiting is watched as one written now.
     const QFileInfo file(orderFile);
     if (file.exists() && !file.isDir()) st.Brk_Seen = now;
@@ -308,6 +309,7 @@ void orderedMissed(Recordset& rs, SnvstState& st, long long orderedPos, const QS
     st.Brk_Name.clear();
     st.Brk_Id = 0;
     st.Brk_Until = 0;
+    st.Brk_From = 0;
     st.Brk_Seen = 0;
     st.Brk_Taken = 0;
 }
@@ -422,9 +424,17 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
                 continue;
             }
             if (!rs.setAbsolutePosition(d.pos)) Fail(rs.lastError());
+            // One that starts before the break ordered last (added or made
+            // due after that order was written) cannot be ordered either:
+            // the main program holds that break until its end.
+            const bool before = st.Brk_From > 0 && momentSeconds(d.window.start) < momentSeconds(st.Brk_From);
             skipBreak(rs, st, today, d.id, d.name, d.window,
-                      QStringLiteral("it lies within the break ") + quoted(st.Brk_Name) +
-                          QStringLiteral(" (which ends ") + CDateText(st.Brk_Until) + QLatin1Char(')'));
+                      before ? QStringLiteral("the break ") + quoted(st.Brk_Name) + QStringLiteral(" from ") +
+                                   CDateText(st.Brk_From) + QStringLiteral(" to ") + CDateText(st.Brk_Until) +
+                                   QStringLiteral(" was ordered before it, and no other break is ordered until "
+                                                  "that one ends")
+                             : QStringLiteral("it lies within the break ") + quoted(st.Brk_Name) +
+                                   QStringLiteral(" (which ends ") + CDateText(st.Brk_Until) + QLatin1Char(')'));
         }
         due = std::move(runnable);
     }
@@ -481,6 +491,7 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     st.Brk_Name = first.name;
     st.Brk_Id = first.id;
     st.Brk_Until = first.window.end;
+    st.Brk_From = first.window.start;
     st.Brk_Seen = now;
     st.Brk_Taken = 0;
     st.Sch_Missed.erase(first.id);

@@ -326,6 +326,23 @@ TEST_F(ScanTest, AfterAStartTheCuedBreakIsTheOneOrderedBefore) {
     ASSERT_NO_FATAL_FAILURE(startAfresh());
     scan({before, next}, at(21, 0, 2));
     EXPECT_TRUE(column("next", "RunningNow").toBool());
+
+    // One added after a later break was ordered is skipped, and the log
+    // says which break was ordered before it, not that it lies within it.
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
+    scan({next}, at(20, 30, 0));
+    ASSERT_TRUE(column("next", "RunningNow").toBool());
+    ScheduleRow added = ScheduleRow::daily("added", kToday);
+    added.times(TimeSerial(20, 40, 0), TimeSerial(20, 50, 0));
+    rs.close();
+    scan({added}, at(20, 31, 0));
+    EXPECT_EQ(log.entries()
+                  .filter("\"added\" from 6/15/2024 8:40:00 PM to 6/15/2024 8:50:00 PM is skipped: the break "
+                          "\"next\" from 6/15/2024 9:05:00 PM to 6/15/2024 9:15:00 PM was ordered before it")
+                  .size(),
+              1)
+        << log.entries().join('\n').toStdString();
+    EXPECT_TRUE(log.entries().filter("\"added\" from").filter("lies within").isEmpty());
 }
 
 // The station manager sees when its order was taken: one first seen gone at
