@@ -182,6 +182,7 @@ void EncRep::SNV_Live() {
 
 bool EncRep::createEncoder() {
     started_ = false;
+    starting_ = false;
     try {
         Enc_Obj = CreateEncoder();
         return true;
@@ -219,10 +220,7 @@ void EncRep::startPreset(int index) {
     const QString profile = QString::fromLatin1(Option1.Value() ? preset.asfProfile : preset.mp3Profile);
     const bool loaded = Skip("Recorder: LoadASD", [&] { Enc_Obj->LoadASD(MapPath(profile)); });
     if (!loaded && index == 0) MsgBox(QStringLiteral("ASD file not loaded."));
-    started_ = Skip("Recorder: Start", [&] { Enc_Obj->Start(); });
-    DoReport_Click();
-    lightPreset(presetButtons()[index]);
-    min_Now();
+    beginRecording(presetButtons()[index]);
 }
 
 void EncRep::Start_Click() {
@@ -243,13 +241,44 @@ void EncRep::Start_Click() {
         return;
     }
     Skip("Recorder: LoadASD", [&] { Enc_Obj->LoadASD(file); });
-    started_ = Skip("Recorder: Start", [&] { Enc_Obj->Start(); });
+    beginRecording(&Start);
+}
+
+void EncRep::beginRecording(CommandButton* preset) {
+    // The start goes on while the window and the players run: the preset is
+    // lit at once, so another press is refused while it is under way, and
+    // the report and the volume question come with its outcome.
+    lightPreset(preset);
+    starting_ = true;
+    Encoder* encoder = Enc_Obj.get();
+    encoder->beginStart([this, encoder](const StartOutcome& outcome) { startDone(encoder, outcome); });
+}
+
+void EncRep::startDone(Encoder* encoder, const StartOutcome& outcome) {
+    // A start the window let go of (stopped, closed) tells nothing.
+    if (Enc_Obj.get() != encoder || !starting_) return;
+    starting_ = false;
+    started_ = outcome.started;
+    if (!outcome.started) Skip("Recorder: Start", [&] { throw EncoderError(outcome.failure); });
     DoReport_Click();
-    lightPreset(&Start);
     min_Now();
 }
 
+void EncRep::stopEncoder() {
+    if (!Enc_Obj) return;
+    // A start under way has recorded nothing: it ends at once. A recording
+    // is waited for, so its file is complete before it is handed over or
+    // kept; the wait is bounded (the encoder kills a program that has not
+    // ended shortly after it was asked to).
+    if (starting_) Skip("Recorder: Stop", [&] { Enc_Obj->stopAside(); });
+    else Skip("Recorder: Stop", [&] { Enc_Obj->Stop(); });
+    starting_ = false;
+}
+
 void EncRep::DoReport_Click() {
+    // The encoder of a start under way has no report yet, and is no
+    // failure: its report comes with the outcome.
+    if (starting_) return;
     ::snv::DoReport(Enc_Obj.get(), Report, QStringLiteral("The Recorder has started."),
                     QStringLiteral("Recorder is not Enabled."));
 }
@@ -285,7 +314,7 @@ void EncRep::UpDown1_Change() {
 
 void EncRep::Form_Unload(int& Cancel) {
     Timer1.setEnabled(false);
-    if (Enc_Obj) Skip("Recorder: Stop", [&] { Enc_Obj->Stop(); });
+    stopEncoder();
     Enc_Obj.reset();
 }
 
@@ -293,10 +322,8 @@ void EncRep::Stop_Click() {
     // Only an encoder that started has a recording: after a failed start the
     // recording file is an older one (kept at the temporary-file question).
     QString recording;
-    if (Enc_Obj) {
-        if (started_) Skip("Recorder: RecordFileName", [&] { recording = Enc_Obj->RecordFileName(); });
-        Skip("Recorder: Stop", [&] { Enc_Obj->Stop(); });
-    }
+    if (Enc_Obj && started_) Skip("Recorder: RecordFileName", [&] { recording = Enc_Obj->RecordFileName(); });
+    stopEncoder();
     Enc_Obj.reset();
     started_ = false;
     Report.setText(QStringLiteral("Recording has stopped"));

@@ -1,7 +1,8 @@
 #pragma once
 // The live recorder window. The main window's Live Recorder menu opens it.
 // Five fixed presets and a Custom one start the encoder with a profile of
-// the chosen family; a 4-second tick shows the recording's file and size;
+// the chosen family (the start goes on while the window and the players
+// run); a 4-second tick shows the recording's file and size;
 // the size box limits the recording; "Stop Recording" hands the recording
 // over to a file of the operator's choice and offers it to the library.
 
@@ -90,11 +91,18 @@ private:
     // Green for the preset that records, button face for the others (nullptr: all idle).
     void lightPreset(CommandButton* recording);
     void standingBy();
+    // Lights the preset and starts Enc_Obj without waiting; startDone follows with the outcome.
+    void beginRecording(CommandButton* preset);
+    void startDone(Encoder* encoder, const StartOutcome& outcome);
+    // Stops Enc_Obj (when there is one), ending a start under way at once.
+    void stopEncoder();
     void handOver(const QString& recording, const QString& target, const QString& title, const QString& artist);
 
     std::unique_ptr<Encoder> Enc_Obj;
     // True once Enc_Obj started (a failed start records nothing).
     bool started_ = false;
+    // True from a press until the outcome of Enc_Obj's start is known.
+    bool starting_ = false;
 };
 
 }  // namespace snv

@@ -4,10 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "platform/encoder.h"
+#include "platform/encoder_ffmpeg.h"
+#include "platform/event_queue.h"
 #include "platform/media.h"
 #include "player/playout/frm_viewer.h"
 #include "player/recorder/enc_rep.h"
@@ -22,6 +31,77 @@ namespace {
 
 using testing::mediaDuration;
 using testing::waitReal;
+
+// Polls the event loop until done() holds or limitMs of real time passed,
+// delivering the queued events meanwhile as the program's event loop does
+// (the players' virtual scheduler leaves their delivery to the test): the
+// encoder tells a start's outcome through that queue.
+bool waitDelivering(const std::function<bool()>& done, int limitMs) {
+    return waitReal(
+        [&] {
+            EventQueue::deliverAll();
+            return done();
+        },
+        limitMs);
+}
+
+// Gone, or ended and waiting to be collected.
+bool processGone(long long pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
+// A stand-in for ffmpeg that waits `seconds` (its process alive all the
+// while, ending at once on SIGTERM) before it runs the real one.
+class SlowFfmpeg {
+public:
+    explicit SlowFfmpeg(int seconds) {
+        path_ = bin_.filePath("ffmpeg");
+        QFile script(path_);
+        if (!script.open(QIODevice::WriteOnly)) return;
+        script.write("#!/bin/sh\ntrap 'kill $!; exit 143' TERM\nsleep " + QByteArray::number(seconds) +
+                     " &\nwait $!\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
+        script.close();
+        ready_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool ready() const { return bin_.isValid() && ready_; }
+    // Hooks that give the recorder real encoders running the stand-in; the
+    // start limit is set long, since on a busy machine the real program may
+    // be slow to its first output after the stand-in's wait.
+    EncoderHooks hooks() const {
+        return {[path = path_]() -> std::unique_ptr<Encoder> {
+            auto encoder = std::make_unique<FfmpegEncoder>(path, captureSetting());
+            encoder->setStartLimit(30000);
+            return encoder;
+        }};
+    }
+
+private:
+    QTemporaryDir bin_;
+    QString path_;
+    bool ready_ = false;
+};
+
+// A Qt timer on real time that keeps the longest gap between its firings.
+class Heartbeat {
+public:
+    Heartbeat() {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longestGapMs_ = std::max(longestGapMs_, since_.restart()); });
+        since_.start();
+        timer_.start();
+    }
+    long long longestGapMs() const { return longestGapMs_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    long long longestGapMs_ = 0;
+};
 
 class EncRepRealTest : public testing::PlayerTest {
 protected:
@@ -46,6 +126,8 @@ TEST_F(EncRepRealTest, RecordsWhileThePlayersPlay) {
         boxes.answerMsgBox(vbOK, "YOU MUST START RECORDING PRIOR TO RUNNING THE JUKEBOX PLAYERS")
             .answerMsgBox(vbNo, "Adjust the output volume");
         window().Command1_Click();
+        // The volume question comes once the encoder gave its first output.
+        EXPECT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, 15000));
         boxes.verifyDone();
     }
     Encoder* enc = window().encoder();
@@ -77,6 +159,7 @@ TEST_F(EncRepRealTest, AFailedStartWithAnOlderTemporaryFileHandsNothingOver) {
             .answerMsgBox(vbOK, "Recorder is not Enabled.")
             .answerMsgBox(vbNo, "Adjust the output volume");
         window().Command1_Click();
+        EXPECT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, 15000));
         boxes.verifyDone();
     }
     ASSERT_NE(window().encoder(), nullptr);
@@ -88,6 +171,79 @@ TEST_F(EncRepRealTest, AFailedStartWithAnOlderTemporaryFileHandsNothingOver) {
     boxes.verifyDone();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(readFile(temp), QByteArray(20000, 'o'));
+}
+
+// The stand-in waits 4 s before its first output: the press returns at once,
+// the event loop runs throughout (a real-time timer keeps firing), and the
+// recording then starts and the volume question comes.
+TEST_F(EncRepRealTest, APressReturnsAtOnceWhileTheEncoderWaitsForItsFirstOutput) {
+    EnvGuard capture("SNV_CAPTURE", testing::toneCapture());
+    SlowFfmpeg slow(4);
+    ASSERT_TRUE(slow.ready());
+    ScopedEncoderHooks hooks{slow.hooks()};
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbNo, "Adjust the output volume");
+    Heartbeat beat;
+    QElapsedTimer sincePress;
+    sincePress.start();
+    window().Command1_Click();
+    const long long pressMs = sincePress.elapsed();
+    EXPECT_LT(pressMs, 1000);
+    EXPECT_EQ(boxes.pending(), 1) << "a box of the start came before its outcome";
+    EXPECT_EQ(window().Command1.BackColor(), EncRep::kRecordingColor);
+    ASSERT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, 40000));
+    const long long outcomeMs = sincePress.elapsed();
+    boxes.verifyDone();
+    EXPECT_GE(outcomeMs, 4000) << "the stand-in did not wait";
+    EXPECT_LT(beat.longestGapMs(), 1500) << "the event loop was held during the start";
+    Encoder* enc = window().encoder();
+    ASSERT_NE(enc, nullptr);
+    EXPECT_TRUE(enc->IsRecording());
+    EXPECT_TRUE(window().Report.Text().startsWith("The Recorder has started.")) << window().Report.Text().toStdString();
+    const long long early = enc->RecordSize();
+    EXPECT_TRUE(waitReal([&] { return enc->RecordSize() > early + 4000; }, 5000));
+    window().Command3.Click();
+    EXPECT_GT(mediaDuration(inHome("dj56kf.asf")), 0.2);
+}
+
+// Stop Recording or closing the window while the stand-in waits ends the
+// start at once: the stand-in is gone within seconds and no box of the start
+// comes afterwards; Stop's hand-over finds nothing recorded.
+TEST_F(EncRepRealTest, StopOrCloseDuringTheWaitEndsTheStartAtOnce) {
+    EnvGuard capture("SNV_CAPTURE", testing::toneCapture());
+    SlowFfmpeg slow(25);
+    ASSERT_TRUE(slow.ready());
+    ScopedEncoderHooks hooks{slow.hooks()};
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "Close Recorder" : "Stop Recording");
+        ScriptedDialogs boxes;
+        window().Command1_Click();
+        auto* real = dynamic_cast<FfmpegEncoder*>(window().encoder());
+        ASSERT_NE(real, nullptr);
+        ASSERT_TRUE(waitReal([&] { return real->ffmpegProcessId() > 0; }, 10000));
+        const long long standIn = real->ffmpegProcessId();
+        waitDelivering([] { return false; }, 1000);
+        EXPECT_EQ(boxes.shown().size(), 0u);
+        QElapsedTimer stopping;
+        stopping.start();
+        if (close) {
+            window().Command3.Click();
+            EXPECT_FALSE(EncRep::isLoaded());
+        } else {
+            boxes.answerInputBox("Show")
+                .answerInputBox("Jo")
+                .answerSave(inHome("Show - Jo.asf"))
+                .answerMsgBox(vbOK, "nothing was recorded");
+            window().Stop_Click();
+            EXPECT_EQ(window().encoder(), nullptr);
+        }
+        EXPECT_LT(stopping.elapsed(), 1000);
+        EXPECT_TRUE(waitReal([&] { return processGone(standIn); }, 5000));
+        waitDelivering([] { return false; }, 1000);
+        boxes.verifyDone();
+        EXPECT_FALSE(QFileInfo::exists(inHome("Show - Jo.asf")));
+        Forms::unload<EncRep>();
+    }
 }
 
 }  // namespace

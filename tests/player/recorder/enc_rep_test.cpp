@@ -312,6 +312,119 @@ TEST_F(EncRepTest, ClosingStopsTheEncoderAndKeepsTheTemporaryFile) {
     boxes.verifyDone();
 }
 
+// A start that waits for its encoder's first output: the press returns at
+// once with the preset lit (another press is refused meanwhile); the report
+// and the volume question come with the outcome, the failure logged as a
+// start that fails at once.
+TEST_F(EncRepTest, AStartWaitingForItsFirstOutputTellsItsOutcomeWhenItComes) {
+    struct Case {
+        const char* name;
+        int firstOutputMs;
+        const char* reportBox;  // nullptr: the report replaces the text
+    };
+    const Case cases[] = {
+        {"first output after 3 s", 3000, nullptr},
+        {"no output within the limit", Encoder::kStartLimitMs + 1000, "Recorder is not Enabled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.firstOutputMs = c.firstOutputMs;
+        SkipLog log;
+        {
+            ScriptedDialogs none;
+            window().StartLAN_Click();
+            none.verifyDone();
+        }
+        ASSERT_NE(sim(), nullptr);
+        ASSERT_TRUE(sim()->firstOutput.Enabled());
+        EXPECT_EQ(window().StartLAN.BackColor(), EncRep::kRecordingColor);
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbOK, "You must stop the encode first");
+            window().Command1_Click();
+            window().DoReport_Click();
+            boxes.verifyDone();
+        }
+        EXPECT_EQ(created, 1);
+        EXPECT_EQ(window().Report.Text(), "Press Report\r\n");
+        window().Timer1.fire();
+        EXPECT_EQ(window().Label2.Caption(), "Standing By");
+
+        ScriptedDialogs boxes;
+        if (c.reportBox) boxes.answerMsgBox(vbOK, c.reportBox);
+        boxes.answerMsgBox(vbNo, "Adjust the output volume");
+        clock.advanceMs(sim()->firstOutput.Interval());
+        sim()->firstOutput.fire();
+        boxes.verifyDone();
+        const QString logged = log.entries().join("\n");
+        if (c.reportBox) {
+            EXPECT_FALSE(sim()->IsStarted());
+            EXPECT_TRUE(logged.contains("Recorder: Start")) << logged.toStdString();
+            EXPECT_TRUE(logged.contains("no output within 6 s")) << logged.toStdString();
+            EXPECT_EQ(window().Report.Text(), "Press Report\r\n");
+        } else {
+            EXPECT_TRUE(sim()->IsRecording());
+            EXPECT_TRUE(window().Report.Text().startsWith("The Recorder has started."))
+                << window().Report.Text().toStdString();
+            EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+        }
+        EXPECT_EQ(window().StartLAN.BackColor(), EncRep::kRecordingColor);
+        Forms::unload<EncRep>();
+        QFile::remove(inHome("djlan.asf"));
+        created = 0;
+    }
+}
+
+// Stop Recording or closing the window while the start waits ends the start:
+// no box of the start comes, Stop's hand-over finds nothing recorded and the
+// older temporary file kept at the start stays as it was.
+TEST_F(EncRepTest, StopOrCloseDuringAStartEndsItWithoutItsBoxes) {
+    struct Case {
+        const char* name;
+        bool close;
+    };
+    for (const Case& c : {Case{"Stop Recording", false}, Case{"Close Recorder", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString temp = inHome("djisdf.asf");
+        writeFile(temp, "older recording");
+        script.firstOutputMs = 4000;
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbNo, "There is an existing Temp file!");
+            window().StartISDN_Click();
+            boxes.verifyDone();
+        }
+        ASSERT_NE(sim(), nullptr);
+        ASSERT_TRUE(sim()->firstOutput.Enabled());
+        clock.advanceMs(2000);
+        ScriptedDialogs boxes;
+        if (c.close) {
+            window().Command3.Click();
+            EXPECT_FALSE(EncRep::isLoaded());
+        } else {
+            boxes.answerInputBox("Show")
+                .answerInputBox("Jo")
+                .answerSave(inHome("Show - Jo.asf"))
+                .answerMsgBox(vbOK, "nothing was recorded");
+            window().Stop_Click();
+            EXPECT_EQ(window().encoder(), nullptr);
+            EXPECT_EQ(window().Report.Text(), "Recording has stopped");
+            for (CommandButton* b : presetButtons()) EXPECT_EQ(b->BackColor(), EncRep::kIdleColor);
+        }
+        boxes.verifyDone();
+        EXPECT_EQ(readFile(temp), "older recording");
+        EXPECT_FALSE(QFileInfo::exists(inHome("Show - Jo.asf")));
+        // The next press starts afresh.
+        script.firstOutputMs = 0;
+        ScriptedDialogs again;
+        again.answerMsgBox(vbNo, "There is an existing Temp file!").answerMsgBox(vbNo, "Adjust the output volume");
+        window().StartISDN_Click();
+        again.verifyDone();
+        EXPECT_TRUE(sim()->IsRecording());
+        Forms::unload<EncRep>();
+    }
+}
+
 // The hand-over: Stop Recording, title, artist, save and the library offer.
 class HandOverTest : public EncRepTest {
 protected:
