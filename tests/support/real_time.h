@@ -21,6 +21,15 @@ namespace snv::testing {
 // The generated sound source the real-encoder tests record.
 inline QByteArray toneCapture() { return QByteArrayLiteral("lavfi:sine=frequency=440:sample_rate=44100"); }
 
+// A process gone, or ended and waiting to be collected.
+inline bool processGone(long long pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
 // Polls the event loop until done() holds or limitMs of real time passed.
 inline bool waitReal(const std::function<bool()>& done, int limitMs = 10000) {
     QElapsedTimer t;

@@ -30,6 +30,7 @@ namespace snv {
 namespace {
 
 using testing::mediaDuration;
+using testing::processGone;
 using testing::waitReal;
 
 // Polls the event loop until done() holds or limitMs of real time passed,
@@ -43,15 +44,6 @@ bool waitDelivering(const std::function<bool()>& done, int limitMs) {
             return done();
         },
         limitMs);
-}
-
-// Gone, or ended and waiting to be collected.
-bool processGone(long long pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return true;
-    const QByteArray stat = f.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
 }
 
 // A stand-in for ffmpeg that waits `seconds` (its process alive all the

@@ -34,6 +34,7 @@ namespace {
 
 using station::EncRep;
 using testing::freeLoopbackPort;
+using testing::processGone;
 using testing::runFor;
 using testing::waitReal;
 
@@ -61,15 +62,6 @@ private:
     QTcpSocket socket_;
     QByteArray data_;
 };
-
-// Gone, or ended and waiting to be collected.
-bool processGone(long long pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return true;
-    const QByteArray stat = f.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
-}
 
 QByteArray commandLine(long long pid) {
     QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
