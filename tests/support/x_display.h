@@ -82,6 +82,10 @@ protected:
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
         env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The windows these tests show are plain widgets: without GLX, Qt loads
+        // no OpenGL driver, whose own allocations (Mesa's software renderer on
+        // a machine without a GPU) the leak check would otherwise report.
+        env_.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         env_.remove(QStringLiteral("XAUTHORITY"));
         return waitReal([&] { return run(QStringLiteral("xprop"), {QStringLiteral("-root")}); }, 30000);
     }
