@@ -303,7 +303,11 @@ void Main() {
     if (const QString restore = RestorePendingNotice(); !restore.isEmpty()) notes << restore;
     if (!notes.isEmpty()) {
         Skip("Main: setup notes", [&] {
+            // The check boxes, bound as the window loads, set Run_Mode from the
+            // remote box alone: a start that runs the jukebox by itself still does.
+            const int runMode = st.Run_Mode;
             frmSetup& setup = frmSetup::instance();
+            st.Run_Mode = runMode;
             setup.ShowNotice(notes.join(QLatin1Char(' ')));
             PlaceStandard(setup);
             setup.Show();

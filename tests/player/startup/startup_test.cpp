@@ -463,6 +463,7 @@ TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppli
             EXPECT_TRUE(frmSetup::instance().Visible());
             EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
             told = frmSetup::instance().lblNotice.Caption();
+            EXPECT_EQ(state().Run_Mode, 2) << "the note holds nothing: the jukebox still starts by itself";
         } else {
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].title, "SNVMS DATABASE RESTORE PENDING");
