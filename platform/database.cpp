@@ -21,6 +21,7 @@
 #include "platform/file_replace.h"
 #include "platform/jetsql.h"
 #include "platform/paths.h"
+#include "platform/process_identity.h"
 #include "platform/recordset.h"
 #include "platform/sqlitestmt.h"
 
@@ -629,7 +630,10 @@ QString DatabaseUser(const QString& programPath) {
         return QStringLiteral("unknown (the locks of %1 cannot be asked: %2)")
             .arg(path, QString::fromLocal8Bit(std::strerror(error)));
     if (fl.l_type == F_UNLCK) return QString();
-    return fl.l_pid > 0 ? QStringLiteral("process %1").arg(fl.l_pid) : QStringLiteral("a process of another computer");
+    if (fl.l_pid <= 0) return QStringLiteral("a process of another computer");
+    const QString name = processName(fl.l_pid);
+    return name.isEmpty() ? QStringLiteral("process %1").arg(fl.l_pid)
+                          : QStringLiteral("process %1 (%2)").arg(fl.l_pid).arg(name);
 }
 
 bool RemoveDatabaseFile(const QString& programPath) {

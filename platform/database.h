@@ -211,7 +211,8 @@ private:
 int CloseConnections(const QString& path);
 
 // Who else has the database file at path open, "" when nobody is known to:
-// "process 1234", or "this program" for a connection of this program
+// "process 1234 (sqlite3)" (the process's name where the system shows it),
+// or "this program" for a connection of this program
 // (never asked through the file: closing a second descriptor of it would
 // drop the locks SQLite holds on it), or why the file's locks cannot be
 // asked. Every connection in WAL mode (every copy of the program on this

@@ -214,27 +214,25 @@ void DatabaseSlotLock::release() {
 bool DatabaseSlotLock::onItsFile() const { return fd_ >= 0 && isFileAt(fd_, file_); }
 
 bool DatabaseSlotLock::keep() {
+    if (lost()) {
+        // Lost at an earlier check: tried again on the file now at the path.
+        error_.clear();
+        return holdOn(file_, slot_);
+    }
     if (!held()) return false;
     if (onItsFile()) return true;
     // The lock on the file that is gone answers nobody: take the slot on the new one.
     const int gone = fd_;
-    const QString dbPath = dbPath_;
     fd_ = -1;
+    error_.clear();
     const bool again = holdOn(file_, slot_);
     ::close(gone);
-    if (!again) {
-        Warning(QStringLiteral("Slot lock: %1 was removed or replaced and slot %2 cannot be held again: %3")
-                    .arg(file_)
-                    .arg(slot_)
-                    .arg(error_));
-        release();
-        return false;
-    }
-    dbPath_ = dbPath;
-    Notice(QStringLiteral("Slot lock: %1 was removed or replaced; slot %2 is held again on the new file")
-               .arg(file_)
-               .arg(slot_));
-    return true;
+    // Not held: the slot stays lost (file, slot and database kept) until a later call holds it.
+    if (again)
+        Notice(QStringLiteral("Slot lock: %1 was removed or replaced; slot %2 is held again on the new file")
+                   .arg(file_)
+                   .arg(slot_));
+    return again;
 }
 
 DatabaseSlotLock::Holder DatabaseSlotLock::holderOf(const QString& dbPath, long long slot) {

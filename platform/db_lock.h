@@ -106,13 +106,18 @@ public:
     bool hold(const QString& dbPath, long long slot);
     void release();
     bool held() const { return fd_ >= 0; }
+    // The slot was held, its file was removed or replaced, and it could not
+    // be held again on the file now at the path (lastError() says why).
+    bool lost() const { return fd_ < 0 && slot_ > 0; }
     QString lastError() const { return error_; }
 
     // Whether the slot is held on the file that is now at its path.
     bool onItsFile() const;
     // The slot held again on the file now at its path when the one it was
-    // held on was removed or replaced (said in the log); true when it is
-    // held on that file. Nothing to do when nothing is held.
+    // held on was removed or replaced (said in the log), or when it was
+    // lost: a slot that cannot be held again stays lost, and each call tries
+    // again (the caller says so). True when it is held on the file now at
+    // its path. Nothing to do when nothing is held or lost.
     bool keep();
 
     enum class Holder { Nobody, Someone, Unknown };

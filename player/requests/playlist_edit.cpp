@@ -6,9 +6,11 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/logging.h"
+#include "platform/process_identity.h"
 #include "player/library/schema.h"
 #include "player/library/song_table.h"
 
@@ -39,36 +41,61 @@ struct Mark {
     long long pid = 0;
     bool locked = false;
     QString began;
+    ProcessIdentity owner;  // empty on a mark of an earlier version
 };
 
 std::optional<std::vector<Mark>> marksOf(Database& db) {
     QueryRows rows;
-    if (!rows.open(db, QStringLiteral("SELECT \"ID\", \"Host\", \"Pid\", \"Locked\", \"Began\" FROM \"PlaylistEdits\" "
-                                      "ORDER BY \"ID\"")))
+    if (!rows.open(db, QStringLiteral("SELECT \"ID\", \"Host\", \"Pid\", \"Locked\", \"Began\", \"Program\", "
+                                      "\"Started\" FROM \"PlaylistEdits\" ORDER BY \"ID\"")))
         return std::nullopt;
     std::vector<Mark> out;
     while (rows.next())
-        out.push_back({rows.value(0).toInt(), rows.value(1).toText(), rows.value(2).toInt(), rows.value(3).toInt() != 0,
-                       rows.value(4).toText()});
+        out.push_back({rows.value(0).toInt(),
+                       rows.value(1).toText(),
+                       rows.value(2).toInt(),
+                       rows.value(3).toInt() != 0,
+                       rows.value(4).toText(),
+                       {rows.value(5).toText(), rows.value(6).toText()}});
     if (!rows.lastError().isEmpty()) return std::nullopt;
     return out;
 }
 
+// The edits this process has in progress, by slot lock file and mark.
+std::set<std::pair<QString, long long>>& editsOfThisProcess() {
+    static std::set<std::pair<QString, long long>> edits;
+    return edits;
+}
+
 enum class Owner { Lives, Gone, Unknown };
 
-// Whether the copy that made a mark still runs. The slot lock it holds
-// answers for any computer that reaches the database; without it, a process
-// of this computer is asked by its number, and one of another computer
-// cannot be asked.
+// Whether the copy that made a mark still runs. A slot lock held answers
+// for any computer that reaches the database. A mark of this computer names
+// its process: while that very process of that program runs, the edit is
+// its own whatever the lock file says (a tool that wrote a copy of the file
+// over it leaves the holder's lock on the old file until its minute's
+// check, and the copy's bytes say the slot was held and let go); when it
+// has ended (its number free or another process's), the edit is gone. A
+// mark of this very process is alive only while it has the edit in
+// progress (an earlier process had the number). Otherwise the lock answers,
+// and without it a mark of an earlier version is asked by its process
+// number; one of another computer cannot be asked.
 Owner ownerOf(const QString& dbPath, const Mark& m) {
-    if (m.locked) {
-        switch (DatabaseSlotLock::holderOf(dbPath, m.id)) {
-        case DatabaseSlotLock::Holder::Someone: return Owner::Lives;
-        case DatabaseSlotLock::Holder::Nobody: return Owner::Gone;
-        case DatabaseSlotLock::Holder::Unknown: break;
+    const DatabaseSlotLock::Holder holder = m.locked ? DatabaseSlotLock::holderOf(dbPath, m.id)
+                                                     : DatabaseSlotLock::Holder::Unknown;
+    if (holder == DatabaseSlotLock::Holder::Someone) return Owner::Lives;
+    const bool here = m.host == thisComputer() && m.pid > 0;
+    if (here && m.pid == static_cast<long long>(::getpid()))
+        return editsOfThisProcess().count({DatabaseSlotLock::slotFileOf(dbPath), m.id}) ? Owner::Lives : Owner::Gone;
+    if (here) {
+        switch (matchProcess(m.pid, m.owner)) {
+        case ProcessMatch::Same: return Owner::Lives;
+        case ProcessMatch::Other: return Owner::Gone;
+        case ProcessMatch::Unknown: break;
         }
     }
-    if (m.host != thisComputer() || m.pid <= 0) return Owner::Unknown;
+    if (holder == DatabaseSlotLock::Holder::Nobody) return Owner::Gone;
+    if (!here) return Owner::Unknown;
     if (::kill(static_cast<pid_t>(m.pid), 0) == 0 || errno == EPERM) return Owner::Lives;
     return errno == ESRCH ? Owner::Gone : Owner::Unknown;
 }
@@ -153,13 +180,20 @@ void undoOldMark(Database& db, DatabaseLock& lock) {
 }  // namespace
 
 bool EnsurePlaylistEditTables(Database& db) {
-    return db.executeNative(QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS \"PlaylistEdits\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-               "\"Began\" TEXT, \"Host\" TEXT, \"Pid\" INTEGER, \"Locked\" INTEGER NOT NULL DEFAULT 0)")) &&
-           db.executeNative(
-               QStringLiteral("CREATE TABLE IF NOT EXISTS \"PlaylistEditSongs\" (\"EditID\" INTEGER NOT NULL, "
-                              "\"SongRecID\" INTEGER NOT NULL, \"PlayOrder\" INTEGER NOT NULL, "
-                              "PRIMARY KEY (\"EditID\", \"SongRecID\"))"));
+    if (!db.executeNative(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"PlaylistEdits\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "\"Began\" TEXT, \"Host\" TEXT, \"Pid\" INTEGER, \"Locked\" INTEGER NOT NULL DEFAULT 0, "
+                           "\"Program\" TEXT, \"Started\" TEXT)")))
+        return false;
+    // The owner's program and start, on a table an earlier version made.
+    for (const QString& column : {QStringLiteral("Program"), QStringLiteral("Started")})
+        if (!db.columnInfo(QStringLiteral("PlaylistEdits"), column) &&
+            !db.executeNative(QStringLiteral("ALTER TABLE \"PlaylistEdits\" ADD COLUMN \"%1\" TEXT").arg(column)))
+            return false;
+    return db.executeNative(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"PlaylistEditSongs\" (\"EditID\" INTEGER NOT NULL, "
+                       "\"SongRecID\" INTEGER NOT NULL, \"PlayOrder\" INTEGER NOT NULL, "
+                       "PRIMARY KEY (\"EditID\", \"SongRecID\"))"));
 }
 
 std::optional<bool> PlaylistEditMarked(Database& db) {
@@ -195,9 +229,12 @@ bool PlaylistEditOwner::begin(Database& db) {
     // The songs left in PlaylistEditSongs are those of live edits.
     if (!clearEverySel(db, QStringLiteral("%1 IN (SELECT \"SongRecID\" FROM \"PlaylistEditSongs\")").arg(recId())))
         return false;
-    if (!db.executeNative(QStringLiteral("INSERT INTO \"PlaylistEdits\" (\"Began\", \"Host\", \"Pid\", \"Locked\") "
-                                         "VALUES (datetime('now', 'localtime'), ?1, ?2, 0)"),
-                          {Value(thisComputer()), Value(static_cast<long long>(::getpid()))}))
+    const long long pid = ::getpid();
+    const ProcessIdentity self = processIdentity(pid);
+    if (!db.executeNative(QStringLiteral("INSERT INTO \"PlaylistEdits\" (\"Began\", \"Host\", \"Pid\", \"Locked\", "
+                                         "\"Program\", \"Started\") VALUES (datetime('now', 'localtime'), ?1, ?2, 0, "
+                                         "?3, ?4)"),
+                          {Value(thisComputer()), Value(pid), Value(self.program), Value(self.started)}))
         return false;
     const std::optional<Value> id = db.scalar(QStringLiteral("SELECT last_insert_rowid()"));
     if (!id) return false;
@@ -215,6 +252,7 @@ bool PlaylistEditOwner::begin(Database& db) {
     letGo.dismiss();
     id_ = id->toInt();
     dbPath_ = path;
+    editsOfThisProcess().insert({DatabaseSlotLock::slotFileOf(dbPath_), id_});
     return true;
 }
 
@@ -277,7 +315,20 @@ bool PlaylistEditOwner::undoLeftovers(Database& db) {
            db.executeNative(QStringLiteral("DELETE FROM \"PlaylistEditSongs\" WHERE \"EditID\" = ?1"), {Value(id_)});
 }
 
-bool PlaylistEditOwner::keepLock() { return !lock_.held() || lock_.keep(); }
+bool PlaylistEditOwner::keepLock() {
+    if (!lock_.held() && !lock_.lost()) return true;
+    const bool wasLost = lock_.lost();
+    const bool held = lock_.keep();
+    if (!held && !wasLost)
+        Warning(QStringLiteral("Request: playlist edit: its slot lock cannot be held again (%1); tried again each "
+                               "minute. Until it is, the edit is not protected: a copy of the program on another "
+                               "computer that starts may take it for an edit left unsaved and undo it")
+                    .arg(lock_.lastError()));
+    if (held && wasLost)
+        Notice(QStringLiteral("Request: playlist edit: its slot lock is held again on %1; the edit is protected again")
+                   .arg(DatabaseSlotLock::slotFileOf(dbPath_)));
+    return held;
+}
 
 bool PlaylistEditOwner::removeMark(Database& db) {
     if (!owns(db)) return true;
@@ -286,6 +337,7 @@ bool PlaylistEditOwner::removeMark(Database& db) {
 
 void PlaylistEditOwner::release() {
     lock_.release();
+    if (active()) editsOfThisProcess().erase({DatabaseSlotLock::slotFileOf(dbPath_), id_});
     id_ = 0;
     dbPath_.clear();
 }

@@ -7,9 +7,11 @@
 // computer or on several, may share the music database, so each edit is
 // marked with its owner and its numbers:
 //  - PlaylistEdits: one row per edit in progress: when it began, the
-//    computer and process of the copy editing, and whether that copy holds
-//    the edit's slot lock (platform/db_lock.h, slot = the row's ID) for as
-//    long as it lives.
+//    computer and process of the copy editing (its number, program and
+//    start, platform/process_identity.h), and whether that copy holds the
+//    edit's slot lock (platform/db_lock.h, slot = the row's ID) for as long
+//    as it lives. On the computer of the mark its process answers for the
+//    copy, whatever the slot lock's file says; elsewhere the slot lock does.
 //  - PlaylistEditSongs: each song the edit numbered and the number it set,
 //    written in the same transaction that sets the song's Sel.
 // The mark goes in the transaction that saves the playlist. An edit whose
@@ -65,7 +67,9 @@ public:
     // and forgotten; statements for the caller's transaction.
     bool undoLeftovers(Database& db);
     // The minute's check (and the one before a save) of the slot lock's
-    // file (DatabaseSlotLock::keep); true when nothing is held.
+    // file (DatabaseSlotLock::keep); true when nothing is held. A slot that
+    // cannot be held again is tried at each check: said once in the log,
+    // and again when it is held.
     bool keepLock();
     // The mark and its songs go; a statement for the caller's own
     // transaction (the save's). Nothing to do without an edit.

@@ -29,18 +29,28 @@ QString CompactionFailedText(const QString& dbPath) {
            dbPath + QStringLiteral(" with one of the (djlast.mdb) backup files from your c:\\ktrvsnv folder");
 }
 
-UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
+UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock, QString* restoreWaits) {
     Snv1State& st = state();
-    if (st.Run_Mode == 1) return UpkeepResult::NotRun;
+    if (restoreWaits) restoreWaits->clear();
+    // Why a pending restore is not applied at this start, for the caller to tell.
+    const auto restoreWaitsFor = [&](const QString& why) {
+        if (restoreWaits && DatabaseFileExists(dbfile::Restore())) *restoreWaits = why;
+    };
+    if (st.Run_Mode == 1) {
+        restoreWaitsFor(QStringLiteral("the music database is used remotely from this computer"));
+        return UpkeepResult::NotRun;
+    }
     if (!lock.held() && !lock.tryLock()) {
         Skip("DB_Upkeep",
              [] { Fail(QStringLiteral("another instance holds the install folder; the database is left as it is")); });
+        restoreWaitsFor(QStringLiteral("another copy of the program runs from this install folder"));
         return UpkeepResult::NotRun;
     }
     const QString active = st.DB_Path;
     if (IsWorkingCopyName(active)) {
-        Skip("DB_Upkeep",
-             [&] { Fail(active + QStringLiteral(" is a working copy of the upkeep, not an active database")); });
+        const QString why = active + QStringLiteral(" is a working copy of the upkeep, not an active database");
+        Skip("DB_Upkeep", [&] { Fail(why); });
+        restoreWaitsFor(why);
         return UpkeepResult::NotRun;
     }
     dbLock.setDatabase(active);
@@ -48,6 +58,11 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
         const QString why = dbLock.lastError();
         Skip("DB_Upkeep", [&] { Fail(why + QStringLiteral("; no restore, compaction or backup at this start")); });
         dbLock.lockShared();
+        // The copy that holds the lock has the database open: SQLite's own locks name its process.
+        const QString who = DatabaseUser(active);
+        restoreWaitsFor(who.isEmpty() || who == QLatin1String("this program")
+                            ? why
+                            : who + QStringLiteral(" has ") + active + QStringLiteral(" open"));
         return UpkeepResult::NotRun;
     }
     // Every copy holds the database's lock shared while it has the file open.
@@ -70,6 +85,7 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
     };
     if (const QString who = otherUser(); !who.isEmpty()) {
         Skip("DB_Upkeep", [&] { Fail(who + QStringLiteral("; no restore, compaction or backup at this start")); });
+        restoreWaitsFor(who);
         return UpkeepResult::NotRun;
     }
     const QString target = CompactionTarget(active);
@@ -84,12 +100,20 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock) {
 
     // 1. A pending restore replaces the active database; it is deleted only once it is in place.
     if (DatabaseFileExists(dbfile::Restore())) {
+        QString notApplied;
         Skip("DB_Upkeep: restore", [&] {
             QString why;
-            if (const QString who = otherUser(); !who.isEmpty()) Fail(who + QStringLiteral("; the restore waits"));
-            if (!ReplaceDatabaseFile(dbfile::Restore(), active, &why)) Fail(why);
+            if (const QString who = otherUser(); !who.isEmpty()) {
+                notApplied = who;
+                Fail(who + QStringLiteral("; the restore waits"));
+            }
+            if (!ReplaceDatabaseFile(dbfile::Restore(), active, &why)) {
+                notApplied = QStringLiteral("it cannot be copied over ") + active + QStringLiteral(": ") + why;
+                Fail(why);
+            }
             if (!RemoveDatabaseFile(dbfile::Restore())) Fail(QStringLiteral("cannot delete ") + dbfile::Restore());
         });
+        if (!notApplied.isEmpty()) restoreWaitsFor(notApplied);
     }
 
     // 2. Probe.

@@ -61,7 +61,13 @@ enum class UpkeepResult {
 //
 // A failing file operation is skipped (one line through Skip) and the next
 // step runs.
-UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock);
+//
+// When djrestore.mdb is pending and this upkeep does not apply it (it does
+// not run, or the copy fails), *restoreWaits says why, naming what holds the
+// database open where that is the reason ("process 1234 (sqlite3) has
+// c:\ktrvsnv\dj1.mdb open"); "" otherwise. The restore stays pending for
+// the next start.
+UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock, QString* restoreWaits = nullptr);
 
 // The message shown when the database cannot be compacted.
 QString CompactionFailedText(const QString& dbPath);

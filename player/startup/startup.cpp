@@ -296,11 +296,19 @@ void Main() {
         Forms::unload<frmTypeLookup>();
     });
 
-    // Settings made anew are told once in the setup window too.
-    if (settingsReset) {
-        Skip("Main: settings reset", [] {
+    // Settings made anew are told once in the setup window too, and so is a
+    // restore that waits at a start that opens no box.
+    QStringList notes;
+    if (settingsReset) notes << SettingsResetText();
+    if (const QString restore = RestorePendingNotice(); !restore.isEmpty()) notes << restore;
+    if (!notes.isEmpty()) {
+        Skip("Main: setup notes", [&] {
+            // The check boxes, bound as the window loads, set Run_Mode from the
+            // remote box alone: a start that runs the jukebox by itself still does.
+            const int runMode = st.Run_Mode;
             frmSetup& setup = frmSetup::instance();
-            setup.ShowNotice(SettingsResetText());
+            st.Run_Mode = runMode;
+            setup.ShowNotice(notes.join(QLatin1Char(' ')));
             PlaceStandard(setup);
             setup.Show();
         });

@@ -35,10 +35,36 @@ QString DamagedDatabaseText(const QString& dbPath, const QString& backup) {
            QStringLiteral(" in its place? The damaged file is kept as ") + dbPath + QStringLiteral(".damaged");
 }
 
+QString RestorePendingText(const QString& why) {
+    return QStringLiteral("The database restore you ordered was NOT applied at this start: ") + why +
+           QStringLiteral(
+               ". It stays pending and is applied at the first start that has the database to itself: "
+               "close what holds it open, then start the program again.");
+}
+
 namespace {
 
 // Whether the settings row names DB_Path (read from it, or saved in it).
 bool g_settingsNameDatabase = false;
+
+// The pending restore as the setup window's note tells it at the end of an unattended start.
+QString g_restoreNotice;
+
+// A restore the operator ordered that this start does not apply: said in
+// the log, and to the operator. A start that runs the jukebox by itself
+// (Auto Start) may have nobody at the program, and a box would hold its
+// start until someone answers: it shows the setup window with the note at
+// the end of start-up instead. Any other start waits for the operator to
+// press Run anyway, so the box holds nothing that would otherwise play.
+void tellRestorePending(const QString& why) {
+    const QString text = RestorePendingText(why);
+    Notice("Upkeep_Step", text);
+    if (state().Run_Mode == 2) {
+        g_restoreNotice = text;
+        return;
+    }
+    MsgBox(text, vbOKOnly + vbExclamation, QStringLiteral("SNVMS DATABASE RESTORE PENDING"));
+}
 
 // A damaged music database: named, and the newest backup offered in its
 // place. True when the backup is now at dbPath.
@@ -82,6 +108,7 @@ bool columnTrue(Recordset& rs, int ordinal, const char* where) {
 
 bool Read_Setup() {
     Snv1State& st = state();
+    g_restoreNotice.clear();
     Screen::SetBusy(true);
     frmSetup& setup = frmSetup::instance();
     setup.setVisible(false);
@@ -149,15 +176,20 @@ bool Read_Setup() {
     return true;
 }
 
+QString RestorePendingNotice() { return g_restoreNotice; }
+
 bool Upkeep_Step(InstanceLock& lock, DatabaseLock& dbLock) {
+    g_restoreNotice.clear();
     if (!g_settingsNameDatabase) {
-        Skip("Upkeep_Step", [] {
-            Fail(QStringLiteral("the settings row does not name ") + state().DB_Path +
-                 QStringLiteral("; no restore, compaction or backup at this start"));
-        });
+        const QString why = QStringLiteral("the settings row does not name ") + state().DB_Path;
+        Skip("Upkeep_Step", [&] { Fail(why + QStringLiteral("; no restore, compaction or backup at this start")); });
+        if (DatabaseFileExists(dbfile::Restore())) tellRestorePending(why);
         return true;
     }
-    if (DB_Upkeep(lock, dbLock) != UpkeepResult::CompactionFailed) return true;
+    QString restoreWaits;
+    const UpkeepResult result = DB_Upkeep(lock, dbLock, &restoreWaits);
+    if (!restoreWaits.isEmpty()) tellRestorePending(restoreWaits);
+    if (result != UpkeepResult::CompactionFailed) return true;
     frmSetup& setup = frmSetup::instance();
     setup.StartupStopped = true;
     PlaceStandard(setup);

@@ -58,8 +58,16 @@ QString DamagedDatabaseText(const QString& dbPath, const QString& backup);
 // false returned; start-up must return at once.
 bool Read_Setup();
 
+// What the operator is told when the restore ordered in the setup window
+// (djrestore.mdb) is not applied at this start, and why.
+QString RestorePendingText(const QString& why);
+
 // Start-up step 9 (call it only when Run_Mode is not 1): the upkeep
-// (db_upkeep.h). When the database cannot be compacted, the message has been
+// (db_upkeep.h). A pending restore that it does not apply is said in the
+// log and to the operator (RestorePendingText): in a box ("SNVMS DATABASE
+// RESTORE PENDING"), or, at a start that runs the jukebox by itself
+// (Run_Mode 2), which opens no box, through RestorePendingNotice for the
+// setup window's note. When the database cannot be compacted, the message has been
 // shown; the setup window is shown so the operator can change or restore the
 // database, closing it ends the program, and false is returned: start-up
 // ends here (no further window loads, no query catalogue). True otherwise,
@@ -67,5 +75,8 @@ bool Read_Setup();
 // settings row does not name DB_Path because it could not be read or saved:
 // no upkeep runs on a database the settings do not name).
 bool Upkeep_Step(InstanceLock& lock, DatabaseLock& dbLock);
+// The pending restore as this start's Upkeep_Step left it for the setup
+// window's note; "" when there is nothing to tell there.
+QString RestorePendingNotice();
 
 }  // namespace snv

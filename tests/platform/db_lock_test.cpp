@@ -176,4 +176,26 @@ TEST_F(DatabaseLockTest, ASlotWhoseFileWasRemovedIsUnknownUntilItsHolderTakesItA
     EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Nobody);
 }
 
+// A slot whose lock file was replaced by something its holder cannot lock
+// (here a folder): the holder does not have it, and each later check tries
+// again until it is held on the file then at the path.
+TEST_F(DatabaseLockTest, ASlotThatCannotBeHeldAgainIsTriedAgainAtEachCheck) {
+    using Holder = DatabaseSlotLock::Holder;
+    DatabaseSlotLock holder;
+    ASSERT_TRUE(holder.hold(db(), 7)) << holder.lastError().toStdString();
+    const QString file = DatabaseSlotLock::slotFileOf(db());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    EXPECT_FALSE(holder.keep());
+    EXPECT_FALSE(holder.keep());
+    EXPECT_FALSE(holder.lastError().isEmpty());
+
+    ASSERT_TRUE(QDir().rmdir(file));
+    ASSERT_TRUE(holder.keep()) << holder.lastError().toStdString();
+    EXPECT_TRUE(holder.held() && holder.onItsFile());
+    EXPECT_EQ(DatabaseSlotLock::holderOf(db(), 7), Holder::Someone);
+    holder.release();
+    EXPECT_FALSE(holder.keep()) << "a slot let go is not taken again";
+}
+
 }  // namespace snv

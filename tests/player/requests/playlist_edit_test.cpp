@@ -8,15 +8,20 @@
 
 #include <sqlite3.h>
 
+#include <stdio.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <functional>
 
+#include "platform/child_process.h"
 #include "platform/db_lock.h"
 #include "platform/paths.h"
 #include "platform/datetime.h"
+#include "platform/process_identity.h"
 #include "player/requests/chart_playlists.h"
 #include "player/requests/playlist_edit.h"
 #include "player/requests/request.h"
@@ -238,47 +243,96 @@ TEST_F(PlaylistEditTest, AnotherCopysLiveEditSurvivesThisCopysNightlyPassStartAn
     EXPECT_EQ(other.owner.songs(other.db), (std::optional<std::set<long long>>{{banana, cherry}}));
 }
 
+// Replaces a file by a copy of itself, as a sync or restore tool does: the
+// same bytes under the same name, a new file.
+bool replaceByACopy(const QString& path) {
+    const QString copy = path + QStringLiteral(".copy");
+    QFile::remove(copy);
+    return QFile::copy(path, copy) &&
+           ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
 // Whether a mark's owner is gone: its slot lock answers for a copy on any
-// computer; a mark without one is asked by its process on this computer only.
+// computer. A mark of this computer names its process (number, program,
+// start): while that very process runs the edit is its own, whatever the
+// lock file says; a number that has been handed to another process since
+// (another program, a later start of the same program, a start of an
+// earlier boot, this very process) is an owner gone. A mark of an earlier
+// version (number only) is asked by its number on this computer only.
 TEST_F(PlaylistEditTest, AMarkIsUndoneOnlyWhenItsOwnerIsKnownToBeGone) {
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
     ASSERT_TRUE(ended.waitForStarted(30000));
     const long long endedPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished(30000));
+    // Another process of this computer that runs throughout.
+    QProcess running;
+    endWithProgram(running);
+    running.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(running.waitForStarted(30000));
+    const long long runningPid = running.processId();
+    const ProcessIdentity its = processIdentity(runningPid);
+    ASSERT_FALSE(its.program.isEmpty());
+    ASSERT_FALSE(its.started.isEmpty());
+    const QString boot = its.started.section(QLatin1Char(' '), 0, 0);
+    const ProcessIdentity none;
+    const ProcessIdentity anotherProgram{QStringLiteral("/opt/elsewhere/bin/snv1"), QString()};
+    const ProcessIdentity laterStart{its.program, boot + QStringLiteral(" 1")};
+    const ProcessIdentity earlierBoot{its.program, QStringLiteral("an-earlier-boot ") + its.started.section(' ', 1)};
     const QString here = QSysInfo::machineHostName();
     const QString elsewhere = QStringLiteral("not-") + here;
     const long long self = QCoreApplication::applicationPid();
-    // A slot "free" was held on this lock file by a copy that has ended.
+    const ProcessIdentity me = processIdentity(self);
+    // A slot "free" was held on this lock file by a copy that has ended; one
+    // "replaced" is held on a lock file someone has since replaced by a copy.
+    enum Slot { NoSlot, SlotHeld, SlotFree, SlotReplaced };
     const struct {
         const char* name;
-        bool locked, slotHeld;
+        Slot slot;
         QString host;
         long long pid;
+        ProcessIdentity owner;
         bool undone;
     } cases[] = {
-        {"slot held, another computer", true, true, elsewhere, endedPid, false},
-        {"slot free, another computer", true, false, elsewhere, self, true},
-        {"no slot, this computer, process ended", false, false, here, endedPid, true},
-        {"no slot, this computer, process runs", false, false, here, self, false},
-        {"no slot, another computer", false, false, elsewhere, endedPid, false},
+        {"slot held, another computer", SlotHeld, elsewhere, endedPid, none, false},
+        {"slot free, another computer", SlotFree, elsewhere, self, none, true},
+        {"no slot, this computer, process ended", NoSlot, here, endedPid, none, true},
+        {"no slot, this computer, process runs", NoSlot, here, runningPid, none, false},
+        {"no slot, another computer", NoSlot, elsewhere, endedPid, none, false},
+        {"this computer, its process runs, slot lock file replaced by a copy", SlotReplaced, here, runningPid, its,
+         false},
+        {"this computer, its process runs, no slot", NoSlot, here, runningPid, its, false},
+        {"this computer, its process ended, slot lock file replaced by a copy", SlotReplaced, here, endedPid, its,
+         true},
+        {"this computer, the number is another program's now", NoSlot, here, runningPid, anotherProgram, true},
+        {"this computer, the number is a later process's now", NoSlot, here, runningPid, laterStart, true},
+        {"this computer, a process of an earlier boot", NoSlot, here, runningPid, earlierBoot, true},
+        {"this computer, the number is this process's now", NoSlot, here, self, me, true},
     };
     ASSERT_TRUE(requests::EnsurePlaylistEditTables(db));
+    const QString slotFile = DatabaseSlotLock::slotFileOf(MapPath(state().DB_Path));
     long long id = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ++id;
         ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 3 WHERE RecID = ?1"), {apple}));
-        ASSERT_TRUE(db.executeNative(
-            QStringLiteral("INSERT INTO PlaylistEdits (ID, Host, Pid, Locked) VALUES (?1, ?2, ?3, ?4)"),
-            {Value(id), Value(c.host), Value(c.pid), Value(c.locked ? 1 : 0)}));
+        ASSERT_TRUE(
+            db.executeNative(QStringLiteral("INSERT INTO PlaylistEdits (ID, Host, Pid, Locked, Program, Started) "
+                                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                             {Value(id), Value(c.host), Value(c.pid), Value(c.slot == NoSlot ? 0 : 1),
+                              c.owner.program.isEmpty() ? Value() : Value(c.owner.program),
+                              c.owner.started.isEmpty() ? Value() : Value(c.owner.started)}))
+            << db.lastError().toStdString();
         ASSERT_TRUE(db.executeNative(
             QStringLiteral("INSERT INTO PlaylistEditSongs (EditID, SongRecID, PlayOrder) VALUES (?1, ?2, 3)"),
             {Value(id), Value(apple)}));
         DatabaseSlotLock slot;
-        if (c.locked) {
+        if (c.slot != NoSlot) {
             ASSERT_TRUE(slot.hold(MapPath(state().DB_Path), id)) << slot.lastError().toStdString();
-            if (!c.slotHeld) slot.release();
+            if (c.slot == SlotFree) slot.release();
+            if (c.slot == SlotReplaced) {
+                ASSERT_TRUE(replaceByACopy(slotFile));
+            }
         }
 
         DatabaseLock lock;
@@ -288,6 +342,58 @@ TEST_F(PlaylistEditTest, AMarkIsUndoneOnlyWhenItsOwnerIsKnownToBeGone) {
         ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM PlaylistEdits")));
         ASSERT_TRUE(db.executeNative(QStringLiteral("DELETE FROM PlaylistEditSongs")));
     }
+}
+
+// A sync or restore tool writes a copy of the slot lock file over it while
+// this copy edits: its lock stays on the old file until its minute's
+// check, and the copy's bytes say the slot was held and let go. Another
+// copy's start meanwhile leaves the edit alone, and the save goes through.
+TEST_F(PlaylistEditTest, AnEditWhoseSlotLockFileWasReplacedByACopyOfItselfIsKeptAndSaved) {
+    editWithNumbers();  // Cherry 1, banana 2
+    ASSERT_TRUE(replaceByACopy(DatabaseSlotLock::slotFileOf(home.filePath("dj1.mdb"))));
+
+    DatabaseLock lock;
+    nextStart(lock);
+    EXPECT_EQ(field(cherry, "Sel"), "1");
+    EXPECT_EQ(field(banana, "Sel"), "2");
+    EXPECT_EQ(marks(), 1);
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Thankyou! Your List Is Saved!"));
+        press(page().BtnSrt(11));
+        boxes.verifyDone();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(\"Song RecID\" || ':' || \"Play Order\") FROM (SELECT * "
+                                       "FROM Playlist WHERE \"Playlist RecID\" = ?1 ORDER BY \"Play Order\")"),
+                        {Value(state().Pl_Id)})
+                  .value_or(Value())
+                  .toText(),
+              QStringLiteral("%1:1,%2:2").arg(cherry).arg(banana));
+    EXPECT_EQ(openRequests(), 0);
+}
+
+// A slot lock file replaced by something this copy cannot lock (here a
+// folder; a file it may not write does the same): the edit says once that
+// it is not protected, its slot is tried again at each minute's check, and
+// it says when the slot is held again.
+TEST_F(PlaylistEditTest, ASlotThatCannotBeHeldAgainIsTriedEachMinuteAndSaidOnce) {
+    editWithNumbers();
+    const QString dbFile = home.filePath("dj1.mdb");
+    const QString slotFile = DatabaseSlotLock::slotFileOf(dbFile);
+    testing::LogCapture log;
+    ASSERT_TRUE(QFile::remove(slotFile));
+    ASSERT_TRUE(QDir().mkdir(slotFile));
+    for (int minute = 0; minute < 3; ++minute) KeepDatabaseLocks();
+    EXPECT_EQ(log.containing(QStringLiteral("the edit is not protected")).size(), 1)
+        << log.lines().join('\n').toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(slotFile));
+    KeepDatabaseLocks();
+    EXPECT_EQ(DatabaseSlotLock::holderOf(dbFile, requests::ownPlaylistEdit().id()), DatabaseSlotLock::Holder::Someone);
+    EXPECT_EQ(log.containing(QStringLiteral("the edit is protected again")).size(), 1)
+        << log.lines().join('\n').toStdString();
+    KeepDatabaseLocks();
+    EXPECT_EQ(log.containing(QStringLiteral("protected")).size(), 2) << "nothing more to say";
 }
 
 // A share that keeps locks per computer (or a slot lock file removed while

@@ -258,7 +258,7 @@ TEST_F(DbUpkeepTest, ADatabaseAnotherProcessHasOpenIsNotReplacedAlsoWhenItsLockF
         SkipLog log;
         EXPECT_EQ(upkeep(), UpkeepResult::NotRun);
         ASSERT_EQ(log.entries().size(), 1) << log.entries().join('\n').toStdString();
-        EXPECT_TRUE(log.entries()[0].contains(QStringLiteral("process %1 has").arg(other.processId())))
+        EXPECT_TRUE(log.entries()[0].contains(QStringLiteral("process %1 (sqlite3) has").arg(other.processId())))
             << log.entries()[0].toStdString();
     }
     EXPECT_EQ(inode(shared), before);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/child_process.h"
 #include "platform/database.h"
 #include "platform/db_lock.h"
 #include "platform/errors.h"
@@ -37,6 +39,7 @@
 #include "tests/support/another_copy.h"
 #include "tests/support/startup_fixture.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_services.h"
 #include "tests/support/tmpfs_mount.h"
@@ -411,6 +414,81 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
     Main();
     EXPECT_TRUE(log.entries().filter(SettingsResetText()).isEmpty());
     EXPECT_FALSE(frmSetup::isLoaded());
+}
+
+// A restore ordered in the setup window while SQLite's shell has the
+// library open (an idle connection, as the README invites): each start says
+// that the restore waits and names the shell's process, in a box, or, at a
+// start that runs the jukebox by itself, in the setup window's note without
+// a box. The first start after the shell closed applies it.
+TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppliedOnceItCan) {
+    installDatabases();
+    ASSERT_TRUE(CreateMusicDatabase(home.filePath("djrestore.mdb")));
+    {
+        Database d = Database::open(home.filePath("djrestore.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES ('restored')"));
+    }
+    QProcess shell;
+    endWithProgram(shell);
+    shell.start(QStringLiteral("sqlite3"), {home.filePath("dj1.mdb")});
+    ASSERT_TRUE(shell.waitForStarted(30000));
+    QByteArray said;
+    shell.write("SELECT count(*) FROM Recordings1;\n.print opened\n");
+    ASSERT_TRUE(testing::waitReal(
+        [&] {
+            said += shell.readAllStandardOutput();
+            return said.contains("opened");
+        },
+        60000))
+        << said.constData();
+    const QString named = QStringLiteral("process %1 (sqlite3) has ").arg(shell.processId());
+
+    const struct {
+        const char* what;
+        bool autoStart;
+    } starts[] = {{"a start the operator runs", false}, {"a start that runs the jukebox by itself", true}};
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.what);
+        setSetupColumn("Use Schedule", Value(c.autoStart));
+        SkipLog log;
+        ScriptedDialogs boxes;
+        if (!c.autoStart) boxes.answerMsgBox(vbOK, "The database restore you ordered was NOT applied at this start");
+        Main();
+        ASSERT_FALSE(programEnded());
+        boxes.verifyDone();
+        QString told;
+        if (c.autoStart) {
+            EXPECT_TRUE(boxes.shown().empty());
+            ASSERT_TRUE(frmSetup::isLoaded());
+            EXPECT_TRUE(frmSetup::instance().Visible());
+            EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
+            told = frmSetup::instance().lblNotice.Caption();
+            EXPECT_EQ(state().Run_Mode, 2) << "the note holds nothing: the jukebox still starts by itself";
+        } else {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].title, "SNVMS DATABASE RESTORE PENDING");
+            told = boxes.shown()[0].text;
+            EXPECT_FALSE(frmSetup::isLoaded());
+        }
+        EXPECT_TRUE(told.startsWith("The database restore you ordered was NOT applied at this start: " + named))
+            << told.toStdString();
+        EXPECT_EQ(log.entries().filter(told).size(), 1) << log.entries().join('\n').toStdString();
+        EXPECT_TRUE(exists("djrestore.mdb"));
+        EXPECT_EQ(titles("dj1.mdb"), "");
+        endRun();
+    }
+
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    setSetupColumn("Use Schedule", Value(false));
+    SkipLog log;
+    ScriptedDialogs boxes;  // nothing to tell
+    Main();
+    ASSERT_FALSE(programEnded());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(exists("djrestore.mdb"));
+    EXPECT_EQ(titles("dj1.mdb"), "restored");
+    EXPECT_EQ(titles("djlast.mdb"), "restored");
 }
 
 TEST_F(MainTest, ASecondInstallFolderNamingTheSameDatabaseLeavesItToTheFirstCopyUntilThatEnds) {

@@ -5,15 +5,18 @@
 // in playlist mode with songs numbered, or just started. Every wait is
 // bounded.
 #include <signal.h>
+#include <stdio.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/child_process.h"
 #include "platform/database.h"
+#include "platform/db_lock.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "player/library/schema.h"
@@ -116,6 +119,14 @@ protected:
         ASSERT_TRUE(waitReal([&] { return h.ready() || !h.running(); }, 120000));
         ASSERT_TRUE(h.running()) << h.failure();
     }
+    // A second install folder whose settings name this folder's music database.
+    void secondFolderOnThisDatabase(QTemporaryDir& second) {
+        ASSERT_TRUE(second.isValid());
+        ASSERT_TRUE(CreateSetupDatabase(second.filePath("Setup.mdb")));
+        Database setup = Database::open(second.filePath("Setup.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(
+            setup.executeNative("UPDATE Setup SET \"Active Database\" = ?1", {Value(home.filePath("dj1.mdb"))}));
+    }
     QTemporaryDir home;
 };
 
@@ -144,13 +155,7 @@ TEST_F(UnsavedPlaylistTest, AnEditEndedBySigtermOrSigkillLeavesNoOpenRequestAtTh
 // and keeps the requests made after the kill, also on a numbered song.
 TEST_F(UnsavedPlaylistTest, OnADatabaseSharedWithASecondInstallFolderAKilledEditIsUndoneAndLaterRequestsStay) {
     QTemporaryDir second;
-    ASSERT_TRUE(second.isValid());
-    ASSERT_TRUE(CreateSetupDatabase(second.filePath("Setup.mdb")));
-    {
-        Database setup = Database::open(second.filePath("Setup.mdb"), nullptr, Database::Sharing::Separate);
-        ASSERT_TRUE(
-            setup.executeNative("UPDATE Setup SET \"Active Database\" = ?1", {Value(home.filePath("dj1.mdb"))}));
-    }
+    ASSERT_NO_FATAL_FAILURE(secondFolderOnThisDatabase(second));
     Holder other;
     ASSERT_NO_FATAL_FAILURE(startIn(other, "start", second.path()));
     {
@@ -171,6 +176,30 @@ TEST_F(UnsavedPlaylistTest, OnADatabaseSharedWithASecondInstallFolderAKilledEdit
     EXPECT_EQ(openRequests().toStdString(), "Song 02, Song 50") << "the edit's numbers go, the later requests stay";
     EXPECT_TRUE(other.running()) << other.failure();
     for (Holder* h : {&next, &other}) {
+        h->proc.terminate();
+        EXPECT_TRUE(h->proc.waitForFinished(20000));
+    }
+}
+
+// The slot lock file replaced by a copy of itself (a sync or restore tool:
+// cp, then mv over it) while a copy edits: a copy from a second install
+// folder started within the minute sees the editing copy's process run on
+// this computer and leaves its edit alone.
+TEST_F(UnsavedPlaylistTest, AnEditWhoseSlotLockFileWasReplacedByACopySurvivesAnotherCopysStart) {
+    QTemporaryDir second;
+    ASSERT_NO_FATAL_FAILURE(secondFolderOnThisDatabase(second));
+    Holder editing;
+    ASSERT_NO_FATAL_FAILURE(startIn(editing, "edit"));
+    ASSERT_EQ(openRequests(), "Song 01, Song 02, Song 03");
+    const QString slotFile = DatabaseSlotLock::slotFileOf(home.filePath("dj1.mdb"));
+    ASSERT_TRUE(QFile::copy(slotFile, slotFile + ".copy"));
+    ASSERT_EQ(::rename(QFile::encodeName(slotFile + ".copy").constData(), QFile::encodeName(slotFile).constData()), 0);
+
+    Holder other;
+    ASSERT_NO_FATAL_FAILURE(startIn(other, "start", second.path()));
+    EXPECT_EQ(openRequests().toStdString(), "Song 01, Song 02, Song 03") << "the live edit keeps its numbers";
+    EXPECT_TRUE(editing.running()) << editing.failure();
+    for (Holder* h : {&other, &editing}) {
         h->proc.terminate();
         EXPECT_TRUE(h->proc.waitForFinished(20000));
     }

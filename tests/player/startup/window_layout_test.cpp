@@ -29,6 +29,7 @@
 #include "player/startup/dj_main.h"
 #include "player/startup/frm_setup.h"
 #include "player/startup/frm_system_info.h"
+#include "player/startup/startup_db.h"
 #include "platform/cd_sim.h"
 #include "platform/encoder.h"
 #include "platform/encoder_sim.h"
@@ -195,6 +196,13 @@ TEST_F(PlayerWindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
              EXPECT_TRUE(EnsureInstallDatabases());
              frmSetup& w = frmSetup::instance();
              w.ShowNotice(SettingsResetText());
+             return w;
+         }},
+        {"Setup with the note of a restore that waits",
+         []() -> Form& {
+             EXPECT_TRUE(EnsureInstallDatabases());
+             frmSetup& w = frmSetup::instance();
+             w.ShowNotice(RestorePendingText(QStringLiteral("process 123456 (sqlite3) has c:\\ktrvsnv\\dj1.mdb open")));
              return w;
          }},
         {"Intake", []() -> Form& { return Mailfrm::instance(); }},
