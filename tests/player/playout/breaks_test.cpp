@@ -151,9 +151,9 @@ TEST_F(BreakTest, OrderArmsStartsWithBreakPausesAtTheMarkedPlayerAndEndsWithResu
     o.Sm_SetEnd = true;  // player 1 mixes into player 2, which then pauses
     ASSERT_TRUE(WriteBreakOrder(o));
 
-    // The poll every 150 ticks takes the order and deletes the file.
+    // The first tick takes the order and deletes the file.
     ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 1; }, 60));
-    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 45.0);
+    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 0.0);
     EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
     EXPECT_EQ(page().Command7.Caption(), "Break");
 
