@@ -14,6 +14,7 @@
 #include "platform/datetime.h"
 #include "platform/media_sim.h"
 #include "platform/paths.h"
+#include "platform/recordset.h"
 #include "platform/timer.h"
 #include "player/playout/breaks.h"
 #include "player/playout/frm_viewer.h"
@@ -21,12 +22,14 @@
 #include "player/startup/dj_main.h"
 #include "shared/break_order.h"
 #include "shared/station_files.h"
+#include "station/manager/break_scheduler.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/main_tick.h"
 #include "station/state.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/schedule_rows.h"
 #include "tests/support/test_services.h"
+#include "tests/support/text_lines.h"
 
 namespace snv::testing {
 namespace {
@@ -624,6 +627,81 @@ TEST_F(BreakHandoverTest, AStationManagerAwayAcrossAShortBreakDelaysNoBreakAfter
         EXPECT_EQ(log.entries().filter("late: its order came at").size(), c.late ? 1 : 0) << said.toStdString();
         for (const char* loss : {"is dropped", "did not run", "is skipped"})
             EXPECT_EQ(log.entries().filter(loss).size(), 0) << loss << "\n" << said.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// The station manager's judgement of a take, from the record the main
+// program's own order intake wrote: an order it held ran, however late the
+// station manager saw it gone; one it dropped (taken after the break's end)
+// did not, and the moment named is the main program's. Without a record of
+// this order (an older main program, or the record of another order) the
+// moment the station manager first saw it gone decides, as before.
+TEST_F(BreakHandoverTest, TheStationManagerJudgesATakeBySnv1sRecordOfIt) {
+    const double day = DatePart(clock.now());
+    const auto hms = [day](int h, int m, int s) { return day + TimeSerial(h, m, s); };
+    enum Taker { Snv1, OlderSnv1, OlderSnv1AfterAnotherTake };
+    const struct {
+        const char* name;
+        Taker taker;
+        double takenAt, seenGoneAt;  // the break runs from 20:00 to 20:30
+        double missedAt;             // the moment the log names, 0: not missed
+    } cases[] = {
+        {"held, seen gone after the end", Snv1, hms(19, 55, 0), hms(20, 31, 0), 0},
+        {"held inside the break, seen gone after the end", Snv1, hms(20, 29, 59), hms(20, 30, 30), 0},
+        {"dropped after the end, seen gone later", Snv1, hms(20, 30, 10), hms(20, 32, 0), hms(20, 30, 10)},
+        {"no record, seen gone after the end", OlderSnv1, hms(19, 55, 0), hms(20, 31, 0), hms(20, 31, 0)},
+        {"no record, seen gone before the end", OlderSnv1, hms(19, 55, 0), hms(20, 29, 0), 0},
+        {"a record of another order", OlderSnv1AfterAnotherTake, hms(19, 55, 0), hms(20, 31, 0), hms(20, 31, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        QFile::remove(MapPath(BreakTakePath()));
+        const QString orderFile = MapPath(BreakOrderPath());
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        ScheduleRow news = ScheduleRow::daily("news", day);
+        ASSERT_TRUE(news.times(TimeSerial(20, 0, 0), TimeSerial(20, 30, 0)).insertInto(db));
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, "Schedule"));
+        station::SnvstState& st = station::state();
+        clock.set(hms(19, 50, 0));
+        station::ScheduleScan(rs, st, clock.now(), orderFile, {});
+        ASSERT_TRUE(QFile::exists(orderFile));
+
+        clock.set(c.takenAt);
+        if (c.taker == Snv1) {
+            SM_Check();
+        } else {
+            if (c.taker == OlderSnv1AfterAnotherTake) {
+                const BreakOrder other = *ParseBreakOrder(FileBytes(orderFile));
+                BreakOrder earlier = other;
+                earlier.Sm_BrkStart = TimeSerial(19, 0, 0);
+                ASSERT_TRUE(WriteBreakTake(BreakTake{earlier, false, hms(19, 52, 0)}));
+            }
+            ASSERT_TRUE(RemoveBreakOrder());
+        }
+        ASSERT_FALSE(QFile::exists(orderFile));
+
+        SkipLog log;
+        clock.set(c.seenGoneAt);
+        EXPECT_TRUE(station::breakOrderMoved(st, clock.now(), orderFile));
+        station::ScheduleScan(rs, st, clock.now(), orderFile, {});
+        const QStringList missed = log.entries().filter("\"news\" did not run");
+        if (c.missedAt > 0) {
+            ASSERT_EQ(missed.size(), 1) << log.entries().join('\n').toStdString();
+            EXPECT_TRUE(
+                missed[0].contains("snv1 took its order at " + CDateText(c.missedAt) + ", after the break's end"))
+                << missed[0].toStdString();
+        } else {
+            EXPECT_TRUE(missed.isEmpty()) << missed.join('\n').toStdString();
+        }
+        EXPECT_EQ(st.Sch_Missed.size(), c.missedAt > 0 ? 1u : 0u);
     }
 }
 
