@@ -162,6 +162,11 @@ struct Snv1State {
     int Sm_Loaded = 0, Brk_Phase = kBrkNone, Tick_Cnt = 0, Ply_Pause = 0;  // Brk_Phase: kBrk...
     // The break order last dropped because its end had come (logged once).
     QString Sm_Dropped;
+    // When the order held was taken from djsm.ini (a full date-time).
+    double Sm_TakenAt = 0;
+    // Why the held-break file could not be read, as last logged ("" once it
+    // reads or is gone), so that it is said once.
+    QString Sm_HeldUnread;
 
     // Log
     int Log_Mode = kLogOff;  // kLog...

@@ -1,6 +1,8 @@
 #include "shared/break_order.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -165,6 +167,53 @@ std::optional<BreakOrder> ParseBreakOrder(const QByteArray& bytes, QString* prob
     if (!parseBracketed(items[12], true, &o.Sm_BrkDate)) return fault(13, QStringLiteral("not a bracketed date"));
     if (!parseCount(items[15], &o.Sm_BlkSongs)) return fault(16, QStringLiteral("not a whole number"));
     return o;
+}
+
+bool SameBreakOrder(const BreakOrder& a, const BreakOrder& b) {
+    return BreakOrderLines(a).mid(0, 24) == BreakOrderLines(b).mid(0, 24);
+}
+
+QString BreakTakeBeside(const QString& orderFile) {
+    return QFileInfo(orderFile).absoluteDir().filePath(QFileInfo(MapPath(BreakTakePath())).fileName());
+}
+
+namespace {
+const QLatin1String kTaken("Taken"), kDropped("Dropped");
+
+// A moment cut to its whole second.
+double wholeSecond(double v) { return LinearToDate(std::floor(DateToLinear(v) * kDaySeconds + 1e-6) / kDaySeconds); }
+}  // namespace
+
+bool WriteBreakTake(const BreakTake& take, const QString& path) {
+    QStringList lines = BreakOrderLines(take.order);
+    lines[24] = take.dropped ? kDropped : kTaken;
+    lines[25] = QLatin1Char('[') + CDateText(wholeSecond(take.at)) + QLatin1Char(']');
+    return WriteLines(path, lines, ItemWriter::Mode::Replace, /*atomic=*/true);
+}
+
+std::optional<BreakTake> ReadBreakTake(const QString& path) {
+    QFile f(MapPath(path));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    std::optional<BreakOrder> order = ParseBreakOrder(bytes);
+    if (!order) return std::nullopt;
+    ItemReader reader = ItemReader::fromBytes(bytes);
+    QString items[26];
+    for (QString& item : items)
+        if (!reader.read(item)) return std::nullopt;
+    BreakTake take;
+    take.order = *order;
+    const QString outcome = items[24].trimmed();
+    if (outcome.compare(kDropped, Qt::CaseInsensitive) == 0) take.dropped = true;
+    else if (outcome.compare(kTaken, Qt::CaseInsensitive) != 0) return std::nullopt;
+    const QString moment = items[25].trimmed();
+    if (moment.size() < 2 || !moment.startsWith(QLatin1Char('[')) || !moment.endsWith(QLatin1Char(']')))
+        return std::nullopt;
+    const QString inner = moment.mid(1, moment.size() - 2);
+    bool ok = false;
+    take.at = ParseDateText(inner, &ok);
+    if (!ok || !inner.contains(QLatin1Char('/')) || !inner.contains(QLatin1Char(':'))) return std::nullopt;
+    return take;
 }
 
 BreakOrderRead ReadBreakOrder(const QString& path) {

@@ -89,6 +89,41 @@ BreakOrderRead ReadBreakOrder(const QString& path = BreakOrderPath());
 // Deletes the file; true when it is gone afterwards (also when it was never there).
 bool RemoveBreakOrder(const QString& path = BreakOrderPath());
 
+// Whether two orders are the same order as the file carries them (lines 1
+// to 24 alike).
+bool SameBreakOrder(const BreakOrder& a, const BreakOrder& b);
+
+// djtaken.ini: the main program's record of the order it took last, kept
+// after the break has ended (the held-break file goes then), so that the
+// station manager, finding its order file gone, learns when the order was
+// taken and whether the break was held, even when it was not running at the
+// time. The order's lines 1 to 24 as in djsm.ini, then:
+//
+//  25 Taken or Dropped (the order came after its break's end, nothing held)
+//  26 [the moment of the take] on the taker's clock, cut to the second
+//
+// Written whole (temporary file and rename), before the order file is
+// deleted, so that a reader who finds the order gone finds its record.
+inline QString BreakTakePath() { return QStringLiteral("c:\\ktrvsnv\\djtaken.ini"); }
+
+// The record beside an order file given as a native path.
+QString BreakTakeBeside(const QString& orderFile);
+
+struct BreakTake {
+    BreakOrder order;
+    bool dropped = false;
+    double at = 0;  // the moment taken (or dropped), to the second
+
+    bool operator==(const BreakTake&) const = default;
+};
+
+// Writes the record, the moment cut to its second; false when it could not
+// be written (an existing record is then left as it was).
+bool WriteBreakTake(const BreakTake& take, const QString& path = BreakTakePath());
+
+// The record in the file; nothing when there is none or it is not whole.
+std::optional<BreakTake> ReadBreakTake(const QString& path = BreakTakePath());
+
 // The moments a break is held against the clock, as full date-times.
 //
 // The file gives two times of day and one date line; they are placed so:

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "shared/break_order.h"
 #include "station/broadcast/station_fields.h"
 #include "station/manager/station_info.h"
 
@@ -87,10 +88,22 @@ struct SnvstState {
     double Brk_Until = 0;
     double Brk_From = 0;  // its start (a date and time, 0 for none)
     // That order in the file: the last moment it was seen waiting there (0
-    // once it is gone), and the moment it was first seen gone, taken by
-    // snv1 (0 once the scan has judged it: taken after its break's end, it
-    // did not run).
+    // once it is gone), and the moment snv1 took it, as its record says
+    // (else the moment it was first seen gone); 0 once the scan has judged
+    // the take (dropped by snv1 or taken after its break's end: it did not
+    // run).
     double Brk_Seen = 0, Brk_Taken = 0;
+    // That order as written, and the moment it was written (at a start of
+    // the station manager: the moment it was found waiting), so that snv1's
+    // record of its take (djtaken.ini) is known for this order's: the same
+    // order, taken at or after that moment.
+    BreakOrder Brk_Order;
+    double Brk_Wrote = 0;
+    // What that record said once the order was gone: kTakeHeld, kTakeDropped
+    // (it came after its break's end), or kTakeUnknown (no record of it, as
+    // from an older snv1: judged by Brk_Taken).
+    static constexpr int kTakeUnknown = -1, kTakeHeld = 0, kTakeDropped = 1;
+    int Brk_Take = kTakeUnknown;
     // What the scan has logged of each schedule (by ID), so that it is said
     // once: why it will not run (with the record as it was), and what it
     // waits for.

@@ -1,5 +1,7 @@
 #include "player/playout/breaks.h"
 
+#include <QFileInfo>
+
 #include "platform/datetime.h"
 #include "platform/color.h"
 #include "platform/end.h"
@@ -23,8 +25,9 @@ QString breakSpan(const BreakWindow& w) { return CDateText(w.start) + QStringLit
 
 // The order taken: held (Sm_Loaded 1, Brk_Phase 1) in the program's state and
 // kept in the held-break file for a later start.
-void holdOrder(const BreakOrder& o, const BreakWindow& window) {
+void holdOrder(const BreakOrder& o, const BreakWindow& window, double takenAt) {
     Snv1State& st = state();
+    st.Sm_TakenAt = takenAt;
     st.Sm_Boot = o.Sm_Boot;
     st.Sm_Restart = o.Sm_Restart;
     st.Sm_NewDb = o.Sm_NewDb;
@@ -47,6 +50,16 @@ void holdOrder(const BreakOrder& o, const BreakWindow& window) {
     });
 }
 
+// The record of the take (or the drop) that outlives the break, for the
+// station manager; written before the order file is deleted.
+void recordTake(const BreakOrder& o, bool dropped, double at) {
+    Skip("SM_Check: take record", [&] {
+        if (!WriteBreakTake(BreakTake{o, dropped, at}, MapPath(BreakTakePath())))
+            Fail(QStringLiteral("the record of the break order taken cannot be written to ") +
+                 MapPath(BreakTakePath()));
+    });
+}
+
 void removeOrderFile() {
     Skip("SM_Check: djsm.ini", [] {
         if (!RemoveBreakOrder()) Fail(QStringLiteral("the break order file cannot be deleted"));
@@ -59,13 +72,19 @@ void removeOrderFile() {
 bool recallHeldBreak() {
     const QString path = MapPath(HeldBreakPath());
     const BreakOrderRead read = ReadBreakOrder(path);
-    if (read.status == BreakOrderStatus::Missing) return false;
+    Snv1State& st = state();
     if (read.status == BreakOrderStatus::NotReady) {
-        Notice("SM_Check", QStringLiteral("the held break in ") + path + QStringLiteral(" cannot be read (") +
-                               read.problem + QStringLiteral("); it is let go"));
+        // Said once: the file is looked at on every tick while nothing is
+        // held, and one that cannot be removed (a folder in its place) stays.
+        const QString line = QStringLiteral("the held break in ") + path + QStringLiteral(" cannot be read (") +
+                             read.problem + QStringLiteral("); it is let go");
+        if (line != st.Sm_HeldUnread) Notice("SM_Check", line);
+        st.Sm_HeldUnread = line;
         RemoveBreakOrder(path);
         return false;
     }
+    st.Sm_HeldUnread.clear();
+    if (read.status == BreakOrderStatus::Missing) return false;
     const double now = Now();
     const BreakWindow window = BreakTimes(read.order, now);
     if (BreakEndReached(window, now)) {
@@ -77,7 +96,7 @@ bool recallHeldBreak() {
     Notice("SM_Check", QStringLiteral("the break from ") + breakSpan(window) +
                            QStringLiteral(" was held when the program ended; it holds again, and nothing plays "
                                           "before its end"));
-    holdOrder(read.order, window);
+    holdOrder(read.order, window, st.Sm_TakenAt);
     return true;
 }
 
@@ -103,12 +122,16 @@ void SM_Check() {
         // behind a long break): it would break and resume at once. Dropped.
         const QString line = QStringLiteral("the break order for ") + breakSpan(window) +
                              QStringLiteral(" came after its end; it is dropped, no break is made");
-        if (line != st.Sm_Dropped) Notice("SM_Check", line);
+        if (line != st.Sm_Dropped) {
+            Notice("SM_Check", line);
+            recordTake(o, true, now);
+        }
         st.Sm_Dropped = line;
         removeOrderFile();
         return;
     }
-    holdOrder(o, window);
+    holdOrder(o, window, now);
+    recordTake(o, false, now);
     removeOrderFile();
 }
 
@@ -173,7 +196,8 @@ bool carryOver() {
     const BreakWindow next = BreakTimes(read.order, now);
     if (!BreakStartDue(next, now + kCarryLeadSeconds / kDaySeconds) || BreakEndReached(next, now)) return false;
     const BreakWindow ended = heldWindow();
-    holdOrder(read.order, next);
+    holdOrder(read.order, next, now);
+    recordTake(read.order, false, now);
     removeOrderFile();
     Notice("Brk_TimeStep", QStringLiteral("the break from ") + breakSpan(next) +
                                QStringLiteral(" follows the break that ended ") + CDateText(ended.end) +
@@ -205,16 +229,48 @@ void dropArmedBreak() {
     Skip("Break drop: next order", [] { SM_Check(); });
 }
 
+// Seconds past its start from which a break's start is said to be late (it
+// starts at the first tick past its start).
+constexpr double kLateSeconds = 1.0;
+
+// The break starts later than its time (its order came after it, or the tick
+// was held): the log says by how much, and when the order came.
+void sayLateStart() {
+    const Snv1State& st = state();
+    const double late = (DateToLinear(Now()) - DateToLinear(st.Sm_BrkStartAt)) * kDaySeconds;
+    if (late < kLateSeconds) return;
+    QString line = QStringLiteral("the break from ") + breakSpan(heldWindow()) +
+                   QStringLiteral(" starts %1 s late").arg(late, 0, 'f', 1);
+    if (st.Sm_TakenAt > st.Sm_BrkStartAt) line += QStringLiteral(": its order came at ") + CDateText(st.Sm_TakenAt);
+    Notice("Brk_TimeStep", line);
+}
+
+// The look of every tick: the order file and the held-break file by the
+// names the programs write, a stat each; only a file there is read
+// (SM_Check), and a name in another case is found by the poll.
+bool orderLookFinds() {
+    const QString dir = InstallDir() + QLatin1Char('/');
+    return QFileInfo::exists(dir + BreakOrderPath().section(QLatin1Char('\\'), -1)) ||
+           QFileInfo::exists(dir + HeldBreakPath().section(QLatin1Char('\\'), -1));
+}
+
 }  // namespace
 
 bool Brk_TimeStep() {
     Snv1State& st = state();
+    // Nothing held: an order is taken on the tick it is there, so that one
+    // written late starts at its time, or at once when that has passed.
+    if (st.Sm_Loaded != 1 && st.Run_Mode != 1 && orderLookFinds()) Skip("Break: order look", [] { SM_Check(); });
     if (st.Brk_Phase == kBrkArmed) {
         // Not while the jukebox's first set is still loading (the playout
         // window not yet shown): the request page refuses a Break then.
         if (st.Sm_Loaded > 0 && frmViewer::instance().Visible() && BreakStartDue(heldWindow(), Now())) {
-            if (BreakEndReached(heldWindow(), Now())) dropArmedBreak();
-            else startBreak(true);
+            if (BreakEndReached(heldWindow(), Now())) {
+                dropArmedBreak();
+            } else {
+                sayLateStart();
+                startBreak(true);
+            }
         }
     } else if (st.Brk_Phase == kBrkOn) {
         if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now()) && !carryOver()) endBreak();

@@ -41,15 +41,23 @@ inline QString HeldBreakPath() { return QStringLiteral("c:\\ktrvsnv\\djhold.ini"
 // (BreakEndReached) arms nothing: it is deleted and logged as dropped (once,
 // should it stay). The main window's SM_Check forwards here.
 //
-// Besides the poll every kOrderPollTicks ticks it runs when the jukebox
-// starts (an order written before is taken at once) and at every Resume
-// (the order of the next break waits, unopened, while one is held).
+// It runs on every tick while no break is held and the order file (or the
+// held-break file) is there by the name the programs write, a stat each, so
+// an order is taken on the tick it comes; besides, every kOrderPollTicks
+// ticks (a name in another case), when the jukebox starts (an order written
+// before is taken at once) and at every Resume (the order of the next break
+// waits, unopened, while one is held).
 //
 // A taken order is also written to the held-break file (HeldBreakPath),
 // removed when the break is released. While nothing is held, that file
 // comes first: the break held when the program ended (killed, crashed,
 // restarted) is held again while its end has not come, logged, and the
-// order file waits behind it; one whose end has come is removed, logged.
+// order file waits behind it; one whose end has come is removed, logged;
+// one that cannot be read is let go, logged once until its fault changes.
+//
+// Every order taken or dropped is recorded in djtaken.ini (BreakTakePath:
+// the order, Taken or Dropped, the moment) before the order file is
+// deleted; the record stays after the break, for the station manager.
 void SM_Check();
 
 // Releases the break held (Sm_Loaded 0) and removes the held-break file:
@@ -67,16 +75,19 @@ void Brk_StartBeforePlay();
 // Ticks into a restart or reboot break (counting the tick it started in) at
 // which the program ends itself: 10 ticks of 300 ms, about 3 s.
 constexpr int kBreakEndTicks = 10;
-// Ticks between two polls of the break order (about 45 s).
+// Ticks between two full polls of the break order (about 45 s).
 constexpr int kOrderPollTicks = 150;
 
 // The break timing step, in this order:
+//  - the order look, while no break is held (see SM_Check).
 //  - start test, while an order is armed (Brk_Phase 1, Sm_Loaded above 0),
 //    the playout window is shown (the jukebox's first set has loaded) and
 //    the clock is past the break's start (BreakStartDue). When the end
 //    has come as well (the tick was held past it), the break is dropped with
 //    a log line: released (Sm_Loaded 0, Brk_Phase 0, requests no longer
-//    held) and a waiting order taken (SM_Check). Otherwise: Brk_Phase 2;
+//    held) and a waiting order taken (SM_Check). Otherwise: a start a second
+//    or more past its time is logged, with how late and when its order
+//    came (after its start); Brk_Phase 2;
 //    Skip_One when the order fades (it skips without asking in phase 2);
 //    Break pressed when the request page's button says "Break"; the CD
 //    panel shown or closed as the order says; the order's block-party
@@ -95,7 +106,7 @@ constexpr int kOrderPollTicks = 150;
 //    request intake settings are saved when that window is shown and the
 //    program ends (EndProgram): true.
 //  - every kOrderPollTicks ticks Tick_Cnt goes back to 0 and SM_Check polls
-//    for a break order.
+//    for a break order (as the look does, and by a name in any case).
 // A failing statement is skipped; the step goes on with the next.
 bool Brk_TimeStep();
 

@@ -291,7 +291,11 @@ void recallOrdered(SnvstState& st, const Recordset& rs, double now, const QStrin
     st.Brk_From = window.start;
     // Its order still waiting is watched as one written now.
     const QFileInfo file(orderFile);
-    if (file.exists() && !file.isDir()) st.Brk_Seen = now;
+    if (file.exists() && !file.isDir()) {
+        st.Brk_Seen = now;
+        st.Brk_Order = scheduleOrder(rs, fired);
+        st.Brk_Wrote = now;
+    }
     Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) +
                            QStringLiteral(" was ordered before this start; its break ends ") + CDateText(window.end));
 }
@@ -312,6 +316,8 @@ void orderedMissed(Recordset& rs, SnvstState& st, long long orderedPos, const QS
     st.Brk_From = 0;
     st.Brk_Seen = 0;
     st.Brk_Taken = 0;
+    st.Brk_Take = st.kTakeUnknown;
+    st.Brk_Wrote = 0;
 }
 
 // Marks the current record done for today without an order: Run Now
@@ -342,6 +348,18 @@ bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile) {
     }
     st.Brk_Seen = 0;
     st.Brk_Taken = now;
+    st.Brk_Take = st.kTakeUnknown;
+    // snv1's record of its take, when it is this order's (the same order,
+    // taken no earlier than it was written; the record's moment is cut to
+    // the second): when it was taken and whether the break was held. The
+    // station manager may not have looked for a while (stopped, or its tick
+    // held), so the moment it sees the order gone says little.
+    const std::optional<BreakTake> take = ReadBreakTake(BreakTakeBeside(orderFile));
+    if (take && st.Brk_Wrote > 0 && SameBreakOrder(take->order, st.Brk_Order) &&
+        clockSeconds(take->at) + 1 >= clockSeconds(st.Brk_Wrote)) {
+        st.Brk_Taken = take->at;
+        st.Brk_Take = take->dropped ? st.kTakeDropped : st.kTakeHeld;
+    }
     return true;
 }
 
@@ -402,14 +420,18 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
         orderedMissed(rs, st, orderedPos, QStringLiteral("snv1 did not take its order before the break's end"),
                       QStringLiteral("order not taken"));
     }
-    // Taken only at or after its break's end: snv1 dropped it unplayed.
+    // Taken only at or after its break's end: snv1 dropped it unplayed. Its
+    // record says so; without one, the moment it was first seen gone tells.
     if (!st.Brk_Name.isEmpty() && st.Brk_Taken > 0) {
-        if (clockSeconds(st.Brk_Taken) >= momentSeconds(st.Brk_Until))
+        const bool dropped = st.Brk_Take == st.kTakeUnknown ? clockSeconds(st.Brk_Taken) >= momentSeconds(st.Brk_Until)
+                                                            : st.Brk_Take == st.kTakeDropped;
+        if (dropped)
             orderedMissed(rs, st, orderedPos,
                           QStringLiteral("snv1 took its order at ") + CDateText(st.Brk_Taken) +
                               QStringLiteral(", after the break's end"),
                           QStringLiteral("order taken after its end"));
         st.Brk_Taken = 0;
+        st.Brk_Take = st.kTakeUnknown;
     }
 
     // A due break lying wholly within the break ordered last (ending with it
@@ -451,9 +473,11 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     // succeeds.
     const QString blocked = orderBlocked(st, orderFile);
     bool written = false;
+    BreakOrder order;
     if (blocked.isEmpty()) {
         if (!rs.setAbsolutePosition(first.pos)) Fail(rs.lastError());
-        written = WriteBreakOrder(scheduleOrder(rs, today), orderFile);
+        order = scheduleOrder(rs, today);
+        written = WriteBreakOrder(order, orderFile);
         if (!written) {
             const QString line = QStringLiteral("the break order ") + orderFile +
                                  QStringLiteral(" cannot be written; the break schedule ") + quoted(first.name) +
@@ -494,6 +518,9 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     st.Brk_From = first.window.start;
     st.Brk_Seen = now;
     st.Brk_Taken = 0;
+    st.Brk_Take = st.kTakeUnknown;
+    st.Brk_Order = order;
+    st.Brk_Wrote = now;
     st.Sch_Missed.erase(first.id);
     if (repaint) repaint();
     armBreakEnd(st, rs, now);

@@ -32,9 +32,11 @@
 // before, is not ordered: it is logged as skipped and done for the day
 // (NextRunDate tomorrow). An order still untaken when its break's end comes
 // is logged (its schedule did not run), its record no longer cued, and the
-// file removed; the next break is then ordered. So is an order taken only
-// after its break's end (first seen gone at or after that end): snv1 drops
-// such an order unplayed. A Run Now is always ordered
+// file removed; the next break is then ordered. So is an order snv1 took only
+// after its break's end, which it drops unplayed: its record of the take
+// (djtaken.ini, shared/break_order.h) says so, with the moment it took it;
+// without a record of this order (an older snv1), one first seen gone at or
+// after its break's end counts as such. A Run Now is always ordered
 // in its turn. After a start of the station manager the break ordered
 // before is the record still cued (RunningNow), fired the day before its
 // NextRunDate.
@@ -131,10 +133,13 @@ void sayScheduleStatus(SnvstState& st, const Recordset& rs, const QString& name,
 
 // Looks whether the order written last still waits in `orderFile` (each
 // main tick, and at the start of each scan). True when the scan is due at
-// once: snv1 has taken it (the file is gone; the moment it was first seen
-// gone is kept in Brk_Taken), so that the next break is ordered now and its
-// order waits before that break is due; or its break's end has come with it
-// still waiting.
+// once: snv1 has taken it (the file is gone), so that the next break is
+// ordered now and its order waits before that break is due; or its break's
+// end has come with it still waiting. Once gone, snv1's record of the take
+// beside it (BreakTakeBeside), when it is of this order, gives the moment
+// of the take (Brk_Taken) and whether snv1 held the break or dropped the
+// order (Brk_Take); without one, Brk_Taken is the moment it was first seen
+// gone.
 bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile);
 
 // One scan over the records of rs (an open recordset of the table Schedule,

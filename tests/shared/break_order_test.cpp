@@ -150,6 +150,40 @@ TEST(BreakOrderTest, RoundTripThroughTheFile) {
     }
 }
 
+// The record of a take: the order's 24 lines as in the order file (a reader
+// of orders takes it as the order), the outcome and the moment, cut to its
+// second; read back only whole.
+TEST(BreakOrderTest, TheTakeRecordCarriesTheOrderTheOutcomeAndTheMomentToTheSecond) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("djtaken.ini");
+    const double moment = kDay + TimeSerial(20, 59, 59) + 0.9 / kDaySeconds;  // 20:59:59.9
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "taken");
+        ASSERT_TRUE(WriteBreakTake(BreakTake{sampleOrder(), dropped, moment}, path));
+        const QByteArray bytes = fileBytes(path);
+        EXPECT_EQ(bytes, kSample.left(kSample.size() - 4) +
+                             (dropped ? QByteArray("Dropped\r\n") : QByteArray("Taken\r\n")) +
+                             "[6/15/2024 8:59:59 PM]\r\n");
+        EXPECT_EQ(ParseBreakOrder(bytes), sampleOrder());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"djtaken.ini"});
+        const std::optional<BreakTake> back = ReadBreakTake(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->order, sampleOrder());
+        EXPECT_EQ(back->dropped, dropped);
+        EXPECT_DOUBLE_EQ(back->at, kDay + TimeSerial(20, 59, 59));
+    }
+    // Not whole, or not a record: nothing.
+    const QByteArray whole = fileBytes(path);
+    for (const QByteArray& bytes : {whole.left(whole.lastIndexOf("[6/15")), kSample,
+                                    withLine(24, "Maybe") + "Taken\r\n[6/15/2024 8:59:59 PM]\r\n",
+                                    whole.left(whole.indexOf("Dropped")) + "Held\r\n[6/15/2024 8:59:59 PM]\r\n",
+                                    whole.left(whole.indexOf("[6/15")) + "[8:59:59 PM]\r\n"}) {
+        putBytes(path, bytes);
+        EXPECT_FALSE(ReadBreakTake(path)) << bytes.toStdString();
+    }
+    EXPECT_FALSE(ReadBreakTake(dir.filePath("none.ini")));
+}
+
 TEST(BreakOrderTest, PairTextsTheFileCannotCarryAreCleaned) {
     BreakOrder o;
     o.Sm_NewDb = "say \"hi\"\r\nthere";

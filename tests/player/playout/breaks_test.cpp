@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -25,6 +26,7 @@
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/test_services.h"
+#include "tests/support/text_lines.h"
 
 namespace snv::testing {
 namespace {
@@ -151,9 +153,9 @@ TEST_F(BreakTest, OrderArmsStartsWithBreakPausesAtTheMarkedPlayerAndEndsWithResu
     o.Sm_SetEnd = true;  // player 1 mixes into player 2, which then pauses
     ASSERT_TRUE(WriteBreakOrder(o));
 
-    // The poll every 150 ticks takes the order and deletes the file.
+    // The first tick takes the order and deletes the file.
     ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 1; }, 60));
-    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 45.0);
+    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 0.0);
     EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
     EXPECT_EQ(page().Command7.Caption(), "Break");
 
@@ -246,6 +248,86 @@ TEST_F(BreakTest, AtABreaksEndTheNextStartingThereCarriesOverAndALaterOneIsTaken
         }
         EXPECT_EQ(st.Sm_Loaded, c.carried ? 0 : 1);
     }
+}
+
+// An order is taken on the tick it comes, whenever that is: not only at a
+// poll every 45 s counted from the jukebox's start or the last break's
+// start. One that comes ahead of its break starts it at its time; one that
+// comes after its break's start (its end not yet come) starts it at once,
+// and the log says how late and when the order came.
+TEST_F(BreakTest, AnOrderIsTakenOnTheTickItComes) {
+    const struct {
+        const char* name;
+        double firstStart, firstEnd;  // a break before, seconds after 12:00 (none when equal)
+        double writtenAt;             // the order is written so many seconds after 12:00
+        double start, end;            // for a break from and to so many seconds after 12:00
+        bool late;                    // it starts within a tick of the order, else of its start
+    } cases[] = {
+        {"ahead of its start", 0, 0, 50, 70, 120, false},
+        {"after its start", 0, 0, 50, 40, 120, true},
+        {"after the break before has ended", 20, 30, 40, 35, 120, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStation();
+        Snv1State& st = state();
+        playSet(at(12, 0, 0));
+        if (c.firstEnd > c.firstStart) {
+            ASSERT_TRUE(WriteBreakOrder(order(at(12, 0, c.firstStart), at(12, 0, c.firstEnd))));
+            ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 30));
+            ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 0; }, 30));
+        }
+        ASSERT_TRUE(runUntil([&] { return elapsed() >= c.writtenAt; }, 60));
+        SkipLog log;
+        ASSERT_TRUE(WriteBreakOrder(order(at(12, 0, c.start), at(12, 0, c.end))));
+        const double written = elapsed();
+        ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 1 || st.Brk_Phase == 2; }, 60));
+        EXPECT_WITHIN_A_TICK_AFTER(elapsed(), written);
+        const double takenAt = clock.now();
+        ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 60));
+        EXPECT_WITHIN_A_TICK_AFTER(elapsed(), c.late ? written : c.start);
+        EXPECT_EQ(page().Command7.Caption(), "Resume");
+        const QStringList late = log.entries().filter(" late");
+        if (c.late) {
+            ASSERT_EQ(late.size(), 1) << log.entries().join('\n').toStdString();
+            EXPECT_TRUE(late[0].contains(QStringLiteral("starts %1.").arg(static_cast<int>(c.writtenAt - c.start))))
+                << late[0].toStdString();
+            EXPECT_TRUE(late[0].endsWith("its order came at " + CDateText(takenAt))) << late[0].toStdString();
+        } else {
+            EXPECT_TRUE(late.isEmpty()) << late.join('\n').toStdString();
+        }
+    }
+}
+
+// The held-break file that cannot be read (a folder in its place, which
+// cannot be removed either) is let go and said once, though it is looked
+// at on every tick; a change of its fault is said again. Orders are still
+// taken.
+TEST_F(BreakTest, AnUnreadableHeldBreakFileIsSaidOnceUntilItChanges) {
+    Snv1State& st = state();
+    const QString held = MapPath(HeldBreakPath());
+    ASSERT_TRUE(QDir().mkpath(held));
+    SkipLog log;
+    playSet(at(12, 0, 0));
+    const auto said = [&] { return log.entries().filter("the held break in").size(); };
+    sched.runFor(180000);
+    EXPECT_EQ(said(), 1) << log.entries().join('\n').toStdString();
+
+    // Another fault: a file cut short, let go (removed) and said.
+    ASSERT_TRUE(QDir(held).removeRecursively());
+    ASSERT_TRUE(WriteBytes(held, "[SysBoot]\r\nFalse\r\n"));
+    sched.runFor(1000);
+    EXPECT_EQ(said(), 2) << log.entries().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(held));
+
+    // The folder again, once more said once; an order is still taken.
+    ASSERT_TRUE(QDir().mkpath(held));
+    ASSERT_TRUE(WriteBreakOrder(order(at(12, 5, 0), at(12, 6, 0))));
+    sched.runFor(60000);
+    EXPECT_EQ(said(), 3) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(st.Brk_Phase, 1);
+    EXPECT_DOUBLE_EQ(st.Sm_BrkStart, at(12, 5, 0));
+    ASSERT_TRUE(QDir(held).removeRecursively());
 }
 
 // An armed break whose end comes while the tick is held (the operator's

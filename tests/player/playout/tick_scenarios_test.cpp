@@ -119,7 +119,7 @@ protected:
     long long t0 = 0;
 };
 
-TEST_F(TickScenarioTest, OrderIsTakenAtThe150thTickBreaksAtItsStartPausesAtTheMarkedPlayerAndResumesAfterItsEnd) {
+TEST_F(TickScenarioTest, OrderIsTakenAtTheNextTickBreaksAtItsStartPausesAtTheMarkedPlayerAndResumesAfterItsEnd) {
     Snv1State& st = state();
     library(60, 180);
     // Run at 12:00:00; player 1 starts 3.3 s later and reaches its mix
@@ -130,9 +130,9 @@ TEST_F(TickScenarioTest, OrderIsTakenAtThe150thTickBreaksAtItsStartPausesAtTheMa
     // Written after the start (one written before is taken at the start).
     ASSERT_TRUE(WriteBreakOrder(o));
 
-    // The tick's order poll reads the file on its 150th tick and deletes it.
+    // The tick's order look reads the file on its next tick and deletes it.
     ASSERT_TRUE(run(60'000, [&] { return st.Brk_Phase == 1; }));
-    EXPECT_EQ(sinceRun(), 150 * kTickMs);
+    EXPECT_EQ(sinceRun(), kTickMs);
     EXPECT_FALSE(QFile::exists(MapPath(BreakOrderPath())));
     EXPECT_EQ(page().Command7.Caption(), "Break");
 

@@ -291,6 +291,36 @@ TEST_F(SmCheckTest, TheBreakHeldWhenTheProgramEndedIsHeldAgainAtItsNextStart) {
         << log.entries().join('\n').toStdString();
 }
 
+// Every take, and every order dropped because its end had come, leaves a
+// record for the station manager (the order, the outcome, the moment on the
+// program's clock), which stays after the break is released.
+TEST_F(SmCheckTest, EveryTakeAndEveryDropIsRecordedAndTheRecordOutlivesTheBreak) {
+    const double today = DatePart(clock.now());  // clock at 12:00
+    const struct {
+        const char* name;
+        double start, end;
+        bool dropped;
+    } cases[] = {
+        {"taken ahead of its start", TimeSerial(12, 30, 0), TimeSerial(12, 45, 0), false},
+        {"taken inside its break", TimeSerial(11, 59, 0), TimeSerial(12, 0, 5), false},
+        {"dropped: its end has come", TimeSerial(11, 0, 0), TimeSerial(11, 30, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseHeldBreak();
+        state().Brk_Phase = 0;
+        clock.set(today + TimeSerial(12, 0, 0) + 0.4 / kDaySeconds);
+        BreakOrder o = sampleOrder();
+        o.Sm_BrkStart = c.start;
+        o.Sm_BrkEnd = c.end;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        DJMain::instance().SM_Check();
+        EXPECT_FALSE(orderOnDisk());
+        ReleaseHeldBreak();
+        EXPECT_EQ(ReadBreakTake(), (BreakTake{o, c.dropped, today + TimeSerial(12, 0, 0)}));
+    }
+}
+
 TEST_F(SmCheckTest, NoFileChangesNothing) {
     DJMain::instance().SM_Check();
     expectNotArmed();

@@ -14,6 +14,7 @@
 #include "platform/datetime.h"
 #include "platform/media_sim.h"
 #include "platform/paths.h"
+#include "platform/recordset.h"
 #include "platform/timer.h"
 #include "player/playout/breaks.h"
 #include "player/playout/frm_viewer.h"
@@ -21,12 +22,14 @@
 #include "player/startup/dj_main.h"
 #include "shared/break_order.h"
 #include "shared/station_files.h"
+#include "station/manager/break_scheduler.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/main_tick.h"
 #include "station/state.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/schedule_rows.h"
 #include "tests/support/test_services.h"
+#include "tests/support/text_lines.h"
 
 namespace snv::testing {
 namespace {
@@ -40,6 +43,16 @@ struct Kill {
     double at = -1;
     double startAt = -1;
     bool manager = false;
+};
+
+// The station manager alone stopped at `at` (seconds after the run) until
+// `until`: held (its thread stopped: its tick does not run, its memory
+// stays) or killed (its memory gone; at `until` it is started again, its
+// window loading anew). The main program runs on.
+struct ManagerOff {
+    double at = -1;
+    double until = -1;
+    bool killed = false;
 };
 
 class BreakHandoverTest : public JukeboxTest {
@@ -121,7 +134,7 @@ protected:
     // The same with the records `rows`, put in in this order; the main
     // program's jukebox starts `mainAfter` seconds past runAt.
     Run run(double runAt, const std::vector<ScheduleRow>& rows, double managerAfter, double until, double mainAfter = 0,
-            Kill kill = {}) {
+            Kill kill = {}, ManagerOff off = {}) {
         Run out;
         const double day = DatePart(clock.now());
         clock.set(day + runAt);
@@ -161,9 +174,20 @@ protected:
         bool inBreak = false;
         std::pair<double, double> held;
         std::set<const SimMediaPlayer*> audible;
-        bool killed = false, startedAgain = false;
+        bool killed = false, startedAgain = false, managerOff = false, managerBack = false;
         sched.runUntil(
             [&] {
+                if (off.at >= 0 && !managerOff && seconds() >= off.at) {
+                    managerOff = true;
+                    station::frmStationMgr::instance().Timer1.setEnabled(false);
+                    if (off.killed) station::resetState();
+                }
+                if (managerOff && !managerBack && seconds() >= off.until) {
+                    managerBack = true;
+                    station::frmStationMgr& manager = station::frmStationMgr::instance();
+                    if (off.killed) manager.Form_Load();
+                    manager.Timer1.setEnabled(true);
+                }
                 if (kill.at >= 0 && !killed && seconds() >= kill.at) {
                     killed = true;
                     running.reset();
@@ -255,9 +279,9 @@ TEST_F(BreakHandoverTest, ARestartBreakEndsTheMainProgramAndTheStationManagerSta
         {"on the day", TimeSerial(12, 0, 0), TimeSerial(12, 5, 0), TimeSerial(12, 10, 0), 0, 300, 600, 700},
         {"over midnight", TimeSerial(23, 30, 0), TimeSerial(23, 40, 0), TimeSerial(0, 10, 0), 0, 600, 2400, 2500},
         // The station manager starts after the break's start: its first scan
-        // (2.7 s) fires it, the main program's next poll (the 4th, 180 s) takes
-        // it and breaks at once; the end is today's.
-        {"fired late", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 10, 0), 150, 180, 600, 700},
+        // (2.7 s) fires it, the main program's next tick takes it and breaks
+        // at once; the end is today's.
+        {"fired late", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 10, 0), 150, 152.7, 600, 700},
         {"ending 23:59:59", TimeSerial(23, 40, 0), TimeSerial(23, 45, 0), TimeSerial(23, 59, 59), 0, 300, 1199, 1300},
     };
     for (const auto& c : cases) {
@@ -535,6 +559,149 @@ TEST_F(BreakHandoverTest, AMainProgramStartedAgainInsideABreakPlaysNothingBefore
         EXPECT_EQ(log.entries().filter("was held when the program ended").size(), 1) << said.toStdString();
         for (const char* loss : {"is dropped", "did not run", "is skipped"})
             EXPECT_EQ(log.entries().filter(loss).size(), 0) << loss << "\n" << said.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// The station manager stopped just after it ordered a short break (its
+// first scan, 2.7 s after its start, 2.3 s before the break): the main
+// program takes that order on its next tick and runs the break while the
+// station manager is away. Held across the break, the station manager
+// finds the order gone only after the break's end: snv1's record of the
+// take tells it the break was held, so nothing is said to have not run, and
+// the next break is ordered at once and starts at its time. Killed and
+// started again at the break's end, it orders the next break at its first
+// scan, which the main program takes on its next tick: on time when that
+// break starts later, else at once, the log saying how late.
+TEST_F(BreakHandoverTest, AStationManagerAwayAcrossAShortBreakDelaysNoBreakAfterItNorCallsItNotRun) {
+    struct Case {
+        const char* name;
+        int firstEnd;                 // the first break runs from 150 s to this (seconds after the run)
+        int nextStart, nextEnd;       // the break after it
+        ManagerOff off;               // the station manager away
+        double nextFrom, nextBefore;  // the next break starts within these
+        bool late;                    // and the log says it started late
+    };
+    const Case cases[] = {
+        {"held 7 s across a 3-s break", 153, 163, 193, {147.8, 155, false}, 163, 163.301, false},
+        {"killed before a 10-s ID, back at its end, adverts 10 s after",
+         160,
+         170,
+         230,
+         {147.8, 160, true},
+         170,
+         170.301,
+         false},
+        // Its first scan comes 2.7 s after its start again.
+        {"killed before a 10-s ID, back at its end, adverts right after",
+         160,
+         160,
+         220,
+         {147.8, 160, true},
+         162.7,
+         163.301,
+         true},
+    };
+    const double runAt = TimeSerial(12, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        const double day = DatePart(clock.now());
+        ScheduleRow first = ScheduleRow::daily("id", day), next = ScheduleRow::daily("ads", day);
+        first.times(runAt + 150 / kDaySeconds, runAt + c.firstEnd / kDaySeconds).set("FadeOut", true);
+        next.times(runAt + c.nextStart / kDaySeconds, runAt + c.nextEnd / kDaySeconds).set("FadeOut", true);
+        SkipLog log;
+        const Run r = run(runAt, {first, next}, 145, c.nextEnd + 30, 0, {}, c.off);
+        const QString said = log.entries().join('\n');
+        ASSERT_EQ(r.breaks.size(), 2u) << said.toStdString();
+        EXPECT_WITHIN_AFTER(r.breaks[0].first, 150, 0.301);
+        EXPECT_WITHIN_AFTER(r.breaks[0].second, c.firstEnd + 1, 0.301);
+        EXPECT_GE(r.breaks[1].first, c.nextFrom - 0.001);
+        EXPECT_LT(r.breaks[1].first, c.nextBefore);
+        EXPECT_WITHIN_AFTER(r.breaks[1].second, c.nextEnd + 1, 0.301);
+        EXPECT_EQ(log.entries().filter("late: its order came at").size(), c.late ? 1 : 0) << said.toStdString();
+        for (const char* loss : {"is dropped", "did not run", "is skipped"})
+            EXPECT_EQ(log.entries().filter(loss).size(), 0) << loss << "\n" << said.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// The station manager's judgement of a take, from the record the main
+// program's own order intake wrote: an order it held ran, however late the
+// station manager saw it gone; one it dropped (taken after the break's end)
+// did not, and the moment named is the main program's. Without a record of
+// this order (an older main program, or the record of another order) the
+// moment the station manager first saw it gone decides, as before.
+TEST_F(BreakHandoverTest, TheStationManagerJudgesATakeBySnv1sRecordOfIt) {
+    const double day = DatePart(clock.now());
+    const auto hms = [day](int h, int m, int s) { return day + TimeSerial(h, m, s); };
+    enum Taker { Snv1, OlderSnv1, OlderSnv1AfterAnotherTake };
+    const struct {
+        const char* name;
+        Taker taker;
+        double takenAt, seenGoneAt;  // the break runs from 20:00 to 20:30
+        double missedAt;             // the moment the log names, 0: not missed
+    } cases[] = {
+        {"held, seen gone after the end", Snv1, hms(19, 55, 0), hms(20, 31, 0), 0},
+        {"held inside the break, seen gone after the end", Snv1, hms(20, 29, 59), hms(20, 30, 30), 0},
+        {"dropped after the end, seen gone later", Snv1, hms(20, 30, 10), hms(20, 32, 0), hms(20, 30, 10)},
+        {"no record, seen gone after the end", OlderSnv1, hms(19, 55, 0), hms(20, 31, 0), hms(20, 31, 0)},
+        {"no record, seen gone before the end", OlderSnv1, hms(19, 55, 0), hms(20, 29, 0), 0},
+        {"a record of another order", OlderSnv1AfterAnotherTake, hms(19, 55, 0), hms(20, 31, 0), hms(20, 31, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        QFile::remove(MapPath(BreakTakePath()));
+        const QString orderFile = MapPath(BreakOrderPath());
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        ScheduleRow news = ScheduleRow::daily("news", day);
+        ASSERT_TRUE(news.times(TimeSerial(20, 0, 0), TimeSerial(20, 30, 0)).insertInto(db));
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, "Schedule"));
+        station::SnvstState& st = station::state();
+        clock.set(hms(19, 50, 0));
+        station::ScheduleScan(rs, st, clock.now(), orderFile, {});
+        ASSERT_TRUE(QFile::exists(orderFile));
+
+        clock.set(c.takenAt);
+        if (c.taker == Snv1) {
+            SM_Check();
+        } else {
+            if (c.taker == OlderSnv1AfterAnotherTake) {
+                const BreakOrder other = *ParseBreakOrder(FileBytes(orderFile));
+                BreakOrder earlier = other;
+                earlier.Sm_BrkStart = TimeSerial(19, 0, 0);
+                ASSERT_TRUE(WriteBreakTake(BreakTake{earlier, false, hms(19, 52, 0)}));
+            }
+            ASSERT_TRUE(RemoveBreakOrder());
+        }
+        ASSERT_FALSE(QFile::exists(orderFile));
+
+        SkipLog log;
+        clock.set(c.seenGoneAt);
+        EXPECT_TRUE(station::breakOrderMoved(st, clock.now(), orderFile));
+        station::ScheduleScan(rs, st, clock.now(), orderFile, {});
+        const QStringList missed = log.entries().filter("\"news\" did not run");
+        if (c.missedAt > 0) {
+            ASSERT_EQ(missed.size(), 1) << log.entries().join('\n').toStdString();
+            EXPECT_TRUE(
+                missed[0].contains("snv1 took its order at " + CDateText(c.missedAt) + ", after the break's end"))
+                << missed[0].toStdString();
+        } else {
+            EXPECT_TRUE(missed.isEmpty()) << missed.join('\n').toStdString();
+        }
+        EXPECT_EQ(st.Sch_Missed.size(), c.missedAt > 0 ? 1u : 0u);
     }
 }
 
