@@ -215,8 +215,10 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
     qint64 pid = 0;
     ASSERT_TRUE(earlier.startDetached(&pid));
     // Seen listening in the system's socket table, not by connecting: a
-    // connection that comes while icecast2 sets itself up may crash it.
-    ASSERT_TRUE(waitReal([&] { return listening(port); }, 10000));
+    // connection that comes while icecast2 sets itself up may crash it. A
+    // start in a test beside this one may end it first, as it ends every
+    // server an ended run left, and remove its folder.
+    ASSERT_TRUE(waitReal([&] { return listening(port) || (gone(pid) && !QFileInfo::exists(left.path())); }, 10000));
 
     expectPortTaken(port);
     EXPECT_TRUE(waitReal([&] { return gone(pid); }, 5000));
