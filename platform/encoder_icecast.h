@@ -70,7 +70,8 @@ public:
     // The same start in steps that never wait, the event loop moving the
     // connections on between them: launch() starts the server (throws
     // EncoderError when it cannot), pollReady() says whether it answers
-    // yet (on Failed, failure() says why and the server is stopped);
+    // yet, set up (its statistics made; on Failed, failure() says why and
+    // the server is stopped);
     // beginSource() opens the source connection and pollSource() says
     // whether the server took it (throws EncoderError when it refused).
     // Before launch(), the caller waits for the servers of ours that are
