@@ -11,6 +11,7 @@ namespace snv {
 Encoder::~Encoder() { EventQueue::discard(this); }
 
 void Encoder::endedByItself(const QString& why) {
+    endReason_ = why;
     if (ended_) EventQueue::post(this, [handler = ended_, why] { handler(why); });
 }
 

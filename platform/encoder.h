@@ -107,6 +107,10 @@ public:
     virtual void refreshStatus() {}
     // Runs, with the reason, when encoding ended by itself (see above).
     void setEndedHandler(std::function<void(const QString& why)> handler) { ended_ = std::move(handler); }
+    // Why encoding last ended by itself ("" when it has not): known at once,
+    // also to a caller that finds the encoder stopped before its ended
+    // handler's turn (a property read may be what finds a hung program).
+    const QString& endReason() const { return endReason_; }
 
     // How long Start waits for the first output of an encoder whose program
     // runs and whose stream's server is up; a program or server that ends
@@ -141,6 +145,7 @@ protected:
 
 private:
     std::function<void(const QString&)> ended_;
+    QString endReason_;
     int startLimitMs_ = kStartLimitMs;
     int silenceLimitMs_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +217,12 @@ std::optional<QByteArray> statsBody(const QByteArray& answer) {
     return body;
 }
 
+// Whether the server has set itself up: its statistics hold the counters
+// its statistics thread makes as it starts. icecast2 crashes when it counts
+// a connection before that thread made its counters (a connection that
+// comes early on a busy machine); once they are there, that is past.
+bool settled(const QByteArray& stats) { return stats.contains("<client_connections>"); }
+
 // The listeners of a mount in the statistics; nullopt when the mount is not there.
 std::optional<int> mountListeners(const QByteArray& stats, const QString& mount) {
     QXmlStreamReader xml(stats);
@@ -243,28 +250,63 @@ QString IcecastServer::host() const {
     return address_.isEmpty() || address_ == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1") : address_;
 }
 
-QString IcecastServer::tail() {
-    if (proc_) err_ += proc_->readAllStandardError();
-    QString text = QString::fromUtf8(err_).trimmed();
-    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+void IcecastServer::takeOutput() {
+    if (!proc_) return;
+    output_ += proc_->readAllStandardOutput();
+    if (output_.size() > kTailBytes) output_ = output_.right(kTailBytes);
+}
+
+QString IcecastServer::reason() {
+    takeOutput();
+    QStringList lines = QString::fromUtf8(output_).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // Without the time stamp that begins each line, the same cause reads the same every time.
     static const QRegularExpression stamp(QStringLiteral("^\\s*\\[[^\\]]*\\]\\s*"));
     for (QString& l : lines) l = l.remove(stamp).trimmed();
-    // The error lines tell why; access-log lines are left out.
+    // The error lines tell why (a fatal one comes on its standard output);
+    // its warnings (a contact not configured, ...) and access-log lines are no reason.
+    static const QRegularExpression error(QStringLiteral("\\bEROR\\b|\\bERROR\\b|\\bFATAL\\b|Could not|failed"),
+                                          QRegularExpression::CaseInsensitiveOption);
     QStringList errors;
     for (const QString& l : lines)
-        if (l.contains(QLatin1String("EROR")) || l.contains(QLatin1String("ERROR")) ||
-            l.contains(QLatin1String("Could not")))
-            errors << l;
+        if (error.match(l).hasMatch()) errors << l;
     if (!errors.isEmpty()) return errors.join(QStringLiteral("; "));
-    return lines.isEmpty() ? QString() : lines.last();
+    // Ended without a word: how it ended.
+    if (proc_ && proc_->state() == QProcess::NotRunning && proc_->error() != QProcess::FailedToStart)
+        return QStringLiteral("it ") + endedHow() + QStringLiteral(" without an error line");
+    return QStringLiteral("no answer");
+}
+
+QString IcecastServer::endedHow() const {
+    if (proc_->exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("was ended by signal %1 (%2)")
+            .arg(proc_->exitCode())
+            .arg(QString::fromLocal8Bit(::strsignal(proc_->exitCode())));
+    return QStringLiteral("ended with exit code %1").arg(proc_->exitCode());
 }
 
 void IcecastServer::launch(int port, const QString& address, const QString& mount, int linkPort) {
+    relaunches_ = 0;
+    spawn(port, address, mount, linkPort);
+}
+
+bool IcecastServer::crashedStarting() {
+    return proc_ && proc_->state() == QProcess::NotRunning && proc_->error() != QProcess::FailedToStart &&
+           proc_->exitStatus() == QProcess::CrashExit && relaunches_ < kStartCrashRelaunches;
+}
+
+void IcecastServer::relaunch() {
+    ++relaunches_;
+    Notice("Encoder", QStringLiteral("icecast2 ") + endedHow() + QStringLiteral(" as it started on port ") +
+                          QString::number(port_) + QStringLiteral(": it is started again"));
+    spawn(port_, address_, mount_, linkPort_);
+}
+
+void IcecastServer::spawn(int port, const QString& address, const QString& mount, int linkPort) {
     stop();
     // A server of ours left by an earlier run would hold the port.
     endLeftoverServers(program_);
     port_ = port;
+    linkPort_ = linkPort;
     address_ = address;
     mount_ = mount;
     sourcePassword_ = randomSecret();
@@ -327,11 +369,9 @@ void IcecastServer::launch(int port, const QString& address, const QString& moun
     proc_->setProcessEnvironment(env);
     proc_->setProgram(program_);
     proc_->setArguments({QStringLiteral("-c"), configPath()});
-    proc_->setStandardOutputFile(QProcess::nullDevice());
-    QObject::connect(proc_.get(), &QProcess::readyReadStandardError, proc_.get(), [this] {
-        err_ += proc_->readAllStandardError();
-        if (err_.size() > kTailBytes) err_ = err_.right(kTailBytes);
-    });
+    // Its log comes on its standard error, a fatal error on its standard output: one channel keeps both in order.
+    proc_->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(proc_.get(), &QProcess::readyReadStandardOutput, proc_.get(), [this] { takeOutput(); });
     // Queued (the handler may end this server), and only for the process
     // that runs still: a stop() of ours tells nothing.
     QObject::connect(
@@ -358,15 +398,16 @@ IcecastServer::Readiness IcecastServer::pollReady() {
     if (!proc_) return Readiness::Failed;
     if (proc_->state() == QProcess::NotRunning && proc_->error() == QProcess::FailedToStart)
         return launchFailed(QStringLiteral("icecast2 did not start: ") + proc_->errorString());
-    const auto gaveUp = [&] {
-        const QString why = tail();
-        return launchFailed(onPort + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("no answer") : why));
-    };
+    const auto gaveUp = [&] { return launchFailed(onPort + QStringLiteral(": ") + reason()); };
     const bool ended = proc_->state() == QProcess::NotRunning || proc_->waitForFinished(0);
     // A port it could not take: the server may run on its other port,
     // but not as asked, and another program may answer on this one.
-    err_ += proc_->readAllStandardError();
-    const bool portTaken = err_.contains("Could not create listener socket");
+    takeOutput();
+    const bool portTaken = output_.contains("Could not create listener socket");
+    if (ended && !portTaken && crashedStarting()) {
+        relaunch();
+        return Readiness::Waiting;
+    }
     if (ended && !portTaken) return gaveUp();
     if (portTaken && !ownerAsked_) {
         ownerAsked_ = true;     // an ask under way gets the longer limit
@@ -384,7 +425,7 @@ IcecastServer::Readiness IcecastServer::pollReady() {
         }
         probeAnswer_ += probe_->readAll();
         const int status = httpStatus(probeAnswer_);
-        if (statsBody(probeAnswer_)) {
+        if (const std::optional<QByteArray> stats = statsBody(probeAnswer_); stats && settled(*stats)) {
             probe_.reset();
             listeners_.reset();
             return Readiness::Ready;
@@ -419,47 +460,52 @@ void IcecastServer::start(int port, const QString& address, const QString& mount
     gone.start();
     while (processesEnding(program_) > 0 && gone.elapsed() < kEndingLimitMs) QThread::msleep(10);
     launch(port, address, mount, linkPort);
-    if (!proc_->waitForStarted(5000)) {
-        const QString why = proc_->errorString();
-        stop();
-        throw EncoderError(QStringLiteral("icecast2 did not start: ") + why);
-    }
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < kReadyLimitMs) {
-        if (proc_->waitForFinished(0) || proc_->state() == QProcess::NotRunning) break;
-        // A port it could not take: the server may run on its other port,
-        // but not as asked, and another program may answer on this one.
-        err_ += proc_->readAllStandardError();
-        if (err_.contains("Could not create listener socket")) {
+    for (;;) {
+        if (!proc_->waitForStarted(5000)) {
+            const QString why = proc_->errorString();
+            stop();
+            throw EncoderError(QStringLiteral("icecast2 did not start: ") + why);
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kReadyLimitMs) {
+            if (proc_->waitForFinished(0) || proc_->state() == QProcess::NotRunning) break;
+            // A port it could not take: the server may run on its other port,
+            // but not as asked, and another program may answer on this one.
+            takeOutput();
+            if (output_.contains("Could not create listener socket")) {
+                int status = 0;
+                adminGet(QStringLiteral("/admin/stats"), kPortOwnerAskMs, &status);
+                if (status == 401 || status == 403) {
+                    stop();
+                    throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) +
+                                       QStringLiteral(": another server holds the port"));
+                }
+                break;
+            }
             int status = 0;
-            adminGet(QStringLiteral("/admin/stats"), kPortOwnerAskMs, &status);
+            // Short asks: a program that takes the connection and never answers
+            // holds each one to its end.
+            if (const std::optional<QByteArray> stats = adminGet(QStringLiteral("/admin/stats"), kReadyAskMs, &status);
+                stats && settled(*stats)) {
+                listeners_.reset();
+                return;
+            }
+            // An answer that refuses our admin password comes from another server on the port.
             if (status == 401 || status == 403) {
                 stop();
                 throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) +
                                    QStringLiteral(": another server holds the port"));
             }
-            break;
+            QThread::msleep(50);
         }
-        int status = 0;
-        // Short asks: a program that takes the connection and never answers
-        // holds each one to its end.
-        if (adminGet(QStringLiteral("/admin/stats"), kReadyAskMs, &status)) {
-            listeners_.reset();
-            return;
-        }
-        // An answer that refuses our admin password comes from another server on the port.
-        if (status == 401 || status == 403) {
-            stop();
-            throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) +
-                               QStringLiteral(": another server holds the port"));
-        }
-        QThread::msleep(50);
+        if (!crashedStarting()) break;
+        relaunch();
     }
-    const QString why = tail();
+    const QString why = reason();
     stop();
     throw EncoderError(QStringLiteral("icecast2 did not start on port ") + QString::number(port) +
-                       QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("no answer") : why));
+                       QStringLiteral(": ") + why);
 }
 
 QByteArray IcecastServer::sourceRequest(const QString& contentType, const QString& description) const {
@@ -565,7 +611,7 @@ void IcecastServer::end(bool wait) {
     dir_.reset();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
-    err_.clear();
+    output_.clear();
 }
 
 bool IcecastServer::running() const { return proc_ && proc_->state() == QProcess::Running; }

@@ -52,12 +52,16 @@ public:
     // Starts the server and waits (bounded) until it answers; throws
     // EncoderError with icecast's reason when it does not (port taken,
     // another server on the port, ...). A linkPort other than 0 and port is
-    // a second port the server also listens on.
+    // a second port the server also listens on. A server that crashes as it
+    // starts (icecast2 may, when a connection comes in while it sets itself
+    // up on a busy machine) is started again, up to kStartCrashRelaunches
+    // times, each logged; launch()/pollReady() do the same.
     void start(int port, const QString& address, const QString& mount, int linkPort = 0);
     // How long (seconds) the server keeps a source connection that sends
     // nothing before it drops the mount; set before start(). It must cover
     // the wait for the encoder's first output.
     static constexpr int kSourceTimeoutS = 10;
+    static constexpr int kStartCrashRelaunches = 2;
     void setSourceTimeout(int seconds) { sourceTimeoutS_ = seconds; }
     // Opens the source connection for the mount; throws EncoderError when
     // the server does not take it.
@@ -66,7 +70,8 @@ public:
     // The same start in steps that never wait, the event loop moving the
     // connections on between them: launch() starts the server (throws
     // EncoderError when it cannot), pollReady() says whether it answers
-    // yet (on Failed, failure() says why and the server is stopped);
+    // yet, set up (its statistics made; on Failed, failure() says why and
+    // the server is stopped);
     // beginSource() opens the source connection and pollSource() says
     // whether the server took it (throws EncoderError when it refused).
     // Before launch(), the caller waits for the servers of ours that are
@@ -115,9 +120,20 @@ private:
     // The server's answer to the source request: throws EncoderError unless it took the stream.
     void sourceTaken(const QByteArray& answer);
     Readiness launchFailed(const QString& why);
+    // One launch of the server (launch() and every relaunch).
+    void spawn(int port, const QString& address, const QString& mount, int linkPort);
+    // The server crashed (a signal) before it answered, and may be started again.
+    bool crashedStarting();
+    void relaunch();
     void end(bool wait);
     QString host() const;
-    QString tail();
+    // Reads what the server printed (its log and its fatal errors, in one channel).
+    void takeOutput();
+    // Why the server did not come up: its error lines, else how it ended;
+    // never one of its warnings.
+    QString reason();
+    // How the server's process ended ("was ended by signal 11 (...)", "ended with exit code 1").
+    QString endedHow() const;
     void finishPoll(const std::optional<int>& listeners);
     void failPoll(const QString& why);
 
@@ -134,7 +150,7 @@ private:
     QElapsedTimer pollSince_, lastPoll_;
     std::optional<int> listeners_;
     bool pollFailureLogged_ = false;
-    QByteArray err_;
+    QByteArray output_;
     // The steps of a start that never waits.
     QElapsedTimer readySince_, probeSince_, probeAt_, sourceSince_;
     std::unique_ptr<QTcpSocket> probe_;
@@ -145,6 +161,9 @@ private:
     QString failure_;
     QString sourcePassword_, adminPassword_, mount_, address_;
     int port_ = 0;
+    int linkPort_ = 0;
+    // How often this start launched the server again after a crash.
+    int relaunches_ = 0;
     int lockFd_ = -1;
     int sourceTimeoutS_ = kSourceTimeoutS;
 };

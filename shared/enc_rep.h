@@ -39,6 +39,12 @@ void DoReport(Encoder* encoder, MultiLineTextBox& report, const QString& heading
 // broadcaster's "Install Encoder" button): the Debian packages ffmpeg and icecast2.
 QString encoderPackagesNotice();
 
+// How long a start that holds nothing (the recorder's, the broadcaster's
+// unattended ones) keeps an encoder whose program runs, and whose stream's
+// server is up, waiting for its first output: a loaded machine may take
+// many seconds over a start that works.
+constexpr int kPatientStartLimitMs = 30000;
+
 // A preset pressed while the encoder is busy: "You must stop the encode first".
 void snv_Warn();
 

@@ -25,6 +25,7 @@ namespace snv {
 namespace {
 
 const QString kLive = QStringLiteral("Recording LIVE");
+const QString kStarting = QStringLiteral("Starting the Recorder... Please Stand By");
 const QString kStandingBy = QStringLiteral("Standing By");
 
 // The name chosen in a save box, given the extension of the type chosen there
@@ -185,6 +186,8 @@ bool EncRep::createEncoder() {
     starting_ = false;
     try {
         Enc_Obj = CreateEncoder();
+        // Nothing waits on the start: a slow encoder on a busy machine is kept.
+        Enc_Obj->setStartLimit(kPatientStartLimitMs);
         return true;
     } catch (const std::exception& e) {
         Notice("Recorder", QString::fromUtf8(e.what()));
@@ -250,6 +253,9 @@ void EncRep::beginRecording(CommandButton* preset) {
     // the report and the volume question come with its outcome.
     lightPreset(preset);
     starting_ = true;
+    // The report says the start is under way until its outcome comes.
+    reportBefore_ = Report.Text();
+    Report.setText(kStarting);
     Encoder* encoder = Enc_Obj.get();
     encoder->beginStart([this, encoder](const StartOutcome& outcome) { startDone(encoder, outcome); });
 }
@@ -259,6 +265,8 @@ void EncRep::startDone(Encoder* encoder, const StartOutcome& outcome) {
     if (Enc_Obj.get() != encoder || !starting_) return;
     starting_ = false;
     started_ = outcome.started;
+    // A start that failed leaves the report as it was before it.
+    Report.setText(reportBefore_);
     if (!outcome.started) Skip("Recorder: Start", [&] { throw EncoderError(outcome.failure); });
     DoReport_Click();
     min_Now();

@@ -2,7 +2,8 @@
 // The live recorder window. The main window's Live Recorder menu opens it.
 // Five fixed presets and a Custom one start the encoder with a profile of
 // the chosen family (the start goes on while the window and the players
-// run); a 4-second tick shows the recording's file and size;
+// run, waiting up to kPatientStartLimitMs for the encoder's first output,
+// its report saying so meanwhile); a 4-second tick shows the recording's file and size;
 // the size box limits the recording; "Stop Recording" hands the recording
 // over to a file of the operator's choice and offers it to the library.
 
@@ -103,6 +104,8 @@ private:
     bool started_ = false;
     // True from a press until the outcome of Enc_Obj's start is known.
     bool starting_ = false;
+    // The report's text before the start under way, which said it is starting.
+    QString reportBefore_;
 };
 
 }  // namespace snv

@@ -644,8 +644,12 @@ bool EncRep::monitorTick() {
         if (!running || !seenOnAir_) return true;
         Enc_Obj->refreshStatus();
         if (Enc_Obj->IsNetEnabled()) return monitorTick();
+        // An encoder this tick's own read found ended (hung, its program or
+        // server gone) says why, as its ended handler would have.
+        const QString ended = Enc_Obj->endReason();
         streamLost(Enc_Obj->IsStarted() ? QStringLiteral("its mount is gone from the server")
-                                        : QStringLiteral("the encoder ended"));
+                   : ended.isEmpty()    ? QStringLiteral("the encoder ended")
+                                        : ended);
         return Enc_Obj != nullptr;
     }
     // First sight on the air.

@@ -59,6 +59,7 @@
 #include "platform/form.h"
 #include "platform/multiline_textbox.h"
 #include "platform/timer.h"
+#include "shared/enc_rep.h"
 #include "station/broadcast/station_fields.h"
 
 namespace snv::station {
@@ -86,7 +87,7 @@ public:
     // first output: a loaded machine may take many seconds over a start
     // that works, and failing it would only bring the pauses. The
     // operator's own press keeps the encoder's own limit and its message.
-    static constexpr int kUnattendedStartLimitMs = 30000;
+    static constexpr int kUnattendedStartLimitMs = kPatientStartLimitMs;
     // A stream whose encoder has handed on nothing for this long is lost
     // (a hung encoder): the server would keep the silent mount far longer.
     static constexpr int kSilenceLimitMs = 5000;

@@ -30,6 +30,7 @@
 #include "platform/end.h"
 #include "tests/support/real_time.h"
 #include "tests/support/stream_profile.h"
+#include "tests/support/stream_server.h"
 #include "tests/support/test_services.h"
 
 namespace snv {
@@ -69,6 +70,18 @@ bool gone(long long pid) {
     if (!f.open(QIODevice::ReadOnly)) return true;
     const QByteArray stat = f.readAll();
     return stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// Whether a socket listens on 127.0.0.1:port, as the system's table of TCP sockets says.
+bool listening(int port) {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;
+    }
+    return false;
 }
 
 class EncoderEndTest : public ::testing::Test {
@@ -155,12 +168,12 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
     // The configuration a server of ours runs with, as an earlier run left
     // it: in a folder of ours with no program holding it, started apart from
     // any program of ours (run by root, changing to its own user as it did).
-    const int port = freeLoopbackPort();
+    int port = 0;
     QByteArray config;
     QString folder;
     {
         IcecastServer model(icecast);
-        model.start(port, "127.0.0.1", "/live");
+        port = testing::startOnFreePort(model, "/live");
         QFile f(model.configPath());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         config = f.readAll();
@@ -201,13 +214,11 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
     earlier.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     ASSERT_TRUE(earlier.startDetached(&pid));
-    ASSERT_TRUE(waitReal(
-        [&] {
-            QTcpSocket s;
-            s.connectToHost("127.0.0.1", static_cast<quint16>(port));
-            return s.waitForConnected(200);
-        },
-        10000));
+    // Seen listening in the system's socket table, not by connecting: a
+    // connection that comes while icecast2 sets itself up may crash it. A
+    // start in a test beside this one may end it first, as it ends every
+    // server an ended run left, and remove its folder.
+    ASSERT_TRUE(waitReal([&] { return listening(port) || (gone(pid) && !QFileInfo::exists(left.path())); }, 10000));
 
     expectPortTaken(port);
     EXPECT_TRUE(waitReal([&] { return gone(pid); }, 5000));

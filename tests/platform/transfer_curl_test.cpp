@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "tests/support/ftp_server_fixture.h"
@@ -530,6 +532,24 @@ TEST(TestFtpServerLife, EndsWithTheProcessThatStartedItWhenThatIsKilled) {
     starter.kill();  // SIGKILL: no destructor of the starter runs
     ASSERT_TRUE(starter.waitForFinished(10000));
     EXPECT_TRUE(testing::waitReal([&] { return !alive(); }, 10000)) << proc.toStdString();
+}
+
+// A port another program took between its pick and the server's bind: the
+// server starts on another one and answers there.
+TEST(TestFtpServerLife, StartsOnAnotherPortWhenItsPortIsTaken) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    TestFtpServer server;
+    int picks = 0;
+    server.pickPort = [&] { return picks++ == 0 ? static_cast<int>(taken.serverPort()) : testing::freeLoopbackPort(); };
+    ASSERT_TRUE(server.start()) << server.serverStderr().toStdString();
+    EXPECT_EQ(picks, 2);
+    EXPECT_NE(server.port(), taken.serverPort());
+    QTcpSocket control;
+    control.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(server.port()));
+    ASSERT_TRUE(control.waitForConnected(5000));
+    EXPECT_TRUE(
+        testing::waitReal([&] { return control.canReadLine() && control.readLine().startsWith("220"); }, 10000));
 }
 
 TEST(TransferUrl, EncodesSegmentsKeepsDotsAndMarksAbsolutePaths) {

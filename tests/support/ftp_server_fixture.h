@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
 
 #include "platform/transfer.h"
 #include "tests/support/real_time.h"
@@ -33,34 +35,22 @@ public:
     // "norenameall", "quota", "trickle", "inuse", "nodelete", "nolist", "list450", "nosize", "nosize550",
     // "nolistright", "busy"; several joined by commas), with the
     // script's further options in extra ("--quota", "1000"); false when it did
-    // not come up.
+    // not come up. A port that another program took between its pick and the
+    // server's bind is no failure: the server starts again on another one.
     bool start(const QString& mode = QStringLiteral("normal"), const QStringList& extra = {}) {
-        port_ = freeLoopbackPort();
-        if (port_ == 0 || !dir_.isValid()) return false;
+        if (!dir_.isValid()) return false;
         QDir(dir_.path()).mkpath(QStringLiteral("root"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SNV_FTP_USER_A"), QLatin1String(kUserA));
-        env.insert(QStringLiteral("SNV_FTP_PASS_A"), QLatin1String(kPassA));
-        env.insert(QStringLiteral("SNV_FTP_USER_B"), QLatin1String(kUserB));
-        env.insert(QStringLiteral("SNV_FTP_PASS_B"), passB);
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QStringLiteral("/usr/bin/python3"),
-                       QStringList{QStringLiteral(SNV_FIXTURES "/../support/ftp_server.py"), QStringLiteral("--port"),
-                                   QString::number(port_), QStringLiteral("--root"), root(), QStringLiteral("--log"),
-                                   logPath(), QStringLiteral("--mode"), mode, QStringLiteral("--cert"), certPath()} +
-                           extra);
-        if (!process_.waitForStarted(10000)) return false;
-        QByteArray out;
-        const bool ready = waitReal(
-            [&] {
-                process_.waitForReadyRead(20);
-                out += process_.readAllStandardOutput();
-                return out.contains("READY") || process_.state() == QProcess::NotRunning;
-            },
-            15000);
-        return ready && out.contains("READY");
+        for (int attempt = 0; attempt < kPortTries; ++attempt) {
+            port_ = pickPort();
+            if (port_ == 0) return false;
+            const Launch launched = launch(mode, extra);
+            if (launched != Launch::PortTaken) return launched == Launch::Up;
+        }
+        return false;
     }
+    // How the server's port is chosen (a test may hand it a taken one first).
+    std::function<int()> pickPort = freeLoopbackPort;
+    static constexpr int kPortTries = 5;
     ~TestFtpServer() {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
@@ -85,11 +75,44 @@ public:
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    QByteArray serverStderr() { return process_.readAllStandardError(); }
+    QByteArray serverStderr() { return std::exchange(stderr_, {}) + process_.readAllStandardError(); }
 
 private:
+    enum class Launch { Up, PortTaken, Failed };
+    Launch launch(const QString& mode, const QStringList& extra) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SNV_FTP_USER_A"), QLatin1String(kUserA));
+        env.insert(QStringLiteral("SNV_FTP_PASS_A"), QLatin1String(kPassA));
+        env.insert(QStringLiteral("SNV_FTP_USER_B"), QLatin1String(kUserB));
+        env.insert(QStringLiteral("SNV_FTP_PASS_B"), passB);
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       QStringList{QStringLiteral(SNV_FIXTURES "/../support/ftp_server.py"), QStringLiteral("--port"),
+                                   QString::number(port_), QStringLiteral("--root"), root(), QStringLiteral("--log"),
+                                   logPath(), QStringLiteral("--mode"), mode, QStringLiteral("--cert"), certPath()} +
+                           extra);
+        if (!process_.waitForStarted(10000)) return Launch::Failed;
+        QByteArray out;
+        const bool ready = waitReal(
+            [&] {
+                process_.waitForReadyRead(20);
+                out += process_.readAllStandardOutput();
+                return out.contains("READY") || process_.state() == QProcess::NotRunning;
+            },
+            15000);
+        if (ready && out.contains("READY")) return Launch::Up;
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+        stderr_ = process_.readAllStandardError();
+        return stderr_.contains("Address already in use") ? Launch::PortTaken : Launch::Failed;
+    }
+
     QTemporaryDir dir_;
     QProcess process_;
+    QByteArray stderr_;
     int port_ = 0;
 };
 

@@ -60,14 +60,11 @@ public:
         ready_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     bool ready() const { return bin_.isValid() && ready_; }
-    // Hooks that give the recorder real encoders running the stand-in; the
-    // start limit is set long, since on a busy machine the real program may
-    // be slow to its first output after the stand-in's wait.
+    // Hooks that give the recorder real encoders running the stand-in (the
+    // recorder gives each its own start limit, long enough for a busy machine).
     EncoderHooks hooks() const {
         return {[path = path_]() -> std::unique_ptr<Encoder> {
-            auto encoder = std::make_unique<FfmpegEncoder>(path, captureSetting());
-            encoder->setStartLimit(30000);
-            return encoder;
+            return std::make_unique<FfmpegEncoder>(path, captureSetting());
         }};
     }
 
@@ -165,12 +162,14 @@ TEST_F(EncRepRealTest, AFailedStartWithAnOlderTemporaryFileHandsNothingOver) {
     EXPECT_EQ(readFile(temp), QByteArray(20000, 'o'));
 }
 
-// The stand-in waits 4 s before its first output: the press returns at once,
-// the event loop runs throughout (a real-time timer keeps firing), and the
-// recording then starts and the volume question comes.
+// The stand-in waits 8 s before its first output, past the encoder's own
+// 6-s limit (a busy machine's slow start): the press returns at once with
+// the report saying the recorder is starting, the event loop runs
+// throughout (a real-time timer keeps firing), and the recording then
+// starts and the volume question comes.
 TEST_F(EncRepRealTest, APressReturnsAtOnceWhileTheEncoderWaitsForItsFirstOutput) {
     EnvGuard capture("SNV_CAPTURE", testing::toneCapture());
-    SlowFfmpeg slow(4);
+    SlowFfmpeg slow(8);
     ASSERT_TRUE(slow.ready());
     ScopedEncoderHooks hooks{slow.hooks()};
     ScriptedDialogs boxes;
@@ -183,10 +182,11 @@ TEST_F(EncRepRealTest, APressReturnsAtOnceWhileTheEncoderWaitsForItsFirstOutput)
     EXPECT_LT(pressMs, 1000);
     EXPECT_EQ(boxes.pending(), 1) << "a box of the start came before its outcome";
     EXPECT_EQ(window().Command1.BackColor(), EncRep::kRecordingColor);
+    EXPECT_EQ(window().Report.Text(), "Starting the Recorder... Please Stand By");
     ASSERT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, 40000));
     const long long outcomeMs = sincePress.elapsed();
     boxes.verifyDone();
-    EXPECT_GE(outcomeMs, 4000) << "the stand-in did not wait";
+    EXPECT_GE(outcomeMs, 8000) << "the stand-in did not wait";
     EXPECT_LT(beat.longestGapMs(), 1500) << "the event loop was held during the start";
     Encoder* enc = window().encoder();
     ASSERT_NE(enc, nullptr);

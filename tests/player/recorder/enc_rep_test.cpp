@@ -17,6 +17,7 @@
 #include "player/library/schema.h"
 #include "player/playout/frm_viewer.h"
 #include "player/recorder/recorder_profiles.h"
+#include "shared/enc_rep.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/startup_fixture.h"
 #include "tests/support/test_services.h"
@@ -313,31 +314,39 @@ TEST_F(EncRepTest, ClosingStopsTheEncoderAndKeepsTheTemporaryFile) {
 }
 
 // A start that waits for its encoder's first output: the press returns at
-// once with the preset lit (another press is refused meanwhile); the report
-// and the volume question come with the outcome, the failure logged as a
-// start that fails at once.
+// once with the preset lit (another press is refused meanwhile) and the
+// report saying it is starting; the encoder may take 30 s, as a start
+// nobody waits on; the report and the volume question come with the
+// outcome, the failure logged as a start that fails at once, the report as
+// it was before the press.
 TEST_F(EncRepTest, AStartWaitingForItsFirstOutputTellsItsOutcomeWhenItComes) {
     struct Case {
         const char* name;
         int firstOutputMs;
         const char* reportBox;  // nullptr: the report replaces the text
+        bool custom;            // Custom with the ISDN profile, else the LAN preset
     };
     const Case cases[] = {
-        {"first output after 3 s", 3000, nullptr},
-        {"no output within the limit", Encoder::kStartLimitMs + 1000, "Recorder is not Enabled."},
+        {"first output after 3 s", 3000, nullptr, false},
+        // A busy machine's slow start: past the encoder's own limit, nobody waiting on it.
+        {"first output after 20 s", 20000, nullptr, false},
+        {"Custom, first output after 20 s", 20000, nullptr, true},
+        {"no output within the limit", kPatientStartLimitMs + 1000, "Recorder is not Enabled.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script.firstOutputMs = c.firstOutputMs;
         SkipLog log;
+        CommandButton& button = c.custom ? window().Start : window().StartLAN;
         {
-            ScriptedDialogs none;
-            window().StartLAN_Click();
-            none.verifyDone();
+            ScriptedDialogs boxes;
+            if (c.custom) boxes.answerOpen(inHome("liveisdf.asd"));
+            button.Click();
+            boxes.verifyDone();
         }
         ASSERT_NE(sim(), nullptr);
         ASSERT_TRUE(sim()->firstOutput.Enabled());
-        EXPECT_EQ(window().StartLAN.BackColor(), EncRep::kRecordingColor);
+        EXPECT_EQ(button.BackColor(), EncRep::kRecordingColor);
         {
             ScriptedDialogs boxes;
             boxes.answerMsgBox(vbOK, "You must stop the encode first");
@@ -346,7 +355,7 @@ TEST_F(EncRepTest, AStartWaitingForItsFirstOutputTellsItsOutcomeWhenItComes) {
             boxes.verifyDone();
         }
         EXPECT_EQ(created, 1);
-        EXPECT_EQ(window().Report.Text(), "Press Report\r\n");
+        EXPECT_EQ(window().Report.Text(), "Starting the Recorder... Please Stand By");
         window().Timer1.fire();
         EXPECT_EQ(window().Label2.Caption(), "Standing By");
 
@@ -360,7 +369,7 @@ TEST_F(EncRepTest, AStartWaitingForItsFirstOutputTellsItsOutcomeWhenItComes) {
         if (c.reportBox) {
             EXPECT_FALSE(sim()->IsStarted());
             EXPECT_TRUE(logged.contains("Recorder: Start")) << logged.toStdString();
-            EXPECT_TRUE(logged.contains("no output within 6 s")) << logged.toStdString();
+            EXPECT_TRUE(logged.contains("no output within 30 s")) << logged.toStdString();
             EXPECT_EQ(window().Report.Text(), "Press Report\r\n");
         } else {
             EXPECT_TRUE(sim()->IsRecording());
@@ -368,9 +377,9 @@ TEST_F(EncRepTest, AStartWaitingForItsFirstOutputTellsItsOutcomeWhenItComes) {
                 << window().Report.Text().toStdString();
             EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
         }
-        EXPECT_EQ(window().StartLAN.BackColor(), EncRep::kRecordingColor);
+        EXPECT_EQ(button.BackColor(), EncRep::kRecordingColor);
         Forms::unload<EncRep>();
-        QFile::remove(inHome("djlan.asf"));
+        for (const char* temp : {"djlan.asf", "djisdf.asf"}) QFile::remove(inHome(temp));
         created = 0;
     }
 }

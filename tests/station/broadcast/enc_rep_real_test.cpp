@@ -28,6 +28,7 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/stream_server.h"
 
 namespace snv {
 namespace {
@@ -75,16 +76,19 @@ protected:
         ASSERT_GT(port, 0);
         ASSERT_GT(linkPort, 0);
         ASSERT_NE(port, linkPort);
-        // The 28.8K and ISDN profiles as installed, but on the test's port and loopback only.
+        ASSERT_NO_FATAL_FAILURE(useStreamPort(port));
+        loadStationManager("1");
+    }
+    // The 28.8K and ISDN profiles as installed, but on `onPort` and loopback only.
+    static void useStreamPort(int onPort) {
         for (const char* file : {"c:\\ktrvsnv\\live288.asd", "c:\\ktrvsnv\\liveisdn.asd"}) {
             QString why;
             std::optional<EncoderProfile> p = readProfile(MapPath(file), &why);
             ASSERT_TRUE(p) << why.toStdString();
-            p->netPort = port;
+            p->netPort = onPort;
             p->netAddress = "127.0.0.1";
             ASSERT_TRUE(writeProfile(MapPath(file), *p));
         }
-        loadStationManager("1");
     }
     void tick() { window().Timer1.fire(); }
     long long clients() { return window().encoder() ? window().encoder()->numclients() : -1; }
@@ -469,7 +473,8 @@ TEST_F(RealBroadcastTest, AnotherServerOnThePortGivesOneMessageAndNoFurtherStart
     const QString icecast = QStandardPaths::findExecutable("icecast2");
     ASSERT_FALSE(icecast.isEmpty());
     IcecastServer other(icecast);  // its own passwords
-    other.start(port, "127.0.0.1", "/live");
+    const int otherPort = testing::startOnFreePort(other, "/live");
+    ASSERT_NO_FATAL_FAILURE(useStreamPort(otherPort));
     {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, "Encoder was not started!");

@@ -698,6 +698,30 @@ TEST_F(BroadcastMonitorTest, AnEncoderThatEndsIsStartedAgainAtOnceWithoutATick) 
     EXPECT_EQ(st().Enc_On, 0);
 }
 
+// An encoder the monitor's own read finds ended (the real encoder's every
+// read looks for a hung ffmpeg), before its ended handler's turn: the
+// stream is lost with the encoder's reason, once, as when the handler tells it.
+TEST_F(BroadcastMonitorTest, AnEncoderFoundEndedByTheTickIsLoggedWithItsReason) {
+    script.listeners = 1;
+    startQuietly(&EncRep::Start28_Click);
+    tick();
+    ASSERT_EQ(window().Label2.Caption(), "On The Air");
+    SkipLog log;
+    ScriptedDialogs none;
+    sim()->endByItself("ffmpeg handed on no output for 5 s");
+    tick();
+    EventQueue::deliverAll();
+    none.verifyDone();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(st().Enc_On, 1);
+    EXPECT_EQ(log.entries().filter("the stream went off the air by itself").size(), 1)
+        << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("the stream went off the air by itself: ffmpeg handed on no output for 5 s").size(),
+              1)
+        << log.entries().join('\n').toStdString();
+    window().StopB_Click();
+}
+
 // A stream that went off the air by itself and cannot start again (its port
 // held by another program) is tried again at once, then after 10 s, 20 s,
 // 40 s and every 2 minutes, until it is on the air: no box, each reason in
