@@ -211,6 +211,12 @@ QByteArray ReqItemsOf(const QByteArray& completeLines);
 // swap or a replacement: earlier files' items before the server file's);
 // -1 when no first lines of the file are either.
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
+// A held file's first complete lines whose items newreq.snf already holds
+// together, one after another (where most of them do, the last such place),
+// and the rest of the file too when its items stand together after them (a
+// drain whose lines went in after the new file's first ones): the bytes of
+// the file taken before, 0 when none.
+qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
 // The bytes a take of a file may fetch beyond the cap: the check bytes
 // before the taken count (fetched again) and a line end, so a post of the
 // full cap is taken whole.
@@ -353,8 +359,11 @@ private:
     void holdNext();
     // The live rename went: the new file is the live one, its first bytes those put.
     void newLive();
-    // A take refused with no swap recorded: a swap left on the server is taken up.
+    // A take refused with no swap recorded, or a take after a start without
+    // the state file: a swap left on the server is taken up.
     Verdict lookUp();
+    // A held file beside the live one: the swap is taken up at its drain.
+    Verdict takeUpDrain();
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }
@@ -389,11 +398,20 @@ private:
     bool firstLook_ = false;                 // the check before a swap's first hold rename: none was sent
     bool heldMayBeLive_ = false;             // nothing taken of the live file: the held name's file may be it
     bool lookDue_ = false;                   // no swap recorded at the start: a refused take looks for one
-    bool unrecorded_ = false;                // no state file at the start, nothing found out since
+    bool heldLookDue_ = false;  // no state file at the start: a held file beside the live one is looked for
+    bool liveTaken_ = false;    // the look follows a take of the live file: it is there
+    bool makingLive_ = false;   // an empty append makes the missing live file of a swap found without its state
+    bool swpFound_ = false;     // the new file of a swap taken up by an empty append is still there: deleted too
+    bool noHeldFile_ = false;   // the swap held nothing (no live file was there): no drain, no delete
+    bool unrecorded_ = false;   // no state file at the start, nothing found out since
     // The size and hash of the whole held file the drain took, when its last part was the whole file.
     std::optional<std::pair<qint64, QByteArray>> drainedWhole_;
-    qint64 otherTaken_ = 0;  // bytes of a file under the held name (not the live one) taken
-    bool followOn_ = false;  // the next transfer follows at once: the swap goes on, or a take has more
+    qint64 otherTaken_ = 0;        // bytes of a file under the held name (not the live one) taken
+    bool heldAdopting_ = true;     // every line of it so far was in newreq.snf already: the next part is adopted too
+    qint64 heldLines_ = 0;         // its lines fetched
+    qint64 heldAdoptedLines_ = 0;  // of them, those newreq.snf already held
+    bool drainAdopting_ = false;   // the held file's drain adopted a whole part: the next part is adopted too
+    bool followOn_ = false;        // the next transfer follows at once: the swap goes on, or a take has more
     QString notice_;
 };
 
