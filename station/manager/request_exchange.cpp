@@ -100,7 +100,7 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.putLen = number(v[18]);
     s.putHash = v[19] == "-" ? QByteArray() : v[19];
     if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || !ok5 || s.phase < req_phase::Idle ||
-        s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < 0 || s.checkLen > std::max<qint64>(s.taken, 0) ||
+        s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < -1 || s.checkLen > std::max<qint64>(s.taken, 0) ||
         s.liveCheckLen > s.liveTaken || s.doneCheckLen > std::max<qint64>(s.doneHeld, 0))
         return std::nullopt;
     return s;
@@ -171,7 +171,7 @@ std::vector<int> prefixMatches(const std::vector<int>& pattern, const std::vecto
 
 }  // namespace
 
-qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
+qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items, bool atEnd) {
     if (items.isEmpty() || completeLines.isEmpty()) return 0;
     // Each line as a number: equal items, equal numbers.
     QHash<QByteArray, int> ids;
@@ -202,25 +202,19 @@ qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items
         local.push_back(idOf(line));
     }
     const std::vector<int> found = prefixMatches(held, local);
+    const int n = static_cast<int>(found.size());
     int best = 0;
-    int where = -1;
-    for (int i = 0; i < static_cast<int>(found.size()); ++i)
-        if (found[i] > 0 && found[i] >= best) {
-            best = found[i];
-            where = i;
-        }
+    // The most of them that end newreq.snf, where that is asked first.
+    if (atEnd)
+        for (int i = 0; i < n && best == 0; ++i)
+            if (found[i] > 0 && found[i] == n - i) best = found[i];
+    // Else the most of them anywhere (the last such place).
+    if (best == 0)
+        for (int i = 0; i < n; ++i) best = std::max(best, found[i]);
     // A run of "None" lines alone (the first line of every new file, the
     // main program's fresh start) proves nothing.
     const int none = idOf("None");
     if (std::all_of(held.begin(), held.begin() + best, [none](int line) { return line == none; })) return 0;
-    const int lines = static_cast<int>(held.size());
-    if (best < lines) {
-        // The rest of the file, together after them: taken too.
-        const std::vector<int> rest(held.begin() + best, held.end());
-        const std::vector<int> after(local.begin() + where + best, local.end());
-        const std::vector<int> restFound = prefixMatches(rest, after);
-        if (std::any_of(restFound.begin(), restFound.end(), [&](int n) { return n == lines - best; })) best = lines;
-    }
     return ends[best - 1];
 }
 
@@ -244,8 +238,9 @@ void RequestExchange::load() {
     // No swap recorded: a take the server refuses looks for one a stop left there.
     lookDue_ = s_.phase == req_phase::Idle;
     // A swap stopped in its drain or its delete leaves its held file beside
-    // the live one: looked for once the live file is taken.
-    heldLookDue_ = unrecorded_;
+    // the live one: looked for before anything is taken (newreq.snf then
+    // ends with what was taken of the held file).
+    if (unrecorded_ && s_.phase == req_phase::Idle) startCheck();
     QFile::remove(MapPath(host_ + QStringLiteral("reqhld.snf")));
     const QString got = MapPath(host_ + QStringLiteral("reqget.snf"));
     const QString gotNew = MapPath(host_ + QStringLiteral("reqlive.snf"));
@@ -420,6 +415,8 @@ void RequestExchange::newLive() {
 
 void RequestExchange::startSwap() {
     if (s_.phase != req_phase::Idle) return;
+    // A look for a swap left on the server not yet made: this swap's hold looks under the held name.
+    check_ = false;
     resetHold();
     s_.updating = false;
     forgetLive();
@@ -442,6 +439,7 @@ bool RequestExchange::queueUpdate(const QString& source) {
 
 bool RequestExchange::startUpdate() {
     if (!s_.updateDue || s_.phase != req_phase::Idle) return false;
+    check_ = false;
     resetHold();
     s_.updateDue = false;
     s_.updating = true;
@@ -578,16 +576,9 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             const Took took = take(newFile);
             followOn_ = took == Took::More || took == Took::Again;
             if (took != Took::Failed && !newFile) {
-                // The live file is there: no swap stands between its renames.
+                // The live file is there: nothing to look for.
                 lookDue_ = false;
                 unrecorded_ = false;
-                // A held file a stop left beside it is looked for once the live file is taken to its end.
-                if (heldLookDue_ && took == Took::Done && s_.phase == req_phase::Idle) {
-                    heldLookDue_ = false;
-                    liveTaken_ = true;
-                    startCheck();
-                    if (check_) followOn_ = true;
-                }
             }
         } else if (partRefused(code, newFile)) {
             fromStart(newFile) = true;
@@ -612,20 +603,22 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     if (!step.touch.isEmpty()) {
         touch_.clear();
         if (ok && makingLive_) {
-            // The request file is there again: taken, then the held file looked for.
+            // The request file is there again: the held file is drained beside it.
             Notice(
                 QStringLiteral("Request exchange: newreq.txt was made sure of by an empty append; listeners can post"));
             makingLive_ = false;
-            followOn_ = true;
+            takeUpDrain();
         } else if (ok) {
             // The name is there now: the step itself follows.
             followOn_ = true;
         } else if (makingLive_) {
-            Notice(QStringLiteral("Request exchange: newreq.txt is missing and the empty append that would make it ") +
-                   failureText(code) +
-                   QStringLiteral(": listeners cannot post until a complete web update puts the request file back "
-                                  "(newreq.hld is taken then)"));
-            heldLookDue_ = false;
+            if (!cannotPostSaid_)
+                Notice(
+                    QStringLiteral("Request exchange: newreq.txt is missing and the empty append that would make it ") +
+                    failureText(code) +
+                    QStringLiteral(": listeners cannot post until a complete web update puts the request file back "
+                                   "(newreq.hld is taken then)"));
+            cannotPostSaid_ = true;
         } else {
             Notice(QStringLiteral("Request exchange: the empty append to ") + step.touch + QLatin1Char(' ') +
                    failureText(code) + QStringLiteral("; the step stays due"));
@@ -755,9 +748,6 @@ RequestExchange::Look& RequestExchange::look(const QString& name) {
 void RequestExchange::noProof() {
     check_ = false;
     takeTurn_ = true;
-    // The look for a held file beside the live one found out nothing: again after the next take.
-    if (s_.phase == req_phase::Idle && liveTaken_) heldLookDue_ = true;
-    liveTaken_ = false;
 }
 
 void RequestExchange::listed(bool ok, long code) {
@@ -773,6 +763,8 @@ void RequestExchange::listed(bool ok, long code) {
         }
         for (const char* name : {"newreq.txt", "newreq.swp", "newreq.hld"})
             look(QLatin1String(name)).listed = names.contains(QLatin1String(name)) ? 1 : -1;
+        names.remove(QString());
+        listedNothing_ = names.isEmpty();
         useList_ = true;
         if (decide() == Verdict::Decided) {
             check_ = false;
@@ -846,30 +838,23 @@ void RequestExchange::peeked(bool ok, long code) {
 
 RequestExchange::Verdict RequestExchange::lookUp() {
     // The held name first: a size given for it makes a refused size of the
-    // live name prove it absent. Where nothing proves the live file absent
-    // (no list, no sizes) nothing is taken up.
+    // live name prove it absent.
     const auto nothing = [this] {
         unrecorded_ = false;
-        liveTaken_ = false;
         return Verdict::Decided;
     };
-    // A list that leaves out the live file just taken, or names none of the
-    // exchange's files, proves nothing: the names are asked for.
-    if (useList_ && live_.listed < 0 && (liveTaken_ || (hld_.listed < 0 && swp_.listed < 0))) return Verdict::NoProof;
+    // A list that names nothing at all proves nothing (a host that lists
+    // nothing; the folder holds the web pages): the names are asked for.
+    if (useList_ && listedNothing_) return Verdict::NoProof;
     const Tri hld = status("newreq.hld");
     if (hld == Tri::Ask) return Verdict::Need;
     // Nothing held: no swap stands between its renames (a host without the
     // request file gets it from the next complete web update).
     if (hld != Tri::Yes) return nothing();
-    // A held file beside the live one: a swap stopped in its drain or its delete.
-    if (liveTaken_) return takeUpDrain();
     const Tri live = status("newreq.txt");
     if (live == Tri::Ask) return Verdict::Need;
-    if (live == Tri::Yes) {
-        // There, but its take was refused (a busy host): the held file is looked for after its next take.
-        heldLookDue_ = true;
-        return nothing();
-    }
+    // A held file beside the live one: a swap stopped in its drain or its delete.
+    if (live == Tri::Yes) return takeUpDrain();
     if (live == Tri::Unknown) {
         // A host that says nothing about names it lacks: the live file is
         // made sure of by an empty append (a missing one is made, one that
@@ -879,7 +864,6 @@ RequestExchange::Verdict RequestExchange::lookUp() {
         if (swp == Tri::Ask) return Verdict::Need;
         swpFound_ = swp == Tri::Yes;
         unrecorded_ = false;
-        heldLookDue_ = true;
         makingLive_ = true;
         return touch("newreq.txt");
     }
@@ -915,15 +899,16 @@ RequestExchange::Verdict RequestExchange::lookUp() {
 }
 
 RequestExchange::Verdict RequestExchange::takeUpDrain() {
-    liveTaken_ = false;
     unrecorded_ = false;
+    lookDue_ = false;
     // A reset round's when the main program asked for one, else a web update's (as between the renames).
     const std::optional<QString> word = readWord();
     s_.updating = !word || *word == QLatin1String("clear");
     resetHold();
-    // What was taken of the live file is the new live file's count; the held
-    // file is drained by adoption (its lines newreq.snf holds count as taken).
-    s_.liveTaken = std::max<qint64>(s_.taken, 0);
+    // What was taken of the live file is the new live file's count (-1 not
+    // known: adopted by its first take); the held file is drained by adoption
+    // (its lines newreq.snf holds count as taken).
+    s_.liveTaken = s_.taken;
     s_.liveHash = s_.takenHash;
     s_.liveCheckLen = s_.checkLen;
     s_.liveSkipFrom = s_.skipFrom;
@@ -1327,10 +1312,11 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const bool heldFile = !newFile && s_.phase == req_phase::Drain;
     if (heldFile && taken < 0) {
         const QByteArray lines = CompleteLines(got);
-        const qint64 adopted = HeldAdoptedBytes(lines, local);
-        Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
-               QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
-               QStringLiteral(" lines were in newreq.snf already; the rest is taken"));
+        const qint64 adopted = HeldAdoptedBytes(lines, local, true);
+        if (!lines.isEmpty())
+            Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
+                   QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
+                   QStringLiteral(" lines were in newreq.snf already; the rest is taken"));
         drainAdopting_ = full && adopted == lines.size();
         taken = adopted;
         const Check c = checkBefore(got, taken);
@@ -1404,7 +1390,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     // Every line of the held file so far was in newreq.snf already: so are
     // those of this part that stand there after them.
     if (heldFile && drainAdopting_ && !fresh.isEmpty()) {
-        const qint64 adopted = HeldAdoptedBytes(fresh, local);
+        const qint64 adopted = HeldAdoptedBytes(fresh, local, true);
         drainAdopting_ = full && adopted == fresh.size();
         fresh = fresh.mid(adopted);
         at += adopted;

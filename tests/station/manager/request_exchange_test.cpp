@@ -1338,6 +1338,46 @@ TEST_F(ExchangeTest, AStartWithoutItsStateFileTakesUpASwapLeftBetweenTheRenames)
     }
 }
 
+// A swap left between its renames, found without the state file on a host
+// that proves nothing absent, whose empty append to the missing request file
+// is refused: the log says once that listeners cannot post and what brings
+// the file back, and the operator's complete update takes the held file by
+// adoption (nothing twice).
+TEST_F(ExchangeTest, ASwapThatCannotBeTakenUpIsSaidOnceAndTheCompleteUpdateAdoptsTheHeldFile) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    testing::LogCapture log;
+    QByteArray held = takenRequests();
+    writeFile(QStringLiteral("newreq.snf"), held);
+    held += "Held 1\r\nHeld 2\r\n";
+    server.files.clear();
+    server.files["FM53749/newreq.hld"] = held;
+    server.files["FM53749/newreq.swp"] = "None\r\n";
+    server.listCode = 550;
+    server.sizeCode = 502;
+    // Refused at the start's look and at the look of the next refused take.
+    server.refusals = {{TransferVerb::Append, "newreq.txt", 550, "Permission denied.", 2}};
+    for (const char* f : {"reqstate.snf", "reqclear.snf", "reqget.snf", "reqlive.snf"})
+        QFile::remove(home.filePath(QString::fromLatin1(f)));
+    writeFile(QStringLiteral("requpd.snf"), "None\r\n");
+    w.requests().restartExchange();
+    st.Req_Mode = 1;
+    for (int i = 0; i < 4; ++i) pass(w);
+    EXPECT_FALSE(server.has("newreq.txt"));
+    EXPECT_EQ(log.containing(QStringLiteral("listeners cannot post until a complete web update")).size(), 1);
+    // The operator's complete update.
+    writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+    ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+    for (int i = 0; i < 6; ++i) pass(w);
+    EXPECT_TRUE(server.has("newreq.txt"));
+    EXPECT_FALSE(server.has("newreq.hld"));
+    EXPECT_EQ(recorded(), req_phase::Idle);
+    QStringList want = itemsOf(held);
+    want << "None";
+    EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(log.containing(QStringLiteral("listeners cannot post")).size(), 1);
+}
+
 // A request pass outside a swap that finds the transfer control busy (the
 // player files asked for at its cycle, or a slow send of the cycle before
 // still running) keeps its turn: the posts are taken one cycle later at the
