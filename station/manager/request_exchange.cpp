@@ -754,6 +754,7 @@ void RequestExchange::listed(bool ok, long code) {
     const QString path = MapPath(host_ + QStringLiteral("reqlist.snf"));
     const std::optional<QByteArray> bytes = ok ? readAll(path) : std::nullopt;
     QFile::remove(path);
+    listedNothing_ = false;
     if (bytes) {
         QSet<QString> names;
         for (QString line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'))) {
@@ -773,11 +774,15 @@ void RequestExchange::listed(bool ok, long code) {
     }
     // A list refused, answered 450 or without a name the exchange knows is
     // there proves nothing: the names are asked for one by one.
-    if (!listsFail_)
-        Notice(QStringLiteral("Request exchange: the folder's list proves nothing (") +
-               (bytes ? QStringLiteral("a name known to be there is missing") : QString::number(code)) +
-               QStringLiteral("); the request files are asked for by name"));
-    listsFail_ = true;
+    // A list that names no file at all (an empty folder, or a host that
+    // lists nothing) only sends this check to the names.
+    if (!bytes || !listedNothing_) {
+        if (!listsFail_)
+            Notice(QStringLiteral("Request exchange: the folder's list proves nothing (") +
+                   (bytes ? QStringLiteral("a name known to be there is missing") : QString::number(code)) +
+                   QStringLiteral("); the request files are asked for by name"));
+        listsFail_ = true;
+    }
     useList_ = false;
     live_ = swp_ = hld_ = Look{};
     answered();

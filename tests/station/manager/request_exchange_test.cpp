@@ -392,6 +392,34 @@ TEST_F(ExchangeTest, ADamagedStateFileIsSaidOnceAndReadAsMissing) {
     }
 }
 
+// A new station's empty folder lists no file: that list proves nothing about
+// the request files, but it is no fault of the host's lists, which the next
+// check uses again (one list, not a size request a name).
+TEST_F(ExchangeTest, AnEmptyFoldersListIsNoFaultOfTheHostsLists) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    testing::LogCapture log;
+    server.files.clear();
+    for (const char* f : {"reqstate.snf", "reqclear.snf", "newreq.snf"})
+        QFile::remove(home.filePath(QString::fromLatin1(f)));
+    w.requests().restartExchange();
+    st.Req_Mode = 1;
+    pass(w);
+    // The request file comes, then a complete update swaps it.
+    server.live() = "None\r\nA\r\n";
+    pass(w);
+    const qsizetype before = sim->requests.size();
+    writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+    ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+    for (int i = 0; i < 4; ++i) pass(w);
+    EXPECT_EQ(recorded(), req_phase::Idle);
+    EXPECT_EQ(log.containing(QStringLiteral("proves nothing")).join('\n').toStdString(), "");
+    int probes = 0;
+    for (auto i = static_cast<std::size_t>(before); i < sim->requests.size(); ++i)
+        if (sim->requests[i].verb == TransferVerb::Probe) ++probes;
+    EXPECT_EQ(probes, 0);
+}
+
 // A post of up to the fetch cap (100 bytes here) is taken whole wherever it
 // begins (the check bytes fetched again before it do not count against the
 // cap); only a longer one is skipped, logged with the cap.
