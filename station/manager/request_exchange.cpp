@@ -3,8 +3,10 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 #include "platform/file_replace.h"
 #include "platform/itemfile.h"
@@ -98,7 +100,7 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.putLen = number(v[18]);
     s.putHash = v[19] == "-" ? QByteArray() : v[19];
     if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || !ok5 || s.phase < req_phase::Idle ||
-        s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < 0 || s.checkLen > std::max<qint64>(s.taken, 0) ||
+        s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < -1 || s.checkLen > std::max<qint64>(s.taken, 0) ||
         s.liveCheckLen > s.liveTaken || s.doneCheckLen > std::max<qint64>(s.doneHeld, 0))
         return std::nullopt;
     return s;
@@ -147,6 +149,75 @@ qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
     return adopted;
 }
 
+namespace {
+
+// The longest prefix of pattern found in text at each of text's positions (Z-algorithm over the joined sequence).
+std::vector<int> prefixMatches(const std::vector<int>& pattern, const std::vector<int>& text) {
+    std::vector<int> joined = pattern;
+    joined.push_back(-1);  // matches no line
+    joined.insert(joined.end(), text.begin(), text.end());
+    const int n = static_cast<int>(joined.size());
+    std::vector<int> z(n, 0);
+    for (int i = 1, l = 0, r = 0; i < n; ++i) {
+        if (i < r) z[i] = std::min(r - i, z[i - l]);
+        while (i + z[i] < n && joined[z[i]] == joined[i + z[i]]) ++z[i];
+        if (i + z[i] > r) {
+            l = i;
+            r = i + z[i];
+        }
+    }
+    return {z.begin() + static_cast<qsizetype>(pattern.size()) + 1, z.end()};
+}
+
+}  // namespace
+
+qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items, bool atEnd) {
+    if (items.isEmpty() || completeLines.isEmpty()) return 0;
+    // Each line as a number: equal items, equal numbers.
+    QHash<QByteArray, int> ids;
+    const auto id = [&ids](const QByteArray& item) {
+        const auto it = ids.constFind(item);
+        return it != ids.constEnd() ? *it : *ids.insert(item, static_cast<int>(ids.size()));
+    };
+    const auto idOf = [&ids](const QByteArray& item) {
+        const auto it = ids.constFind(item);
+        return it == ids.constEnd() ? -2 : *it;
+    };
+    std::vector<int> held;
+    std::vector<qint64> ends;  // the file's byte after each of its lines
+    for (qint64 at = 0; at < completeLines.size();) {
+        const qint64 end = completeLines.indexOf('\n', at);
+        if (end < 0) break;
+        QByteArray item = ReqItemsOf(completeLines.mid(at, end + 1 - at));
+        item.chop(2);
+        held.push_back(id(item));
+        ends.push_back(end + 1);
+        at = end + 1;
+    }
+    QList<QByteArray> localLines = items.split('\n');
+    if (localLines.last().isEmpty()) localLines.removeLast();  // after the last line end
+    std::vector<int> local;
+    for (QByteArray line : localLines) {
+        if (line.endsWith('\r')) line.chop(1);
+        local.push_back(idOf(line));
+    }
+    const std::vector<int> found = prefixMatches(held, local);
+    const int n = static_cast<int>(found.size());
+    int best = 0;
+    // The most of them that end newreq.snf, where that is asked first.
+    if (atEnd)
+        for (int i = 0; i < n && best == 0; ++i)
+            if (found[i] > 0 && found[i] == n - i) best = found[i];
+    // Else the most of them anywhere (the last such place).
+    if (best == 0)
+        for (int i = 0; i < n; ++i) best = std::max(best, found[i]);
+    // A run of "None" lines alone (the first line of every new file, the
+    // main program's fresh start) proves nothing.
+    const int none = idOf("None");
+    if (std::all_of(held.begin(), held.begin() + best, [none](int line) { return line == none; })) return 0;
+    return ends[best - 1];
+}
+
 qint64 ReqCapExtra(qint64 taken, qint64 offset) { return std::clamp<qint64>(taken - offset, 0, kReqCheckBytes) + 2; }
 
 RequestExchange::RequestExchange(QString hostPath) : host_(std::move(hostPath)) {}
@@ -157,12 +228,19 @@ void RequestExchange::load() {
     s_ = parsed.value_or(ReqExchangeState{});
     // No record of what was taken: the next take finds out, and goes at once.
     if (!parsed) s_.taken = -1;
+    if (bytes && !parsed)
+        Notice(QStringLiteral("Request exchange: reqstate.snf is damaged (") + QString::number(bytes->size()) +
+               QStringLiteral(" bytes) and is read as missing: what was taken is found out from newreq.snf"));
     // A swap can stand on the server only where this install wrote a new
     // file for one: then the first take goes at once to find out.
     unrecorded_ = !parsed && (QFileInfo::exists(MapPath(host_ + QStringLiteral("blankreq.snf"))) ||
                               QFileInfo::exists(MapPath(host_ + QStringLiteral("requpd.snf"))));
     // No swap recorded: a take the server refuses looks for one a stop left there.
     lookDue_ = s_.phase == req_phase::Idle;
+    // A swap stopped in its drain or its delete leaves its held file beside
+    // the live one: looked for before anything is taken (newreq.snf then
+    // ends with what was taken of the held file).
+    if (unrecorded_ && s_.phase == req_phase::Idle) startCheck();
     QFile::remove(MapPath(host_ + QStringLiteral("reqhld.snf")));
     const QString got = MapPath(host_ + QStringLiteral("reqget.snf"));
     const QString gotNew = MapPath(host_ + QStringLiteral("reqlive.snf"));
@@ -231,6 +309,7 @@ void RequestExchange::drained() {
         s_.doneCheckLen = -1;
     }
     drainedWhole_.reset();
+    drainAdopting_ = false;
     // The live file is the new one: what of it was taken while the old one was held.
     s_.taken = s_.liveTaken;
     s_.takenHash = s_.liveHash;
@@ -298,6 +377,8 @@ void RequestExchange::checkCleared() {
 }
 
 void RequestExchange::resetHold() {
+    noHeldFile_ = false;
+    drainAdopting_ = false;
     heldCheck_ = HeldCheck::None;
     heldTouched_ = false;
     heldProven_ = false;
@@ -325,10 +406,17 @@ void RequestExchange::newLive() {
     s_.putLen = put && !put->isEmpty() ? put->size() : -1;
     s_.putHash = s_.putLen > 0 ? hashOf(*put) : QByteArray();
     setPhase(req_phase::Drain);
+    if (noHeldFile_) {
+        // Nothing was held (a server without its request file): the new file is the live one, nothing to drain.
+        drained();
+        if (!s_.swpLeft) dropped();
+    }
 }
 
 void RequestExchange::startSwap() {
     if (s_.phase != req_phase::Idle) return;
+    // A look for a swap left on the server not yet made: this swap's hold looks under the held name.
+    check_ = false;
     resetHold();
     s_.updating = false;
     forgetLive();
@@ -351,6 +439,7 @@ bool RequestExchange::queueUpdate(const QString& source) {
 
 bool RequestExchange::startUpdate() {
     if (!s_.updateDue || s_.phase != req_phase::Idle) return false;
+    check_ = false;
     resetHold();
     s_.updateDue = false;
     s_.updating = true;
@@ -362,7 +451,8 @@ bool RequestExchange::startUpdate() {
 
 ReqStep RequestExchange::currentStep() const {
     if (check_) return {s_.phase, ReqStepKind::Check, probe_, false, peek_};
-    if (s_.phase == req_phase::Idle || (takeTurn_ && swapping())) return {s_.phase, ReqStepKind::Take, {}};
+    if ((s_.phase == req_phase::Idle && touch_.isEmpty()) || (takeTurn_ && swapping()))
+        return {s_.phase, ReqStepKind::Take, {}};
     if (heldCheck_ != HeldCheck::None && touch_.isEmpty())
         return {s_.phase, ReqStepKind::Held, {}, false, false, {}, heldCheck_ == HeldCheck::Whole};
     return {s_.phase, ReqStepKind::Step, {}, s_.phase == req_phase::Put && folderDue_, false, touch_};
@@ -512,14 +602,29 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     }
     if (!step.touch.isEmpty()) {
         touch_.clear();
-        if (ok) {
+        if (ok && makingLive_) {
+            // The request file is there again: the held file is drained beside it.
+            Notice(
+                QStringLiteral("Request exchange: newreq.txt was made sure of by an empty append; listeners can post"));
+            makingLive_ = false;
+            takeUpDrain();
+        } else if (ok) {
             // The name is there now: the step itself follows.
             followOn_ = true;
+        } else if (makingLive_) {
+            if (!cannotPostSaid_)
+                Notice(
+                    QStringLiteral("Request exchange: newreq.txt is missing and the empty append that would make it ") +
+                    failureText(code) +
+                    QStringLiteral(": listeners cannot post until a complete web update puts the request file back "
+                                   "(newreq.hld is taken then)"));
+            cannotPostSaid_ = true;
         } else {
             Notice(QStringLiteral("Request exchange: the empty append to ") + step.touch + QLatin1Char(' ') +
                    failureText(code) + QStringLiteral("; the step stays due"));
             takeTurn_ = true;
         }
+        makingLive_ = false;
         return;
     }
     // The hold rename was sent: the file under the held name may be the live one from now on.
@@ -562,6 +667,7 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             }
         } else {
             heldProven_ = false;
+            noHeldFile_ = false;
             setPhase(req_phase::Live);
         }
         break;
@@ -578,7 +684,12 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         }
         break;
     case req_phase::Drop:
-        if (s_.swpLeft) {
+        if (s_.swpLeft && noHeldFile_) {
+            // Nothing was held: nothing to delete under the held name.
+            s_.swpLeft = false;
+            dropped();
+            followOn_ = false;
+        } else if (s_.swpLeft) {
             s_.swpLeft = false;  // the held file's delete is next
             save();
         } else {
@@ -597,6 +708,7 @@ bool RequestExchange::partRefused(long code, bool newFile) const {
 }
 
 void RequestExchange::dropped() {
+    noHeldFile_ = false;
     // A reset waits for the main program's fresh start; a web update's new
     // file is taken at once.
     if (s_.updating) {
@@ -642,6 +754,7 @@ void RequestExchange::listed(bool ok, long code) {
     const QString path = MapPath(host_ + QStringLiteral("reqlist.snf"));
     const std::optional<QByteArray> bytes = ok ? readAll(path) : std::nullopt;
     QFile::remove(path);
+    listedNothing_ = false;
     if (bytes) {
         QSet<QString> names;
         for (QString line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'))) {
@@ -651,6 +764,8 @@ void RequestExchange::listed(bool ok, long code) {
         }
         for (const char* name : {"newreq.txt", "newreq.swp", "newreq.hld"})
             look(QLatin1String(name)).listed = names.contains(QLatin1String(name)) ? 1 : -1;
+        names.remove(QString());
+        listedNothing_ = names.isEmpty();
         useList_ = true;
         if (decide() == Verdict::Decided) {
             check_ = false;
@@ -659,11 +774,15 @@ void RequestExchange::listed(bool ok, long code) {
     }
     // A list refused, answered 450 or without a name the exchange knows is
     // there proves nothing: the names are asked for one by one.
-    if (!listsFail_)
-        Notice(QStringLiteral("Request exchange: the folder's list proves nothing (") +
-               (bytes ? QStringLiteral("a name known to be there is missing") : QString::number(code)) +
-               QStringLiteral("); the request files are asked for by name"));
-    listsFail_ = true;
+    // A list that names no file at all (an empty folder, or a host that
+    // lists nothing) only sends this check to the names.
+    if (!bytes || !listedNothing_) {
+        if (!listsFail_)
+            Notice(QStringLiteral("Request exchange: the folder's list proves nothing (") +
+                   (bytes ? QStringLiteral("a name known to be there is missing") : QString::number(code)) +
+                   QStringLiteral("); the request files are asked for by name"));
+        listsFail_ = true;
+    }
     useList_ = false;
     live_ = swp_ = hld_ = Look{};
     answered();
@@ -724,12 +843,14 @@ void RequestExchange::peeked(bool ok, long code) {
 
 RequestExchange::Verdict RequestExchange::lookUp() {
     // The held name first: a size given for it makes a refused size of the
-    // live name prove it absent. Where nothing proves the live file absent
-    // (no list, no sizes) nothing is taken up.
+    // live name prove it absent.
     const auto nothing = [this] {
         unrecorded_ = false;
         return Verdict::Decided;
     };
+    // A list that names nothing at all proves nothing (a host that lists
+    // nothing; the folder holds the web pages): the names are asked for.
+    if (useList_ && listedNothing_) return Verdict::NoProof;
     const Tri hld = status("newreq.hld");
     if (hld == Tri::Ask) return Verdict::Need;
     // Nothing held: no swap stands between its renames (a host without the
@@ -737,7 +858,20 @@ RequestExchange::Verdict RequestExchange::lookUp() {
     if (hld != Tri::Yes) return nothing();
     const Tri live = status("newreq.txt");
     if (live == Tri::Ask) return Verdict::Need;
-    if (live != Tri::No) return nothing();
+    // A held file beside the live one: a swap stopped in its drain or its delete.
+    if (live == Tri::Yes) return takeUpDrain();
+    if (live == Tri::Unknown) {
+        // A host that says nothing about names it lacks: the live file is
+        // made sure of by an empty append (a missing one is made, one that
+        // is there stays as it is), taken, and the held file drained beside
+        // it; a new file left beside them (it holds no post) is deleted too.
+        const Tri swp = status("newreq.swp");
+        if (swp == Tri::Ask) return Verdict::Need;
+        swpFound_ = swp == Tri::Yes;
+        unrecorded_ = false;
+        makingLive_ = true;
+        return touch("newreq.txt");
+    }
     const Tri swp = status("newreq.swp");
     if (swp == Tri::Ask) return Verdict::Need;
     // A swap a stop left between its renames. A reset round's when the main
@@ -769,6 +903,36 @@ RequestExchange::Verdict RequestExchange::lookUp() {
     return Verdict::Decided;
 }
 
+RequestExchange::Verdict RequestExchange::takeUpDrain() {
+    unrecorded_ = false;
+    lookDue_ = false;
+    // A reset round's when the main program asked for one, else a web update's (as between the renames).
+    const std::optional<QString> word = readWord();
+    s_.updating = !word || *word == QLatin1String("clear");
+    resetHold();
+    // What was taken of the live file is the new live file's count (-1 not
+    // known: adopted by its first take); the held file is drained by adoption
+    // (its lines newreq.snf holds count as taken).
+    s_.liveTaken = s_.taken;
+    s_.liveHash = s_.takenHash;
+    s_.liveCheckLen = s_.checkLen;
+    s_.liveSkipFrom = s_.skipFrom;
+    s_.taken = -1;
+    s_.takenHash.clear();
+    s_.checkLen = -1;
+    s_.skipFrom = -1;
+    fromStartOld_ = false;
+    fromStartNew_ = false;
+    s_.swpLeft = swpFound_;
+    swpFound_ = false;
+    Notice(
+        QStringLiteral("Request exchange: no swap was recorded, but newreq.hld stands beside newreq.txt: the swap is "
+                       "taken up (the held file drained by adoption, then deleted)"));
+    setPhase(req_phase::Drain);
+    followOn_ = true;
+    return Verdict::Decided;
+}
+
 RequestExchange::Verdict RequestExchange::checkHeld(bool liveUnknown) {
     // The file may be the live one only where a hold rename went and nothing
     // tells the live file is there: its bytes at the live file's taken
@@ -778,6 +942,9 @@ RequestExchange::Verdict RequestExchange::checkHeld(bool liveUnknown) {
     heldCheck_ = s_.taken > 0 && mayBeLive ? HeldCheck::Fetch : HeldCheck::Whole;
     heldMayBeLive_ = s_.taken == 0 && mayBeLive && s_.putLen > 0;
     otherTaken_ = 0;
+    heldAdopting_ = true;
+    heldLines_ = 0;
+    heldAdoptedLines_ = 0;
     heldTouched_ = false;
     touchLive_ = liveUnknown;
     followOn_ = true;
@@ -812,6 +979,8 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
             // A part beyond its end: the file is shorter than what was taken from the live file.
             heldCheck_ = HeldCheck::Whole;
             otherTaken_ = 0;
+            heldAdopting_ = true;
+            heldLines_ = heldAdoptedLines_ = 0;
             followOn_ = true;
             return;
         }
@@ -844,9 +1013,11 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
         }
         Notice(
             QStringLiteral("Request exchange: a file under the held name is not the live file held; its lines are "
-                           "taken whole before it is deleted"));
+                           "taken before it is deleted"));
         heldCheck_ = HeldCheck::Whole;
         otherTaken_ = 0;
+        heldAdopting_ = true;
+        heldLines_ = heldAdoptedLines_ = 0;
         followOn_ = true;
         return;
     }
@@ -884,9 +1055,15 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
         followOn_ = true;
         return;
     }
+    qint64 adopted = 0;  // the bytes of its lines newreq.snf already holds
     if (!lines.isEmpty()) {
         const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
         const QByteArray local = readAll(localPath).value_or(QByteArray());
+        // Nothing recorded proves what was taken of it (a state file lost
+        // with a stop in a drain or a delete): its lines newreq.snf already
+        // holds count as taken, the next part too while every line so far did.
+        if (heldAdopting_) adopted = HeldAdoptedBytes(lines, local);
+        heldAdopting_ = heldAdopting_ && adopted == lines.size();
         // The whole file in one fetch: recorded with where newreq.snf stood
         // before its lines, so that a stop before its delete takes it once.
         const bool whole = otherTaken_ == 0 && !full;
@@ -901,26 +1078,34 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
                 return;
             }
         }
-        if (!replaceWith(localPath, local + ReqItemsOf(lines))) {
+        if (adopted < lines.size() && !replaceWith(localPath, local + ReqItemsOf(lines.mid(adopted)))) {
             // Not taken: not recorded either.
             s_ = before;
             if (whole) save();
             takeTurn_ = true;
             return;
         }
-        takenSinceWait_ = true;
-        // Taken into the fresh file: the next take of the live file adds to it.
-        s_.fresh = false;
+        if (adopted < lines.size()) {
+            takenSinceWait_ = true;
+            // Taken into the fresh file: the next take of the live file adds to it.
+            s_.fresh = false;
+        }
         if (whole) s_.applyBase = -1;
         save();
     }
     otherTaken_ += full ? lines.size() : got.size();
+    heldLines_ += lines.count('\n');
+    heldAdoptedLines_ += lines.left(adopted).count('\n');
     if (full) {
         followOn_ = true;
         return;
     }
-    Notice(QStringLiteral("Request exchange: ") + QString::number(ReqItemsOf(lines).count('\n')) +
-           QStringLiteral(" lines of the file under the held name were taken"));
+    Notice(QStringLiteral("Request exchange: ") + QString::number(heldLines_ - heldAdoptedLines_) +
+           QStringLiteral(" lines of the file under the held name were taken") +
+           (heldAdoptedLines_ > 0
+                ? QStringLiteral(" (") + QString::number(heldAdoptedLines_) + QLatin1String(" of its ") +
+                      QString::number(heldLines_) + QStringLiteral(" were in newreq.snf already)")
+                : QString()));
     heldTaken();
 }
 
@@ -975,7 +1160,12 @@ RequestExchange::Verdict RequestExchange::decide() {
         const Tri live = status("newreq.txt");
         if (live == Tri::Ask) return Verdict::Need;
         if (live == Tri::No) {
-            // Held (the reply did not say so), or there was none to hold.
+            // Held (the reply did not say so), or there was none to hold:
+            // then the held name is absent too, and the drain and the delete
+            // have nothing to do.
+            const Tri hld = status("newreq.hld");
+            if (hld == Tri::Ask) return Verdict::Need;
+            noHeldFile_ = hld == Tri::No;
             staleHeld_ = false;
             heldProven_ = false;
             heldCheck_ = HeldCheck::None;
@@ -1121,11 +1311,33 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         checkLen = c.len;
         takenHash = c.hash;
     };
-    if (taken < 0) {
+    // The held file drained by adoption (a swap taken up without its state
+    // file): its lines newreq.snf already holds count as taken, wherever
+    // they stand in it (the new live file's lines may follow them).
+    const bool heldFile = !newFile && s_.phase == req_phase::Drain;
+    if (heldFile && taken < 0) {
+        const QByteArray lines = CompleteLines(got);
+        const qint64 adopted = HeldAdoptedBytes(lines, local, true);
+        if (!lines.isEmpty())
+            Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
+                   QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
+                   QStringLiteral(" lines were in newreq.snf already; the rest is taken"));
+        drainAdopting_ = full && adopted == lines.size();
+        taken = adopted;
+        const Check c = checkBefore(got, taken);
+        checkLen = c.len;
+        takenHash = c.hash;
+        if (drainAdopting_) {
+            // The whole part was taken before: the next part follows it.
+            if (!save()) return Took::Failed;
+            QFile::remove(gotPath);
+            return Took::More;
+        }
+    } else if (taken < 0) {
         // No record of what was taken: newreq.snf counts when its items are
         // the items of the server file's first lines.
         const qint64 adopted = AdoptedBytes(CompleteLines(got), local);
-        if (adopted < 0 && !local.isEmpty())
+        if (adopted < 0 && !local.isEmpty() && !CompleteLines(got).isEmpty())
             Notice(
                 QStringLiteral("Request exchange: without reqstate.snf nothing proves what was taken from the server's "
                                "request file; its ") +
@@ -1178,9 +1390,21 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         base += end + 1;
         at = base - offset;
     }
-    const QByteArray fresh = CompleteLines(body);
+    QByteArray fresh = CompleteLines(body);
+    const bool noLineEnd = fresh.isEmpty();
+    // Every line of the held file so far was in newreq.snf already: so are
+    // those of this part that stand there after them.
+    if (heldFile && drainAdopting_ && !fresh.isEmpty()) {
+        const qint64 adopted = HeldAdoptedBytes(fresh, local, true);
+        drainAdopting_ = full && adopted == fresh.size();
+        fresh = fresh.mid(adopted);
+        at += adopted;
+        base += adopted;
+    } else if (!heldFile || !full) {
+        drainAdopting_ = false;
+    }
     // A full fetch without a line end: a post longer than the cap begins here.
-    if (fresh.isEmpty() && full) {
+    if (noLineEnd && full) {
         skipFrom = base;
         takenTo(got.size());
         if (!save()) return Took::Failed;
@@ -1206,8 +1430,11 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     }
     // The main program's fresh newreq.snf begins with its "None": a
     // replacement keeps an item in its place when the new file's first line
-    // (the server's own "None") was taken before, between the swap's steps.
-    const QByteArray items = (replace && taken > 0 ? QByteArray("None\r\n") : QByteArray()) + ReqItemsOf(fresh);
+    // (the server's own "None") was taken before, between the swap's steps,
+    // or the file does not begin with one (a request file made by an empty append).
+    const bool beginsNone = ReqItemsOf(fresh.left(fresh.indexOf('\n') + 1)) == "None\r\n";
+    const QByteArray items = (replace && (taken > 0 || !beginsNone) ? QByteArray("None\r\n") : QByteArray()) +
+                             ReqItemsOf(fresh);
     if (!fresh.isEmpty() || replace) {
         if (!replaceWith(localPath, local.left(s_.applyBase) + items)) return Took::Failed;
         takenSinceWait_ = true;

@@ -106,7 +106,9 @@
 // the held name is fetched from the live file's taken offset: when its check
 // bytes are the ones taken from the live file, the hold happened (its reply
 // was lost) and the live rename follows. Any other file there (a shorter one,
-// one with other bytes) is taken whole from its start into newreq.snf unless
+// one with other bytes) is taken from its start into newreq.snf by adoption
+// (its first lines whose items newreq.snf already holds one after another
+// count as taken: nothing records what was taken of it) unless
 // it is the last file whose lines were taken there (the held file the last
 // round drained, known by the digest of its whole content); only then is it
 // deleted before the hold. A file taken so is recorded before its lines go
@@ -136,13 +138,17 @@
 // taken from its start. A server without the file gets it all the same (a
 // check shows there is nothing to hold or drain).
 //
-// A take of the live file refused while no swap is recorded (the state file
-// lost or older than the server's files) looks for a swap a stop left on the
-// server: with no live file and a file under the held name the swap is taken
-// up where it stands (the live rename, or the put first when the new file is
-// gone), a reset round's when reqclear.snf asks for one, else a web update's,
-// and the held file is drained by adoption (the lines newreq.snf already
-// holds count as taken).
+// A start without the state file (beside a new file of a swap), and a take
+// of the live file refused while no swap is recorded, look for a swap a stop
+// left on the server: a file under the held name beside the live file (a
+// stop in the drain or the delete) is drained there; with no live file the
+// swap is taken up where it stands (the live rename, or the put first when
+// the new file is gone); where the host proves the live file neither there
+// nor absent, an empty append makes sure of it and the held file is drained
+// beside it (the append refused: the log says once that listeners cannot
+// post). A swap taken up is a reset round's when reqclear.snf asks for one,
+// else a web update's, and its held file is drained by adoption (the lines
+// newreq.snf already holds, those that end it first, count as taken).
 
 #include <QByteArray>
 #include <QString>
@@ -211,6 +217,11 @@ QByteArray ReqItemsOf(const QByteArray& completeLines);
 // swap or a replacement: earlier files' items before the server file's);
 // -1 when no first lines of the file are either.
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
+// A held file's first complete lines whose items newreq.snf already holds
+// one after another: the bytes of the file taken before, 0 when none. atEnd:
+// the most of them that end newreq.snf go first (a drain taken up at a start,
+// before anything else was taken); else the most of them anywhere in it.
+qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items, bool atEnd = false);
 // The bytes a take of a file may fetch beyond the cap: the check bytes
 // before the taken count (fetched again) and a line end, so a post of the
 // full cap is taken whole.
@@ -353,8 +364,11 @@ private:
     void holdNext();
     // The live rename went: the new file is the live one, its first bytes those put.
     void newLive();
-    // A take refused with no swap recorded: a swap left on the server is taken up.
+    // A take refused with no swap recorded, or a take after a start without
+    // the state file: a swap left on the server is taken up.
     Verdict lookUp();
+    // A held file beside the live one: the swap is taken up at its drain.
+    Verdict takeUpDrain();
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }
@@ -362,17 +376,18 @@ private:
     QString host_;
     ReqExchangeState s_;
     bool takenSinceWait_ = false;
-    bool check_ = false;      // the step was refused: the folder's list is next
-    bool takeTurn_ = false;   // the step was refused: a take of the live file goes before its next try
-    bool staleHeld_ = false;  // a held file whose posts are taken stands in the hold rename's way: deleted first
-    bool folderDue_ = false;  // a put was refused: the station folder is made before the next one
-    bool storeLive_ = false;  // the live rename was refused with no live file there: the new file is appended
-    bool listsFail_ = false;  // a list proved nothing in this run: checks ask for names
-    bool sizeFails_ = false;  // the host's SIZE and MDTM proved nothing in this run: names are peeked at
-    bool useList_ = false;    // the check decides by its list
-    Look live_, swp_, hld_;   // what the check found
-    QString probe_;           // the name asked for next, "" the list
-    bool peek_ = false;       // the name is asked for its first byte, not its size
+    bool check_ = false;          // the step was refused: the folder's list is next
+    bool takeTurn_ = false;       // the step was refused: a take of the live file goes before its next try
+    bool staleHeld_ = false;      // a held file whose posts are taken stands in the hold rename's way: deleted first
+    bool folderDue_ = false;      // a put was refused: the station folder is made before the next one
+    bool storeLive_ = false;      // the live rename was refused with no live file there: the new file is appended
+    bool listsFail_ = false;      // a list proved nothing in this run: checks ask for names
+    bool sizeFails_ = false;      // the host's SIZE and MDTM proved nothing in this run: names are peeked at
+    bool useList_ = false;        // the check decides by its list
+    bool listedNothing_ = false;  // the check's list named no file at all
+    Look live_, swp_, hld_;       // what the check found
+    QString probe_;               // the name asked for next, "" the list
+    bool peek_ = false;           // the name is asked for its first byte, not its size
     QString need_;
     bool needPeek_ = false;
     QString touch_;  // the name an empty append makes sure of before the step ("" none)
@@ -389,11 +404,19 @@ private:
     bool firstLook_ = false;                 // the check before a swap's first hold rename: none was sent
     bool heldMayBeLive_ = false;             // nothing taken of the live file: the held name's file may be it
     bool lookDue_ = false;                   // no swap recorded at the start: a refused take looks for one
-    bool unrecorded_ = false;                // no state file at the start, nothing found out since
+    bool makingLive_ = false;      // an empty append makes the missing live file of a swap found without its state
+    bool cannotPostSaid_ = false;  // the log said that listeners cannot post (once a run)
+    bool swpFound_ = false;        // the new file of a swap taken up by an empty append is still there: deleted too
+    bool noHeldFile_ = false;      // the swap held nothing (no live file was there): no drain, no delete
+    bool unrecorded_ = false;      // no state file at the start, nothing found out since
     // The size and hash of the whole held file the drain took, when its last part was the whole file.
     std::optional<std::pair<qint64, QByteArray>> drainedWhole_;
-    qint64 otherTaken_ = 0;  // bytes of a file under the held name (not the live one) taken
-    bool followOn_ = false;  // the next transfer follows at once: the swap goes on, or a take has more
+    qint64 otherTaken_ = 0;        // bytes of a file under the held name (not the live one) taken
+    bool heldAdopting_ = true;     // every line of it so far was in newreq.snf already: the next part is adopted too
+    qint64 heldLines_ = 0;         // its lines fetched
+    qint64 heldAdoptedLines_ = 0;  // of them, those newreq.snf already held
+    bool drainAdopting_ = false;   // the held file's drain adopted a whole part: the next part is adopted too
+    bool followOn_ = false;        // the next transfer follows at once: the swap goes on, or a take has more
     QString notice_;
 };
 

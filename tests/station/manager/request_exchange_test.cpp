@@ -366,6 +366,60 @@ TEST_F(ExchangeTest, WithoutItsStateFileNewreqIsAdoptedByItsItems) {
     }
 }
 
+// A damaged state file is read as missing (newreq.snf adopted by its items)
+// and said once in the log; a missing one is not a fault and says nothing.
+TEST_F(ExchangeTest, ADamagedStateFileIsSaidOnceAndReadAsMissing) {
+    frmStationMgr& w = window();
+    const struct Case {
+        const char* name;
+        const char* state;  // nullptr: none
+        int said;
+    } cases[] = {{"missing", nullptr, 0}, {"cut short", "0\r\n12\r\n", 1}, {"not numbers", "x\r\n", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LogCapture log;
+        writeFile(QStringLiteral("newreq.snf"), "None\r\nOld\r\n");
+        if (c.state) writeFile(QStringLiteral("reqstate.snf"), c.state);
+        else QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+        w.requests().restartExchange();
+        server.live() = "None\r\nOld\r\nNew\r\n";
+        pass(w);
+        // Started again: the state file written since reads.
+        w.requests().restartExchange();
+        pass(w);
+        EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), "None|Old|New");
+        EXPECT_EQ(log.containing(QStringLiteral("reqstate.snf is damaged")).size(), c.said);
+    }
+}
+
+// A new station's empty folder lists no file: that list proves nothing about
+// the request files, but it is no fault of the host's lists, which the next
+// check uses again (one list, not a size request a name).
+TEST_F(ExchangeTest, AnEmptyFoldersListIsNoFaultOfTheHostsLists) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    testing::LogCapture log;
+    server.files.clear();
+    for (const char* f : {"reqstate.snf", "reqclear.snf", "newreq.snf"})
+        QFile::remove(home.filePath(QString::fromLatin1(f)));
+    w.requests().restartExchange();
+    st.Req_Mode = 1;
+    pass(w);
+    // The request file comes, then a complete update swaps it.
+    server.live() = "None\r\nA\r\n";
+    pass(w);
+    const qsizetype before = sim->requests.size();
+    writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+    ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+    for (int i = 0; i < 4; ++i) pass(w);
+    EXPECT_EQ(recorded(), req_phase::Idle);
+    EXPECT_EQ(log.containing(QStringLiteral("proves nothing")).join('\n').toStdString(), "");
+    int probes = 0;
+    for (auto i = static_cast<std::size_t>(before); i < sim->requests.size(); ++i)
+        if (sim->requests[i].verb == TransferVerb::Probe) ++probes;
+    EXPECT_EQ(probes, 0);
+}
+
 // A post of up to the fetch cap (100 bytes here) is taken whole wherever it
 // begins (the check bytes fetched again before it do not count against the
 // cap); only a longer one is skipped, logged with the cap.
@@ -412,6 +466,7 @@ TEST_F(ExchangeTest, ACompleteWebUpdateSwapsItsRequestFileInAndDrainsTheOld) {
                           Case{"no file", nullptr, req_phase::Idle, "None|A|None|C"},
                           Case{"round", "None\r\nB\r\n", req_phase::Cleared, "None|B|None|C"}}) {
         SCOPED_TRACE(c.name);
+        testing::LogCapture log;
         server.files.clear();
         if (c.live) server.live() = c.live;
         writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
@@ -451,6 +506,8 @@ TEST_F(ExchangeTest, ACompleteWebUpdateSwapsItsRequestFileInAndDrainsTheOld) {
         st.Req_Mode = 1;
         requestPasses(w);
         EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), c.local);
+        // Nothing held (a server without the file): no drain or delete of a file that never was.
+        EXPECT_EQ(log.containing(QStringLiteral("refused")).join('\n').toStdString(), "");
     }
 }
 
@@ -737,11 +794,14 @@ TEST_F(ExchangeTest, AFileUnderTheHeldNameWhenASwapStartsIsTakenOnceBeforeTheHol
         bool stopBeforeDelete;
         long listCode;
         long sizeCode;
+        bool takenBefore = false;  // it begins with 50 lines both programs took (a held file nothing records)
     } cases[] = {
         {"a host that replaces on rename", false, 0, 0},
         {"a stop after its take, before its delete", true, 0, 0},
         {"no lists, no SIZE", false, 550, 502},
         {"no lists, no SIZE, a stop before its delete", true, 550, 502},
+        {"its first lines taken before", false, 0, 0, true},
+        {"its first lines taken before, a stop before its delete", true, 0, 0, true},
     };
     frmStationMgr& w = window();
     station::SnvstState& st = state();
@@ -759,6 +819,8 @@ TEST_F(ExchangeTest, AFileUnderTheHeldNameWhenASwapStartsIsTakenOnceBeforeTheHol
         st.Req_Seen = 0;
         QByteArray left;
         QStringList leftPosts;
+        if (c.takenBefore)
+            for (int i = 200; i < 250; ++i) left += "Old " + QByteArray::number(i) + "\r\n";
         for (int i = 1; i <= 50; ++i) {
             left += "Left " + QByteArray::number(i) + "\r\n";
             leftPosts << QStringLiteral("Left ") + QString::number(i);
@@ -800,6 +862,110 @@ TEST_F(ExchangeTest, AFileUnderTheHeldNameWhenASwapStartsIsTakenOnceBeforeTheHol
         EXPECT_EQ(recorded(), req_phase::Idle);
         EXPECT_FALSE(server.has("newreq.hld"));
         EXPECT_FALSE(server.has("newreq.swp"));
+        server.intercept = nullptr;
+    }
+}
+
+// A stop in a swap's drain or delete, and reqstate.snf lost after it (a
+// clean-up, a damaged disk): the start takes the live file, finds the held
+// file beside it and drains it by adoption, so its lines taken before the
+// hold are not taken again and those held after the last take are taken in
+// the first passes, not at the next swap. The main program takes every post
+// once, in a reset round too.
+TEST_F(ExchangeTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostTakesEachPostOnceAndSoon) {
+    const struct Case {
+        const char* name;
+        TransferVerb stopAt;  // the held file's fetch or its delete never ends
+        bool reset;           // a reset round's swap, else a complete web update's
+    } cases[] = {
+        {"a web update stopped in the drain", TransferVerb::Get, false},
+        {"a web update stopped in the delete", TransferVerb::Delete, false},
+        {"a reset round stopped in the drain", TransferVerb::Get, true},
+        {"a reset round stopped in the delete", TransferVerb::Delete, true},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.files.clear();
+        server.refusals.clear();
+        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf", "blankreq.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        // A reset round begins past 255 items; an update's swap well before.
+        const QByteArray before = c.reset ? takenRequests() : QByteArray("None\r\nOld 1\r\nOld 2\r\n");
+        takenByBoth(w, before, QStringLiteral("FM53749/"));
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");  // no complete update at the start
+        loggedIn();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        bool stopDue = false;
+        int stops = 0;
+        MainStandIn main;
+        main.line = itemsOf(before).size();
+        Listener listener{server};
+        server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
+            // Posts that come after the last take, held with the live file.
+            if (r.verb == TransferVerb::Rename && r.renameTo == QLatin1String("newreq.hld")) listener.post(4);
+            if (stops > 0 || stopDue || r.verb != c.stopAt || !r.remotePath.endsWith(QLatin1String("newreq.hld")))
+                return std::nullopt;
+            stopDue = true;
+            SimTransferStep hung;
+            hung.holdMs = -1;
+            return hung;
+        };
+        std::ptrdiff_t restartAt = -1;  // the requests sent before the start without the state file
+        int cyclesToGone = -1;          // cycles from that start until the held file was deleted
+        int cyclesSince = 0;
+        int putsBeforeGone = 0;  // new files sent from that start until then
+        const auto cycle = [&] {
+            const int stopsBefore = stops;
+            cycleWithStop(w, stopDue, stops);
+            if (stops != stopsBefore) {
+                QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+                restartAt = static_cast<std::ptrdiff_t>(sim->requests.size());
+                return;
+            }
+            if (restartAt < 0 || cyclesToGone >= 0) return;
+            ++cyclesSince;
+            if (server.has("newreq.hld")) return;
+            cyclesToGone = cyclesSince;
+            for (auto i = static_cast<std::size_t>(restartAt); i < sim->requests.size(); ++i)
+                if (sim->requests[i].verb == TransferVerb::Send &&
+                    sim->requests[i].remotePath.endsWith(QLatin1String("newreq.swp")))
+                    ++putsBeforeGone;
+        };
+        for (int round = 0; round < 24; ++round) {
+            if (!c.reset && round == 3) {
+                writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+                ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+            }
+            // Posts taken before the hold and posts held after the last take.
+            if (!c.reset || round < 3 || round > 6) listener.post(3);
+            cycle();
+            cycle();
+            main.check(home.path());
+        }
+        for (int i = 0; i < 6; ++i) {
+            cycle();
+            main.check(home.path());
+        }
+        QStringList got = main.requests(), want = listener.posted;
+        for (const QString& t : itemsOf(before))
+            if (t != QLatin1String("None")) want.removeOne(t);
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(stops, 1);
+        EXPECT_GE(cyclesToGone, 1);
+        EXPECT_LE(cyclesToGone, 3);
+        EXPECT_EQ(putsBeforeGone, 0);
+        if (c.reset) {
+            EXPECT_GE(main.resets, 1);
+        }
+        EXPECT_EQ(recorded(), req_phase::Idle);
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_EQ(listener.refused, 0);
         server.intercept = nullptr;
     }
 }
@@ -1123,11 +1289,15 @@ TEST_F(ExchangeTest, AStartWithoutItsStateFileTakesUpASwapLeftBetweenTheRenames)
         bool swpThere;     // newreq.swp still on the server
         const char* word;  // reqclear.snf ("" none): a reset round's swap when the main program asked for one
         long listCode;
+        long sizeCode = 0;
     } cases[] = {
         {"a reset round between the renames", true, "need", 0},
         {"a web update between the renames", true, "", 0},
         {"the new file gone", false, "need", 0},
         {"lists refused", true, "need", 550},
+        // Nothing proves newreq.txt absent: an empty append makes it.
+        {"no lists, no sizes, a reset round", true, "need", 550, 502},
+        {"no lists, no sizes, a web update", true, "", 550, 502},
     };
     station::ScopedMainTickHooks ownCycle{{{}, [] {}, [] {}, [] {}}};
     for (const Case& c : cases) {
@@ -1152,6 +1322,7 @@ TEST_F(ExchangeTest, AStartWithoutItsStateFileTakesUpASwapLeftBetweenTheRenames)
         server.files.clear();
         server.refusals.clear();
         server.listCode = c.listCode;
+        server.sizeCode = c.sizeCode;
         server.files["FM53749/newreq.hld"] = held;
         if (c.swpThere) server.files["FM53749/newreq.swp"] = "None\r\n";
         if (*c.word) writeFile(QStringLiteral("reqclear.snf"), QByteArray(c.word) + "\r\n");
@@ -1193,6 +1364,46 @@ TEST_F(ExchangeTest, AStartWithoutItsStateFileTakesUpASwapLeftBetweenTheRenames)
         EXPECT_FALSE(server.has("newreq.swp"));
         EXPECT_EQ(listener.refused, 0);
     }
+}
+
+// A swap left between its renames, found without the state file on a host
+// that proves nothing absent, whose empty append to the missing request file
+// is refused: the log says once that listeners cannot post and what brings
+// the file back, and the operator's complete update takes the held file by
+// adoption (nothing twice).
+TEST_F(ExchangeTest, ASwapThatCannotBeTakenUpIsSaidOnceAndTheCompleteUpdateAdoptsTheHeldFile) {
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    testing::LogCapture log;
+    QByteArray held = takenRequests();
+    writeFile(QStringLiteral("newreq.snf"), held);
+    held += "Held 1\r\nHeld 2\r\n";
+    server.files.clear();
+    server.files["FM53749/newreq.hld"] = held;
+    server.files["FM53749/newreq.swp"] = "None\r\n";
+    server.listCode = 550;
+    server.sizeCode = 502;
+    // Refused at the start's look and at the look of the next refused take.
+    server.refusals = {{TransferVerb::Append, "newreq.txt", 550, "Permission denied.", 2}};
+    for (const char* f : {"reqstate.snf", "reqclear.snf", "reqget.snf", "reqlive.snf"})
+        QFile::remove(home.filePath(QString::fromLatin1(f)));
+    writeFile(QStringLiteral("requpd.snf"), "None\r\n");
+    w.requests().restartExchange();
+    st.Req_Mode = 1;
+    for (int i = 0; i < 4; ++i) pass(w);
+    EXPECT_FALSE(server.has("newreq.txt"));
+    EXPECT_EQ(log.containing(QStringLiteral("listeners cannot post until a complete web update")).size(), 1);
+    // The operator's complete update.
+    writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+    ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+    for (int i = 0; i < 6; ++i) pass(w);
+    EXPECT_TRUE(server.has("newreq.txt"));
+    EXPECT_FALSE(server.has("newreq.hld"));
+    EXPECT_EQ(recorded(), req_phase::Idle);
+    QStringList want = itemsOf(held);
+    want << "None";
+    EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(log.containing(QStringLiteral("listeners cannot post")).size(), 1);
 }
 
 // A request pass outside a swap that finds the transfer control busy (the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "platform/itemfile.h"
@@ -299,6 +300,121 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
         if (QByteArray(c.serverMode) != "normal") {
             EXPECT_TRUE(server.log().contains(QStringLiteral("DROPPED")));
         }
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+        EXPECT_TRUE(m->Unload());
+        resetAllForms();
+        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
+        station::resetState();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+        mainProgramStarts();
+    }
+}
+
+// The station manager stopped inside a reset round's drain or delete of the
+// held file (the server makes both wait), and reqstate.snf lost before it
+// starts again: the start takes the live file and drains the held file
+// beside it by adoption, so the main program counts every request once.
+TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEveryRequestOnce) {
+    struct Case {
+        const char* name;
+        int phase;            // the step the stop comes in
+        const char* command;  // the held file's command the server makes wait
+    };
+    for (const Case& c : {Case{"in the drain", station::req_phase::Drain, "RETR newreq.hld"},
+                          Case{"in the delete", station::req_phase::Drop, "DELE newreq.hld"}}) {
+        SCOPED_TRACE(c.name);
+        TestFtpServer server;
+        ASSERT_TRUE(server.start(QStringLiteral("slowheld"), {QStringLiteral("--delay"), QStringLiteral("1")}));
+        accounts(server.accountA(), server.accountB());
+        settingsRow();
+        updateFiles(false);
+        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf", "snviis.ini"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 0, RTW = 0")));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TABLE IF EXISTS DirIntake")));
+        frmStationMgr& w = load();
+        loggedIn();
+        ASSERT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
+        ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+        ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), "None\r\n"));
+        Mailfrm* m = &Mailfrm::instance();
+        std::map<QString, int> posted;
+        int next = 0, stops = 0;
+        const auto postSome = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                const char* title = kSongs[next % 8];
+                if (post(server, title)) {
+                    ++posted[QString::fromLatin1(title)];
+                    ++next;
+                }
+            }
+        };
+        // A request pass; the first time the server holds the step, the station stops inside it.
+        const auto pass = [&] {
+            station::SnvstState& st = station::state();
+            if (!w.webCycle().passTurn()) {
+                w.Web_Check();
+                settle(w);
+            }
+            if (st.Req_Mode == 0) st.Req_Mode = 1;
+            w.Web_Check();
+            // The server waits with the step's command (its last lines).
+            const auto inside = [&] {
+                if (stops > 0) return false;
+                const QStringList log = server.log();
+                return w.requests().exchange().state().phase == c.phase && log.size() > 1 &&
+                       log.last() == QLatin1String("SLOW") && log[log.size() - 2] == QLatin1String(c.command);
+            };
+            // The swap's steps follow one another: the control is idle only for a moment between them.
+            QElapsedTimer idle;
+            testing::waitReal(
+                [&] {
+                    if (inside()) return true;
+                    if (w.transfer().Inet1().StillExecuting()) {
+                        idle.invalidate();
+                        return false;
+                    }
+                    if (!idle.isValid()) idle.start();
+                    return idle.elapsed() > 150;
+                },
+                30000);
+            if (inside()) {
+                // Posts held after the last take, then the stop; the state file goes with it.
+                postSome(5);
+                w.transfer().Inet1().Cancel();
+                w.requests().restartExchange();
+                st.Req_Mode = 0;
+                st.Req_Seen = 0;
+                st.Req_Lines = 0;
+                QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+                ++stops;
+            }
+            settle(w);
+        };
+        int resets = 0;
+        for (int round = 0; round < 70; ++round) {
+            if (round < 36) postSome(8);
+            const int before = Val(m->Label12.Caption());
+            pass();
+            m = &mainCheck(*m);
+            pass();
+            m = &mainCheck(*m);
+            if (Val(m->Label12.Caption()) < before) ++resets;
+        }
+        for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
+            pass();
+            m = &mainCheck(*m);
+        }
+        const std::string where = "phase " + std::to_string(w.requests().exchange().state().phase) + " word " +
+                                  w.requests().exchange().word().toStdString() + " line " +
+                                  m->Label12.Caption().toStdString();
+        EXPECT_EQ(stops, 1) << where;
+        EXPECT_GE(resets, 1) << where;
+        for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
+        EXPECT_EQ(Val(m->Label14.Caption()), total(posted)) << where;
+        EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
         EXPECT_TRUE(m->Unload());
