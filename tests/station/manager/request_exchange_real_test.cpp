@@ -170,7 +170,15 @@ protected:
     void expectEveryPostTakenOnce(frmStationMgr& w, Poster& poster, MainStandIn& main, const QString& folder,
                                   bool swapsEnd = true, bool inOrder = true) {
         poster.gone = true;
-        for (int extra = 0; extra < 30 && main.requests().size() < poster.accepted.size(); ++extra) {
+        // Passes until every post is taken and the swap under way has ended:
+        // a host that refuses at random may leave the last posts taken while
+        // the held file still waits for its delete.
+        const auto swapUnderWay = [&] {
+            return QFile::exists(folder + QStringLiteral("/newreq.hld")) ||
+                   (swapsEnd && QFile::exists(folder + QStringLiteral("/newreq.swp")));
+        };
+        for (int extra = 0; extra < 30 && (main.requests().size() < poster.accepted.size() || swapUnderWay());
+             ++extra) {
             stationPass(w, poster);
             main.check(home.path());
         }
