@@ -238,7 +238,7 @@ qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items
 }
 
 ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
-                            const QByteArray& items) {
+                            const QByteArray& items, bool heldWhole) {
     // Found nowhere: the held file's first lines anywhere, all of a part then more of them.
     ReqAdoption anywhere;
     anywhere.held = HeldAdoptedBytes(heldLines, items);
@@ -259,9 +259,10 @@ ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QB
     std::vector<int> nextReal(static_cast<std::size_t>(n) + 1, n);
     for (int x = n - 1; x >= 0; --x) nextReal[x] = local[x] != none ? x : nextReal[x + 1];
     qint64 budget = kAdoptSteps;
-    // From each place p, the live file's lines taken (j) for each way of
-    // making items[p, x) of the part's first x - p - j lines and the live
-    // file's first j (sorted).
+    // From each place p, each way of making items[p, x) of the part's first
+    // lines and the live file's first j lines, as 2 j + 1 where a held line
+    // follows a line of the live file (the drain came after a take of the
+    // new file), else 2 j; sorted.
     std::vector<int> ways, next;
     for (int p = 0; p < n; ++p) {
         if (local[p] != held[0] && (q == 0 || local[p] != live[0])) continue;
@@ -270,29 +271,39 @@ ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QB
         bool past = false;
         while (x < n && !ways.empty()) {
             next.clear();
-            const auto add = [&next](int j) {
-                if (next.empty() || next.back() < j) next.push_back(j);
-            };
-            for (const int j : ways) {
+            for (const int way : ways) {
+                const int j = way / 2;
                 const int i = x - p - j;
-                if (i < m && held[i] == local[x]) add(j);
-                if (j < q && live[j] == local[x]) add(j + 1);
+                if (i < m && held[i] == local[x]) next.push_back(j > 0 ? 2 * j + 1 : way);
+                if (j < q && live[j] == local[x]) next.push_back(way + 2);
             }
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
             budget -= static_cast<qint64>(ways.size()) + 1;
             if (budget < 0) return anywhere;
             ways.swap(next);
             ++x;
             // All of the part is there, and items go on: they may be its next part's.
             if (heldFull && x < n)
-                for (const int j : ways)
-                    if (x - p - j == m) past = true;
+                for (const int way : ways)
+                    if (x - p - way / 2 == m) past = true;
             if (past) break;
         }
         if (x == n && !ways.empty()) {
             if (nextReal[p] >= n) continue;  // "None" lines alone
+            // A whole held file went into newreq.snf by one drain: its lines
+            // after a line of the live file run to its end.
+            int fewestLive = q + 1, mostLive = -1;
+            for (const int way : ways) {
+                const int j = way / 2;
+                if (heldWhole && way % 2 == 1 && n - p - j != m) continue;
+                fewestLive = std::min(fewestLive, j);
+                mostLive = std::max(mostLive, j);
+            }
+            if (mostLive < 0) continue;
             // Each count the fewest of the ways (a line either file could hold goes again).
-            const int h = n - p - ways.back();
-            const int l = ways.front();
+            const int h = n - p - mostLive;
+            const int l = fewestLive;
             return {h > 0 ? heldEnds[h - 1] : 0, l > 0 ? liveEnds[l - 1] : 0, false};
         }
         if (past && nextReal[p] < x) return {heldLines.size(), -1, true};
@@ -1390,10 +1401,10 @@ Check checkBefore(const QByteArray& bytes, qint64 end) {
 
 }  // namespace
 
-ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, const QByteArray& local) {
+ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local) {
     const QString livePath = MapPath(host_ + QStringLiteral("reqlive.snf"));
     const std::optional<QByteArray> live = liveAside() ? readAll(livePath) : std::nullopt;
-    const ReqAdoption a = AdoptHeldBeside(lines, full, live ? CompleteLines(*live) : QByteArray(), local);
+    const ReqAdoption a = AdoptHeldBeside(lines, full, live ? CompleteLines(*live) : QByteArray(), local, whole);
     s_.adopting = a.more;
     if (a.more) return a;
     // Found out (or not to be): the new live file is taken from what of it newreq.snf holds.
@@ -1449,7 +1460,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const bool heldFile = !newFile && s_.phase == req_phase::Drain;
     if (heldFile && taken < 0) {
         const QByteArray lines = CompleteLines(got);
-        const qint64 adopted = adoptHeld(lines, full, local).held;
+        const qint64 adopted = adoptHeld(lines, full, offset == 0 && !full, local).held;
         if (!lines.isEmpty())
             Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
                    QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
@@ -1526,7 +1537,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     // Every line of the held file so far was in newreq.snf already: so are
     // those of this part that stand there after them.
     if (heldFile && s_.adopting && !fresh.isEmpty()) {
-        const qint64 adopted = adoptHeld(fresh, full, local).held;
+        const qint64 adopted = adoptHeld(fresh, full, false, local).held;
         fresh = fresh.mid(adopted);
         at += adopted;
         base += adopted;

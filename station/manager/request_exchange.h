@@ -244,13 +244,15 @@ struct ReqAdoption {
 // part's first lines and the live file's first lines, each in its own order
 // and the two mixed (the new live file taken between the drain's tries, or
 // after it, comes between or after the held file's lines), or from which all
-// of the part is there when more of the held file follows (heldFull). A line
-// that could be either counts for neither, so a post may be taken twice but
-// none is lost; lines that are all "None" prove nothing. Found nowhere: the
-// most of the part's first lines anywhere in items, the live file not found
-// out. liveLines empty: the held file's lines alone.
+// of the part is there when more of the held file follows (heldFull). A
+// whole held file (heldWhole: its lines from its start, one fetch) went in
+// by one drain, so its lines after one of the live file run to its end. A
+// line that could be either counts for neither, so a post may be taken twice
+// but none is lost; lines that are all "None" prove nothing. Found nowhere:
+// the most of the part's first lines anywhere in items, the live file not
+// found out. liveLines empty: the held file's lines alone.
 ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
-                            const QByteArray& items);
+                            const QByteArray& items, bool heldWhole = false);
 // The bytes a take of a file may fetch beyond the cap: the check bytes
 // before the taken count (fetched again) and a line end, so a post of the
 // full cap is taken whole.
@@ -402,7 +404,7 @@ private:
     bool liveAside() const { return asideLive_ && s_.phase == req_phase::Drain && s_.liveTaken < 0; }
     // A part of the held file drained by adoption: what of it (and of the
     // new live file waiting beside it) newreq.snf already holds.
-    ReqAdoption adoptHeld(const QByteArray& lines, bool full, const QByteArray& local);
+    ReqAdoption adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local);
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }

@@ -38,13 +38,16 @@ struct Listener {
     QStringList posted;  // the lines the page accepted
     int refused = 0;     // posts that found no request file
     int next = 0;
+    int titles = 0;  // the posts go round this many titles ("Song 0" ...); 0: each post is a line of its own
     void post(int n) {
         for (int i = 0; i < n; ++i) {
             if (!server.has("newreq.txt")) {
                 ++refused;
                 continue;
             }
-            const QString t = QStringLiteral("Req ") + QString::number(next++);
+            const int k = next++;
+            const QString t = titles ? QStringLiteral("Song ") + QString::number(k % titles)
+                                     : QStringLiteral("Req ") + QString::number(k);
             server.live() += t.toUtf8() + "\r\n";
             posted << t;
         }
@@ -195,10 +198,11 @@ TEST(RequestExchangeFiles, ItemsAreOneALineAndTheStateFileRefusesAShortCopy) {
 // Without its state file a drain adopts the held file and the new live file
 // together: their lines may stand mixed at the end of newreq.snf (the new
 // file taken between the drain's tries). A line either file could hold
-// counts for neither (taken again, never lost), "None" alone proves
-// nothing, a run that ends newreq.snf goes before an earlier one, and where
-// their lines do not make up its end the held file's first lines anywhere
-// count and the live file is not found out.
+// counts for neither (taken again, never lost) unless the held file is
+// whole (one drain took its lines after the new file's to its end), "None"
+// alone proves nothing, a run that ends newreq.snf goes before an earlier
+// one, and where their lines do not make up its end the held file's first
+// lines anywhere count and the live file is not found out.
 TEST(RequestExchangeFiles, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
     const QByteArray held = "None\r\nA\r\nB\r\nC\r\nD\r\n", live = "None\r\nP\r\nQ\r\nR\r\n";
     const struct Case {
@@ -209,6 +213,7 @@ TEST(RequestExchangeFiles, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
         const char* liveTaken;  // the live file's (nullptr: not found out)
         bool heldFull = false;  // more of the held file follows the part
         bool more = false;
+        bool heldWhole = false;  // the held file whole, gone into newreq.snf by one drain
     } cases[] = {
         {"the new file's lines among the held file's", held, "Z\r\nNone\r\nA\r\nB\r\nNone\r\nP\r\nQ\r\nC\r\nD\r\n",
          held, "None\r\nP\r\nQ\r\n"},
@@ -223,11 +228,17 @@ TEST(RequestExchangeFiles, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
         {"lines of neither file after the run", held, "None\r\nA\r\nB\r\nY\r\n", "None\r\nA\r\nB\r\n", nullptr},
         {"all of a part, more of the file after it", "None\r\nA\r\n", "None\r\nA\r\nB\r\nC\r\n", "None\r\nA\r\n",
          nullptr, true, true},
+        // The held file's P and Q, or the new file's: a part of the held file could hold either.
+        {"lines either file could hold, in a part", "None\r\nA\r\nP\r\nQ\r\nZ\r\n", "None\r\nA\r\nNone\r\nP\r\nQ\r\n",
+         "None\r\nA\r\n", "None\r\n"},
+        // A whole held file's lines after the new file's would run to its end (Z): they are the new file's.
+        {"lines either file could hold, in a whole held file", "None\r\nA\r\nP\r\nQ\r\nZ\r\n",
+         "None\r\nA\r\nNone\r\nP\r\nQ\r\n", "None\r\nA\r\n", "None\r\nP\r\nQ\r\n", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.held.startsWith(c.heldTaken));
-        const station::ReqAdoption a = station::AdoptHeldBeside(c.held, c.heldFull, live, c.local);
+        const station::ReqAdoption a = station::AdoptHeldBeside(c.held, c.heldFull, live, c.local, c.heldWhole);
         EXPECT_EQ(a.held, c.heldTaken.size());
         EXPECT_EQ(a.live, c.liveTaken ? qstrlen(c.liveTaken) : -1);
         EXPECT_EQ(a.more, c.more);
@@ -1048,6 +1059,7 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         std::vector<Event> events;
         bool byParts = false;        // a fetch cap that drains the held file by parts
         bool newLinesTwice = false;  // the new file's lines taken before the stop may be taken again
+        int titles = 0;              // the listeners request this many titles over and over (0: all differ)
     };
     const Event drainRefused{V::Get, "newreq.hld", 1, false};
     const Event stopInDelete{V::Delete, "newreq.hld", 1, true};
@@ -1064,6 +1076,28 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         {"a web update: the live file taken after the drain, a stop in the delete",
          false,
          {{V::Delete, "newreq.hld", 1, false}, {V::Delete, "newreq.hld", 2, true}}},
+        // Posts of a few titles over and over: the held file's lines and the new file's look alike.
+        {"a reset round, eight titles: the new file taken before the drain, a stop in the delete",
+         true,
+         {drainRefused, stopInDelete},
+         false,
+         false,
+         8},
+        {"a web update, three titles: the new file taken before the drain, a stop in the delete",
+         false,
+         {drainRefused, stopInDelete},
+         false,
+         false,
+         3},
+        {"a web update, three titles: the live file taken after the drain, a stop in the delete",
+         false,
+         {{V::Delete, "newreq.hld", 1, false}, {V::Delete, "newreq.hld", 2, true}},
+         false,
+         false,
+         3},
+        {"a reset round: a stop in the drain, the held file's fetch refused twice after the start",
+         true,
+         {{V::Get, "newreq.hld", 1, true}, {V::Get, "newreq.hld", 2, false}, {V::Get, "newreq.hld", 3, false}}},
         {"a web update: the new file taken before the drain, a stop in the delete that deleted",
          false,
          {drainRefused, {V::Delete, "newreq.hld", 1, true, true, true}},
@@ -1085,10 +1119,13 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
          false,
          {drainRefused, stopInDelete},
          true},
-        {"a reset round: by parts, the new file taken before the drain, stops in the delete and in the adoption",
+        {"a reset round, eight titles: by parts, the new file taken before the drain, stops in the delete and in "
+         "the adoption",
          true,
          {drainRefused, stopInDelete, {V::Get, "newreq.hld", 12, true, false}},
-         true},
+         true,
+         false,
+         8},
     };
     frmStationMgr& w = window();
     station::SnvstState& st = state();
@@ -1118,9 +1155,11 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         bool stopDue = false, stateLost = false;
         int stops = 0;
         QStringList newAtStop;  // the new live file's lines when the first stop came
+        int refusedSinceStart = 0;
         MainStandIn main;
         main.line = itemsOf(before).size();
         Listener listener{server};
+        listener.titles = c.titles;
         std::map<std::pair<int, QString>, int> seen;  // requests of a verb on a name so far
         server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
             const QString name = r.remotePath.mid(r.remotePath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -1140,6 +1179,7 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
                     stateLost = e.stateLost;
                     step.holdMs = -1;
                 } else {
+                    ++refusedSinceStart;
                     step.code = 550;
                     step.info = QStringLiteral(
                         "The process cannot access the file because it is being used by another process.");
@@ -1155,6 +1195,7 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
             if (stops != stopsBefore) {
                 if (stateLost) QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
                 sinceStart = 0;
+                refusedSinceStart = 0;
                 toGone = -1;
             } else if (sinceStart >= 0) {
                 ++sinceStart;
@@ -1177,7 +1218,8 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         }
         EXPECT_EQ(stops, std::count_if(c.events.begin(), c.events.end(), [](const Event& e) { return e.stop; }));
         EXPECT_GE(toGone, 1);
-        EXPECT_LE(toGone, c.byParts ? 5 : 3);  // parts of 100 bytes: 16 of them a pass
+        // Parts of 100 bytes go 16 a pass; a refused fetch waits for the next pass, and a take goes before it.
+        EXPECT_LE(toGone, (c.byParts ? 5 : 3) + 4 * refusedSinceStart);
         // Then a complete web update, and a reset round: past 255 items, a pause for it, posts again.
         writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
         ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
