@@ -34,7 +34,8 @@
 //                   8 the station folder on account B the exchange works in
 //                     ("-" none yet), kept while a swap is under way
 //                   9 bytes of the new live file taken while the old one is
-//                     still held, 10 their SHA-1 ("-" none)
+//                     still held (-1: not known, found out by the held
+//                     file's adoption), 10 their SHA-1 ("-" none)
 //                  11 "True" when the new file went in appended under the live
 //                     name: newreq.swp is still there to delete
 //                  12 how many of the taken bytes, ending at the taken count,
