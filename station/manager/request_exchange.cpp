@@ -58,17 +58,19 @@ QByteArray FormatReqState(const ReqExchangeState& s) {
     line(QByteArray::number(s.doneCheckLen));
     line(QByteArray::number(s.putLen));
     line(s.putHash.isEmpty() ? QByteArray("-") : s.putHash);
+    line(s.adopting ? "True" : "False");
     return out;
 }
 
 std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    // Twenty lines (or an earlier file's seven, eleven, fifteen or eighteen), each ended: a file cut short is
-    // refused.
-    if (lines.size() != 8 && lines.size() != 12 && lines.size() != 16 && lines.size() != 19 && lines.size() < 21)
+    // Twenty-one lines (or an earlier file's seven, eleven, fifteen, eighteen or twenty), each ended: a file cut
+    // short is refused.
+    if ((lines.size() != 8 && lines.size() != 12 && lines.size() != 16 && lines.size() != 19 && lines.size() < 21) ||
+        !lines.last().isEmpty())
         return std::nullopt;
     QList<QByteArray> v;
-    for (int i = 0; i < 20; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
+    for (int i = 0; i < 21; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
     ReqExchangeState s;
     bool ok1 = false, ok2 = false, ok3 = false;
     s.phase = v[0].toInt(&ok1);
@@ -99,6 +101,7 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.doneCheckLen = number(v[17]);
     s.putLen = number(v[18]);
     s.putHash = v[19] == "-" ? QByteArray() : v[19];
+    s.adopting = v[20] == "True";
     if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || !ok5 || s.phase < req_phase::Idle ||
         s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < -1 || s.checkLen > std::max<qint64>(s.taken, 0) ||
         s.liveCheckLen > s.liveTaken || s.doneCheckLen > std::max<qint64>(s.doneHeld, 0))
@@ -171,51 +174,141 @@ std::vector<int> prefixMatches(const std::vector<int>& pattern, const std::vecto
 
 }  // namespace
 
-qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items, bool atEnd) {
+namespace {
+
+// Lines as numbers: equal items, equal numbers.
+class LineIds {
+public:
+    // The complete lines of a file, with the byte after each.
+    void add(const QByteArray& completeLines, std::vector<int>& lines, std::vector<qint64>& ends) {
+        for (qint64 at = 0; at < completeLines.size();) {
+            const qint64 end = completeLines.indexOf('\n', at);
+            if (end < 0) break;
+            QByteArray item = ReqItemsOf(completeLines.mid(at, end + 1 - at));
+            item.chop(2);
+            const auto it = ids_.constFind(item);
+            lines.push_back(it != ids_.constEnd() ? *it : *ids_.insert(item, static_cast<int>(ids_.size())));
+            ends.push_back(end + 1);
+            at = end + 1;
+        }
+    }
+    // The items of newreq.snf; one that no file holds matches no line.
+    std::vector<int> items(const QByteArray& items) const {
+        QList<QByteArray> localLines = items.split('\n');
+        if (localLines.last().isEmpty()) localLines.removeLast();  // after the last line end
+        std::vector<int> out;
+        out.reserve(static_cast<std::size_t>(localLines.size()));
+        for (QByteArray line : localLines) {
+            if (line.endsWith('\r')) line.chop(1);
+            out.push_back(of(line));
+        }
+        return out;
+    }
+    int of(const QByteArray& item) const {
+        const auto it = ids_.constFind(item);
+        return it == ids_.constEnd() ? -2 : *it;
+    }
+
+private:
+    QHash<QByteArray, int> ids_;
+};
+
+// The steps a drain's adoption may spend on finding its place in newreq.snf
+// (a few milliseconds); beyond them the held file's lines alone count.
+constexpr qint64 kAdoptSteps = 4'000'000;
+
+}  // namespace
+
+qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
     if (items.isEmpty() || completeLines.isEmpty()) return 0;
-    // Each line as a number: equal items, equal numbers.
-    QHash<QByteArray, int> ids;
-    const auto id = [&ids](const QByteArray& item) {
-        const auto it = ids.constFind(item);
-        return it != ids.constEnd() ? *it : *ids.insert(item, static_cast<int>(ids.size()));
-    };
-    const auto idOf = [&ids](const QByteArray& item) {
-        const auto it = ids.constFind(item);
-        return it == ids.constEnd() ? -2 : *it;
-    };
+    LineIds ids;
     std::vector<int> held;
     std::vector<qint64> ends;  // the file's byte after each of its lines
-    for (qint64 at = 0; at < completeLines.size();) {
-        const qint64 end = completeLines.indexOf('\n', at);
-        if (end < 0) break;
-        QByteArray item = ReqItemsOf(completeLines.mid(at, end + 1 - at));
-        item.chop(2);
-        held.push_back(id(item));
-        ends.push_back(end + 1);
-        at = end + 1;
-    }
-    QList<QByteArray> localLines = items.split('\n');
-    if (localLines.last().isEmpty()) localLines.removeLast();  // after the last line end
-    std::vector<int> local;
-    for (QByteArray line : localLines) {
-        if (line.endsWith('\r')) line.chop(1);
-        local.push_back(idOf(line));
-    }
+    ids.add(completeLines, held, ends);
+    const std::vector<int> local = ids.items(items);
     const std::vector<int> found = prefixMatches(held, local);
-    const int n = static_cast<int>(found.size());
+    // The most of them anywhere (the last such place).
     int best = 0;
-    // The most of them that end newreq.snf, where that is asked first.
-    if (atEnd)
-        for (int i = 0; i < n && best == 0; ++i)
-            if (found[i] > 0 && found[i] == n - i) best = found[i];
-    // Else the most of them anywhere (the last such place).
-    if (best == 0)
-        for (int i = 0; i < n; ++i) best = std::max(best, found[i]);
+    for (const int n : found) best = std::max(best, n);
     // A run of "None" lines alone (the first line of every new file, the
     // main program's fresh start) proves nothing.
-    const int none = idOf("None");
+    const int none = ids.of("None");
     if (std::all_of(held.begin(), held.begin() + best, [none](int line) { return line == none; })) return 0;
     return ends[best - 1];
+}
+
+ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
+                            const QByteArray& items, bool heldWhole) {
+    // Found nowhere: the held file's first lines anywhere, all of a part then more of them.
+    ReqAdoption anywhere;
+    anywhere.held = HeldAdoptedBytes(heldLines, items);
+    anywhere.more = heldFull && anywhere.held == heldLines.size();
+    if (items.isEmpty()) return anywhere;
+    LineIds ids;
+    std::vector<int> held, live;
+    std::vector<qint64> heldEnds, liveEnds;
+    ids.add(heldLines, held, heldEnds);
+    ids.add(liveLines, live, liveEnds);
+    const std::vector<int> local = ids.items(items);
+    const int n = static_cast<int>(local.size());
+    const int m = static_cast<int>(held.size());
+    const int q = static_cast<int>(live.size());
+    if (m == 0) return anywhere;
+    // The first item at or after each place that is not "None".
+    const int none = ids.of("None");
+    std::vector<int> nextReal(static_cast<std::size_t>(n) + 1, n);
+    for (int x = n - 1; x >= 0; --x) nextReal[x] = local[x] != none ? x : nextReal[x + 1];
+    qint64 budget = kAdoptSteps;
+    // From each place p, each way of making items[p, x) of the part's first
+    // lines and the live file's first j lines, as 2 j + 1 where a held line
+    // follows a line of the live file (the drain came after a take of the
+    // new file), else 2 j; sorted.
+    std::vector<int> ways, next;
+    for (int p = 0; p < n; ++p) {
+        if (local[p] != held[0] && (q == 0 || local[p] != live[0])) continue;
+        ways.assign(1, 0);
+        int x = p;
+        bool past = false;
+        while (x < n && !ways.empty()) {
+            next.clear();
+            for (const int way : ways) {
+                const int j = way / 2;
+                const int i = x - p - j;
+                if (i < m && held[i] == local[x]) next.push_back(j > 0 ? 2 * j + 1 : way);
+                if (j < q && live[j] == local[x]) next.push_back(way + 2);
+            }
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            budget -= static_cast<qint64>(ways.size()) + 1;
+            if (budget < 0) return anywhere;
+            ways.swap(next);
+            ++x;
+            // All of the part is there, and items go on: they may be its next part's.
+            if (heldFull && x < n)
+                for (const int way : ways)
+                    if (x - p - way / 2 == m) past = true;
+            if (past) break;
+        }
+        if (x == n && !ways.empty()) {
+            if (nextReal[p] >= n) continue;  // "None" lines alone
+            // A whole held file went into newreq.snf by one drain: its lines
+            // after a line of the live file run to its end.
+            int fewestLive = q + 1, mostLive = -1;
+            for (const int way : ways) {
+                const int j = way / 2;
+                if (heldWhole && way % 2 == 1 && n - p - j != m) continue;
+                fewestLive = std::min(fewestLive, j);
+                mostLive = std::max(mostLive, j);
+            }
+            if (mostLive < 0) continue;
+            // Each count the fewest of the ways (a line either file could hold goes again).
+            const int h = n - p - mostLive;
+            const int l = fewestLive;
+            return {h > 0 ? heldEnds[h - 1] : 0, l > 0 ? liveEnds[l - 1] : 0, false};
+        }
+        if (past && nextReal[p] < x) return {heldLines.size(), -1, true};
+    }
+    return anywhere;
 }
 
 qint64 ReqCapExtra(qint64 taken, qint64 offset) { return std::clamp<qint64>(taken - offset, 0, kReqCheckBytes) + 2; }
@@ -241,6 +334,12 @@ void RequestExchange::load() {
     // the live one: looked for before anything is taken (newreq.snf then
     // ends with what was taken of the held file).
     if (unrecorded_ && s_.phase == req_phase::Idle) startCheck();
+    // A drain by adoption under way with nothing known of the new live file:
+    // its download waits for the held file's next part again.
+    if (s_.phase == req_phase::Drain && s_.liveTaken < 0 && (s_.taken < 0 || s_.adopting)) {
+        asideLive_ = true;
+        if (!QFileInfo::exists(MapPath(host_ + QStringLiteral("reqlive.snf")))) takeTurn_ = true;
+    }
     QFile::remove(MapPath(host_ + QStringLiteral("reqhld.snf")));
     const QString got = MapPath(host_ + QStringLiteral("reqget.snf"));
     const QString gotNew = MapPath(host_ + QStringLiteral("reqlive.snf"));
@@ -309,7 +408,11 @@ void RequestExchange::drained() {
         s_.doneCheckLen = -1;
     }
     drainedWhole_.reset();
-    drainAdopting_ = false;
+    s_.adopting = false;
+    if (asideLive_) {
+        asideLive_ = false;
+        QFile::remove(MapPath(host_ + QStringLiteral("reqlive.snf")));
+    }
     // The live file is the new one: what of it was taken while the old one was held.
     s_.taken = s_.liveTaken;
     s_.takenHash = s_.liveHash;
@@ -378,7 +481,8 @@ void RequestExchange::checkCleared() {
 
 void RequestExchange::resetHold() {
     noHeldFile_ = false;
-    drainAdopting_ = false;
+    s_.adopting = false;
+    asideLive_ = false;
     heldCheck_ = HeldCheck::None;
     heldTouched_ = false;
     heldProven_ = false;
@@ -641,6 +745,11 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             // A hold rename may have been carried out: the file under the held name is found out again.
             if (s_.phase == req_phase::Hold && !staleHeld_) heldProven_ = false;
             if (s_.phase == req_phase::Drain && partRefused(code, false)) fromStart(false) = true;
+            // The new live file waits no longer: its posts are taken between the tries (by its own adoption).
+            if (s_.phase == req_phase::Drain && asideLive_) {
+                asideLive_ = false;
+                QFile::remove(MapPath(host_ + QStringLiteral("reqlive.snf")));
+            }
             startCheck();
         }
         return;
@@ -925,6 +1034,13 @@ RequestExchange::Verdict RequestExchange::takeUpDrain() {
     fromStartNew_ = false;
     s_.swpLeft = swpFound_;
     swpFound_ = false;
+    // Nothing tells what of the new live file was taken either: its download
+    // goes first and waits for the held file's first part, and the two are
+    // adopted together (its lines may stand among the held file's there).
+    if (s_.liveTaken < 0) {
+        asideLive_ = true;
+        takeTurn_ = true;
+    }
     Notice(
         QStringLiteral("Request exchange: no swap was recorded, but newreq.hld stands beside newreq.txt: the swap is "
                        "taken up (the held file drained by adoption, then deleted)"));
@@ -1285,9 +1401,36 @@ Check checkBefore(const QByteArray& bytes, qint64 end) {
 
 }  // namespace
 
+ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local) {
+    const QString livePath = MapPath(host_ + QStringLiteral("reqlive.snf"));
+    const std::optional<QByteArray> live = liveAside() ? readAll(livePath) : std::nullopt;
+    const ReqAdoption a = AdoptHeldBeside(lines, full, live ? CompleteLines(*live) : QByteArray(), local, whole);
+    s_.adopting = a.more;
+    if (a.more) return a;
+    // Found out (or not to be): the new live file is taken from what of it newreq.snf holds.
+    if (live && a.live >= 0) {
+        s_.liveTaken = a.live;
+        const Check c = checkBefore(*live, a.live);
+        s_.liveCheckLen = c.len;
+        s_.liveHash = c.hash;
+        s_.liveSkipFrom = -1;
+        if (a.live > 0)
+            Notice(QStringLiteral("Request exchange: the new live file's first ") +
+                   QString::number(live->left(a.live).count('\n')) +
+                   QStringLiteral(" lines, taken while the held file was due, were in newreq.snf already"));
+    }
+    if (asideLive_) {
+        asideLive_ = false;
+        QFile::remove(livePath);
+    }
+    return a;
+}
+
 RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const QString gotPath = MapPath(host_ + (newFile ? QStringLiteral("reqlive.snf") : QStringLiteral("reqget.snf")));
     const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
+    // The new live file's download waits for the held file's adoption, which finds out what of it was taken.
+    if (newFile && liveAside()) return QFileInfo::exists(gotPath) ? Took::More : Took::Failed;
     const std::optional<QByteArray> read = readAll(gotPath);
     if (!read) return Took::Failed;
     const QByteArray& got = *read;
@@ -1313,21 +1456,20 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     };
     // The held file drained by adoption (a swap taken up without its state
     // file): its lines newreq.snf already holds count as taken, wherever
-    // they stand in it (the new live file's lines may follow them).
+    // they stand in it (the new live file's lines may stand among them).
     const bool heldFile = !newFile && s_.phase == req_phase::Drain;
     if (heldFile && taken < 0) {
         const QByteArray lines = CompleteLines(got);
-        const qint64 adopted = HeldAdoptedBytes(lines, local, true);
+        const qint64 adopted = adoptHeld(lines, full, offset == 0 && !full, local).held;
         if (!lines.isEmpty())
             Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
                    QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
                    QStringLiteral(" lines were in newreq.snf already; the rest is taken"));
-        drainAdopting_ = full && adopted == lines.size();
         taken = adopted;
         const Check c = checkBefore(got, taken);
         checkLen = c.len;
         takenHash = c.hash;
-        if (drainAdopting_) {
+        if (s_.adopting) {
             // The whole part was taken before: the next part follows it.
             if (!save()) return Took::Failed;
             QFile::remove(gotPath);
@@ -1394,14 +1536,13 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const bool noLineEnd = fresh.isEmpty();
     // Every line of the held file so far was in newreq.snf already: so are
     // those of this part that stand there after them.
-    if (heldFile && drainAdopting_ && !fresh.isEmpty()) {
-        const qint64 adopted = HeldAdoptedBytes(fresh, local, true);
-        drainAdopting_ = full && adopted == fresh.size();
+    if (heldFile && s_.adopting && !fresh.isEmpty()) {
+        const qint64 adopted = adoptHeld(fresh, full, false, local).held;
         fresh = fresh.mid(adopted);
         at += adopted;
         base += adopted;
-    } else if (!heldFile || !full) {
-        drainAdopting_ = false;
+    } else if (heldFile && !full) {
+        s_.adopting = false;
     }
     // A full fetch without a line end: a post longer than the cap begins here.
     if (noLineEnd && full) {

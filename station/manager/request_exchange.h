@@ -34,7 +34,8 @@
 //                   8 the station folder on account B the exchange works in
 //                     ("-" none yet), kept while a swap is under way
 //                   9 bytes of the new live file taken while the old one is
-//                     still held, 10 their SHA-1 ("-" none)
+//                     still held (-1: not known, found out by the held
+//                     file's adoption), 10 their SHA-1 ("-" none)
 //                  11 "True" when the new file went in appended under the live
 //                     name: newreq.swp is still there to delete
 //                  12 how many of the taken bytes, ending at the taken count,
@@ -52,9 +53,12 @@
 //                  19 the size of the file the last swap put as the live file
 //                     (-1 none), 20 its SHA-1 ("-" none): a live file of
 //                     which nothing was taken begins with those bytes
+//                  21 "True" while the held file's drain adopts: every line
+//                     of it so far was in newreq.snf already, so the next
+//                     part's are looked for there too
 //                 written by temporary name and rename before each step (a
-//                 file of the first seven, eleven, fifteen or eighteen lines
-//                 reads with the lines after them empty).
+//                 file of the first seven, eleven, fifteen, eighteen or
+//                 twenty lines reads with the lines after them empty).
 //   reqhld.snf    a download of newreq.hld that finds out what the file
 //                 under the held name is (the hold's check below).
 //
@@ -148,7 +152,15 @@
 // beside it (the append refused: the log says once that listeners cannot
 // post). A swap taken up is a reset round's when reqclear.snf asks for one,
 // else a web update's, and its held file is drained by adoption (the lines
-// newreq.snf already holds, those that end it first, count as taken).
+// newreq.snf already holds, those that end it first, count as taken). At the
+// drain the new live file's download goes first and waits for the held
+// file's first part: the lines of both that make up the end of newreq.snf
+// (a take of the new file between the drain's tries stands among the held
+// file's lines) count as taken, and the new file's count is known from then
+// on. A held file drained by parts records that its drain adopts, so a stop
+// between the parts goes on adopting. With the held file gone (its delete
+// carried out) nothing shows where the new file's lines stand: those not at
+// the end of newreq.snf are taken again.
 
 #include <QByteArray>
 #include <QString>
@@ -198,8 +210,9 @@ struct ReqExchangeState {
     qint64 doneHeld = -1;  // the size of the last file under the held name whose lines were taken; -1 none
     QByteArray doneHash;   // the hash of its last doneCheckLen bytes (its whole content)
     qint64 doneCheckLen = -1;
-    qint64 putLen = -1;  // the size of the file the last swap put as the live file; -1 none
-    QByteArray putHash;  // its hash
+    qint64 putLen = -1;     // the size of the file the last swap put as the live file; -1 none
+    QByteArray putHash;     // its hash
+    bool adopting = false;  // the held file's drain adopts: its lines so far were all in newreq.snf
 };
 
 // How many of the last taken bytes a take checks before it adds the lines after them.
@@ -218,10 +231,29 @@ QByteArray ReqItemsOf(const QByteArray& completeLines);
 // -1 when no first lines of the file are either.
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
 // A held file's first complete lines whose items newreq.snf already holds
-// one after another: the bytes of the file taken before, 0 when none. atEnd:
-// the most of them that end newreq.snf go first (a drain taken up at a start,
-// before anything else was taken); else the most of them anywhere in it.
-qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items, bool atEnd = false);
+// one after another: the bytes of the file taken before, 0 when none (the
+// most of them anywhere in it; a run of "None" lines alone proves nothing).
+qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
+// What a drain by adoption (a swap taken up without its state file) counts
+// as taken of a part of the held file and of the new live file's first lines.
+struct ReqAdoption {
+    qint64 held = 0;    // bytes of the part's first lines
+    qint64 live = -1;   // bytes of the live file's first lines; -1 not found out
+    bool more = false;  // all of the part is there and more of the file follows: its next part is adopted too
+};
+// The first place in newreq.snf (items) from which its end is made of the
+// part's first lines and the live file's first lines, each in its own order
+// and the two mixed (the new live file taken between the drain's tries, or
+// after it, comes between or after the held file's lines), or from which all
+// of the part is there when more of the held file follows (heldFull). A
+// whole held file (heldWhole: its lines from its start, one fetch) went in
+// by one drain, so its lines after one of the live file run to its end. A
+// line that could be either counts for neither, so a post may be taken twice
+// but none is lost; lines that are all "None" prove nothing. Found nowhere:
+// the most of the part's first lines anywhere in items, the live file not
+// found out. liveLines empty: the held file's lines alone.
+ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
+                            const QByteArray& items, bool heldWhole = false);
 // The bytes a take of a file may fetch beyond the cap: the check bytes
 // before the taken count (fetched again) and a line end, so a post of the
 // full cap is taken whole.
@@ -369,6 +401,11 @@ private:
     Verdict lookUp();
     // A held file beside the live one: the swap is taken up at its drain.
     Verdict takeUpDrain();
+    // The new live file's download waits for the held file's adoption.
+    bool liveAside() const { return asideLive_ && s_.phase == req_phase::Drain && s_.liveTaken < 0; }
+    // A part of the held file drained by adoption: what of it (and of the
+    // new live file waiting beside it) newreq.snf already holds.
+    ReqAdoption adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local);
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }
@@ -415,8 +452,11 @@ private:
     bool heldAdopting_ = true;     // every line of it so far was in newreq.snf already: the next part is adopted too
     qint64 heldLines_ = 0;         // its lines fetched
     qint64 heldAdoptedLines_ = 0;  // of them, those newreq.snf already held
-    bool drainAdopting_ = false;   // the held file's drain adopted a whole part: the next part is adopted too
-    bool followOn_ = false;        // the next transfer follows at once: the swap goes on, or a take has more
+    // The new live file's download (reqlive.snf) waits for the held file's
+    // adoption, which finds out what of both was taken (a swap taken up at
+    // its drain without its state file).
+    bool asideLive_ = false;
+    bool followOn_ = false;  // the next transfer follows at once: the swap goes on, or a take has more
     QString notice_;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "platform/itemfile.h"
 #include "station/manager/request_exchange.h"
@@ -37,13 +38,16 @@ struct Listener {
     QStringList posted;  // the lines the page accepted
     int refused = 0;     // posts that found no request file
     int next = 0;
+    int titles = 0;  // the posts go round this many titles ("Song 0" ...); 0: each post is a line of its own
     void post(int n) {
         for (int i = 0; i < n; ++i) {
             if (!server.has("newreq.txt")) {
                 ++refused;
                 continue;
             }
-            const QString t = QStringLiteral("Req ") + QString::number(next++);
+            const int k = next++;
+            const QString t = titles ? QStringLiteral("Song ") + QString::number(k % titles)
+                                     : QStringLiteral("Req ") + QString::number(k);
             server.live() += t.toUtf8() + "\r\n";
             posted << t;
         }
@@ -177,10 +181,68 @@ TEST(RequestExchangeFiles, ItemsAreOneALineAndTheStateFileRefusesAShortCopy) {
     EXPECT_EQ(previous->taken, 42);
     EXPECT_EQ(previous->putLen, -1);
     EXPECT_TRUE(previous->putHash.isEmpty());
+    // The previous form's twenty lines: no drain by adoption under way.
+    s.adopting = true;
+    lines = station::FormatReqState(s).split('\n');
+    const auto twenty = station::ParseReqState(lines.mid(0, 20).join('\n') + '\n');
+    ASSERT_TRUE(twenty);
+    EXPECT_EQ(twenty->putLen, 6);
+    EXPECT_FALSE(twenty->adopting);
     const auto now = station::ParseReqState(station::FormatReqState(s));
     ASSERT_TRUE(now);
     EXPECT_EQ(now->putLen, 6);
     EXPECT_EQ(now->putHash, "def");
+    EXPECT_TRUE(now->adopting);
+}
+
+// Without its state file a drain adopts the held file and the new live file
+// together: their lines may stand mixed at the end of newreq.snf (the new
+// file taken between the drain's tries). A line either file could hold
+// counts for neither (taken again, never lost) unless the held file is
+// whole (one drain took its lines after the new file's to its end), "None"
+// alone proves nothing, a run that ends newreq.snf goes before an earlier
+// one, and where their lines do not make up its end the held file's first
+// lines anywhere count and the live file is not found out.
+TEST(RequestExchangeFiles, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
+    const QByteArray held = "None\r\nA\r\nB\r\nC\r\nD\r\n", live = "None\r\nP\r\nQ\r\nR\r\n";
+    const struct Case {
+        const char* name;
+        QByteArray held;
+        QByteArray local;
+        QByteArray heldTaken;   // the held file's first lines counted as taken
+        const char* liveTaken;  // the live file's (nullptr: not found out)
+        bool heldFull = false;  // more of the held file follows the part
+        bool more = false;
+        bool heldWhole = false;  // the held file whole, gone into newreq.snf by one drain
+    } cases[] = {
+        {"the new file's lines among the held file's", held, "Z\r\nNone\r\nA\r\nB\r\nNone\r\nP\r\nQ\r\nC\r\nD\r\n",
+         held, "None\r\nP\r\nQ\r\n"},
+        {"the new file's lines after the held file's", held, "Z\r\nNone\r\nA\r\nB\r\nC\r\nD\r\nNone\r\nP\r\n", held,
+         "None\r\nP\r\n"},
+        {"nothing of the new file", held, "Z\r\nNone\r\nA\r\nB\r\n", "None\r\nA\r\nB\r\n", ""},
+        {"a line either file could hold", "None\r\nA\r\nP\r\n", "None\r\nA\r\nNone\r\nP\r\n", "None\r\nA\r\n",
+         "None\r\n"},
+        {"the run that ends newreq.snf", held, "None\r\nA\r\nB\r\nY\r\nNone\r\nA\r\nB\r\nC\r\n",
+         "None\r\nA\r\nB\r\nC\r\n", ""},
+        {"\"None\" alone", held, "Z\r\nNone\r\n", "", nullptr},
+        {"lines of neither file after the run", held, "None\r\nA\r\nB\r\nY\r\n", "None\r\nA\r\nB\r\n", nullptr},
+        {"all of a part, more of the file after it", "None\r\nA\r\n", "None\r\nA\r\nB\r\nC\r\n", "None\r\nA\r\n",
+         nullptr, true, true},
+        // The held file's P and Q, or the new file's: a part of the held file could hold either.
+        {"lines either file could hold, in a part", "None\r\nA\r\nP\r\nQ\r\nZ\r\n", "None\r\nA\r\nNone\r\nP\r\nQ\r\n",
+         "None\r\nA\r\n", "None\r\n"},
+        // A whole held file's lines after the new file's would run to its end (Z): they are the new file's.
+        {"lines either file could hold, in a whole held file", "None\r\nA\r\nP\r\nQ\r\nZ\r\n",
+         "None\r\nA\r\nNone\r\nP\r\nQ\r\n", "None\r\nA\r\n", "None\r\nP\r\nQ\r\n", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.held.startsWith(c.heldTaken));
+        const station::ReqAdoption a = station::AdoptHeldBeside(c.held, c.heldFull, live, c.local, c.heldWhole);
+        EXPECT_EQ(a.held, c.heldTaken.size());
+        EXPECT_EQ(a.live, c.liveTaken ? qstrlen(c.liveTaken) : -1);
+        EXPECT_EQ(a.more, c.more);
+    }
 }
 
 // ---- The pass's decisions ----
@@ -962,6 +1024,218 @@ TEST_F(ExchangeTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostTakesEachPost
         if (c.reset) {
             EXPECT_GE(main.resets, 1);
         }
+        EXPECT_EQ(recorded(), req_phase::Idle);
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_EQ(listener.refused, 0);
+        server.intercept = nullptr;
+    }
+}
+
+// A stop with reqstate.snf lost where what was taken of the held file is
+// not one run that ends newreq.snf: lines of the new live file were taken
+// while the drain or the delete was still due (a try refused "in use"), or a
+// held file drained by parts has its adoption cut by a second stop (the
+// state file kept, or lost again). Started again, the exchange goes on
+// through a complete web update and a reset round: every post is taken
+// once, and the held file is gone within a few cycles of the last start.
+// Where the delete was carried out before the stop, nothing on the server
+// shows where the new file's lines stand in newreq.snf: those taken before
+// the stop may be taken again, and no post is lost.
+TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdoptionByPartsTakesEachPostOnce) {
+    using V = TransferVerb;
+    // What the server does at the nth request (counted from the case's start) of a verb on a name.
+    struct Event {
+        V verb;
+        const char* name;
+        int nth;
+        bool stop;              // a stop (the transfer never ends), else a refusal "in use"
+        bool stateLost = true;  // the stop loses reqstate.snf
+        bool workDone = false;  // the server carried the stopped transfer out
+    };
+    struct Case {
+        const char* name;
+        bool reset;  // a reset round's swap, else a complete web update's
+        std::vector<Event> events;
+        bool byParts = false;        // a fetch cap that drains the held file by parts
+        bool newLinesTwice = false;  // the new file's lines taken before the stop may be taken again
+        int titles = 0;              // the listeners request this many titles over and over (0: all differ)
+    };
+    const Event drainRefused{V::Get, "newreq.hld", 1, false};
+    const Event stopInDelete{V::Delete, "newreq.hld", 1, true};
+    const Case cases[] = {
+        {"a reset round: the new file taken before the drain, a stop in the delete",
+         true,
+         {drainRefused, stopInDelete}},
+        {"a web update: the new file taken before the drain, a stop in the delete",
+         false,
+         {drainRefused, stopInDelete}},
+        {"a reset round: the new file taken before the drain, a stop in the drain's next try",
+         true,
+         {drainRefused, {V::Get, "newreq.hld", 2, true}}},
+        {"a web update: the live file taken after the drain, a stop in the delete",
+         false,
+         {{V::Delete, "newreq.hld", 1, false}, {V::Delete, "newreq.hld", 2, true}}},
+        // Posts of a few titles over and over: the held file's lines and the new file's look alike.
+        {"a reset round, eight titles: the new file taken before the drain, a stop in the delete",
+         true,
+         {drainRefused, stopInDelete},
+         false,
+         false,
+         8},
+        {"a web update, three titles: the new file taken before the drain, a stop in the delete",
+         false,
+         {drainRefused, stopInDelete},
+         false,
+         false,
+         3},
+        {"a web update, three titles: the live file taken after the drain, a stop in the delete",
+         false,
+         {{V::Delete, "newreq.hld", 1, false}, {V::Delete, "newreq.hld", 2, true}},
+         false,
+         false,
+         3},
+        {"a reset round: a stop in the drain, the held file's fetch refused twice after the start",
+         true,
+         {{V::Get, "newreq.hld", 1, true}, {V::Get, "newreq.hld", 2, false}, {V::Get, "newreq.hld", 3, false}}},
+        {"a web update: the new file taken before the drain, a stop in the delete that deleted",
+         false,
+         {drainRefused, {V::Delete, "newreq.hld", 1, true, true, true}},
+         false,
+         true},
+        {"a reset round: by parts, stops in the drain and in its adoption, the state file lost both times",
+         true,
+         {{V::Get, "newreq.hld", 1, true}, {V::Get, "newreq.hld", 5, true}},
+         true},
+        {"a reset round: by parts, stops in the drain and in its adoption, the state file kept at the second",
+         true,
+         {{V::Get, "newreq.hld", 1, true}, {V::Get, "newreq.hld", 5, true, false}},
+         true},
+        {"a web update: by parts, stops in the drain and in its adoption, the state file kept at the second",
+         false,
+         {{V::Get, "newreq.hld", 1, true}, {V::Get, "newreq.hld", 12, true, false}},
+         true},
+        {"a web update: by parts, the new file taken before the drain, a stop in the delete",
+         false,
+         {drainRefused, stopInDelete},
+         true},
+        {"a reset round, eight titles: by parts, the new file taken before the drain, stops in the delete and in "
+         "the adoption",
+         true,
+         {drainRefused, stopInDelete, {V::Get, "newreq.hld", 12, true, false}},
+         true,
+         false,
+         8},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<SmallFetchCap> cap;
+        if (c.byParts) cap.emplace();
+        server.files.clear();
+        server.refusals.clear();
+        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf", "blankreq.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        // A reset round begins past 255 items; an update's swap well before (a held file of many parts: after).
+        const QByteArray before = c.reset || c.byParts ? takenRequests() : QByteArray("None\r\nOld 1\r\nOld 2\r\n");
+        takenByBoth(w, before, QStringLiteral("FM53749/"));
+        if (c.byParts) {
+            // What was taken is known by its last bytes, as a take records it (a part reaches past them).
+            ReqExchangeState s = *station::ParseReqState(fileBytes(QStringLiteral("reqstate.snf")));
+            s.checkLen = 20;
+            s.takenHash = QCryptographicHash::hash(before.right(20), QCryptographicHash::Sha1).toHex();
+            writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+            w.requests().restartExchange();
+        }
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        loggedIn();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        bool stopDue = false, stateLost = false;
+        int stops = 0;
+        QStringList newAtStop;  // the new live file's lines when the first stop came
+        int refusedSinceStart = 0;
+        MainStandIn main;
+        main.line = itemsOf(before).size();
+        Listener listener{server};
+        listener.titles = c.titles;
+        std::map<std::pair<int, QString>, int> seen;  // requests of a verb on a name so far
+        server.intercept = [&](const TransferRequest& r) -> std::optional<SimTransferStep> {
+            const QString name = r.remotePath.mid(r.remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+            const int nth = ++seen[{static_cast<int>(r.verb), name}];
+            if (stops == 0 && !stopDue) {
+                // Posts held with the live file, and posts to the new live file before the drain.
+                if (r.verb == V::Rename && r.renameTo == QLatin1String("newreq.hld")) listener.post(4);
+                if (r.verb == V::Get && name == QLatin1String("newreq.hld") && nth == 1) listener.post(3);
+            }
+            for (const Event& e : c.events) {
+                if (e.verb != r.verb || name != QLatin1String(e.name) || e.nth != nth) continue;
+                SimTransferStep step;
+                if (e.stop) {
+                    if (stops == 0) newAtStop = itemsOf(server.live());
+                    if (e.workDone) server.serve(r);
+                    stopDue = true;
+                    stateLost = e.stateLost;
+                    step.holdMs = -1;
+                } else {
+                    ++refusedSinceStart;
+                    step.code = 550;
+                    step.info = QStringLiteral(
+                        "The process cannot access the file because it is being used by another process.");
+                }
+                return step;
+            }
+            return std::nullopt;
+        };
+        int sinceStart = -1, toGone = -1;  // cycles since the last start; to the held file's delete
+        const auto cycle = [&] {
+            const int stopsBefore = stops;
+            cycleWithStop(w, stopDue, stops);
+            if (stops != stopsBefore) {
+                if (stateLost) QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+                sinceStart = 0;
+                refusedSinceStart = 0;
+                toGone = -1;
+            } else if (sinceStart >= 0) {
+                ++sinceStart;
+                if (toGone < 0 && !server.has("newreq.hld")) toGone = sinceStart;
+            }
+        };
+        const auto round = [&](int posts) {
+            listener.post(posts);
+            cycle();
+            cycle();
+            main.check(home.path());
+        };
+        // The swap under test and its stops.
+        for (int i = 0; i < 14; ++i) {
+            if (!c.reset && i == 3) {
+                writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+                ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+            }
+            round(c.reset && i >= 3 && i <= 6 ? 0 : 3);
+        }
+        EXPECT_EQ(stops, std::count_if(c.events.begin(), c.events.end(), [](const Event& e) { return e.stop; }));
+        EXPECT_GE(toGone, 1);
+        // Parts of 100 bytes go 16 a pass; a refused fetch waits for the next pass, and a take goes before it.
+        EXPECT_LE(toGone, (c.byParts ? 5 : 3) + 4 * refusedSinceStart);
+        // Then a complete web update, and a reset round: past 255 items, a pause for it, posts again.
+        writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+        ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+        const int resetsBefore = main.resets;
+        for (int i = 0; i < 25; ++i) round(12);
+        for (int i = 0; i < 6; ++i) round(0);
+        for (int i = 0; i < 4; ++i) round(2);
+        for (int i = 0; i < 4; ++i) round(0);
+        QStringList twice = main.requests(), lost = listener.posted;
+        for (const QString& t : listener.posted) twice.removeOne(t);
+        for (const QString& t : main.requests()) lost.removeOne(t);
+        if (c.newLinesTwice)
+            for (const QString& t : newAtStop) twice.removeAll(t);
+        EXPECT_EQ(twice.join(QLatin1Char('|')).toStdString(), "") << twice.size() << " taken twice";
+        EXPECT_EQ(lost.join(QLatin1Char('|')).toStdString(), "") << lost.size() << " lost";
+        EXPECT_GE(main.resets, resetsBefore + 1);
         EXPECT_EQ(recorded(), req_phase::Idle);
         EXPECT_FALSE(server.has("newreq.hld"));
         EXPECT_FALSE(server.has("newreq.swp"));
