@@ -126,6 +126,25 @@ protected:
         settle(w);
         return !w.Timer2.Enabled() && w.Label12.Caption() == QLatin1String("Web update Complete!");
     }
+    // A new station on the server, its window loaded and logged in: no
+    // exchange files of its own, no request counted yet, the station's
+    // folders made and the request file holding its first line.
+    frmStationMgr& newStationOn(const TestFtpServer& server) {
+        accounts(server.accountA(), server.accountB());
+        settingsRow();
+        updateFiles(false);
+        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
+        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf", "snviis.ini"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        EXPECT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 0, RTW = 0")));
+        EXPECT_TRUE(db.executeNative(QStringLiteral("DROP TABLE IF EXISTS DirIntake")));
+        frmStationMgr& w = load();
+        loggedIn();
+        EXPECT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
+        EXPECT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
+        EXPECT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), "None\r\n"));
+        return w;
+    }
     // Appends a listener's post as the request page does; false when the page fails (no file).
     bool post(const TestFtpServer& server, const QByteArray& text) {
         QFile f(server.folderB() + QStringLiteral("/FM53749/newreq.txt"));
@@ -249,19 +268,8 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
         SCOPED_TRACE(c.name);
         TestFtpServer server;
         ASSERT_TRUE(server.start(QString::fromLatin1(c.serverMode)));
-        accounts(server.accountA(), server.accountB());
-        settingsRow();
-        updateFiles(false);
-        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
-        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf", "snviis.ini"})
-            QFile::remove(home.filePath(QString::fromLatin1(f)));
-        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 0, RTW = 0")));
-        ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TABLE IF EXISTS DirIntake")));
-        frmStationMgr& w = load();
-        loggedIn();
-        ASSERT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
-        ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
-        ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), "None\r\n"));
+        frmStationMgr& w = newStationOn(server);
+        ASSERT_FALSE(HasFatalFailure());
         Mailfrm* m = &Mailfrm::instance();
         std::map<QString, int> posted;
         int next = 0, resets = 0;
@@ -326,19 +334,8 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
         SCOPED_TRACE(c.name);
         TestFtpServer server;
         ASSERT_TRUE(server.start(QStringLiteral("slowheld"), {QStringLiteral("--delay"), QStringLiteral("1")}));
-        accounts(server.accountA(), server.accountB());
-        settingsRow();
-        updateFiles(false);
-        writeFile(QStringLiteral("web/req3a.txt"), "<html>\r\n");
-        for (const char* f : {"newreq.snf", "reqclear.snf", "reqstate.snf", "requpd.snf", "reqget.snf", "snviis.ini"})
-            QFile::remove(home.filePath(QString::fromLatin1(f)));
-        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Sel = 0, RTW = 0")));
-        ASSERT_TRUE(db.executeNative(QStringLiteral("DROP TABLE IF EXISTS DirIntake")));
-        frmStationMgr& w = load();
-        loggedIn();
-        ASSERT_TRUE(QDir().mkpath(server.folderB() + QStringLiteral("/FM53749")));
-        ASSERT_TRUE(QDir().mkpath(server.folderA() + QStringLiteral("/FM53749")));
-        ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), "None\r\n"));
+        frmStationMgr& w = newStationOn(server);
+        ASSERT_FALSE(HasFatalFailure());
         Mailfrm* m = &Mailfrm::instance();
         std::map<QString, int> posted;
         int next = 0, stops = 0;
