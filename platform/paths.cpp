@@ -1,8 +1,10 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
@@ -303,6 +305,16 @@ bool InstanceLock::tryLock() {
         return false;
     }
     fd_ = fd;
+    return true;
+}
+
+bool InstanceLock::tryLockWithin(int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!tryLock()) {
+        if (!error_.isEmpty() || waited.elapsed() >= ms) return false;
+        QThread::msleep(50);
+    }
     return true;
 }
 

@@ -109,6 +109,10 @@ QString InstallFolderProblem();
 // operating system drops it when the process ends, also after a crash. It is
 // held by the process through this object: a second InstanceLock for the
 // same name, also in the same process, does not get it.
+// How long a start waits for a copy that holds the install folder to end
+// before it takes that copy as running.
+inline constexpr int kEndingHolderWaitMs = 3000;
+
 class InstanceLock {
 public:
     explicit InstanceLock(const QString& name, const QString& dir = InstallDir());
@@ -120,6 +124,9 @@ public:
     // False when another holder has it or the lock file cannot be opened;
     // in the second case lastError() names the file and the reason.
     bool tryLock();
+    // Tries again until the lock is taken or `ms` have passed: a holder
+    // that was just killed lets go only once the system has ended it.
+    bool tryLockWithin(int ms);
     bool held() const { return fd_ >= 0; }
     void unlock();
     QString lastError() const { return error_; }

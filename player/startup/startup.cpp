@@ -60,7 +60,8 @@ bool endForFolder(const QString& problem) {
 // Step 1: true when this instance goes on (first copy, or No to the question).
 bool singleInstance() {
     lockSlot() = std::make_unique<InstanceLock>(QStringLiteral("snv1"));
-    const bool first = lockSlot()->tryLock();
+    // A copy that was just killed lets go of the lock once the system has ended it.
+    const bool first = lockSlot()->tryLock() || lockSlot()->tryLockWithin(kEndingHolderWaitMs);
     // A lock file that cannot be opened says nothing about another copy.
     if (!first && !lockSlot()->lastError().isEmpty()) return endForFolder(lockSlot()->lastError());
     setPrevInstance(!first);

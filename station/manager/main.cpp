@@ -61,10 +61,16 @@ void Main() {
     lockSlot() = std::make_unique<InstanceLock>(QStringLiteral("snvst"));
     if (!lockSlot()->tryLock()) {
         // The running copy comes to the front, also over a main program that fills the screen.
-        if (!callToFront(QStringLiteral("snvst"))) Notice("Main", QStringLiteral("the running copy did not answer"));
-        MsgBox(QStringLiteral("Station Manager is already running on this machine"), vbOKOnly);
-        EndProgram();
-        return;
+        const bool answered = callToFront(QStringLiteral("snvst"));
+        // One that does not answer may have just been killed: its lock is let
+        // go once the system has ended it, and this copy then runs.
+        if (answered || !lockSlot()->tryLockWithin(kEndingHolderWaitMs)) {
+            if (!answered) Notice("Main", QStringLiteral("the running copy did not answer"));
+            MsgBox(QStringLiteral("Station Manager is already running on this machine"), vbOKOnly);
+            EndProgram();
+            return;
+        }
+        Notice("Main", QStringLiteral("the copy that held the install folder has ended; this one runs"));
     }
     Skip("Main: front calls", [] {
         const bool listening = listenForFrontCalls(QStringLiteral("snvst"), [] {

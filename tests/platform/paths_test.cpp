@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -272,6 +276,29 @@ TEST(PathsTest, InstanceLockAdmitsOneHolder) {
         EXPECT_FALSE(third.tryLock());
     }
     EXPECT_TRUE(second.held());
+}
+
+// A copy killed just before the next start still holds its lock until the
+// system has ended it: the start takes the lock as soon as it is let go,
+// and one held on is still refused when the wait is over.
+TEST(PathsTest, AnInstanceLockLetGoDuringTheWaitIsTaken) {
+    QTemporaryDir tmp;
+    InstanceLock ending("snvst", tmp.path());
+    InstanceLock next("snvst", tmp.path());
+    ASSERT_TRUE(ending.tryLock());
+    ASSERT_FALSE(next.tryLock());
+    std::thread end([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ending.unlock();
+    });
+    EXPECT_TRUE(next.tryLockWithin(60000));
+    end.join();
+    InstanceLock third("snvst", tmp.path());
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(third.tryLockWithin(200));
+    EXPECT_GE(waited.elapsed(), 200);
+    EXPECT_TRUE(next.held());
 }
 
 }  // namespace snv

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/child_process.h"
 #include "platform/database.h"
@@ -185,6 +187,24 @@ TEST_F(MainTest, SecondInstanceAskedToExitEndsAndNothingLoads) {
     EXPECT_EQ(boxes.shown()[0].style, vbYesNo);
     EXPECT_TRUE(Forms::loaded().empty());
     EXPECT_FALSE(exists("djbp.ini"));
+}
+
+// A copy killed just before this start holds its lock until the system has
+// ended it: the start waits for it and runs as the only copy, unasked.
+TEST_F(MainTest, ACopyEndingAsTheNextStartsLetsItRunAsTheOnlyOne) {
+    installDatabases();
+    InstanceLock ending(QStringLiteral("snv1"));
+    ASSERT_TRUE(ending.tryLock());
+    std::thread end([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ending.unlock();
+    });
+    ScriptedDialogs boxes;  // no box at all
+    Main();
+    end.join();
+    EXPECT_FALSE(programEnded());
+    EXPECT_FALSE(PrevInstance());
+    EXPECT_TRUE(DJMain::instance().Visible());
 }
 
 TEST_F(MainTest, SecondInstanceThatGoesOnLeavesTheDatabaseFileOfTheFirstAlone) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QDir>
 
 #include "platform/datetime.h"
@@ -64,6 +67,26 @@ TEST_F(StationMainTest, ASecondCopyIsRefusedBeforeAnythingIsTouched) {
     EXPECT_FALSE(frmAbout::isLoaded());
     EXPECT_FALSE(exists("station/stid.txt"));
     EXPECT_FALSE(exists("snvmgr.mdb"));
+}
+
+// A copy killed just before this start lets go of the install folder only
+// once the system has ended it, and it answers no call to the front: the
+// start waits for it and runs, with no box saying a copy is running.
+TEST_F(StationMainTest, ACopyEndingAsTheNextStartsLetsItRun) {
+    QDir(home.path()).mkpath(".");
+    InstanceLock ending(QStringLiteral("snvst"));
+    ASSERT_TRUE(ending.tryLock());
+    std::thread end([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ending.unlock();
+    });
+    ScriptedDialogs boxes;  // no box at all
+    Main();
+    end.join();
+    EXPECT_FALSE(programEnded());
+    ASSERT_NE(station::stationLock(), nullptr);
+    EXPECT_TRUE(station::stationLock()->held());
+    EXPECT_TRUE(frmStationMgr::isLoaded());
 }
 
 TEST_F(StationMainTest, WithoutTheMainProgramItEndsWithTheSplashStillUp) {
