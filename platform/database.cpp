@@ -629,11 +629,18 @@ QString DatabaseUser(const QString& programPath) {
     if (!asked)
         return QStringLiteral("unknown (the locks of %1 cannot be asked: %2)")
             .arg(path, QString::fromLocal8Bit(std::strerror(error)));
-    if (fl.l_type == F_UNLCK) return QString();
-    if (fl.l_pid <= 0) return QStringLiteral("a process of another computer");
-    const QString name = processName(fl.l_pid);
-    return name.isEmpty() ? QStringLiteral("process %1").arg(fl.l_pid)
-                          : QStringLiteral("process %1 (%2)").arg(fl.l_pid).arg(name);
+    long long pid = fl.l_pid;
+    if (fl.l_type == F_UNLCK) {
+        // A connection that has not read yet holds no lock, but its
+        // descriptor stays on the file it opened: a file put in its place
+        // would be read beside that file's journal, or written through it.
+        pid = processWithFileOpen(path);
+        if (pid == 0) return QString();
+    }
+    if (pid <= 0) return QStringLiteral("a process of another computer");
+    const QString name = processName(pid);
+    return name.isEmpty() ? QStringLiteral("process %1").arg(pid)
+                          : QStringLiteral("process %1 (%2)").arg(pid).arg(name);
 }
 
 bool RemoveDatabaseFile(const QString& programPath) {

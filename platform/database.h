@@ -219,8 +219,10 @@ int CloseConnections(const QString& path);
 // computer) holds SQLite's shared lock on the file for as long as it is
 // open, and any connection holds it while it reads or writes: this answers
 // also when a lock file beside the database was removed. Only advisory
-// locks the kernel can report count, so an idle connection in rollback
-// mode (a copy in remote use) is not seen.
+// locks the kernel can report count; without a lock, a process of this
+// computer that has the file open (a connection that has not read yet, a
+// copy being made) is named too, so an idle connection in rollback mode is
+// seen only on this computer (not a copy in remote use).
 QString DatabaseUser(const QString& path);
 
 // Copies the database src into dst through SQLite's backup, so the copy is

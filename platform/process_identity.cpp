@@ -1,7 +1,13 @@
 #include "platform/process_identity.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace snv {
 
@@ -74,6 +80,37 @@ ProcessMatch matchProcess(long long pid, const ProcessIdentity& who) {
 QString processName(long long pid) {
     if (pid <= 0) return QString();
     return QString::fromLocal8Bit(readProcFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+}
+
+long long processWithFileOpen(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return 0;
+    const long long self = ::getpid();
+    DIR* procs = ::opendir("/proc");
+    if (!procs) return 0;
+    long long found = 0;
+    while (found == 0) {
+        const dirent* p = ::readdir(procs);
+        if (!p) break;
+        char* end = nullptr;
+        const long long pid = std::strtoll(p->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self) continue;
+        const std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
+        DIR* fds = ::opendir(fdDir.c_str());
+        if (!fds) continue;  // ended meanwhile, or not ours to look at
+        while (const dirent* f = ::readdir(fds)) {
+            if (f->d_name[0] == '.') continue;
+            struct stat open {};
+            if (::stat((fdDir + "/" + f->d_name).c_str(), &open) == 0 && open.st_dev == file.st_dev &&
+                open.st_ino == file.st_ino) {
+                found = pid;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(procs);
+    return found;
 }
 
 }  // namespace snv

@@ -34,4 +34,10 @@ ProcessMatch matchProcess(long long pid, const ProcessIdentity& who);
 // characters); "" when it cannot be read.
 QString processName(long long pid);
 
+// Another process of this computer that has the file open (a descriptor on
+// it, whatever name it was opened by), or 0 when none is seen. Only the
+// processes whose descriptors this one may look at count (those of the same
+// user, or all of them for the superuser).
+long long processWithFileOpen(const QString& path);
+
 }  // namespace snv

@@ -448,58 +448,70 @@ TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppli
         Database d = Database::open(home.filePath("djrestore.mdb"), nullptr, Database::Sharing::Separate);
         ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES ('restored')"));
     }
-    QProcess shell;
-    endWithProgram(shell);
-    shell.start(QStringLiteral("sqlite3"), {home.filePath("dj1.mdb")});
-    ASSERT_TRUE(shell.waitForStarted(30000));
-    QByteArray said;
-    shell.write("SELECT count(*) FROM Recordings1;\n.print opened\n");
-    ASSERT_TRUE(testing::waitReal(
-        [&] {
-            said += shell.readAllStandardOutput();
-            return said.contains("opened");
-        },
-        60000))
-        << said.constData();
-    const QString named = QStringLiteral("process %1 (sqlite3) has ").arg(shell.processId());
-
+    // A shell that has read holds SQLite's lock on the file; one that has only
+    // opened it holds its descriptor, through which it would read or write
+    // the file that a restore put in its place.
     const struct {
         const char* what;
-        bool autoStart;
-    } starts[] = {{"a start the operator runs", false}, {"a start that runs the jukebox by itself", true}};
-    for (const auto& c : starts) {
-        SCOPED_TRACE(c.what);
-        setSetupColumn("Use Schedule", Value(c.autoStart));
-        SkipLog log;
-        ScriptedDialogs boxes;
-        if (!c.autoStart) boxes.answerMsgBox(vbOK, "The database restore you ordered was NOT applied at this start");
-        Main();
-        ASSERT_FALSE(programEnded());
-        boxes.verifyDone();
-        QString told;
-        if (c.autoStart) {
-            EXPECT_TRUE(boxes.shown().empty());
-            ASSERT_TRUE(frmSetup::isLoaded());
-            EXPECT_TRUE(frmSetup::instance().Visible());
-            EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
-            told = frmSetup::instance().lblNotice.Caption();
-            EXPECT_EQ(state().Run_Mode, 2) << "the note holds nothing: the jukebox still starts by itself";
-        } else {
-            ASSERT_EQ(boxes.shown().size(), 1u);
-            EXPECT_EQ(boxes.shown()[0].title, "SNVMS DATABASE RESTORE PENDING");
-            told = boxes.shown()[0].text;
-            EXPECT_FALSE(frmSetup::isLoaded());
+        const char* input;
+    } shells[] = {{"a shell that has read the database", "SELECT count(*) FROM Recordings1;\n.print opened\n"},
+                  {"a shell that has only opened it", ".print opened\n"}};
+    for (const auto& sh : shells) {
+        SCOPED_TRACE(sh.what);
+        QProcess shell;
+        endWithProgram(shell);
+        shell.start(QStringLiteral("sqlite3"), {home.filePath("dj1.mdb")});
+        ASSERT_TRUE(shell.waitForStarted(30000));
+        QByteArray said;
+        shell.write(sh.input);
+        ASSERT_TRUE(testing::waitReal(
+            [&] {
+                said += shell.readAllStandardOutput();
+                return said.contains("opened");
+            },
+            60000))
+            << said.constData();
+        const QString named = QStringLiteral("process %1 (sqlite3) has ").arg(shell.processId());
+
+        const struct {
+            const char* what;
+            bool autoStart;
+        } starts[] = {{"a start the operator runs", false}, {"a start that runs the jukebox by itself", true}};
+        for (const auto& c : starts) {
+            SCOPED_TRACE(c.what);
+            setSetupColumn("Use Schedule", Value(c.autoStart));
+            SkipLog log;
+            ScriptedDialogs boxes;
+            if (!c.autoStart)
+                boxes.answerMsgBox(vbOK, "The database restore you ordered was NOT applied at this start");
+            Main();
+            ASSERT_FALSE(programEnded());
+            boxes.verifyDone();
+            QString told;
+            if (c.autoStart) {
+                EXPECT_TRUE(boxes.shown().empty());
+                ASSERT_TRUE(frmSetup::isLoaded());
+                EXPECT_TRUE(frmSetup::instance().Visible());
+                EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
+                told = frmSetup::instance().lblNotice.Caption();
+                EXPECT_EQ(state().Run_Mode, 2) << "the note holds nothing: the jukebox still starts by itself";
+            } else {
+                ASSERT_EQ(boxes.shown().size(), 1u);
+                EXPECT_EQ(boxes.shown()[0].title, "SNVMS DATABASE RESTORE PENDING");
+                told = boxes.shown()[0].text;
+                EXPECT_FALSE(frmSetup::isLoaded());
+            }
+            EXPECT_TRUE(told.startsWith("The database restore you ordered was NOT applied at this start: " + named))
+                << told.toStdString();
+            EXPECT_EQ(log.entries().filter(told).size(), 1) << log.entries().join('\n').toStdString();
+            EXPECT_TRUE(exists("djrestore.mdb"));
+            EXPECT_EQ(titles("dj1.mdb"), "");
+            endRun();
         }
-        EXPECT_TRUE(told.startsWith("The database restore you ordered was NOT applied at this start: " + named))
-            << told.toStdString();
-        EXPECT_EQ(log.entries().filter(told).size(), 1) << log.entries().join('\n').toStdString();
-        EXPECT_TRUE(exists("djrestore.mdb"));
-        EXPECT_EQ(titles("dj1.mdb"), "");
-        endRun();
+        shell.closeWriteChannel();
+        ASSERT_TRUE(shell.waitForFinished(30000));
     }
 
-    shell.closeWriteChannel();
-    ASSERT_TRUE(shell.waitForFinished(30000));
     setSetupColumn("Use Schedule", Value(false));
     SkipLog log;
     ScriptedDialogs boxes;  // nothing to tell
