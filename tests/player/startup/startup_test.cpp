@@ -8,9 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "platform/child_process.h"
 #include "platform/database.h"
@@ -42,6 +40,7 @@
 #include "tests/support/startup_fixture.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/real_time.h"
+#include "tests/support/ending_copy.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_services.h"
 #include "tests/support/tmpfs_mount.h"
@@ -193,15 +192,10 @@ TEST_F(MainTest, SecondInstanceAskedToExitEndsAndNothingLoads) {
 // ended it: the start waits for it and runs as the only copy, unasked.
 TEST_F(MainTest, ACopyEndingAsTheNextStartsLetsItRunAsTheOnlyOne) {
     installDatabases();
-    InstanceLock ending(QStringLiteral("snv1"));
-    ASSERT_TRUE(ending.tryLock());
-    std::thread end([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ending.unlock();
-    });
+    testing::EndingCopy ending(QStringLiteral("snv1"));
+    ASSERT_TRUE(ending.held());
     ScriptedDialogs boxes;  // no box at all
     Main();
-    end.join();
     EXPECT_FALSE(programEnded());
     EXPECT_FALSE(PrevInstance());
     EXPECT_TRUE(DJMain::instance().Visible());

@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
-
 #include <QDir>
 
 #include "platform/datetime.h"
@@ -14,6 +11,7 @@
 #include "station/manager/frm_about.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/ftp_account.h"
+#include "tests/support/ending_copy.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/station_fixture.h"
 
@@ -74,15 +72,10 @@ TEST_F(StationMainTest, ASecondCopyIsRefusedBeforeAnythingIsTouched) {
 // start waits for it and runs, with no box saying a copy is running.
 TEST_F(StationMainTest, ACopyEndingAsTheNextStartsLetsItRun) {
     QDir(home.path()).mkpath(".");
-    InstanceLock ending(QStringLiteral("snvst"));
-    ASSERT_TRUE(ending.tryLock());
-    std::thread end([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ending.unlock();
-    });
+    testing::EndingCopy ending(QStringLiteral("snvst"));
+    ASSERT_TRUE(ending.held());
     ScriptedDialogs boxes;  // no box at all
     Main();
-    end.join();
     EXPECT_FALSE(programEnded());
     ASSERT_NE(station::stationLock(), nullptr);
     EXPECT_TRUE(station::stationLock()->held());
