@@ -74,8 +74,6 @@ protected:
         for (int i = 1; i < 250; ++i) taken += "Old " + QByteArray::number(i) + "\r\n";
         return taken;
     }
-    // Both programs have taken what the server holds, `taken`: the exchange
-    // starts again from that count (in `folder`, "" for none yet).
     // The station stopped between the swap's two renames: the held and the
     // new file on the server, the state saying the live rename is due.
     void stopBetweenRenames(const QString& folder = {}) {
@@ -91,6 +89,8 @@ protected:
         s.folder = folder;
         writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
     }
+    // Both programs have taken what the server holds, `taken`: the exchange
+    // starts again from that count (in `folder`, "" for none yet).
     void takenByBoth(frmStationMgr& w, const QByteArray& taken, const QString& folder = {}) {
         server.live() = taken;
         writeFile(QStringLiteral("newreq.snf"), taken);
@@ -145,6 +145,21 @@ protected:
     QStringList local() const { return itemsOf(fileBytes(QStringLiteral("newreq.snf"))); }
     int recorded() const {
         return station::ParseReqState(fileBytes(QStringLiteral("reqstate.snf"))).value_or(ReqExchangeState{}).phase;
+    }
+    // A case of its own: an empty server that refuses nothing, and no local
+    // exchange file left by the case before but newreq.snf and reqstate.snf.
+    void caseOfItsOwn() {
+        server.files.clear();
+        server.refusals.clear();
+        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf", "blankreq.snf"})
+            QFile::remove(home.filePath(QString::fromLatin1(f)));
+    }
+    // The swap under way has ended, its files gone from the server, and every post found a request file.
+    void expectSwapEndedAndNoPostRefused(const Listener& listener) {
+        EXPECT_EQ(recorded(), req_phase::Idle);
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        EXPECT_EQ(listener.refused, 0);
     }
     StandInServer server;
 };
@@ -949,10 +964,7 @@ TEST_F(ExchangeTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostTakesEachPost
     station::SnvstState& st = state();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.files.clear();
-        server.refusals.clear();
-        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf", "blankreq.snf"})
-            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        caseOfItsOwn();
         // A reset round begins past 255 items; an update's swap well before.
         const QByteArray before = c.reset ? takenRequests() : QByteArray("None\r\nOld 1\r\nOld 2\r\n");
         takenByBoth(w, before, QStringLiteral("FM53749/"));
@@ -1024,10 +1036,7 @@ TEST_F(ExchangeTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostTakesEachPost
         if (c.reset) {
             EXPECT_GE(main.resets, 1);
         }
-        EXPECT_EQ(recorded(), req_phase::Idle);
-        EXPECT_FALSE(server.has("newreq.hld"));
-        EXPECT_FALSE(server.has("newreq.swp"));
-        EXPECT_EQ(listener.refused, 0);
+        expectSwapEndedAndNoPostRefused(listener);
         server.intercept = nullptr;
     }
 }
@@ -1133,10 +1142,7 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         SCOPED_TRACE(c.name);
         std::optional<SmallFetchCap> cap;
         if (c.byParts) cap.emplace();
-        server.files.clear();
-        server.refusals.clear();
-        for (const char* f : {"reqclear.snf", "reqget.snf", "reqlive.snf", "requpd.snf", "blankreq.snf"})
-            QFile::remove(home.filePath(QString::fromLatin1(f)));
+        caseOfItsOwn();
         // A reset round begins past 255 items; an update's swap well before (a held file of many parts: after).
         const QByteArray before = c.reset || c.byParts ? takenRequests() : QByteArray("None\r\nOld 1\r\nOld 2\r\n");
         takenByBoth(w, before, QStringLiteral("FM53749/"));
@@ -1236,10 +1242,7 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         EXPECT_EQ(twice.join(QLatin1Char('|')).toStdString(), "") << twice.size() << " taken twice";
         EXPECT_EQ(lost.join(QLatin1Char('|')).toStdString(), "") << lost.size() << " lost";
         EXPECT_GE(main.resets, resetsBefore + 1);
-        EXPECT_EQ(recorded(), req_phase::Idle);
-        EXPECT_FALSE(server.has("newreq.hld"));
-        EXPECT_FALSE(server.has("newreq.swp"));
-        EXPECT_EQ(listener.refused, 0);
+        expectSwapEndedAndNoPostRefused(listener);
         server.intercept = nullptr;
     }
 }

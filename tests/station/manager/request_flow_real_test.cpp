@@ -145,6 +145,22 @@ protected:
         EXPECT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), "None\r\n"));
         return w;
     }
+    // Where the exchange and the main program's intake stand, for a failure's message.
+    static std::string whereTheyStand(frmStationMgr& w, Mailfrm& m) {
+        return "phase " + std::to_string(w.requests().exchange().state().phase) + " word " +
+               w.requests().exchange().word().toStdString() + " line " + m.Label12.Caption().toStdString();
+    }
+    // Both programs ended, so the next case starts them again from their files.
+    void endCase(Mailfrm& m) {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
+        EXPECT_TRUE(m.Unload());
+        resetAllForms();
+        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
+        station::resetState();
+        station::state().Stn_Id = QStringLiteral("FM53749");
+        mainProgramStarts();
+    }
     // Appends a listener's post as the request page does; false when the page fails (no file).
     bool post(const TestFtpServer& server, const QByteArray& text) {
         QFile f(server.folderB() + QStringLiteral("/FM53749/newreq.txt"));
@@ -297,9 +313,7 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
             stationPass(w, c.stop);
             m = &mainCheck(*m, c.stop);
         }
-        const std::string where = "phase " + std::to_string(w.requests().exchange().state().phase) + " word " +
-                                  w.requests().exchange().word().toStdString() + " line " +
-                                  m->Label12.Caption().toStdString();
+        const std::string where = whereTheyStand(w, *m);
         for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
         EXPECT_GE(resets, 1) << where;
         if (c.stop == Stop::MainMidCheck) {
@@ -308,14 +322,7 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
         if (QByteArray(c.serverMode) != "normal") {
             EXPECT_TRUE(server.log().contains(QStringLiteral("DROPPED")));
         }
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
-        EXPECT_TRUE(m->Unload());
-        resetAllForms();
-        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
-        station::resetState();
-        station::state().Stn_Id = QStringLiteral("FM53749");
-        mainProgramStarts();
+        endCase(*m);
     }
 }
 
@@ -404,22 +411,13 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
             pass();
             m = &mainCheck(*m);
         }
-        const std::string where = "phase " + std::to_string(w.requests().exchange().state().phase) + " word " +
-                                  w.requests().exchange().word().toStdString() + " line " +
-                                  m->Label12.Caption().toStdString();
+        const std::string where = whereTheyStand(w, *m);
         EXPECT_EQ(stops, 1) << where;
         EXPECT_GE(resets, 1) << where;
         for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
         EXPECT_EQ(Val(m->Label14.Caption()), total(posted)) << where;
         EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbOK, QStringLiteral("Auto updating will be disabled"));
-        EXPECT_TRUE(m->Unload());
-        resetAllForms();
-        stationDb().executeNative("DELETE FROM \"Transfer\"", {});
-        station::resetState();
-        station::state().Stn_Id = QStringLiteral("FM53749");
-        mainProgramStarts();
+        endCase(*m);
     }
 }
 
