@@ -19,46 +19,8 @@
 //                 drain), not yet taken.
 //   reqzero.snf   an empty file, appended to a request file on the server to
 //                 make sure it is there without changing it.
-//   reqstate.snf  this side's own state, one item a line:
-//                   1 phase (req_phase below)
-//                   2 bytes of the live server file taken (-1: not known,
-//                     the next take adopts newreq.snf when the items of the
-//                     file's first lines are its items)
-//                   3 SHA-1 (hex) of those bytes ("-" for none)
-//                   4 "True" when the next take replaces newreq.snf whole
-//                   5 the size newreq.snf is cut back to while a take is
-//                     being written, -1 when none is
-//                   6 "True" while a web update's swap waits for its turn
-//                   7 "Update" when the swap under way puts requpd.snf,
-//                     "Reset" when it puts blankreq.snf
-//                   8 the station folder on account B the exchange works in
-//                     ("-" none yet), kept while a swap is under way
-//                   9 bytes of the new live file taken while the old one is
-//                     still held (-1: not known, found out by the held
-//                     file's adoption), 10 their SHA-1 ("-" none)
-//                  11 "True" when the new file went in appended under the live
-//                     name: newreq.swp is still there to delete
-//                  12 how many of the taken bytes, ending at the taken count,
-//                     the hash of line 3 covers (-1 or empty: all of them)
-//                  13 where a post too long to take begins that the takes are
-//                     skipping, -1 when none is
-//                  14, 15 the same for the new live file's count of line 9
-//                  16 the size of the last file under the held name whose
-//                     lines were taken (the held file a round drained, or a
-//                     file found there before a hold; -1 none), 17 the SHA-1
-//                     of its whole content ("-" none), 18 how many last bytes
-//                     that hash covers (its size; an earlier version's record
-//                     of fewer last bytes proves nothing): a file under the
-//                     held name that is that file is deleted without a take
-//                  19 the size of the file the last swap put as the live file
-//                     (-1 none), 20 its SHA-1 ("-" none): a live file of
-//                     which nothing was taken begins with those bytes
-//                  21 "True" while the held file's drain adopts: every line
-//                     of it so far was in newreq.snf already, so the next
-//                     part's are looked for there too
-//                 written by temporary name and rename before each step (a
-//                 file of the first seven, eleven, fifteen, eighteen or
-//                 twenty lines reads with the lines after them empty).
+//   reqstate.snf  this side's own state (request_state_file.h), written by
+//                 temporary name and rename before each step.
 //   reqhld.snf    a download of newreq.hld that finds out what the file
 //                 under the held name is (the hold's check below).
 //
@@ -168,12 +130,10 @@
 #include <utility>
 
 #include "platform/transfer.h"
+#include "station/manager/request_adoption.h"
+#include "station/manager/request_state_file.h"
 
 namespace snv::station {
-
-namespace req_phase {
-constexpr int Idle = 0, Put = 1, Hold = 2, Live = 3, Drain = 4, Drop = 5, Drained = 6, Cleared = 7;
-}
 
 // What a transfer of the exchange does: the phase's own step, a check after
 // that step was refused (a list of the folder, or one name asked for), a
@@ -191,75 +151,13 @@ struct ReqStep {
     bool operator==(const ReqStep&) const = default;
 };
 
-struct ReqExchangeState {
-    int phase = req_phase::Idle;
-    qint64 taken = 0;
-    QByteArray takenHash;  // hex SHA-1 of the taken bytes
-    bool fresh = false;
-    qint64 applyBase = -1;
-    bool updateDue = false;  // a web update's swap waits
-    bool updating = false;   // the swap under way puts requpd.snf
-    QString folder;          // the station folder on account B, "FM1/" ("" none yet)
-    qint64 liveTaken = 0;    // bytes of the new live file taken while the old one is held
-    QByteArray liveHash;
-    bool swpLeft = false;      // the new file was appended under the live name: newreq.swp goes too
-    qint64 checkLen = -1;      // the taken bytes (ending at taken) takenHash covers; -1 all
-    qint64 skipFrom = -1;      // where the post the takes are skipping begins; -1 none
-    qint64 liveCheckLen = -1;  // the same for the new live file
-    qint64 liveSkipFrom = -1;
-    qint64 doneHeld = -1;  // the size of the last file under the held name whose lines were taken; -1 none
-    QByteArray doneHash;   // the hash of its last doneCheckLen bytes (its whole content)
-    qint64 doneCheckLen = -1;
-    qint64 putLen = -1;     // the size of the file the last swap put as the live file; -1 none
-    QByteArray putHash;     // its hash
-    bool adopting = false;  // the held file's drain adopts: its lines so far were all in newreq.snf
-};
-
 // How many of the last taken bytes a take checks before it adds the lines after them.
 constexpr qint64 kReqCheckBytes = 512;
 
-// The state file's lines and back; nullopt for a short or unreadable file.
-QByteArray FormatReqState(const ReqExchangeState& s);
-std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes);
-
-// The items newreq.snf gets for server bytes: one line of the file per
-// complete line (a line without its end is not there yet).
-QByteArray ReqItemsOf(const QByteArray& completeLines);
-// The bytes of completeLines' first lines whose items are items (the
-// content of newreq.snf), or else whose items end it (newreq.snf after a
-// swap or a replacement: earlier files' items before the server file's);
-// -1 when no first lines of the file are either.
-qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
-// A held file's first complete lines whose items newreq.snf already holds
-// one after another: the bytes of the file taken before, 0 when none (the
-// most of them anywhere in it; a run of "None" lines alone proves nothing).
-qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
-// What a drain by adoption (a swap taken up without its state file) counts
-// as taken of a part of the held file and of the new live file's first lines.
-struct ReqAdoption {
-    qint64 held = 0;    // bytes of the part's first lines
-    qint64 live = -1;   // bytes of the live file's first lines; -1 not found out
-    bool more = false;  // all of the part is there and more of the file follows: its next part is adopted too
-};
-// The first place in newreq.snf (items) from which its end is made of the
-// part's first lines and the live file's first lines, each in its own order
-// and the two mixed (the new live file taken between the drain's tries, or
-// after it, comes between or after the held file's lines), or from which all
-// of the part is there when more of the held file follows (heldFull). A
-// whole held file (heldWhole: its lines from its start, one fetch) went in
-// by one drain, so its lines after one of the live file run to its end. A
-// line that could be either counts for neither, so a post may be taken twice
-// but none is lost; lines that are all "None" prove nothing. Found nowhere:
-// the most of the part's first lines anywhere in items, the live file not
-// found out. liveLines empty: the held file's lines alone.
-ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
-                            const QByteArray& items, bool heldWhole = false);
 // The bytes a take of a file may fetch beyond the cap: the check bytes
 // before the taken count (fetched again) and a line end, so a post of the
 // full cap is taken whole.
 qint64 ReqCapExtra(qint64 taken, qint64 offset);
-// The complete lines of a download (up to and with its last line end).
-QByteArray CompleteLines(const QByteArray& bytes);
 
 class RequestExchange {
 public:
