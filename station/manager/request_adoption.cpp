@@ -54,28 +54,6 @@ qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
 
 namespace {
 
-// The longest prefix of pattern found in text at each of text's positions (Z-algorithm over the joined sequence).
-std::vector<int> prefixMatches(const std::vector<int>& pattern, const std::vector<int>& text) {
-    std::vector<int> joined = pattern;
-    joined.push_back(-1);  // matches no line
-    joined.insert(joined.end(), text.begin(), text.end());
-    const int n = static_cast<int>(joined.size());
-    std::vector<int> z(n, 0);
-    for (int i = 1, l = 0, r = 0; i < n; ++i) {
-        if (i < r) z[i] = std::min(r - i, z[i - l]);
-        while (i + z[i] < n && joined[z[i]] == joined[i + z[i]]) ++z[i];
-        if (i + z[i] > r) {
-            l = i;
-            r = i + z[i];
-        }
-    }
-    return {z.begin() + static_cast<qsizetype>(pattern.size()) + 1, z.end()};
-}
-
-}  // namespace
-
-namespace {
-
 // Lines as numbers: equal items, equal numbers.
 class LineIds {
 public:
@@ -119,31 +97,12 @@ constexpr qint64 kAdoptSteps = 4'000'000;
 
 }  // namespace
 
-qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
-    if (items.isEmpty() || completeLines.isEmpty()) return 0;
-    LineIds ids;
-    std::vector<int> held;
-    std::vector<qint64> ends;  // the file's byte after each of its lines
-    ids.add(completeLines, held, ends);
-    const std::vector<int> local = ids.items(items);
-    const std::vector<int> found = prefixMatches(held, local);
-    // The most of them anywhere (the last such place).
-    int best = 0;
-    for (const int n : found) best = std::max(best, n);
-    // A run of "None" lines alone (the first line of every new file, the
-    // main program's fresh start) proves nothing.
-    const int none = ids.of("None");
-    if (std::all_of(held.begin(), held.begin() + best, [none](int line) { return line == none; })) return 0;
-    return ends[best - 1];
-}
-
 ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
-                            const QByteArray& items, bool heldWhole) {
-    // Found nowhere: the held file's first lines anywhere, all of a part then more of them.
-    ReqAdoption anywhere;
-    anywhere.held = HeldAdoptedBytes(heldLines, items);
-    anywhere.more = heldFull && anywhere.held == heldLines.size();
-    if (items.isEmpty()) return anywhere;
+                            const QByteArray& items, bool heldWhole, int from, int liveFrom) {
+    const bool goesOn = from >= 0;
+    // Nothing counts: no run of the file's lines ends newreq.snf (a next part: the run is broken).
+    ReqAdoption nothing;
+    nothing.broken = goesOn;
     LineIds ids;
     std::vector<int> held, live;
     std::vector<qint64> heldEnds, liveEnds;
@@ -153,62 +112,64 @@ ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QB
     const int n = static_cast<int>(local.size());
     const int m = static_cast<int>(held.size());
     const int q = static_cast<int>(live.size());
-    if (m == 0) return anywhere;
+    if (goesOn && (from > n || liveFrom > q)) return nothing;
+    if (m == 0 && !goesOn) return nothing;
     // The first item at or after each place that is not "None".
     const int none = ids.of("None");
     std::vector<int> nextReal(static_cast<std::size_t>(n) + 1, n);
     for (int x = n - 1; x >= 0; --x) nextReal[x] = local[x] != none ? x : nextReal[x + 1];
     qint64 budget = kAdoptSteps;
-    // From each place p, each way of making items[p, x) of the part's first
-    // lines and the live file's first j lines, as 2 j + 1 where a held line
-    // follows a line of the live file (the drain came after a take of the
-    // new file), else 2 j; sorted.
+    // From each place p (a next part: only where the last one ended), each
+    // way of making items[p, x) of the part's first lines and the live
+    // file's lines from liveFrom on, as 2 j + 1 where a held line follows a
+    // line of the live file (the drain came after a take of the new file),
+    // else 2 j, j counting the live file's lines from its start; sorted.
     std::vector<int> ways, next;
-    for (int p = 0; p < n; ++p) {
-        if (local[p] != held[0] && (q == 0 || local[p] != live[0])) continue;
-        ways.assign(1, 0);
+    for (int p = goesOn ? from : 0; p <= (goesOn ? from : n - 1); ++p) {
+        if (!goesOn && local[p] != held[0] && (q == 0 || local[p] != live[0])) continue;
+        ways.assign(1, 2 * liveFrom);
         int x = p;
-        bool past = false;
+        int past = -1;  // the live file's lines up to the end of all of the part, when items go on after it
         while (x < n && !ways.empty()) {
             next.clear();
             for (const int way : ways) {
                 const int j = way / 2;
-                const int i = x - p - j;
-                if (i < m && held[i] == local[x]) next.push_back(j > 0 ? 2 * j + 1 : way);
+                const int i = x - p - (j - liveFrom);
+                if (i < m && held[i] == local[x]) next.push_back(j > liveFrom ? 2 * j + 1 : way);
                 if (j < q && live[j] == local[x]) next.push_back(way + 2);
             }
             std::sort(next.begin(), next.end());
             next.erase(std::unique(next.begin(), next.end()), next.end());
             budget -= static_cast<qint64>(ways.size()) + 1;
-            if (budget < 0) return anywhere;
+            if (budget < 0) return nothing;
             ways.swap(next);
             ++x;
             // All of the part is there, and items go on: they may be its next part's.
             if (heldFull && x < n)
                 for (const int way : ways)
-                    if (x - p - way / 2 == m) past = true;
-            if (past) break;
+                    if (x - p - (way / 2 - liveFrom) == m) past = way / 2;
+            if (past >= 0) break;
         }
         if (x == n && !ways.empty()) {
-            if (nextReal[p] >= n) continue;  // "None" lines alone
+            if (!goesOn && nextReal[p] >= n) continue;  // "None" lines alone
             // A whole held file went into newreq.snf by one drain: its lines
             // after a line of the live file run to its end.
             int fewestLive = q + 1, mostLive = -1;
             for (const int way : ways) {
                 const int j = way / 2;
-                if (heldWhole && way % 2 == 1 && n - p - j != m) continue;
+                if (heldWhole && way % 2 == 1 && n - p - (j - liveFrom) != m) continue;
                 fewestLive = std::min(fewestLive, j);
                 mostLive = std::max(mostLive, j);
             }
             if (mostLive < 0) continue;
             // Each count the fewest of the ways (a line either file could hold goes again).
-            const int h = n - p - mostLive;
+            const int h = n - p - (mostLive - liveFrom);
             const int l = fewestLive;
-            return {h > 0 ? heldEnds[h - 1] : 0, l > 0 ? liveEnds[l - 1] : 0, false};
+            return {h > 0 ? heldEnds[h - 1] : 0, l > 0 ? liveEnds[l - 1] : 0, false, -1, 0, false};
         }
-        if (past && nextReal[p] < x) return {heldLines.size(), -1, true};
+        if (past >= 0 && (goesOn || nextReal[p] < x)) return {heldLines.size(), -1, true, x, past, false};
     }
-    return anywhere;
+    return nothing;
 }
 
 }  // namespace snv::station

@@ -18,29 +18,34 @@ QByteArray ReqItemsOf(const QByteArray& completeLines);
 // swap or a replacement: earlier files' items before the server file's);
 // -1 when no first lines of the file are either.
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
-// A held file's first complete lines whose items newreq.snf already holds
-// one after another: the bytes of the file taken before, 0 when none (the
-// most of them anywhere in it; a run of "None" lines alone proves nothing).
-qint64 HeldAdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
-// What a drain by adoption (a swap taken up without its state file) counts
-// as taken of a part of the held file and of the new live file's first lines.
+// What an adoption counts as taken of a file under the held name that
+// nothing records the take of (a swap taken up without its state file, a
+// file found there at a swap's hold): of a part of it, and of the new live
+// file's first lines taken beside it.
 struct ReqAdoption {
-    qint64 held = 0;    // bytes of the part's first lines
-    qint64 live = -1;   // bytes of the live file's first lines; -1 not found out
-    bool more = false;  // all of the part is there and more of the file follows: its next part is adopted too
+    qint64 held = 0;      // bytes of the part's first lines
+    qint64 live = -1;     // bytes of the live file's first lines; -1 not found out
+    bool more = false;    // all of the part is there and items follow it: its next part goes on there
+    int next = -1;        // more: the place in items after the part's last line
+    int liveUsed = 0;     // more: the live file's lines among the held file's up to there
+    bool broken = false;  // a next part does not go on where the last one ended: nothing of the file counts
 };
-// The first place in newreq.snf (items) from which its end is made of the
-// part's first lines and the live file's first lines, each in its own order
-// and the two mixed (the new live file taken between the drain's tries, or
-// after it, comes between or after the held file's lines), or from which all
-// of the part is there when more of the held file follows (heldFull). A
-// whole held file (heldWhole: its lines from its start, one fetch) went in
-// by one drain, so its lines after one of the live file run to its end. A
-// line that could be either counts for neither, so a post may be taken twice
-// but none is lost; lines that are all "None" prove nothing. Found nowhere:
-// the most of the part's first lines anywhere in items, the live file not
+// The one rule of every adoption: only a run of lines that ends newreq.snf
+// (items) counts, made of the part's first lines and the live file's first
+// lines, each in its own order and the two mixed (the new live file taken
+// between the drain's tries, or after it, comes between or after the held
+// file's lines); each file counts the fewest of the possible ways, so a post
+// may be taken twice but none is lost. Its run begins at the first place
+// from which such lines make up the end of items; lines that are all "None"
+// prove nothing. A part followed by more of the file (heldFull) that is all
+// there with items after it goes on: its next part is looked for from
+// `next` (from, with liveFrom of the live file's lines before it), and one
+// that does not go on there undoes the adoption (broken: the file is taken
+// again from its start). A whole held file (heldWhole: its lines from its
+// start, one fetch) went in by one drain, so its lines after one of the live
+// file run to its end. Found nowhere: nothing counts, the live file not
 // found out. liveLines empty: the held file's lines alone.
 ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
-                            const QByteArray& items, bool heldWhole = false);
+                            const QByteArray& items, bool heldWhole = false, int from = -1, int liveFrom = 0);
 
 }  // namespace snv::station

@@ -130,7 +130,7 @@ void RequestExchange::drained() {
         s_.doneCheckLen = -1;
     }
     drainedWhole_.reset();
-    s_.adopting = false;
+    forgetAdoption();
     if (asideLive_) {
         asideLive_ = false;
         QFile::remove(MapPath(host_ + QStringLiteral("reqlive.snf")));
@@ -201,9 +201,16 @@ void RequestExchange::checkCleared() {
     }
 }
 
+void RequestExchange::forgetAdoption() {
+    s_.adopting = false;
+    s_.adoptNext = -1;
+    s_.adoptLive = 0;
+    s_.adoptEnd = -1;
+}
+
 void RequestExchange::resetHold() {
     noHeldFile_ = false;
-    s_.adopting = false;
+    forgetAdoption();
     asideLive_ = false;
     heldCheck_ = HeldCheck::None;
     heldTouched_ = false;
@@ -894,14 +901,30 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
         return;
     }
     qint64 adopted = 0;  // the bytes of its lines newreq.snf already holds
+    const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
+    const QByteArray local = readAll(localPath).value_or(QByteArray());
+    // Nothing recorded proves what was taken of it (a state file lost with a
+    // stop in a drain or a delete): its lines that end newreq.snf count as
+    // taken, the next part's too while every line so far was there.
+    if (heldAdopting_ && (!lines.isEmpty() || otherTaken_ > 0)) {
+        const ReqAdoption a = AdoptHeldBeside(lines, full, {}, local, false, otherTaken_ > 0 ? heldNext_ : -1);
+        if (a.broken) {
+            // Its lines do not go on there: nothing proves any of it taken.
+            Notice(
+                QStringLiteral("Request exchange: the next lines of the file under the held name do not follow its "
+                               "first ones at the end of newreq.snf; it is taken again from its start (a post may be "
+                               "taken twice, none is lost)"));
+            otherTaken_ = 0;
+            heldAdopting_ = false;
+            heldLines_ = heldAdoptedLines_ = 0;
+            followOn_ = true;
+            return;
+        }
+        adopted = a.held;
+        heldAdopting_ = a.more;
+        heldNext_ = a.next;
+    }
     if (!lines.isEmpty()) {
-        const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
-        const QByteArray local = readAll(localPath).value_or(QByteArray());
-        // Nothing recorded proves what was taken of it (a state file lost
-        // with a stop in a drain or a delete): its lines newreq.snf already
-        // holds count as taken, the next part too while every line so far did.
-        if (heldAdopting_) adopted = HeldAdoptedBytes(lines, local);
-        heldAdopting_ = heldAdopting_ && adopted == lines.size();
         // The whole file in one fetch: recorded with where newreq.snf stood
         // before its lines, so that a stop before its delete takes it once.
         const bool whole = otherTaken_ == 0 && !full;
@@ -1123,14 +1146,24 @@ Check checkBefore(const QByteArray& bytes, qint64 end) {
 
 }  // namespace
 
-ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local) {
+ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local,
+                                       bool goesOn) {
     const QString livePath = MapPath(host_ + QStringLiteral("reqlive.snf"));
     const std::optional<QByteArray> live = liveAside() ? readAll(livePath) : std::nullopt;
-    const ReqAdoption a = AdoptHeldBeside(lines, full, live ? CompleteLines(*live) : QByteArray(), local, whole);
+    // Its run ends where the new live file's own takes began, if they did.
+    const QByteArray items = s_.adoptEnd >= 0 ? local.left(s_.adoptEnd) : local;
+    // A next part goes on where the last one ended (a place an earlier version did not record: undone).
+    ReqAdoption a;
+    a.broken = true;
+    if (!goesOn || s_.adoptNext >= 0)
+        a = AdoptHeldBeside(lines, full, live ? CompleteLines(*live) : QByteArray(), items, whole,
+                            goesOn ? static_cast<int>(s_.adoptNext) : -1, goesOn ? static_cast<int>(s_.adoptLive) : 0);
     s_.adopting = a.more;
+    s_.adoptNext = a.more ? a.next : -1;
+    s_.adoptLive = a.more ? a.liveUsed : 0;
     if (a.more) return a;
     // Found out (or not to be): the new live file is taken from what of it newreq.snf holds.
-    if (live && a.live >= 0) {
+    if (live && !a.broken && a.live >= 0) {
         s_.liveTaken = a.live;
         const Check c = checkBefore(*live, a.live);
         s_.liveCheckLen = c.len;
@@ -1182,7 +1215,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const bool heldFile = !newFile && s_.phase == req_phase::Drain;
     if (heldFile && taken < 0) {
         const QByteArray lines = CompleteLines(got);
-        const qint64 adopted = adoptHeld(lines, full, offset == 0 && !full, local).held;
+        const qint64 adopted = adoptHeld(lines, full, offset == 0 && !full, local, false).held;
         if (!lines.isEmpty())
             Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
                    QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
@@ -1199,8 +1232,11 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         }
     } else if (taken < 0) {
         // No record of what was taken: newreq.snf counts when its items are
-        // the items of the server file's first lines.
-        const qint64 adopted = AdoptedBytes(CompleteLines(got), local);
+        // the items of the server file's first lines. Not so the new live
+        // file's while the held file's adoption is due: newreq.snf ends with
+        // the held file's lines then, which may look like its first ones.
+        const bool beside = newFile && s_.phase == req_phase::Drain && (s_.taken < 0 || s_.adopting);
+        const qint64 adopted = beside ? 0 : AdoptedBytes(CompleteLines(got), local);
         if (adopted < 0 && !local.isEmpty() && !CompleteLines(got).isEmpty())
             Notice(
                 QStringLiteral("Request exchange: without reqstate.snf nothing proves what was taken from the server's "
@@ -1257,12 +1293,28 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     QByteArray fresh = CompleteLines(body);
     const bool noLineEnd = fresh.isEmpty();
     // Every line of the held file so far was in newreq.snf already: so are
-    // those of this part that stand there after them.
-    if (heldFile && s_.adopting && !fresh.isEmpty()) {
-        const qint64 adopted = adoptHeld(fresh, full, false, local).held;
-        fresh = fresh.mid(adopted);
-        at += adopted;
-        base += adopted;
+    // those of this part that stand there right after them, up to its end.
+    if (heldFile && s_.adopting && (!fresh.isEmpty() || !full)) {
+        const ReqAdoption a = adoptHeld(fresh, full, false, local, true);
+        if (a.broken) {
+            // Its lines do not go on there: nothing proves any of it taken.
+            Notice(
+                QStringLiteral("Request exchange: the held file's next lines do not follow its first ones at the end "
+                               "of newreq.snf; it is taken again from its start (a post may be taken twice, none is "
+                               "lost)"));
+            taken = 0;
+            takenHash.clear();
+            checkLen = -1;
+            skipFrom = -1;
+            drainedWhole_.reset();
+            if (!save()) return Took::Failed;
+            QFile::remove(gotPath);
+            fromStart(false) = true;
+            return Took::Again;
+        }
+        fresh = fresh.mid(a.held);
+        at += a.held;
+        base += a.held;
     } else if (heldFile && !full) {
         s_.adopting = false;
     }
@@ -1298,6 +1350,13 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const bool beginsNone = ReqItemsOf(fresh.left(fresh.indexOf('\n') + 1)) == "None\r\n";
     const QByteArray items = (replace && (taken > 0 || !beginsNone) ? QByteArray("None\r\n") : QByteArray()) +
                              ReqItemsOf(fresh);
+    // The new live file's own lines go in while the held file's adoption is
+    // due: the held file's run ends before them.
+    if (newFile && !fresh.isEmpty() && s_.phase == req_phase::Drain && (s_.taken < 0 || s_.adopting) &&
+        s_.adoptEnd < 0) {
+        s_.adoptEnd = s_.applyBase;
+        if (!save()) return Took::Failed;
+    }
     if (!fresh.isEmpty() || replace) {
         if (!replaceWith(localPath, local.left(s_.applyBase) + items)) return Took::Failed;
         takenSinceWait_ = true;

@@ -290,6 +290,8 @@ private:
     void heldTaken();
     // A new swap: nothing is known of the held name.
     void resetHold();
+    // No drain by adoption is under way.
+    void forgetAdoption();
     // The hold is next: a check of what stands under the held name goes first.
     void holdNext();
     // The live rename went: the new file is the live one, its first bytes those put.
@@ -303,7 +305,8 @@ private:
     bool liveAside() const { return asideLive_ && s_.phase == req_phase::Drain && s_.liveTaken < 0; }
     // A part of the held file drained by adoption: what of it (and of the
     // new live file waiting beside it) newreq.snf already holds.
-    ReqAdoption adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local);
+    // goesOn: a next part, looked for where the last one ended.
+    ReqAdoption adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local, bool goesOn);
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }
@@ -350,6 +353,7 @@ private:
     bool heldAdopting_ = true;     // every line of it so far was in newreq.snf already: the next part is adopted too
     qint64 heldLines_ = 0;         // its lines fetched
     qint64 heldAdoptedLines_ = 0;  // of them, those newreq.snf already held
+    int heldNext_ = -1;            // the item of newreq.snf its next part goes on at, while adopting
     // The new live file's download (reqlive.snf) waits for the held file's
     // adoption, which finds out what of both was taken (a swap taken up at
     // its drain without its state file).

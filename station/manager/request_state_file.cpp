@@ -29,18 +29,22 @@ QByteArray FormatReqState(const ReqExchangeState& s) {
     line(QByteArray::number(s.putLen));
     line(s.putHash.isEmpty() ? QByteArray("-") : s.putHash);
     line(s.adopting ? "True" : "False");
+    line(QByteArray::number(s.adoptNext));
+    line(QByteArray::number(s.adoptLive));
+    line(QByteArray::number(s.adoptEnd));
     return out;
 }
 
 std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.split('\n');
-    // Twenty-one lines (or an earlier file's seven, eleven, fifteen, eighteen or twenty), each ended: a file cut
-    // short is refused.
-    if ((lines.size() != 8 && lines.size() != 12 && lines.size() != 16 && lines.size() != 19 && lines.size() < 21) ||
+    // Twenty-four lines (or an earlier file's seven, eleven, fifteen, eighteen, twenty or twenty-one), each ended:
+    // a file cut short is refused.
+    if ((lines.size() != 8 && lines.size() != 12 && lines.size() != 16 && lines.size() != 19 && lines.size() != 21 &&
+         lines.size() != 22 && lines.size() < 25) ||
         !lines.last().isEmpty())
         return std::nullopt;
     QList<QByteArray> v;
-    for (int i = 0; i < 21; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
+    for (int i = 0; i < 24; ++i) v.push_back(i < lines.size() - 1 ? lines[i].trimmed() : QByteArray());
     ReqExchangeState s;
     bool ok1 = false, ok2 = false, ok3 = false;
     s.phase = v[0].toInt(&ok1);
@@ -72,6 +76,9 @@ std::optional<ReqExchangeState> ParseReqState(const QByteArray& bytes) {
     s.putLen = number(v[18]);
     s.putHash = v[19] == "-" ? QByteArray() : v[19];
     s.adopting = v[20] == "True";
+    s.adoptNext = number(v[21]);
+    s.adoptLive = std::max<qint64>(number(v[22]), 0);
+    s.adoptEnd = number(v[23]);
     if ((v[6] != "Update" && v[6] != "Reset") || !ok1 || !ok2 || !ok3 || !ok4 || !ok5 || s.phase < req_phase::Idle ||
         s.phase > req_phase::Cleared || s.taken < -1 || s.liveTaken < -1 || s.checkLen > std::max<qint64>(s.taken, 0) ||
         s.liveCheckLen > s.liveTaken || s.doneCheckLen > std::max<qint64>(s.doneHeld, 0))

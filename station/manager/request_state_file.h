@@ -35,9 +35,14 @@
 //     its SHA-1 ("-" none): a live file of which nothing was taken begins with
 //     those bytes
 //  21 "True" while the held file's drain adopts: every line of it so far was
-//     in newreq.snf already, so the next part's are looked for there too
-// A file of the first seven, eleven, fifteen, eighteen or twenty lines (an
-// earlier version's) reads with the lines after them empty.
+//     in newreq.snf already, so the next part's are looked for there too,
+//     22 from which item of newreq.snf on (-1 not known: the adoption is
+//     undone), 23 with how many of the new live file's lines among the held
+//     file's before it, 24 the size newreq.snf had when the new live file's
+//     lines first went in by its own take while the held file's adoption was
+//     due (its run ends there; -1 none: at the end of newreq.snf)
+// A file of the first seven, eleven, fifteen, eighteen, twenty or twenty-one
+// lines (an earlier version's) reads with the lines after them empty.
 
 #include <QByteArray>
 #include <QString>
@@ -71,6 +76,9 @@ struct ReqExchangeState {
     qint64 putLen = -1;     // the size of the file the last swap put as the live file; -1 none
     QByteArray putHash;     // its hash
     bool adopting = false;  // the held file's drain adopts: its lines so far were all in newreq.snf
+    qint64 adoptNext = -1;  // the item of newreq.snf where its next part goes on; -1 not known
+    qint64 adoptLive = 0;   // the new live file's lines among its lines before that item
+    qint64 adoptEnd = -1;   // where its run ends in newreq.snf: before the new live file's own takes; -1 at its end
 };
 
 // The state file's lines and back; nullopt for a short or unreadable file.

@@ -54,6 +54,11 @@ Modes:
               "l"): NLST, LIST, MLSD, MLST, SIZE, MDTM and STAT are refused
               with 550 "Not enough privileges." whether the name is there or
               not; downloads, uploads, appends, renames and deletes work
+  noappend    account B without the append right (pyftpdlib's own
+              permission "a"): every APPE is refused with 550 "Not enough
+              privileges.", whether the name is there or not
+  emptylist   every NLST and LIST is answered with an empty list (226), as a
+              host that hides an account's files from listings does
   busy        a Windows host whose page engine holds the request files open
               at random moments: each RETR, APPE, RNFR and DELE of a request
               file (newreq.*) is refused with 550 "in use" with a chance of
@@ -185,7 +190,11 @@ def main():
 
     auth = Authorizer()
     auth.add_user(user_a, os.environ["SNV_FTP_PASS_A"], home_a, perm="elradfmwMT")
-    perm_b = "eradfmwMT" if "nolistright" in modes else "elradfmwMT"
+    perm_b = "elradfmwMT"
+    if "nolistright" in modes:
+        perm_b = perm_b.replace("l", "")
+    if "noappend" in modes:
+        perm_b = perm_b.replace("a", "")
     auth.add_user(user_b, os.environ["SNV_FTP_PASS_B"], home_b, perm=perm_b)
 
     base = FTPHandler
@@ -359,6 +368,9 @@ def main():
             if "list450" in modes:
                 self.respond("450 No files found.")
                 return True
+            if "emptylist" in modes:
+                self.push_dtp_data(b"", cmd="LIST")
+                return True
             return False
 
         def ftp_NLST(self, path):
@@ -371,7 +383,7 @@ def main():
                 return
             return super().ftp_LIST(path)
 
-    if modes & {"nolist", "list450"}:
+    if modes & {"nolist", "list450", "emptylist"}:
         Handler = ListingHandler
     elif modes & {"inuse", "nodelete"}:
         Handler = ExchangeHandler

@@ -33,7 +33,7 @@ public:
     // Starts the server in a mode of the script ("normal", "throttle", "drop",
     // "refuse", "tls", "norename", "stall", "hang", "dropget", "droprename",
     // "norenameall", "quota", "trickle", "inuse", "nodelete", "nolist", "list450", "nosize", "nosize550",
-    // "nolistright", "busy"; several joined by commas), with the
+    // "nolistright", "busy", "noappend", "emptylist"; several joined by commas), with the
     // script's further options in extra ("--quota", "1000"); false when it did
     // not come up. A port that another program took between its pick and the
     // server's bind is no failure: the server starts again on another one.

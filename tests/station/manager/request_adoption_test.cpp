@@ -26,9 +26,9 @@ TEST(RequestAdoption, ItemsAreOneALine) {
 // file taken between the drain's tries). A line either file could hold
 // counts for neither (taken again, never lost) unless the held file is
 // whole (one drain took its lines after the new file's to its end), "None"
-// alone proves nothing, a run that ends newreq.snf goes before an earlier
-// one, and where their lines do not make up its end the held file's first
-// lines anywhere count and the live file is not found out.
+// alone proves nothing, only a run that ends newreq.snf counts, and where
+// their lines do not make up its end nothing does and the live file is not
+// found out.
 TEST(RequestAdoption, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
     const QByteArray held = "None\r\nA\r\nB\r\nC\r\nD\r\n", live = "None\r\nP\r\nQ\r\nR\r\n";
     const struct Case {
@@ -51,7 +51,10 @@ TEST(RequestAdoption, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
         {"the run that ends newreq.snf", held, "None\r\nA\r\nB\r\nY\r\nNone\r\nA\r\nB\r\nC\r\n",
          "None\r\nA\r\nB\r\nC\r\n", ""},
         {"\"None\" alone", held, "Z\r\nNone\r\n", "", nullptr},
-        {"lines of neither file after the run", held, "None\r\nA\r\nB\r\nY\r\n", "None\r\nA\r\nB\r\n", nullptr},
+        {"lines of neither file after the run", held, "None\r\nA\r\nB\r\nY\r\n", "", nullptr},
+        // Posts of one title over and over: the held file's first lines stand earlier in full.
+        {"one title, the most of its lines earlier", "None\r\nT\r\nT\r\nT\r\nT\r\n",
+         "None\r\nT\r\nT\r\nT\r\nT\r\nT\r\nNone\r\nT\r\n", "None\r\nT\r\n", ""},
         {"all of a part, more of the file after it", "None\r\nA\r\n", "None\r\nA\r\nB\r\nC\r\n", "None\r\nA\r\n",
          nullptr, true, true},
         // The held file's P and Q, or the new file's: a part of the held file could hold either.
@@ -68,6 +71,41 @@ TEST(RequestAdoption, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
         EXPECT_EQ(a.held, c.heldTaken.size());
         EXPECT_EQ(a.live, c.liveTaken ? qstrlen(c.liveTaken) : -1);
         EXPECT_EQ(a.more, c.more);
+    }
+}
+
+// A held file drained by parts: a part all there with items after it goes
+// on, and its next part is looked for where it ended (the new live file's
+// lines that stood among them counted); a next part that does not go on
+// there undoes the adoption, and one after which newreq.snf ends closes it.
+TEST(RequestAdoption, ANextPartGoesOnWhereTheLastEndedOrUndoesTheAdoption) {
+    const QByteArray live = "None\r\nP\r\n";
+    // newreq.snf: an earlier file's lines, the held file's first part, the live file's "None", its next part.
+    const QByteArray local = "None\r\nX\r\nNone\r\nA\r\nNone\r\nB\r\nC\r\n";
+    const station::ReqAdoption first = station::AdoptHeldBeside("None\r\nA\r\n", true, live, local);
+    EXPECT_TRUE(first.more);
+    EXPECT_EQ(first.next, 4);
+    EXPECT_EQ(first.liveUsed, 0);
+    const struct Case {
+        const char* name;
+        QByteArray part;
+        bool full;
+        int from, liveFrom;
+        qint64 held;
+        bool more, broken;
+    } cases[] = {
+        {"the next part, the live file's line among it", "B\r\nC\r\nD\r\n", false, 4, 0, 6, false, false},
+        {"all of a part there, more after it", "B\r\n", true, 4, 0, 3, true, false},
+        {"the next part earlier only", "X\r\n", false, 4, 0, 0, false, true},
+        {"newreq.snf ends where the last part ended", "D\r\n", false, 7, 1, 0, false, false},
+        {"items after the last part that neither file holds", "D\r\n", false, 6, 1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const station::ReqAdoption a = station::AdoptHeldBeside(c.part, c.full, live, local, false, c.from, c.liveFrom);
+        EXPECT_EQ(a.held, c.held);
+        EXPECT_EQ(a.more, c.more);
+        EXPECT_EQ(a.broken, c.broken);
     }
 }
 

@@ -42,6 +42,7 @@ struct Poster {
     QString file;
     bool burst = true;  // listeners keep posting; else only while a swap is under way
     bool gone = false;  // the listeners have left: no post at all
+    QByteArray title;   // every post asks for this title ("" each post its own)
     QStringList accepted;
     int next = 0, refused = 0;
     int run = 0, longestRun = 0;  // refused posts in a row
@@ -57,7 +58,9 @@ struct Poster {
             return;
         }
         // Every seventh post holds a comma and a double quote.
-        const QByteArray text = "Post " + QByteArray::number(next) + (next % 7 == 0 ? ", \"please\"" : "");
+        const QByteArray text = !title.isEmpty()
+                                    ? title
+                                    : "Post " + QByteArray::number(next) + (next % 7 == 0 ? ", \"please\"" : "");
         const QByteArray line = text + "\r\n";
         const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
         ::close(fd);
@@ -685,6 +688,66 @@ TEST_F(ExchangeRealTest, AFileLeftUnderTheHeldNameAndALostStateFileCostNoPost) {
         expectEveryPostTakenOnce(w, poster, main, folder, true, false);
         endCase();
     }
+}
+
+// Listeners asking for one title over and over, and the station stopped
+// between a swap's two renames with its state file lost, on a host that
+// lists nothing, gives no sizes and refuses appends: the held file's first
+// lines stand earlier in newreq.snf too (an earlier file's), but only those
+// that end it count as taken, so after a complete update every accepted post
+// is taken at least once.
+TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStateFileLostLoseNoPost) {
+    TestFtpServer server;
+    const QString folder = startOn(server, "emptylist,nosize,noappend");
+    ASSERT_FALSE(HasFatalFailure());
+    writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+    pages();
+    frmStationMgr& w = frmStationMgr::instance();
+    Poster poster{folder + QStringLiteral("/newreq.txt"), false};
+    poster.title = "Song A";
+    MainStandIn main;
+    const auto posts = [&](int n) {
+        for (int i = 0; i < n; ++i) poster.post();
+    };
+    // Many posts taken, a complete update's swap, fewer posts taken, then posts held by the stop.
+    posts(60);
+    for (int i = 0; i < 2; ++i) stationPass(w, poster);
+    ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+    posts(20);
+    stationPass(w, poster);
+    main.check(home.path());
+    posts(10);
+    ASSERT_TRUE(QFile::rename(poster.file, folder + QStringLiteral("/newreq.hld")));
+    ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.swp"), "None\r\n"));
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("reqstate.snf"))));
+    startedAgain(w);
+    {
+        ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+        w.Web_Check();
+    }
+    settle(w, poster);
+    poster.burst = true;
+    for (int pass = 0; pass < 4; ++pass) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    // The operator's complete update.
+    ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+    for (int pass = 0; pass < 8; ++pass) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    poster.gone = true;
+    for (int pass = 0; pass < 4; ++pass) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
+    EXPECT_GE(main.requests().count(QStringLiteral("Song A")), poster.accepted.size())
+        << main.requests().size() << " taken of " << poster.accepted.size() << " accepted";
+    std::cout << "[ one title ] posts " << poster.accepted.size() << ", taken " << main.requests().size()
+              << ", refused " << poster.refused << "\n";
+    endCase();
 }
 
 }  // namespace

@@ -768,14 +768,15 @@ TEST_F(ExchangeTest, AHoldWhoseReplyWasLostIsProvenByContentAndLosesNoPost) {
 // a file on rename: it is found out before the first hold rename, its 50
 // posts taken once and then it is deleted; a stop after its take and before
 // its delete takes nothing twice; on hosts that answer neither lists nor
-// sizes too.
+// sizes too. Its first lines that both programs took are taken again where
+// other lines follow them in newreq.snf (nothing proves them taken).
 TEST_F(ExchangeTest, AFileUnderTheHeldNameWhenASwapStartsIsTakenOnceBeforeTheHold) {
     const struct Case {
         const char* name;
         bool stopBeforeDelete;
         long listCode;
         long sizeCode;
-        bool takenBefore = false;  // it begins with 50 lines both programs took (a held file nothing records)
+        bool takenBefore = false;  // it begins with 50 lines both programs took, followed by others in newreq.snf
     } cases[] = {
         {"a host that replaces on rename", false, 0, 0},
         {"a stop after its take, before its delete", true, 0, 0},
@@ -835,6 +836,10 @@ TEST_F(ExchangeTest, AFileUnderTheHeldNameWhenASwapStartsIsTakenOnceBeforeTheHol
             main.check(home.path());
         }
         QStringList got = main.requests(), want = listener.posted + leftPosts;
+        // Its first lines taken before stand in newreq.snf before the live file's: they do not end it, so
+        // nothing proves them taken, and they are taken again.
+        if (c.takenBefore)
+            for (int i = 200; i < 250; ++i) want << QStringLiteral("Old ") + QString::number(i);
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
@@ -945,6 +950,95 @@ TEST_F(ExchangeTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostTakesEachPost
     }
 }
 
+// A file under the held name taken with nothing recorded of what was taken
+// of it, where listeners post the same titles over and over, so that its
+// first lines stand earlier in newreq.snf too: at the drain of a swap the
+// start takes up (a stop in the drain, or between the renames, the state
+// file lost; the drain's first fetch refused "in use", so the new live file
+// is taken before it) and at the hold of a complete update (a file found
+// there). Only a run of its lines that ends newreq.snf counts as taken: no
+// post is lost, and none is taken more than twice.
+TEST_F(ExchangeTest, AHeldFileTakenWithoutARecordLosesNoPostWhereTitlesRepeat) {
+    const auto lines = [](const char* line, int n) {
+        QByteArray out;
+        for (int i = 0; i < n; ++i) out += line;
+        return out;
+    };
+    const struct Pattern {
+        const char* name;
+        QByteArray earlier;  // newreq.snf before the held file's lines: an earlier file's
+        QByteArray held;
+        int taken;  // of the held file's first lines, those taken before the stop
+    } patterns[] = {
+        {"one title over and over", "None\r\n" + lines("Song A\r\n", 60), "None\r\n" + lines("Song A\r\n", 50), 11},
+        {"a fan's three repeats, the same start earlier", "None\r\nAlpha\r\nBeta\r\nFan\r\nFan\r\nFan\r\nGamma\r\n",
+         "None\r\nAlpha\r\nBeta\r\nFan\r\nFan\r\nFan\r\n", 3},
+        {"None Q X Y X Y standing earlier", "None\r\nQ\r\nX\r\nY\r\nX\r\nY\r\nZ\r\n",
+         "None\r\nQ\r\nX\r\nY\r\nX\r\nY\r\n", 4},
+    };
+    enum class Path { RestartDrain, TakeUp, SwapLook };
+    const struct {
+        const char* name;
+        Path path;
+    } paths[] = {
+        {"a stop in the drain", Path::RestartDrain},
+        {"a stop between the renames", Path::TakeUp},
+        {"a file under the held name at a complete update's hold", Path::SwapLook},
+    };
+    frmStationMgr& w = window();
+    station::SnvstState& st = state();
+    const QByteArray newLive = "None\r\nNew 1\r\nNew 2\r\n";
+    for (const auto& path : paths) {
+        for (const Pattern& p : patterns) {
+            SCOPED_TRACE(std::string(path.name) + ", " + p.name);
+            caseOfItsOwn();
+            QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+            QByteArray takenOfHeld;
+            for (const QByteArray& line : p.held.split('\n').mid(0, p.taken)) takenOfHeld += line + "\n";
+            QByteArray snf = p.earlier + takenOfHeld;
+            // The live file: none between the renames (the new file beside the held one), else posts after its "None".
+            const QByteArray live = path.path == Path::TakeUp ? QByteArray() : newLive;
+            server.files["FM53749/newreq.hld"] = p.held;
+            if (path.path == Path::TakeUp) server.files["FM53749/newreq.swp"] = "None\r\n";
+            else server.live() = live;
+            if (path.path == Path::SwapLook) {
+                // The live file taken whole since.
+                snf += live;
+                ReqExchangeState s;
+                s.taken = live.size();
+                s.takenHash = QCryptographicHash::hash(live, QCryptographicHash::Sha1).toHex();
+                s.folder = QStringLiteral("FM53749/");
+                writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+            } else {
+                // The new file of the web update's swap the stop cut short.
+                writeFile(QStringLiteral("requpd.snf"), "None\r\n");
+                server.refusals = {{TransferVerb::Get, "newreq.hld", 550,
+                                    "The process cannot access the file because it is being used by another process."}};
+            }
+            writeFile(QStringLiteral("newreq.snf"), snf);
+            w.requests().restartExchange();
+            st.Req_Mode = 0;
+            if (path.path == Path::SwapLook) {
+                writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+                ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
+            }
+            for (int i = 0; i < 12 && (server.has("newreq.hld") || recorded() != req_phase::Idle); ++i) pass(w);
+            EXPECT_FALSE(server.has("newreq.hld"));
+            EXPECT_EQ(recorded(), req_phase::Idle);
+            // Every post of the files stands in newreq.snf, those taken before the stop at most twice.
+            std::map<QString, int> posts, twice, got;
+            for (const QString& t : itemsOf(p.earlier + p.held + live)) ++posts[t];
+            for (const QString& t : itemsOf(takenOfHeld)) ++twice[t];
+            for (const QString& t : local()) ++got[t];
+            for (const auto& [t, n] : posts) {
+                if (t == QLatin1String("None")) continue;
+                EXPECT_GE(got[t], n) << t.toStdString() << " lost";
+                EXPECT_LE(got[t], n + twice[t]) << t.toStdString();
+            }
+        }
+    }
+}
+
 // A stop with reqstate.snf lost where what was taken of the held file is
 // not one run that ends newreq.snf: lines of the new live file were taken
 // while the drain or the delete was still due (a try refused "in use"), or a
@@ -1008,9 +1102,12 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
          false,
          false,
          3},
+        // The new live file taken before the drain's adoption (by its own, which counts none of its lines).
         {"a reset round: a stop in the drain, the held file's fetch refused twice after the start",
          true,
-         {{V::Get, "newreq.hld", 1, true}, {V::Get, "newreq.hld", 2, false}, {V::Get, "newreq.hld", 3, false}}},
+         {{V::Get, "newreq.hld", 1, true}, {V::Get, "newreq.hld", 2, false}, {V::Get, "newreq.hld", 3, false}},
+         false,
+         true},
         {"a web update: the new file taken before the drain, a stop in the delete that deleted",
          false,
          {drainRefused, {V::Delete, "newreq.hld", 1, true, true, true}},

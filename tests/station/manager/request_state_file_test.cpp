@@ -47,11 +47,25 @@ TEST(RequestStateFile, ItsLinesReadBackAndACopyCutShortIsRefused) {
     ASSERT_TRUE(twenty);
     EXPECT_EQ(twenty->putLen, 6);
     EXPECT_FALSE(twenty->adopting);
+    // The previous form's twenty-one lines: a drain by adoption whose place in newreq.snf is not known.
+    s.adoptNext = 12;
+    s.adoptLive = 2;
+    s.adoptEnd = 300;
+    lines = station::FormatReqState(s).split('\n');
+    const auto twentyOne = station::ParseReqState(lines.mid(0, 21).join('\n') + '\n');
+    ASSERT_TRUE(twentyOne);
+    EXPECT_TRUE(twentyOne->adopting);
+    EXPECT_EQ(twentyOne->adoptNext, -1);
+    EXPECT_EQ(twentyOne->adoptLive, 0);
+    EXPECT_EQ(twentyOne->adoptEnd, -1);
     const auto now = station::ParseReqState(station::FormatReqState(s));
     ASSERT_TRUE(now);
     EXPECT_EQ(now->putLen, 6);
     EXPECT_EQ(now->putHash, "def");
     EXPECT_TRUE(now->adopting);
+    EXPECT_EQ(now->adoptNext, 12);
+    EXPECT_EQ(now->adoptLive, 2);
+    EXPECT_EQ(now->adoptEnd, 300);
 }
 
 }  // namespace
