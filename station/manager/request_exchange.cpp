@@ -247,7 +247,8 @@ void RequestExchange::newLive() {
 }
 
 void RequestExchange::startSwap() {
-    if (s_.phase != req_phase::Idle) return;
+    // A swap a stop left on the server, still to be looked for, goes first.
+    if (s_.phase != req_phase::Idle || unrecorded_) return;
     // A look for a swap left on the server not yet made: this swap's hold looks under the held name.
     check_ = false;
     resetHold();
@@ -271,7 +272,7 @@ bool RequestExchange::queueUpdate(const QString& source) {
 }
 
 bool RequestExchange::startUpdate() {
-    if (!s_.updateDue || s_.phase != req_phase::Idle) return false;
+    if (!s_.updateDue || s_.phase != req_phase::Idle || unrecorded_) return false;
     check_ = false;
     resetHold();
     s_.updateDue = false;
@@ -324,6 +325,8 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         return r;
     };
     const ReqStep step = currentStep();
+    // The start's look goes again at the next pass: nothing is taken before it.
+    if (lookAgain_ && step.kind == ReqStepKind::Take) return std::nullopt;
     if (step.kind == ReqStepKind::Check) {
         if (!step.probe.isEmpty()) {
             if (step.peek)
@@ -585,13 +588,33 @@ RequestExchange::Look& RequestExchange::look(const QString& name) {
 
 void RequestExchange::noProof() {
     check_ = false;
+    // The start's look for a swap left on the server got no answer (the host
+    // away, a reply lost): it goes again at the next pass, before anything is
+    // taken or a swap starts.
+    if (unrecorded_ && s_.phase == req_phase::Idle) {
+        lookAgain_ = true;
+        followOn_ = false;
+        return;
+    }
     takeTurn_ = true;
+}
+
+void RequestExchange::passBegins() {
+    if (lookAgain_ && s_.phase == req_phase::Idle && !check_) {
+        lookAgain_ = false;
+        startCheck();
+    }
 }
 
 void RequestExchange::listed(bool ok, long code) {
     const QString path = MapPath(host_ + QStringLiteral("reqlist.snf"));
     const std::optional<QByteArray> bytes = ok ? readAll(path) : std::nullopt;
     QFile::remove(path);
+    // No answer (the host away, a dropped connection, a time-out): nothing is known now.
+    if (!ok && (code < 100 || code >= 600)) {
+        noProof();
+        return;
+    }
     listedNothing_ = false;
     if (bytes) {
         QSet<QString> names;
@@ -684,6 +707,8 @@ RequestExchange::Verdict RequestExchange::lookUp() {
     // live name prove it absent.
     const auto nothing = [this] {
         unrecorded_ = false;
+        // A complete web update's swap held back by the look goes now.
+        if (startUpdate()) followOn_ = true;
         return Verdict::Decided;
     };
     // A list that names nothing at all proves nothing (a host that lists

@@ -170,9 +170,12 @@ public:
     // take adopts newreq.snf as taken when the server file begins with it.
     void load();
     // Read without a state file beside a new file of a swap (blankreq.snf or
-    // requpd.snf), and no take or look has found out yet what stands on the
-    // server: a take is due at once.
+    // requpd.snf), and no look has found out yet what stands on the server:
+    // the look is due at once, and again at each pass until one is answered;
+    // nothing is taken and no swap starts before it.
     bool unrecorded() const { return unrecorded_; }
+    // A pass begins: a look that got no answer goes again.
+    void passBegins();
     const ReqExchangeState& state() const { return s_; }
 
     // The item count of newreq.snf, at most limit (a missing file: 0).
@@ -347,6 +350,7 @@ private:
     bool swpFound_ = false;        // the new file of a swap taken up by an empty append is still there: deleted too
     bool noHeldFile_ = false;      // the swap held nothing (no live file was there): no drain, no delete
     bool unrecorded_ = false;      // no state file at the start, nothing found out since
+    bool lookAgain_ = false;       // the start's look got no answer: it goes again at the next pass
     // The size and hash of the whole held file the drain took, when its last part was the whole file.
     std::optional<std::pair<qint64, QByteArray>> drainedWhole_;
     qint64 otherTaken_ = 0;        // bytes of a file under the held name (not the live one) taken

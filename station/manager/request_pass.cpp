@@ -36,8 +36,9 @@ void RequestPass::req_line_cnt() {
                     st.Req_Seen = static_cast<int16_t>(st.Req_Lines);
                     x.waitWritten();
                 }
-            } else if (word == QLatin1String("need") && st.Req_Mode != 3 && x.takesAllowed()) {
-                // One swap a round: none while one runs or waits for "clear".
+            } else if (word == QLatin1String("need") && st.Req_Mode != 3 && x.takesAllowed() && !x.unrecorded()) {
+                // One swap a round: none while one runs or waits for "clear",
+                // nor before the start's look for a swap a stop left there.
                 if (x.writeBlank()) {
                     st.Req_Mode = 2;
                     x.startSwap();
@@ -104,6 +105,7 @@ void RequestPass::Get_Request() {
         transfer_.begin(QStringLiteral("Getting Request Data Now"));
         // 4, 5: a take of the server file, or the next step of a swap, in the station folder.
         RequestExchange& x = exchange();
+        x.passBegins();
         const std::optional<TransferRequest> request = x.nextRequest(StationAccount(st, SnvstState::kAccountB));
         chained_ = 0;
         if (request) submitStep(*request);

@@ -48,6 +48,14 @@ public:
         }
         return false;
     }
+    // The server goes away (its port refuses connections) and comes back on
+    // the same port with the same files, in mode.
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool startAgain(const QString& mode, const QStringList& extra = {}) { return launch(mode, extra) == Launch::Up; }
     // How the server's port is chosen (a test may hand it a taken one first).
     std::function<int()> pickPort = freeLoopbackPort;
     static constexpr int kPortTries = 5;

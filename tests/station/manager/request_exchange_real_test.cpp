@@ -750,5 +750,59 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
     endCase();
 }
 
+// The station stopped in a swap's drain with its state file lost, and the
+// host away for the first passes after the start (a station computer back
+// before its network; the server's port refuses connections): the start's
+// look for a swap left there gets no answer, goes again at each pass and,
+// once the host is back, takes the held file up, without an operator's
+// update: every accepted post is taken once.
+TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndTakesTheHeldFileUp) {
+    TestFtpServer server;
+    const QString folder = startOn(server, "normal");
+    ASSERT_FALSE(HasFatalFailure());
+    writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+    pages();
+    frmStationMgr& w = frmStationMgr::instance();
+    Poster poster{folder + QStringLiteral("/newreq.txt")};
+    MainStandIn main;
+    testing::LogCapture log;
+    ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+    for (int pass = 0; pass < 3; ++pass) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    // Posts after the last take, then the stop after the live rename (the
+    // old file held, the new one live) and the state file gone.
+    for (int i = 0; i < 20; ++i) poster.post();
+    ASSERT_TRUE(QFile::rename(poster.file, folder + QStringLiteral("/newreq.hld")));
+    ASSERT_TRUE(WriteBytes(poster.file, "None\r\n"));
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("reqstate.snf"))));
+    server.stop();
+    startedAgain(w);
+    {
+        ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+        w.Web_Check();
+    }
+    settle(w, poster);
+    for (int pass = 0; pass < 3; ++pass) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
+    ASSERT_TRUE(server.startAgain(QStringLiteral("normal")));
+    int passes = 0;
+    for (; passes < 12 && QFile::exists(folder + QStringLiteral("/newreq.hld")); ++passes) {
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    EXPECT_LE(passes, 2);
+    expectEveryPostTakenOnce(w, poster, main, folder, true, false);
+    EXPECT_EQ(log.containing(QStringLiteral("the swap is taken up")).size(), 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    std::cout << "[ host away ] passes after its return to the held file's delete " << passes << ", posts "
+              << poster.accepted.size() << "\n";
+    endCase();
+}
+
 }  // namespace
 }  // namespace snv
