@@ -210,6 +210,9 @@ void RequestExchange::forgetAdoption() {
 
 void RequestExchange::resetHold() {
     noHeldFile_ = false;
+    holdRefused_ = false;
+    hldGone_ = false;
+    drainUnknown_ = 0;
     forgetAdoption();
     asideLive_ = false;
     heldCheck_ = HeldCheck::None;
@@ -324,6 +327,8 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         r.capExtra = ReqCapExtra(newLive ? s_.liveTaken : s_.taken, r.offset);
         return r;
     };
+    // A host that cannot run the exchange gets nothing more this run.
+    if (hostUnable_) return std::nullopt;
     const ReqStep step = currentStep();
     // The start's look goes again at the next pass: nothing is taken before it.
     if (lookAgain_ && step.kind == ReqStepKind::Take) return std::nullopt;
@@ -376,6 +381,9 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         if (storeLive_)
             return request(TransferVerb::Append, newFile, live,
                            QStringLiteral("append ") + newFile + QLatin1Char(' ') + live);
+        if (plainLive_)
+            return request(TransferVerb::Send, newFile, live,
+                           QStringLiteral("send ") + newFile + QLatin1Char(' ') + live);
         return request(TransferVerb::Rename, {}, swp, QStringLiteral("rename ") + swp + QLatin1Char(' ') + live,
                        QStringLiteral("newreq.txt"));
     case req_phase::Drain:
@@ -405,9 +413,13 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     // A transfer that began before the phase moved (a swap started while a take ran) ends unseen.
     if (!(step == currentStep())) return;
     followOn_ = false;
+    const QString why = QString::number(code);
+    const bool refused = !ok && code >= 500 && code < 600;
     if (step.kind == ReqStepKind::Take) {
         takeTurn_ = false;
         const bool newFile = s_.phase == req_phase::Live || s_.phase == req_phase::Drain;
+        // The live file's download refused: the request file may be missing.
+        if (!newFile) liveTakeRefused_ = refused;
         if (ok) {
             const Took took = take(newFile);
             followOn_ = took == Took::More || took == Took::Again;
@@ -438,6 +450,22 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     }
     if (!step.touch.isEmpty()) {
         touch_.clear();
+        const bool puttingBack = std::exchange(puttingBack_, false);
+        // A refusal of newreq.txt counts only where it is believed missing: a
+        // page engine may hold the live file open ("in use"), never the others.
+        const bool counts = step.touch != QLatin1String("newreq.txt") || makingLive_ || puttingBack;
+        if (ok) {
+            appendsRefused_ = 0;
+        } else if (refused && counts) {
+            // Refused at two tries in a row: the host does not let this account append.
+            appendRefusal_ = why;
+            if (++appendsRefused_ == 2 && !noAppendSaid_) {
+                Notice(QStringLiteral("Request exchange: the host refuses this account's appends (") + why +
+                       QStringLiteral("): where nothing else tells whether a request file is there, it counts as "
+                                      "missing, and the swap's own steps put newreq.txt there"));
+                noAppendSaid_ = true;
+            }
+        }
         if (ok && makingLive_) {
             // The request file is there again: the held file is drained beside it.
             Notice(
@@ -448,13 +476,15 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             // The name is there now: the step itself follows.
             followOn_ = true;
         } else if (makingLive_) {
-            if (!cannotPostSaid_)
-                Notice(
-                    QStringLiteral("Request exchange: newreq.txt is missing and the empty append that would make it ") +
-                    failureText(code) +
-                    QStringLiteral(": listeners cannot post until a complete web update puts the request file back "
-                                   "(newreq.hld is taken then)"));
-            cannotPostSaid_ = true;
+            // Refused or unanswered: the look goes again at the next pass (and
+            // where the host refuses appends, the swap is taken up by its own steps).
+            Notice(QStringLiteral("Request exchange: newreq.txt cannot be found and the empty append that would make "
+                                  "sure of it ") +
+                   failureText(code) + QStringLiteral("; it is tried again at the next pass"));
+            lookAgain_ = true;
+        } else if (puttingBack && noAppend()) {
+            cannotRun(QStringLiteral("it refuses this account's uploads (") + uploadRefusal_ +
+                      QStringLiteral(") and appends (") + appendRefusal_ + QLatin1Char(')'));
         } else {
             Notice(QStringLiteral("Request exchange: the empty append to ") + step.touch + QLatin1Char(' ') +
                    failureText(code) + QStringLiteral("; the step stays due"));
@@ -465,14 +495,53 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     }
     // The hold rename was sent: the file under the held name may be the live one from now on.
     if (s_.phase == req_phase::Hold && !staleHeld_) firstLook_ = false;
+    if (!ok && s_.phase == req_phase::Live && (storeLive_ || plainLive_) && refused) {
+        // The new file under the live name: appended, or where appends are
+        // refused too uploaded plainly; where that is refused as well, nothing
+        // can put the request file there.
+        if (plainLive_) {
+            cannotRun(QStringLiteral("it refuses this account's renames (") + renameRefusal_ +
+                      QStringLiteral("), appends (") + appendRefusal_ + QStringLiteral(") and uploads (") + why +
+                      QLatin1Char(')'));
+            return;
+        }
+        appendRefusal_ = why;
+        ++appendsRefused_;
+    }
     if (!ok) {
         Notice(QStringLiteral("Request exchange: step ") + QString::number(s_.phase) + QLatin1Char(' ') +
                failureText(code) + QStringLiteral("; it stays due"));
+        if (refused && s_.phase == req_phase::Hold && !staleHeld_) holdRefused_ = true;
+        if (refused && s_.phase == req_phase::Live && !storeLive_ && !plainLive_) renameRefusal_ = why;
+        // A stale held file whose delete is refused on a host that refuses
+        // appends counts as gone (its posts are taken; nothing can make sure of it).
+        if (refused && s_.phase == req_phase::Hold && staleHeld_ && noAppend()) {
+            hldGone_ = true;
+            staleHeld_ = false;
+            heldProven_ = false;
+        }
         // A refused put changes nothing on the server: takes go on until it
         // arrives, and its folder is made (again) before it is tried again.
         if (s_.phase == req_phase::Put) {
             takeTurn_ = true;
             folderDue_ = !step.makeDir;
+            if (refused && !step.makeDir) {
+                uploadRefusal_ = why;
+                // Uploads refused again and again while the request file
+                // cannot be fetched: it is made sure of by an empty append, so
+                // listeners can post; where that is refused too, nothing can
+                // put it there.
+                if (++putsRefused_ >= 2 && liveTakeRefused_) {
+                    if (noAppend()) {
+                        cannotRun(QStringLiteral("it refuses this account's uploads (") + why +
+                                  QStringLiteral(") and appends (") + appendRefusal_ + QLatin1Char(')'));
+                    } else if (touch("newreq.txt") == Verdict::Decided) {
+                        puttingBack_ = true;
+                        takeTurn_ = false;
+                        followOn_ = false;
+                    }
+                }
+            }
         } else {
             // A hold rename may have been carried out: the file under the held name is found out again.
             if (s_.phase == req_phase::Hold && !staleHeld_) heldProven_ = false;
@@ -490,8 +559,12 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     followOn_ = true;
     switch (s_.phase) {
     case req_phase::Put:
-        if (step.makeDir) folderDue_ = false;
-        else holdNext();
+        if (step.makeDir) {
+            folderDue_ = false;
+        } else {
+            putsRefused_ = 0;
+            holdNext();
+        }
         break;
     case req_phase::Hold:
         if (staleHeld_) {
@@ -509,12 +582,16 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         } else {
             heldProven_ = false;
             noHeldFile_ = false;
+            // The live file is under the held name now.
+            hldGone_ = false;
+            holdRefused_ = false;
             setPhase(req_phase::Live);
         }
         break;
     case req_phase::Live:
-        s_.swpLeft = storeLive_;
+        s_.swpLeft = storeLive_ || plainLive_;
         storeLive_ = false;
+        plainLive_ = false;
         newLive();
         break;
     case req_phase::Drain:
@@ -597,6 +674,17 @@ void RequestExchange::noProof() {
         return;
     }
     takeTurn_ = true;
+}
+
+void RequestExchange::cannotRun(const QString& why) {
+    hostUnable_ = true;
+    check_ = false;
+    takeTurn_ = false;
+    followOn_ = false;
+    Notice(QStringLiteral("Request exchange: this host cannot run the listener request exchange: ") + why +
+           QStringLiteral(" in the station folder, so nothing can put newreq.txt there; listeners cannot post until "
+                          "the host lets the account upload, append or rename files there (nothing more is tried "
+                          "until the station manager starts again)"));
 }
 
 void RequestExchange::passBegins() {
@@ -728,10 +816,10 @@ RequestExchange::Verdict RequestExchange::lookUp() {
         // made sure of by an empty append (a missing one is made, one that
         // is there stays as it is), taken, and the held file drained beside
         // it; a new file left beside them (it holds no post) is deleted too.
+        // (On a host that refuses appends it counts as missing: below.)
         const Tri swp = status("newreq.swp");
         if (swp == Tri::Ask) return Verdict::Need;
         swpFound_ = swp == Tri::Yes;
-        unrecorded_ = false;
         makingLive_ = true;
         return touch("newreq.txt");
     }
@@ -825,6 +913,8 @@ void RequestExchange::heldIsLive() {
     Notice(
         QStringLiteral("Request exchange: the live request file is under the held name (the hold rename's reply was "
                        "lost); the swap goes on"));
+    hldGone_ = false;
+    holdRefused_ = false;
     heldCheck_ = HeldCheck::None;
     heldTouched_ = false;
     touchLive_ = false;
@@ -851,6 +941,16 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
             otherTaken_ = 0;
             heldAdopting_ = true;
             heldLines_ = heldAdoptedLines_ = 0;
+            followOn_ = true;
+            return;
+        }
+        if (refusal && noAppend()) {
+            // Nothing can make sure of it on a host that refuses appends: it
+            // counts as gone, and the hold is decided again.
+            heldCheck_ = HeldCheck::None;
+            heldTouched_ = false;
+            hldGone_ = true;
+            startCheck();
             followOn_ = true;
             return;
         }
@@ -1012,6 +1112,17 @@ RequestExchange::Tri RequestExchange::status(const char* name) {
         needPeek_ = true;
         return Tri::Ask;
     }
+    // A host that refuses appends: nothing can make sure of a name it says
+    // nothing about. The live file counts as missing at the look for a swap
+    // left there and once the hold rename was refused; the held name counts
+    // as empty once its download or its delete was refused.
+    if (noAppend()) {
+        const QLatin1String n(name);
+        if (n == QLatin1String("newreq.txt") &&
+            (s_.phase == req_phase::Idle || (s_.phase == req_phase::Hold && holdRefused_)))
+            return Tri::No;
+        if (n == QLatin1String("newreq.hld") && hldGone_) return Tri::No;
+    }
     return Tri::Unknown;
 }
 
@@ -1070,7 +1181,8 @@ RequestExchange::Verdict RequestExchange::decide() {
             // live file made sure of first where nothing tells it is there).
             staleHeld_ = false;
             heldProven_ = false;
-            if (live == Tri::Unknown) return touch("newreq.txt");
+            // (Where appends are refused the hold rename itself finds out.)
+            if (live == Tri::Unknown && !noAppend()) return touch("newreq.txt");
             return renameNext();
         }
         // A file may stand under the held name: the live file held by a hold
@@ -1085,8 +1197,8 @@ RequestExchange::Verdict RequestExchange::decide() {
         }
         // Its posts are taken: it is deleted before the hold.
         staleHeld_ = true;
-        touchLive_ = live == Tri::Unknown;
-        if (hld == Tri::Unknown) return touch("newreq.hld");
+        touchLive_ = live == Tri::Unknown && !noAppend();
+        if (hld == Tri::Unknown && !noAppend()) return touch("newreq.hld");
         takeTurn_ = true;
         return Verdict::Decided;
     }
@@ -1107,8 +1219,11 @@ RequestExchange::Verdict RequestExchange::decide() {
         const Tri swp = status("newreq.swp");
         if (swp == Tri::Ask) return Verdict::Need;
         if (swp == Tri::Yes) {
-            // The rename refused and the new file still there: it goes under the live name.
-            storeLive_ = true;
+            // The rename refused and the new file still there: it goes under
+            // the live name, appended, or where appends are refused by a
+            // plain upload (the old live file was held: nothing is there).
+            storeLive_ = !noAppend();
+            plainLive_ = noAppend();
             followOn_ = true;
             return Verdict::Decided;
         }
@@ -1137,8 +1252,15 @@ RequestExchange::Verdict RequestExchange::decide() {
         if (gone == Tri::Ask) return Verdict::Need;
         if (gone == Tri::Yes) {
             takeTurn_ = true;
-        } else if (gone == Tri::Unknown) {
+        } else if (gone == Tri::Unknown && (!noAppend() || (s_.phase == req_phase::Drain && ++drainUnknown_ < 2))) {
             // Nothing proves it gone: made sure of, then drained or deleted.
+            // (Where appends are refused: a drain's fetch is tried again at
+            // the next pass, and refused twice the file counts as gone, as a
+            // delete refused does.)
+            if (noAppend()) {
+                takeTurn_ = true;
+                return Verdict::Decided;
+            }
             return touch(goneName);
         } else if (s_.phase == req_phase::Drain) {
             drained();  // nothing was held

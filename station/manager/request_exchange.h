@@ -63,7 +63,14 @@
 // MDTM) absence is never concluded: a name the step needs that cannot be
 // found is made sure of by appending an empty file to it (which makes a
 // missing file and changes nothing in one that is there), and the step is
-// tried again; otherwise the step stays due for the next pass.
+// tried again; otherwise the step stays due for the next pass. A refused or
+// unanswered append is tried again at the next pass; refused twice in a row,
+// the host refuses this account's appends: there a live file nothing tells
+// about counts as missing at the look and once a hold rename was refused, a
+// held name as empty once its download or delete was refused, the new file
+// goes under the live name by a plain upload where its rename is refused, and
+// where the uploads that could put the request file there are refused too,
+// the host cannot run the exchange: said once, nothing more is tried.
 //
 // A step the host may have carried out without its reply coming (a lost
 // reply, a time-out, a stop) is proven by content, never done again over a
@@ -73,8 +80,8 @@
 // bytes are the ones taken from the live file, the hold happened (its reply
 // was lost) and the live rename follows. Any other file there (a shorter one,
 // one with other bytes) is taken from its start into newreq.snf by adoption
-// (its first lines whose items newreq.snf already holds one after another
-// count as taken: nothing records what was taken of it) unless
+// (its lines that end newreq.snf count as taken, by the rule of
+// AdoptHeldBeside: nothing records what was taken of it) unless
 // it is the last file whose lines were taken there (the held file the last
 // round drained, known by the digest of its whole content); only then is it
 // deleted before the hold. A file taken so is recorded before its lines go
@@ -111,16 +118,22 @@
 // swap is taken up where it stands (the live rename, or the put first when
 // the new file is gone); where the host proves the live file neither there
 // nor absent, an empty append makes sure of it and the held file is drained
-// beside it (the append refused: the log says once that listeners cannot
-// post). A swap taken up is a reset round's when reqclear.snf asks for one,
-// else a web update's, and its held file is drained by adoption (the lines
-// newreq.snf already holds, those that end it first, count as taken). At the
+// beside it. A look that gets no answer goes again at each pass, and nothing
+// is taken and no swap starts before one is answered. A swap taken up is a
+// reset round's when reqclear.snf asks for one, else a web update's, and its
+// held file is drained by adoption (its lines that end newreq.snf count as
+// taken, the fewest of the possible ways: a post may be taken twice, never
+// lost). At the
 // drain the new live file's download goes first and waits for the held
 // file's first part: the lines of both that make up the end of newreq.snf
 // (a take of the new file between the drain's tries stands among the held
 // file's lines) count as taken, and the new file's count is known from then
-// on. A held file drained by parts records that its drain adopts, so a stop
-// between the parts goes on adopting. With the held file gone (its delete
+// on; where the new file was taken by its own take first (a refused try), it
+// counts none of its lines, and the held file's run ends where its lines
+// began. A held file drained by parts records that its drain adopts and where
+// its lines go on in newreq.snf, so a stop between the parts goes on
+// adopting; a part that does not go on there undoes the adoption (the held
+// file taken again from its start). With the held file gone (its delete
 // carried out) nothing shows where the new file's lines stand: those not at
 // the end of newreq.snf are taken again.
 
@@ -176,6 +189,8 @@ public:
     bool unrecorded() const { return unrecorded_; }
     // A pass begins: a look that got no answer goes again.
     void passBegins();
+    // The host refuses every step that could put the request file there: said once, nothing more is tried.
+    bool hostUnable() const { return hostUnable_; }
     const ReqExchangeState& state() const { return s_; }
 
     // The item count of newreq.snf, at most limit (a missing file: 0).
@@ -293,6 +308,10 @@ private:
     void heldTaken();
     // A new swap: nothing is known of the held name.
     void resetHold();
+    // The host refuses the empty append (twice in a row): nothing makes sure of a name.
+    bool noAppend() const { return appendsRefused_ >= 2; }
+    // The host refuses every step that could put the request file there (why: its refusals).
+    void cannotRun(const QString& why);
     // No drain by adoption is under way.
     void forgetAdoption();
     // The hold is next: a check of what stands under the held name goes first.
@@ -345,12 +364,22 @@ private:
     bool firstLook_ = false;                 // the check before a swap's first hold rename: none was sent
     bool heldMayBeLive_ = false;             // nothing taken of the live file: the held name's file may be it
     bool lookDue_ = false;                   // no swap recorded at the start: a refused take looks for one
-    bool makingLive_ = false;      // an empty append makes the missing live file of a swap found without its state
-    bool cannotPostSaid_ = false;  // the log said that listeners cannot post (once a run)
-    bool swpFound_ = false;        // the new file of a swap taken up by an empty append is still there: deleted too
-    bool noHeldFile_ = false;      // the swap held nothing (no live file was there): no drain, no delete
-    bool unrecorded_ = false;      // no state file at the start, nothing found out since
-    bool lookAgain_ = false;       // the start's look got no answer: it goes again at the next pass
+    bool makingLive_ = false;       // an empty append makes the missing live file of a swap found without its state
+    int appendsRefused_ = 0;        // empty appends refused in a row (a reply, not a lost one)
+    bool noAppendSaid_ = false;     // the log said that the host refuses appends
+    bool puttingBack_ = false;      // the empty append makes the request file sure while uploads are refused
+    int putsRefused_ = 0;           // puts refused in a row
+    bool liveTakeRefused_ = false;  // the live file's last download was refused
+    bool holdRefused_ = false;      // a hold rename of this swap was refused
+    bool hldGone_ = false;          // the held name counts as empty in this swap (nothing can make sure of it)
+    int drainUnknown_ = 0;          // checks after a refused drain that could not tell the held file there
+    bool plainLive_ = false;        // the new file goes under the live name by a plain upload
+    bool hostUnable_ = false;       // the host cannot run the exchange: nothing more this run
+    QString appendRefusal_, renameRefusal_, uploadRefusal_;  // the reply code of each refusal
+    bool swpFound_ = false;    // the new file of a swap taken up by an empty append is still there: deleted too
+    bool noHeldFile_ = false;  // the swap held nothing (no live file was there): no drain, no delete
+    bool unrecorded_ = false;  // no state file at the start, nothing found out since
+    bool lookAgain_ = false;   // the start's look got no answer: it goes again at the next pass
     // The size and hash of the whole held file the drain took, when its last part was the whole file.
     std::optional<std::pair<qint64, QByteArray>> drainedWhole_;
     qint64 otherTaken_ = 0;        // bytes of a file under the held name (not the live one) taken

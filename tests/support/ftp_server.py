@@ -77,6 +77,9 @@ Modes:
               (default 6) before it is served, logged "SLOW" when the wait
               begins; one whose control connection closed meanwhile (a
               client stopped inside it) is not carried out
+  slowlive    the same for every RNFR of newreq.swp (the rename that puts a
+              new request file under the live name), so a client can be
+              stopped between the two renames of a swap
 
 Several modes combine as a comma-separated list ("norename,quota").
 
@@ -509,8 +512,8 @@ def main():
         Handler = LostReplyHandler
 
     class SlowHeldHandler(Handler):
-        def slow(self, path, serve):
-            if os.path.basename(path) != "newreq.hld":
+        def slow(self, path, serve, name="newreq.hld"):
+            if os.path.basename(path) != name:
                 return serve()
             log.write("SLOW\n")
 
@@ -521,12 +524,21 @@ def main():
             return None
 
         def ftp_RETR(self, file):
+            if "slowheld" not in modes:
+                return super().ftp_RETR(file)
             return self.slow(file, lambda: super(SlowHeldHandler, self).ftp_RETR(file))
 
         def ftp_DELE(self, path):
+            if "slowheld" not in modes:
+                return super().ftp_DELE(path)
             return self.slow(path, lambda: super(SlowHeldHandler, self).ftp_DELE(path))
 
-    if "slowheld" in modes:
+        def ftp_RNFR(self, path):
+            if "slowlive" not in modes:
+                return super().ftp_RNFR(path)
+            return self.slow(path, lambda: super(SlowHeldHandler, self).ftp_RNFR(path), "newreq.swp")
+
+    if modes & {"slowheld", "slowlive"}:
         Handler = SlowHeldHandler
 
     if "throttle" in modes:

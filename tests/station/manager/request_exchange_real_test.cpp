@@ -692,10 +692,11 @@ TEST_F(ExchangeRealTest, AFileLeftUnderTheHeldNameAndALostStateFileCostNoPost) {
 
 // Listeners asking for one title over and over, and the station stopped
 // between a swap's two renames with its state file lost, on a host that
-// lists nothing, gives no sizes and refuses appends: the held file's first
-// lines stand earlier in newreq.snf too (an earlier file's), but only those
-// that end it count as taken, so after a complete update every accepted post
-// is taken at least once.
+// lists nothing, gives no sizes and refuses appends: the request file is back
+// within a few passes (the swap taken up by its own live rename), the held
+// file's first lines stand earlier in newreq.snf too (an earlier file's), but
+// only those that end it count as taken, so after a complete update every
+// accepted post is taken at least once.
 TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStateFileLostLoseNoPost) {
     TestFtpServer server;
     const QString folder = startOn(server, "emptylist,nosize,noappend");
@@ -727,10 +728,15 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
     }
     settle(w, poster);
     poster.burst = true;
-    for (int pass = 0; pass < 4; ++pass) {
+    // The empty append that would make sure of the request file is refused
+    // twice: the swap is taken up by its own live rename.
+    int toBack = 0;
+    for (; toBack < 8 && !QFile::exists(poster.file); ++toBack) {
         stationPass(w, poster);
         main.check(home.path());
     }
+    EXPECT_TRUE(QFile::exists(poster.file));
+    EXPECT_LE(toBack, 4);
     // The operator's complete update.
     ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
     for (int pass = 0; pass < 8; ++pass) {
@@ -745,8 +751,8 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
     EXPECT_GE(main.requests().count(QStringLiteral("Song A")), poster.accepted.size())
         << main.requests().size() << " taken of " << poster.accepted.size() << " accepted";
-    std::cout << "[ one title ] posts " << poster.accepted.size() << ", taken " << main.requests().size()
-              << ", refused " << poster.refused << "\n";
+    std::cout << "[ one title ] passes to the request file " << toBack << ", posts " << poster.accepted.size()
+              << ", taken " << main.requests().size() << ", refused " << poster.refused << "\n";
     endCase();
 }
 
@@ -802,6 +808,67 @@ TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndT
     std::cout << "[ host away ] passes after its return to the held file's delete " << passes << ", posts "
               << poster.accepted.size() << "\n";
     endCase();
+}
+
+// New installs (no request file) on hosts that refuse appends and say
+// nothing about their names: where renames work the first complete update's
+// own rename puts the request file, where they do not a plain upload does;
+// where uploads are refused too, the log says once that this host cannot
+// run the exchange and why, and nothing more is tried. No refused step loops.
+TEST_F(ExchangeRealTest, AHostThatRefusesAppendsGetsItsRequestFileOrIsSaidOnceToBeUnable) {
+    struct Case {
+        const char* mode;
+        bool fileComes;
+        const char* said;  // said once
+    };
+    for (const Case& c :
+         {Case{"emptylist,nosize,noappend", true, "the host refuses this account's appends (550)"},
+          Case{"nolist,nosize,noappend,norenameall", true, "the host refuses this account's appends (550)"},
+          Case{"nolist,nosize,norenameall,quota", false,
+               "this host cannot run the listener request exchange: it refuses this account's uploads (552) and "
+               "appends (552)"}}) {
+        SCOPED_TRACE(c.mode);
+        TestFtpServer server;
+        const QString folder = startOn(server, c.mode);
+        ASSERT_FALSE(HasFatalFailure());
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        pages();
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
+        frmStationMgr& w = frmStationMgr::instance();
+        Poster poster{folder + QStringLiteral("/newreq.txt"), false};
+        MainStandIn main;
+        testing::LogCapture log;
+        // Listeners come once the request file is there (a plain upload
+        // writes the file after it is made: a post appended in between would
+        // be written over).
+        poster.gone = true;
+        webUpdate(w, poster);
+        int passes = 0;
+        for (; passes < 8 && !QFile::exists(poster.file); ++passes) stationPass(w, poster);
+        EXPECT_EQ(QFile::exists(poster.file), c.fileComes);
+        poster.gone = false;
+        if (c.fileComes) {
+            EXPECT_LE(passes, 8);
+            for (int pass = 0; pass < 12; ++pass) {
+                for (int i = 0; i < 5; ++i) poster.post();
+                stationPass(w, poster);
+                main.check(home.path());
+            }
+            expectEveryPostTakenOnce(w, poster, main, folder, true, false);
+        } else {
+            // Nothing more goes to the server for the exchange.
+            const int commands = server.log().filter(QStringLiteral("newreq")).size();
+            for (int pass = 0; pass < 4; ++pass) stationPass(w, poster);
+            EXPECT_EQ(server.log().filter(QStringLiteral("newreq")).size(), commands);
+        }
+        EXPECT_EQ(log.containing(QLatin1String(c.said)).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_LE(log.containing(QStringLiteral("stays due")).size(), 6);
+        EXPECT_EQ(log.containing(QStringLiteral("until a complete web update")).size(), 0);
+        std::cout << "[ mode " << c.mode << " ] passes to the request file " << passes << ", posts "
+                  << poster.accepted.size() << ", refused steps " << log.containing(QStringLiteral("stays due")).size()
+                  << "\n";
+        endCase();
+    }
 }
 
 }  // namespace

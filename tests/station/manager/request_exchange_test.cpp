@@ -1645,11 +1645,12 @@ TEST_F(ExchangeTest, AStartWithoutItsStateFileTakesUpASwapLeftBetweenTheRenames)
 }
 
 // A swap left between its renames, found without the state file on a host
-// that proves nothing absent, whose empty append to the missing request file
-// is refused: the log says once that listeners cannot post and what brings
-// the file back, and the operator's complete update takes the held file by
-// adoption (nothing twice).
-TEST_F(ExchangeTest, ASwapThatCannotBeTakenUpIsSaidOnceAndTheCompleteUpdateAdoptsTheHeldFile) {
+// that proves nothing absent and refuses the empty append that would make
+// sure of the missing request file: the append is tried again at the next
+// pass, and refused again the request file counts as missing: the swap is
+// taken up by its own live rename, the held file adopted (nothing twice),
+// with no complete web update; the log never names one as the remedy.
+TEST_F(ExchangeTest, ASwapLeftOnAHostThatRefusesAppendsIsTakenUpByItsOwnRenameAndTheHeldFileAdopted) {
     frmStationMgr& w = window();
     station::SnvstState& st = state();
     testing::LogCapture log;
@@ -1661,27 +1662,27 @@ TEST_F(ExchangeTest, ASwapThatCannotBeTakenUpIsSaidOnceAndTheCompleteUpdateAdopt
     server.files["FM53749/newreq.swp"] = "None\r\n";
     server.listCode = 550;
     server.sizeCode = 502;
-    // Refused at the start's look and at the look of the next refused take.
-    server.refusals = {{TransferVerb::Append, "newreq.txt", 550, "Permission denied.", 2}};
+    server.refusals = {{TransferVerb::Append, "newreq.txt", 550, "Permission denied.", 100},
+                       {TransferVerb::Append, "newreq.hld", 550, "Permission denied.", 100}};
     for (const char* f : {"reqstate.snf", "reqclear.snf", "reqget.snf", "reqlive.snf"})
         QFile::remove(home.filePath(QString::fromLatin1(f)));
     writeFile(QStringLiteral("requpd.snf"), "None\r\n");
     w.requests().restartExchange();
     st.Req_Mode = 1;
-    for (int i = 0; i < 4; ++i) pass(w);
-    EXPECT_FALSE(server.has("newreq.txt"));
-    EXPECT_EQ(log.containing(QStringLiteral("listeners cannot post until a complete web update")).size(), 1);
-    // The operator's complete update.
-    writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
-    ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
-    for (int i = 0; i < 6; ++i) pass(w);
+    int passes = 0;
+    for (; passes < 6 && !server.has("newreq.txt"); ++passes) pass(w);
     EXPECT_TRUE(server.has("newreq.txt"));
+    EXPECT_LE(passes, 3);
+    for (int i = 0; i < 3; ++i) pass(w);
     EXPECT_FALSE(server.has("newreq.hld"));
+    EXPECT_FALSE(server.has("newreq.swp"));
     EXPECT_EQ(recorded(), req_phase::Idle);
     QStringList want = itemsOf(held);
     want << "None";
     EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
-    EXPECT_EQ(log.containing(QStringLiteral("listeners cannot post")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("tried again at the next pass")).size(), 2);
+    EXPECT_EQ(log.containing(QStringLiteral("the host refuses this account's appends (550)")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("until a complete web update")).size(), 0);
 }
 
 // A request pass outside a swap that finds the transfer control busy (the
@@ -1747,10 +1748,12 @@ TEST_F(ExchangeTest, WhileAnyStepIsRefusedThePassesStillTakeTheLiveFile) {
     };
     const Case cases[] = {
         {"hold", req_phase::Hold, {R{V::Rename, "newreq.txt", 550, "Access is denied.", 1000}}},
+        // (A plain upload refused too: nothing can put the request file there.)
         {"live",
          req_phase::Live,
          {R{V::Rename, "newreq.swp", 550, "Access is denied.", 1000},
-          R{V::Append, "newreq.txt", 553, "Could not create file.", 1000}}},
+          R{V::Append, "newreq.txt", 553, "Could not create file.", 1000},
+          R{V::Send, "newreq.txt", 552, "Insufficient storage space.", 1000}}},
         {"drain", req_phase::Drain, {R{V::Get, "newreq.hld", 550, "Access is denied.", 1000}}},
         {"drop", req_phase::Drop, {R{V::Delete, "newreq.hld", 550, "Access is denied.", 1000}}},
     };
