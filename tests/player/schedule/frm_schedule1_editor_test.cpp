@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
@@ -100,8 +102,8 @@ TEST_F(FrmSchedule1EditorTest, EveryRowChangeSetsTheBoxesByTheNewRow) {
         EXPECT_EQ(w.txtFields(6).Enabled(), c.dayEnabled);
         EXPECT_EQ(w.txtFields(6).Visible(), c.dayShown);
         EXPECT_EQ(w.UpDown1.Visible(), c.dayShown);
-        // Every row change hides Delete, also on the tab "Schedule"; Add stays.
-        EXPECT_FALSE(w.cmdDelete.Visible());
+        // On the tab "Schedule" every stored row can be deleted; Add stays.
+        EXPECT_TRUE(w.cmdDelete.Visible());
         EXPECT_TRUE(w.cmdAdd.Visible());
         EXPECT_EQ(w.datPrimaryRS.Caption(),
                   "Record: " + QString::number(w.datPrimaryRS.Recordset().AbsolutePosition() + 1));
@@ -173,9 +175,10 @@ TEST_F(FrmSchedule1EditorTest, TheFiveButtonsAddStoreDeleteRefreshAndClose) {
     w.txtFields(1).setText("Jazz Brunch");
     w.DBCombo1.setText("Pop");
     w.cmdUpdate_Click();
-    // The new row is stored and becomes the current row.
+    // The new row is stored and becomes the current row, which can be deleted.
     EXPECT_EQ(names(), (QStringList{"Always", "Rock", "Jazz Brunch"}));
     EXPECT_EQ(w.txtFields(1).Text(), "Jazz Brunch");
+    EXPECT_TRUE(w.cmdDelete.Visible());
     EXPECT_EQ(w.datPrimaryRS.Recordset().value("Type1").toText(), "Pop");
 
     // Refresh runs the source again: the new row in its place by name.
