@@ -1097,9 +1097,11 @@ void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& nam
                 "|*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2"
                 "|Video for Windows files (.avi)|*.avi|All files (*.*)|*.*");
             const QString chosen = ShowOpen(box);
+            // A cancelled box adds nothing and says nothing.
+            if (chosen.isEmpty()) return;
             Chk_UrlFile(chosen);
             if (st.File_Chk != QLatin1String("Good")) Fail(QStringLiteral("the shortcut was refused"));
-            fileName = chosen.isEmpty() ? QString() : StoredPath(chosen);
+            fileName = StoredPath(chosen);
         } else {
             fileName = StoredPath(st.Auto_File);
         }
