@@ -130,7 +130,9 @@ void DataControl::sayRefused(bool leaving) {
     for (const RefusedValue& r : refused_)
         lines << QStringLiteral("%1: '%2' is not %3").arg(r.field, r.text, r.expects);
     error_ = lines.join(QStringLiteral("; "));
-    Notice("Data control: the row was not written", recordSource_ + QStringLiteral(": ") + error_);
+    if (error_ != refusalLogged_)
+        Notice("Data control: the row was not written", recordSource_ + QStringLiteral(": ") + error_);
+    refusalLogged_ = error_;
     // The action the operator asked for did not happen: nothing is being worked on.
     Screen::SetBusy(false);
     if (!operatorEvent()) return;
@@ -159,6 +161,7 @@ bool DataControl::writeChanges(bool leaving) {
                 break;
             }
     if (ok) ok = rs_.Update();
+    if (ok) refusalLogged_.clear();
     if (!ok) {
         error_ = rs_.lastError();
         rs_.CancelUpdate();
@@ -207,6 +210,7 @@ void DataControl::rowChanged() {
         repositionPending_ = true;
         return;
     }
+    refusalLogged_.clear();
     for (BoundControl* c : bound_) {
         c->showFieldValue(rs_.value(ordinalOf(c)));
         c->setDataChanged(false);
@@ -228,6 +232,7 @@ bool DataControl::UpdateRecord() {
 }
 
 void DataControl::UpdateControls() {
+    refusalLogged_.clear();
     for (BoundControl* c : bound_) {
         c->showFieldValue(rs_.value(ordinalOf(c)));
         c->setDataChanged(false);

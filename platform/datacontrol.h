@@ -27,7 +27,8 @@
 // unloads goes all the same, without the row). The control says so,
 // naming each field, what it holds and what it takes ("Length: '1:2x' is not a
 // length (h:mm:ss)"): in a box when the operator's own handler is running
-// (event.h operatorEvent), in the log otherwise (a tick, a start).
+// (event.h operatorEvent), and in the log, once while the same refusal stands
+// (a tick that tries again adds nothing).
 //
 // When writing the row on the way out of it fails otherwise, Error is raised
 // with the error number and a response that starts at kDataErrDisplay; a
@@ -149,6 +150,8 @@ private:
     snv::Recordset rs_;
     QList<BoundControl*> bound_;
     QList<RefusedValue> refused_;
+    // The refusal last written to the log: the same one standing is logged once.
+    QString refusalLogged_;
     QPointer<Form> window_;
     std::unique_ptr<DataNavigator> nav_;
     bool saving_ = false;

@@ -664,12 +664,12 @@ bool frmStationMgr::editorTyping() const {
 
 bool frmStationMgr::commitEditor() {
     checkEntries(false);
-    if (!datPrimaryRS.UpdateRecord()) {
+    if (datPrimaryRS.UpdateRecord()) return true;
+    // A box holding what its field cannot take is logged by the data control, once while it stands.
+    if (datPrimaryRS.refusedValues().isEmpty())
         Notice("Sch_Scan",
                QStringLiteral("the schedule shown in the editor cannot be saved: ") + datPrimaryRS.lastError());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void frmStationMgr::cmdDelete_Click() {

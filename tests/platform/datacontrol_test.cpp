@@ -222,7 +222,8 @@ TEST_F(DataControlTest, ARefusedRowIsSaidInABoxOnlyToTheOperator) {
         tick.fire();
         runEvent([&] { tick.fire(); });
         EXPECT_TRUE(boxes.shown().empty());
-        EXPECT_EQ(log.entries().filter("Plays: '1:2x' is not a whole number; Played: 'soon'").size(), 3);
+        // Logged once while it stands.
+        EXPECT_EQ(log.entries().filter("Plays: '1:2x' is not a whole number; Played: 'soon'").size(), 1);
     }
     {
         ScriptedDialogs boxes;

@@ -606,7 +606,7 @@ TEST_F(FrmSonvareDbTest, AnEditThatCannotBeStoredOpensNoBoxWithoutTheOperator) {
     });
     tick.fire();
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(log.entries().filter("Length: '1:2x' is not a length (h:mm:ss)").size(), 3);
+    EXPECT_EQ(log.entries().filter("Length: '1:2x' is not a length (h:mm:ss)").size(), 1);
     EXPECT_EQ(currentId(w), id);
     EXPECT_EQ(w.Text2.Text(), "1:2x");
 }

@@ -492,8 +492,10 @@ TEST_F(EditorTest, ARecordTheEditorCannotSaveIsLoggedAndTheStoredRecordsAreScann
     clock.set(kToday + TimeSerial(20, 30, 0));
     w.txtFields(6).setText("the 15th");  // no number
     SkipLog log;
+    ScriptedDialogs boxes;  // no box
     w.Sch_Scan();
-    EXPECT_EQ(log.entries().filter("cannot be saved").size(), 1);
+    w.Sch_Scan();  // the same refusal standing is not logged again
+    EXPECT_EQ(log.entries().filter("DOM1: 'the 15th' is not a whole number").size(), 1);
     EXPECT_TRUE(column("a", "RunningNow").toBool());
     EXPECT_EQ(state().Brk_State, 1);
     EXPECT_EQ(w.txtFields(6).Text(), "the 15th");  // the operator's entry stays
