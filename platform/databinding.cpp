@@ -24,16 +24,27 @@ Value CheckBoxBinding::enteredValue() const {
 }
 QString CheckBoxBinding::content() const { return QString::number(box_.Value()); }
 
+TimeComboBinding::TimeComboBinding(ComboBox& combo, QString field) : ComboBoxBinding(combo, std::move(field)) {
+    setExpects(QStringLiteral("a time (h:mm:ss AM)"));
+}
+
 void TimeComboBinding::showFieldValue(const Value& v) {
-    shown_ = v;
     combo_.setText(v.isNull() ? QString() : CDateText(TimePart(v.toDouble())));
 }
+
 Value TimeComboBinding::enteredValue() const {
     const QString text = combo_.Text().trimmed();
     if (text.isEmpty()) return Value();
     bool ok = false;
     const double t = ParseDateText(text, &ok);
-    return ok ? Value::date(t) : shown_;
+    return ok ? Value::date(t) : Value(combo_.Text());
+}
+
+bool TimeComboBinding::enteredReadable() const {
+    const QString text = combo_.Text().trimmed();
+    bool ok = true;
+    if (!text.isEmpty()) ParseDateText(text, &ok);
+    return ok;
 }
 
 }  // namespace snv

@@ -8,6 +8,10 @@
 // control last showed in it, whether the operator or code changed it.
 // Showing a row sets the control's value as code does, so its Change or
 // Click handler runs as it would for any change.
+//
+// A control may hold what its field cannot take (a date box holding
+// "yesterday"); the data control then writes nothing of the row and names the
+// field, what the control holds and what it takes (Expects).
 
 #include <QString>
 
@@ -33,6 +37,18 @@ public:
     virtual bool DataChanged() const = 0;
     // False takes what the control holds now as unchanged; true marks it changed.
     virtual void setDataChanged(bool changed) = 0;
+    // What the control holds as the operator sees it.
+    virtual QString enteredText() const { return enteredValue().toText(); }
+    // False when the control cannot read what it holds as a value of its own
+    // kind (a time box holding a text that is no time).
+    virtual bool enteredReadable() const { return true; }
+    // What the control takes, as a message names it ("a length (h:mm:ss)");
+    // empty leaves it to the kind of its field.
+    QString Expects() const { return expects_; }
+    void setExpects(const QString& what) { expects_ = what; }
+
+private:
+    QString expects_;
 };
 
 // Binding that compares the control's content (as text) with what was shown.
@@ -42,6 +58,7 @@ public:
     QString DataField() const override { return field_; }
     bool DataChanged() const override { return marked_ || content() != shown_; }
     void setDataChanged(bool changed) override;
+    QString enteredText() const override { return content(); }
 
 protected:
     virtual QString content() const = 0;
@@ -106,17 +123,15 @@ public:
 
 // A combo box over a time-of-day field: shows the time in the fixed time text
 // form ("11:45:00 PM", the date part of the value left out) and stores the
-// time read back from its text. A text that cannot be read as a time is
-// refused by the field: the field keeps the value last shown. An empty text
+// time read back from its text (datetime.h ParseDateText). A text that cannot
+// be read so is refused, and nothing of the row is written; an empty text
 // stores null.
 class TimeComboBinding : public ComboBoxBinding {
 public:
-    TimeComboBinding(ComboBox& combo, QString field) : ComboBoxBinding(combo, std::move(field)) {}
+    TimeComboBinding(ComboBox& combo, QString field);
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
-
-private:
-    Value shown_;
+    bool enteredReadable() const override;
 };
 
 }  // namespace snv

@@ -1,8 +1,11 @@
 #include "platform/datacontrol.h"
 
 #include "platform/datanavigator.h"
-#include "platform/form.h"
+#include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/event.h"
+#include "platform/form.h"
+#include "platform/screen.h"
 
 namespace snv {
 
@@ -91,10 +94,63 @@ bool DataControl::anyChanged() const {
     return false;
 }
 
+namespace {
+// What a field of this kind takes, as a message names it.
+QString kindExpected(ColumnType type) {
+    switch (type) {
+    case ColumnType::Date: return QStringLiteral("a date or time (m/d/yyyy h:mm:ss AM)");
+    case ColumnType::Integer: return QStringLiteral("a whole number");
+    case ColumnType::Real: return QStringLiteral("a number");
+    case ColumnType::Bool: return QStringLiteral("yes or no");
+    case ColumnType::Text:
+    case ColumnType::Any: break;
+    }
+    return QStringLiteral("a value of its field");
+}
+}  // namespace
+
+// The changed bound controls whose values their fields cannot take.
+QList<DataControl::RefusedValue> DataControl::checkChanges() const {
+    QList<RefusedValue> out;
+    for (const BoundControl* c : bound_) {
+        if (!c->DataChanged()) continue;
+        const int ordinal = ordinalOf(c);
+        // A field that is not there fails the write itself.
+        if (ordinal < 0 || ordinal >= rs_.fieldCount()) continue;
+        const ColumnType type = rs_.fieldType(ordinal);
+        if (c->enteredReadable() && convertForColumn(type, c->enteredValue())) continue;
+        out.append(
+            {rs_.fieldName(ordinal), c->enteredText(), c->Expects().isEmpty() ? kindExpected(type) : c->Expects()});
+    }
+    return out;
+}
+
+void DataControl::sayRefused(bool leaving) {
+    QStringList lines;
+    for (const RefusedValue& r : refused_)
+        lines << QStringLiteral("%1: '%2' is not %3").arg(r.field, r.text, r.expects);
+    error_ = lines.join(QStringLiteral("; "));
+    if (error_ != refusalLogged_)
+        Notice("Data control: the row was not written", recordSource_ + QStringLiteral(": ") + error_);
+    refusalLogged_ = error_;
+    // The action the operator asked for did not happen: nothing is being worked on.
+    Screen::SetBusy(false);
+    if (!operatorEvent()) return;
+    QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\nNothing of this record was saved.");
+    if (!leaving) text += QStringLiteral(" Correct the value and save again.");
+    MsgBox(text, vbOKOnly + vbExclamation, QStringLiteral("Not Saved"));
+}
+
 // Writes the changed bound controls into the current row (or the new row of
-// a pending AddNew). A value that does not fit its field fails the write and
-// leaves the row as it was.
-bool DataControl::writeChanges() {
+// a pending AddNew). A value that its field cannot take writes nothing and
+// leaves the controls as they are, still changed; a write that fails
+// otherwise leaves the row as it was.
+bool DataControl::writeChanges(bool leaving) {
+    refused_ = checkChanges();
+    if (!refused_.isEmpty()) {
+        sayRefused(leaving);
+        return false;
+    }
     saving_ = true;
     bool ok = true;
     if (rs_.editMode() == snv::Recordset::EditMode::None) ok = rs_.Edit();
@@ -105,6 +161,7 @@ bool DataControl::writeChanges() {
                 break;
             }
     if (ok) ok = rs_.Update();
+    if (ok) refusalLogged_.clear();
     if (!ok) {
         error_ = rs_.lastError();
         rs_.CancelUpdate();
@@ -116,14 +173,19 @@ bool DataControl::writeChanges() {
 
 bool DataControl::aboutToLeaveRow(Action action) {
     if (saving_) return true;
+    refused_.clear();
     const bool adding = rs_.editMode() == snv::Recordset::EditMode::AddNew;
     if (!rs_.hasCurrentRow() && !adding) return true;
     int act = static_cast<int>(action);
-    bool save = anyChanged();
+    // A row being deleted is not written first.
+    bool save = anyChanged() && action != Action::Delete;
     emit Validate(&act, &save);
     if (act == static_cast<int>(Action::Cancel)) return false;
     if (save && (anyChanged() || adding)) {
-        if (!writeChanges()) reportError(kDataErrWrite);
+        if (!writeChanges(action == Action::Unload)) {
+            if (!refused_.isEmpty()) return false;
+            reportError(kDataErrWrite);
+        }
     } else {
         if (adding) {
             saving_ = true;
@@ -148,6 +210,7 @@ void DataControl::rowChanged() {
         repositionPending_ = true;
         return;
     }
+    refusalLogged_.clear();
     for (BoundControl* c : bound_) {
         c->showFieldValue(rs_.value(ordinalOf(c)));
         c->setDataChanged(false);
@@ -156,10 +219,11 @@ void DataControl::rowChanged() {
 }
 
 bool DataControl::UpdateRecord() {
+    refused_.clear();
     const bool adding = rs_.editMode() == snv::Recordset::EditMode::AddNew;
     if (!anyChanged() && !adding) return true;
     repositionPending_ = false;
-    const bool ok = writeChanges();
+    const bool ok = writeChanges(false);
     if (repositionPending_) {
         repositionPending_ = false;
         rowChanged();
@@ -168,6 +232,7 @@ bool DataControl::UpdateRecord() {
 }
 
 void DataControl::UpdateControls() {
+    refusalLogged_.clear();
     for (BoundControl* c : bound_) {
         c->showFieldValue(rs_.value(ordinalOf(c)));
         c->setDataChanged(false);

@@ -10,7 +10,8 @@
 // or the window closes, Validate is raised with the action; when bound
 // controls were changed the row is then written (Edit / Update, or the
 // pending AddNew), unless the handler cleared *save or set *action to 0
-// (which also cancels the move).
+// (which also cancels the move). A row being deleted is never written (save
+// starts false).
 //
 // On a window, declare it after the controls bound to it:
 //     TextBox txtFields{this};
@@ -18,10 +19,22 @@
 // It then writes the bound controls' changes when the window unloads, and
 // shows its caption between the operator's arrow buttons (datanavigator.h).
 //
-// When writing the row on the way out of it fails, Error is raised with the
-// error number and a response that starts at kDataErrDisplay; a handler that
-// sets it to kDataErrContinue (0) keeps the control's own notice out of the
-// log. The move goes on either way and the row keeps its stored values.
+// A bound control that holds what its field cannot take ("1:2x" in a length,
+// "8.30 PM" in a time) keeps the row from being written: nothing of it is
+// stored, the row stays the current one (the move, AddNew or Delete does not
+// happen; UpdateRecord answers false) and every control keeps what it holds,
+// still counted as changed, for the operator to correct (a window that
+// unloads goes all the same, without the row). The control says so,
+// naming each field, what it holds and what it takes ("Length: '1:2x' is not a
+// length (h:mm:ss)"): in a box when the operator's own handler is running
+// (event.h operatorEvent), and in the log, once while the same refusal stands
+// (a tick that tries again adds nothing).
+//
+// When writing the row on the way out of it fails otherwise, Error is raised
+// with the error number and a response that starts at kDataErrDisplay; a
+// handler that sets it to kDataErrContinue (0) keeps the control's own notice
+// out of the log. The move goes on either way and the row keeps its stored
+// values.
 
 #include <QList>
 #include <QObject>
@@ -87,6 +100,15 @@ public:
     void unbind(BoundControl* control);
     // Writes the bound controls' changes into the current row now.
     bool UpdateRecord();
+    // A value a bound control holds that its field cannot take.
+    struct RefusedValue {
+        QString field;
+        QString text;
+        QString expects;
+    };
+    // The values that kept the last write of the bound controls from
+    // happening; empty when it was written or failed for another reason.
+    const QList<RefusedValue>& refusedValues() const { return refused_; }
     // Shows the current row in the bound controls again, dropping their changes.
     void UpdateControls();
     // The window unloads: Validate with the Unload action, then the changes are written.
@@ -111,7 +133,10 @@ private:
     bool aboutToLeaveRow(Action action) override;
     void rowChanged() override;
     bool anyChanged() const;
-    bool writeChanges();
+    // `leaving`: the window unloads, the row goes whatever is written.
+    bool writeChanges(bool leaving);
+    QList<RefusedValue> checkChanges() const;
+    void sayRefused(bool leaving);
     void reportError(int dataErr);
     int ordinalOf(const BoundControl* c) const;
 
@@ -124,6 +149,9 @@ private:
     Database db_;
     snv::Recordset rs_;
     QList<BoundControl*> bound_;
+    QList<RefusedValue> refused_;
+    // The refusal last written to the log: the same one standing is logged once.
+    QString refusalLogged_;
     QPointer<Form> window_;
     std::unique_ptr<DataNavigator> nav_;
     bool saving_ = false;

@@ -17,6 +17,7 @@
 
 #include "platform/end.h"
 #include "platform/errors.h"
+#include "platform/event.h"
 #include "platform/paths.h"
 
 namespace snv {
@@ -255,21 +256,25 @@ bool notAsked(const char* kind, const QString& title, const QString& text) {
 MsgBoxResult MsgBox(const QString& text, int style, const QString& title) {
     const QString shown = title.isEmpty() ? programTitle() : title;
     if (notAsked("message box", shown, text)) return msgBoxEscape(style);
+    NotForOperator open;
     return dialogs().msgBox(text, style, shown);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     const QString shown = title.isEmpty() ? programTitle() : title;
     if (notAsked("input box", shown, prompt)) return {};
+    NotForOperator open;
     return dialogs().inputBox(prompt, shown, defaultText);
 }
 
 QString ShowOpen(const FileBox& box) {
     if (notAsked("file box", box.DialogTitle, box.InitDir)) return {};
+    NotForOperator open;
     return dialogs().openFile(box);
 }
 QString ShowSave(const FileBox& box) {
     if (notAsked("file box", box.DialogTitle, box.InitDir)) return {};
+    NotForOperator open;
     return dialogs().saveFile(box);
 }
 

@@ -12,6 +12,25 @@ namespace snv {
 
 void runEvent(const std::function<void()>& handler);
 
+// Whether the code running serves the operator: a handler run through
+// runEvent, and neither a tick (Timer) nor anything run while a box is open.
+// What the operator must be told may then go into a box; anything else is
+// logged.
+bool operatorEvent();
+
+// A scope in which nothing serves the operator (a tick, the loop of an open
+// box): operatorEvent() is false within it, also inside handlers it runs.
+class NotForOperator {
+public:
+    NotForOperator();
+    ~NotForOperator();
+    NotForOperator(const NotForOperator&) = delete;
+    NotForOperator& operator=(const NotForOperator&) = delete;
+
+private:
+    bool was_;
+};
+
 // Keeps a handler (a tick) from running inside itself while a box it opened
 // is open: the flag is set for the scope and cleared when it ends.
 //     if (busy_) return;

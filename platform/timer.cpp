@@ -48,6 +48,8 @@ void Timer::setEnabled(bool on) {
 
 void Timer::fire() {
     if (enabled_) restart();
+    // A tick runs for nobody, also when it comes while the operator's handler waits on a box.
+    NotForOperator tick;
     if (handler_) handler_();
 }
 

@@ -545,17 +545,19 @@ void frmSonvareDb::bindData() {
     };
     for (const auto& [box, column] : boxes) bindField(new TextBoxBinding(txtFields(box), songColumnName(column)));
     bindField(text2Binding_ = new TextBoxBinding(Text2, songColumnName(song::Length)));
+    text2Binding_->setExpects(QStringLiteral("a length (h:mm:ss)"));
     bindField(new TextBoxBinding(Text1, songColumnName(song::ScheduleSelect)));
     bindField(new TextBoxBinding(TxtTotalPlays, songColumnName(song::TotalRequest)));
     bindField(new DBComboBinding(DBCombo1, songColumnName(song::Category)));
     bindField(new DBComboBinding(DBCombo2, songColumnName(song::Type)));
     bindField(new DBComboBinding(DBCombo3, songColumnName(song::Speed)));
     bindField(new DBComboBinding(DBCombo4, songColumnName(song::Category)));
-    bindField(new ComboBoxBinding(Combo2, songColumnName(song::ValidStartTime)));
-    bindField(new ComboBoxBinding(Combo4, songColumnName(song::ValidEndTime)));
-    bindField(new ComboBoxBinding(Combo3, songColumnName(song::ValidStartTime2)));
-    bindField(new ComboBoxBinding(Combo5, songColumnName(song::ValidEndTime2)));
+    bindField(new TimeComboBinding(Combo2, songColumnName(song::ValidStartTime)));
+    bindField(new TimeComboBinding(Combo4, songColumnName(song::ValidEndTime)));
+    bindField(new TimeComboBinding(Combo3, songColumnName(song::ValidStartTime2)));
+    bindField(new TimeComboBinding(Combo5, songColumnName(song::ValidEndTime2)));
     bindField(combo1Binding_ = new ComboBoxBinding(Combo1, songColumnName(song::MinTimeBetweenPlays)));
+    combo1Binding_->setExpects(QStringLiteral("a time (hh:mm)"));
     for (int i = 0; i < 7; ++i) bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
     bindField(new CheckBoxBinding(chkFields(7), songColumnName(song::FadeIn)));
     bindField(new CheckBoxBinding(chkFields(8), songColumnName(song::FadeOut)));
@@ -619,15 +621,18 @@ QString frmSonvareDb::netFile(const QString& path, int flag) {
     return st.Net_Path;
 }
 
-void frmSonvareDb::saveOperatorEdits() {
+bool frmSonvareDb::saveOperatorEdits() {
     Recordset& rs = Data1.Recordset();
-    if (rs.hasCurrentRow() || rs.editMode() != Recordset::EditMode::None) Data1.UpdateRecord();
+    if (!rs.hasCurrentRow() && rs.editMode() == Recordset::EditMode::None) return true;
+    // A value a box holds that its field cannot take has been said by Data1;
+    // nothing was written and the boxes keep what the operator typed.
+    return Data1.UpdateRecord() || Data1.refusedValues().isEmpty();
 }
 
 bool frmSonvareDb::editRow(const std::function<void(Recordset&)>& fn) {
     Recordset& rs = Data1.Recordset();
     if (!rs.hasCurrentRow()) return false;
-    saveOperatorEdits();
+    if (!saveOperatorEdits()) return false;
     if (!rs.Edit()) return false;
     fn(rs);
     const bool ok = rs.Update();
@@ -823,8 +828,10 @@ void frmSonvareDb::SSTab1_Click(int PreviousTab) {
 
 void frmSonvareDb::cmdUpdate_Click() {
     Recordset& rs = Data1.Recordset();
+    // A row that was not saved stays, with what the operator typed.
+    if (!Data1.UpdateRecord()) return;
     // Boxes that show the same field again show what was saved.
-    if (Data1.UpdateRecord() && rs.hasCurrentRow()) {
+    if (rs.hasCurrentRow()) {
         Data1.UpdateControls();
         showTimeFormats();
     }
@@ -849,7 +856,7 @@ void frmSonvareDb::cmdRefresh_Click() {
     Snv1State& st = state();
     Recordset& rs = Data1.Recordset();
     if (!rs.hasCurrentRow()) return;
-    saveOperatorEdits();
+    if (!saveOperatorEdits()) return;
     const QString title = rs.value(song::Title).toText();
     FileBox box;
     box.DialogTitle = QStringLiteral("Title Repair Search");
@@ -875,7 +882,7 @@ void frmSonvareDb::cmdRefresh_Click() {
 
 void frmSonvareDb::GetQryScrn() {
     BusyPointer busy;
-    saveOperatorEdits();
+    if (!saveOperatorEdits()) return;
     Data1.setDatabaseName(state().DB_Path);
     const QString query = browse::sortQuery(Data1.Tag());
     bool ok = !query.isEmpty() && Data1.showList(query);
@@ -937,6 +944,7 @@ void frmSonvareDb::CmdPrevLetter_Click() {
 // Search
 
 void frmSonvareDb::prepareSearch(const QString& query, DBSearchList& shown, DBSearchList& hidden, bool lastRow) {
+    if (!saveOperatorEdits()) return;
     DFrame.setVisible(false);
     hidden.setVisible(false);
     shown.setVisible(true);
@@ -944,7 +952,6 @@ void frmSonvareDb::prepareSearch(const QString& query, DBSearchList& shown, DBSe
     bool ok = false;
     {
         BusyPointer busy;
-        saveOperatorEdits();
         Data1.setRecordSource(query);
         DataSearch.setRecordSource(query);
         ok = Data1.Refresh() && DataSearch.Refresh();
@@ -973,7 +980,6 @@ bool frmSonvareDb::landOn(long long recId) {
     Recordset& rs = Data1.Recordset();
     if (rs.isOpen() && rs.setBookmark(recId)) return true;
     // Not in the present list (a sort installed another): re-read it.
-    saveOperatorEdits();
     if (!Data1.Refresh()) return false;
     return Data1.Recordset().setBookmark(recId);
 }
@@ -985,6 +991,8 @@ void frmSonvareDb::searchChosen(DBSearchList& list, bool busy) {
     if (text.isEmpty()) return;
     const Recordset& rows = DataSearch.Recordset();
     if (!rows.isOpen() || rows.RecordCount() == 0) return;
+    // The list stays while the row shown has what cannot be saved.
+    if (!saveOperatorEdits()) return;
     const long long at = list.firstExact(text);
     bool ok = true;
     if (at >= 0) ok = landOn(rows.bookmarkAt(at));
@@ -1004,8 +1012,8 @@ void frmSonvareDb::CommandClone_Click() {
     BusyPointer busy;
     Snv1State& st = state();
     Recordset& rs = Data1.Recordset();
+    if (!saveOperatorEdits()) return;
     st.Clone_On = 1;
-    saveOperatorEdits();
     if (rs.hasCurrentRow()) st.Clone_RecID = rs.value(song::RecID).toInt();
     showCloneMark();
     CommandClone.setBackColor(kLightGreen);
@@ -1040,7 +1048,7 @@ void frmSonvareDb::Paste_Clone() {
 
 void frmSonvareDb::CmdFindClone_Click() {
     Recordset& rs = Data1.Recordset();
-    saveOperatorEdits();
+    if (!saveOperatorEdits()) return;
     Data1.Refresh();
     if (state().Clone_RecID >= 0) rs.setBookmark(state().Clone_RecID);
     SSTab1.setTab(1);
@@ -1082,6 +1090,8 @@ void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& nam
     Snv1State& st = state();
     Recordset& rs = Data1.Recordset();
     const bool wizardMode = st.Auto_Mode == 1 && AdWiz::isLoaded() && AdWiz::instance().Visible();
+    // The row shown is saved first; one that cannot be saved keeps the editor on it.
+    if (!saveOperatorEdits()) return;
     // One trap for every step: a refusal cancels the row begun, which no
     // later move may store.
     const bool added = Skip("Library editor: add", [&] {
@@ -1097,16 +1107,17 @@ void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& nam
                 "|*.asx;*.mpg;*.mpa;*.mpv;*.mov;*.mpeg;*.enc;*.m1v;*.mp2"
                 "|Video for Windows files (.avi)|*.avi|All files (*.*)|*.*");
             const QString chosen = ShowOpen(box);
+            // A cancelled box adds nothing and says nothing.
+            if (chosen.isEmpty()) return;
             Chk_UrlFile(chosen);
             if (st.File_Chk != QLatin1String("Good")) Fail(QStringLiteral("the shortcut was refused"));
-            fileName = chosen.isEmpty() ? QString() : StoredPath(chosen);
+            fileName = StoredPath(chosen);
         } else {
             fileName = StoredPath(st.Auto_File);
         }
         if (fileName.isEmpty()) Fail(QStringLiteral("no file"));
         const std::optional<QString> base = songadd::baseName(fileName);
         if (!base) Fail(QStringLiteral("no name left in ") + fileName);
-        saveOperatorEdits();
         if (!rs.AddNew()) Fail(rs.lastError());
         auto write = [&rs](int column, const Value& v) {
             if (!rs.setValue(column, v)) Fail(rs.lastError());
@@ -1157,6 +1168,10 @@ void frmSonvareDb::addSong(const std::optional<std::pair<QString, QString>>& nam
 
 void frmSonvareDb::Speed_Load() {
     Snv1State& st = state();
+    if (!saveOperatorEdits()) {
+        st.Auto_Mode = 0;
+        return;
+    }
     AdWiz& wiz = AdWiz::instance();
     int count = 0;
     // Every way out leaves the import stopped and its start button shown.
@@ -1341,7 +1356,7 @@ void frmSonvareDb::DJ_Imp() {
             return;
         }
         BusyPointer busy;
-        saveOperatorEdits();
+        if (!saveOperatorEdits()) return;
         // The rows go in as one transaction on a connection of their own,
         // written on a worker thread while the players, the playout tick and
         // the windows go on: an import that fails or is cut short (even by a

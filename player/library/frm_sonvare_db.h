@@ -340,8 +340,10 @@ private:
     void bindField(BoundControl* b);
     void bindText(TextBox& box, const char* field);
     void sortBy(const char* tag);
-    // Saves what the operator changed in the current row (no write when nothing changed).
-    void saveOperatorEdits();
+    // Saves what the operator changed in the current row (no write when
+    // nothing changed). False when a box holds what its field cannot take:
+    // Data1 has said so, nothing was written and the caller goes no further.
+    bool saveOperatorEdits();
     // Edits the current row of Data1 through fn and shows the row again.
     bool editRow(const std::function<void(Recordset&)>& fn);
     // Shows Length and Min Time Between Plays in their formats, as unchanged.

@@ -199,9 +199,9 @@ void frmSonvareDb::ClrAll_Click(int Index) {
                    .arg(QString::fromLatin1(charts[Index])),
                kRoleQuestion, QStringLiteral("Clear Charts")) != vbYes)
         return;
+    if (!saveOperatorEdits()) return;
     BusyPointer busy;
     PassRunning running(*this);
-    saveOperatorEdits();
     const recordtools::PassResult done = recordtools::clearChart(Data1.database(), columns[Index],
                                                                  running.progress(QStringLiteral("Clearing")));
     if (!done.ok) Notice("Library editor: chart clearing", done.error);
@@ -275,11 +275,11 @@ void frmSonvareDb::Command8_Click(int Index) {
     } else {
         return;
     }
+    if (!saveOperatorEdits()) return;
     recordtools::PassResult done;
     {
         BusyPointer busy;
         PassRunning running(*this);
-        saveOperatorEdits();
         done = recordtools::counterPass(Data1.database(), flags, running.progress(QStringLiteral("Clearing")));
         if (done.ok) {
             Recordset& rs = Data1.Recordset();
@@ -352,11 +352,11 @@ void frmSonvareDb::CmdRepAll_Click() {
                    QStringLiteral(")-- Continue?"),
                vbYesNo, title) != vbYes)
         return;
+    if (!saveOperatorEdits()) return;
     recordtools::PassResult done;
     {
         BusyPointer busy;
         PassRunning running(*this);
-        saveOperatorEdits();
         done = recordtools::repairDrive(Data1.database(), *from, *to, running.progress(QStringLiteral("Repairing")));
         // The row shown shows its new path.
         Data1.UpdateControls();

@@ -52,6 +52,8 @@ void dataFormUpdate(DataControl& data) {
     Skip("Data form: Update", [&] {
         if (!data.UpdateRecord()) Fail(data.lastError());
     });
+    // A row that cannot be written stays, as typed (the data control said why).
+    if (!data.refusedValues().isEmpty()) return;
     Skip("Data form: Update, row last changed", [&] {
         Recordset& rs = data.Recordset();
         if (rs.LastModified() < 0 || rs.bookmark() == rs.LastModified()) return;

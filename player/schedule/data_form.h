@@ -23,7 +23,8 @@ void dataFormAdd(DataControl& data);
 void dataFormDelete(DataControl& data);
 // Refresh: the record source runs again; the first row becomes current.
 void dataFormRefresh(DataControl& data);
-// Update: the bound controls' values go into the row, then the row last changed becomes current.
+// Update: the bound controls' values go into the row, then the row last changed becomes current;
+// a row the data control refuses to write (a box holding what its field cannot take) stays.
 void dataFormUpdate(DataControl& data);
 // Close: the normal pointer, and the window unloads.
 void dataFormClose(Form& window);

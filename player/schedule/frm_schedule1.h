@@ -86,6 +86,9 @@ private:
     void bindEditor();
     // Switches a yes/no field of the current row and writes it at once; null stays.
     void toggleFlag(const QString& field);
+    // Delete is offered on the tab "Schedule" while a stored row is current
+    // (not a new one waiting for its Update, nor an empty table).
+    void showDelete();
 
     void MarksTimer_Timer();
 

@@ -154,8 +154,8 @@ void frmSchedule1::datPrimaryRS_Reposition() {
         const bool always = rs.value(QStringLiteral("Name")).toText() == QLatin1String("Always");
         txtFields(1).setLocked(always);
         txtFields(2).setLocked(always);
-        cmdDelete.setVisible(false);
     });
+    Skip("frmSchedule1: Delete", [this] { showDelete(); });
     Skip("frmSchedule1: day of month", [&] { txtFields(6).setEnabled(!isYes(rs.value(QStringLiteral("DOMALL")))); });
     dataFormReposition(datPrimaryRS);
 }
@@ -198,9 +198,14 @@ void frmSchedule1::grdDataGrid_ButtonClick(int ColIndex) {
 
 void frmSchedule1::SSTab1_Click(int PreviousTab) {
     (void)PreviousTab;
-    const bool recordTab = SSTab1.Tab() == kRecordTab;
-    cmdAdd.setVisible(recordTab);
-    cmdDelete.setVisible(recordTab);
+    cmdAdd.setVisible(SSTab1.Tab() == kRecordTab);
+    showDelete();
+}
+
+void frmSchedule1::showDelete() {
+    const Recordset& rs = datPrimaryRS.Recordset();
+    cmdDelete.setVisible(SSTab1.Tab() == kRecordTab && rs.hasCurrentRow() &&
+                         rs.editMode() != Recordset::EditMode::AddNew);
 }
 
 void frmSchedule1::cmdAdd_Click() { dataFormAdd(datPrimaryRS); }

@@ -327,6 +327,9 @@ void frmSetup::Combo9_Click() { comboNumber(Combo9, &state().LP_Every); }
 
 bool frmSetup::saveRow() {
     if (datPrimaryRS.UpdateRecord()) return true;
+    // A box holding what its field cannot take: the data control has said so
+    // and the window keeps what the operator typed for correction.
+    if (!datPrimaryRS.refusedValues().isEmpty()) return false;
     const QString why = datPrimaryRS.lastError();
     // The window shows the row as it is stored, not the change that failed.
     switching_ = true;
@@ -337,7 +340,7 @@ bool frmSetup::saveRow() {
 }
 
 void frmSetup::Command1_Click() {
-    saveRow();
+    if (!saveRow() && !datPrimaryRS.refusedValues().isEmpty()) return;
     Unload();
 }
 

@@ -110,7 +110,8 @@ private:
     void bindControls();
     // The remote-use switch (a click on chkFields(1) while the window shows).
     void remoteSwitch();
-    // Writes the settings row's changed fields; reports a failure in a message.
+    // Writes the settings row's changed fields; reports a failure in a message (a box
+    // holding what its field cannot take is said by the data control, and stays as typed).
     bool saveRow();
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;

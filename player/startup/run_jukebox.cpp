@@ -60,16 +60,16 @@ void DJMain::runJukebox(bool unattended) {
 
     // Too few songs in the library editor's current view (fewer than 50, or
     // a view that cannot be read): the operator is sent to add more.
+    // Counted without moving the editor: a row the operator is editing there
+    // is neither written nor left by a start.
     frmSonvareDb& editor = frmSonvareDb::instance();
-    Recordset& rows = editor.Data1.Recordset();
-    rows.MoveFirst();
-    rows.MoveLast();
-    if (rows.AbsolutePosition() < 49 && unattended) {
+    const long long songs = editor.Data1.Recordset().RecordCount();
+    if (songs < 50 && unattended) {
         // Nobody to answer: the view may be readable again in a minute.
         RunRetry.setEnabled(true);
         return;
     }
-    if (rows.AbsolutePosition() < 49) {
+    if (songs < 50) {
         MsgBox(QStringLiteral(
                    "The Players will not run until you have at least 50 selections in the database.  Press OK to "
                    "AutoAdd more records"),

@@ -266,9 +266,12 @@ void frmStationMgr::SSTab1_Click(int PreviousTab) {
 
 void frmStationMgr::cmdAdd_Click() {
     Recordset& rs = datPrimaryRS.Recordset();
-    Skip("cmdAdd_Click: new record", [&] {
-        if (!rs.AddNew()) Fail(rs.lastError());
-    });
+    // Without a new record (the one shown holds what cannot be saved) the
+    // boxes keep what the operator typed.
+    if (!Skip("cmdAdd_Click: new record", [&] {
+            if (!rs.AddNew()) Fail(rs.lastError());
+        }))
+        return;
     Skip("cmdAdd_Click: name", [&] { txtFields(1).setText(QStringLiteral("Schedule") + Str(rs.RecordCount())); });
     // The scan fires no record without a next run date: a new one may run from today.
     Skip("cmdAdd_Click: next run", [this] { TBoxNextRun.setText(CDateText(Date())); });
@@ -285,6 +288,8 @@ void frmStationMgr::cmdUpdate_Click() {
     Skip("cmdUpdate_Click: save", [&] {
         if (!datPrimaryRS.UpdateRecord()) Fail(datPrimaryRS.lastError());
     });
+    // A record that cannot be saved stays, as typed (the data control said why).
+    if (!datPrimaryRS.refusedValues().isEmpty()) return;
     Skip("cmdUpdate_Click: last modified", [&] {
         if (!rs.setBookmark(rs.LastModified())) Fail(rs.lastError());
     });
@@ -625,8 +630,8 @@ void frmStationMgr::bindEditor() {
     for (const auto& t : texts) bind(std::make_unique<TextBoxBinding>(txtFields(t.index), QString::fromUtf8(t.field)));
     for (const CheckSpec& c : kChecks)
         bind(std::make_unique<CheckBoxBinding>(chkFields(c.index), QString::fromUtf8(c.field)));
-    bind(std::make_unique<ComboBoxBinding>(Combo2, QStringLiteral("STime")));
-    bind(std::make_unique<ComboBoxBinding>(Combo5, QStringLiteral("ETime")));
+    bind(std::make_unique<TimeComboBinding>(Combo2, QStringLiteral("STime")));
+    bind(std::make_unique<TimeComboBinding>(Combo5, QStringLiteral("ETime")));
     bind(std::make_unique<ComboBoxBinding>(Combo6, QStringLiteral("BlockPtyCnt")));
     bind(std::make_unique<TextBoxBinding>(TBoxStartDate, QStringLiteral("Start Date")));
     bind(std::make_unique<TextBoxBinding>(TBoxEndDate, QStringLiteral("End Date")));
@@ -649,35 +654,6 @@ void frmStationMgr::checkEntries(bool ask) {
         txtFields(1).setText(name);
         txtFields(2).setText(name);
     }
-    // A typed time or date that is none is not saved.
-    const struct {
-        const char* what;
-        std::function<QString()> text;
-        std::function<void(const QString&)> show;
-        int column;
-    } entries[] = {
-        {"start time", [this] { return Combo2.Text(); }, [this](const QString& t) { Combo2.setText(t); },
-         schedule_col::STime},
-        {"end time", [this] { return Combo5.Text(); }, [this](const QString& t) { Combo5.setText(t); },
-         schedule_col::ETime},
-        {"start date", [this] { return TBoxStartDate.Text(); }, [this](const QString& t) { TBoxStartDate.setText(t); },
-         schedule_col::StartDate},
-        {"end date", [this] { return TBoxEndDate.Text(); }, [this](const QString& t) { TBoxEndDate.setText(t); },
-         schedule_col::EndDate},
-        {"next run date", [this] { return TBoxNextRun.Text(); }, [this](const QString& t) { TBoxNextRun.setText(t); },
-         schedule_col::NextRunDate},
-    };
-    for (const auto& e : entries) {
-        const QString typed = e.text();
-        bool ok = true;
-        if (!typed.trimmed().isEmpty()) ParseDateText(typed, &ok);
-        if (ok) continue;
-        const Value stored = rs.value(e.column);
-        e.show(stored.isNull() ? QString() : CDateText(stored.toDouble()));
-        Notice("frmStationMgr: schedule editor", QStringLiteral("the ") + QString::fromUtf8(e.what) +
-                                                     QStringLiteral(" \"") + typed +
-                                                     QStringLiteral("\" is none; the stored value stays"));
-    }
 }
 
 bool frmStationMgr::editorTyping() const {
@@ -688,12 +664,12 @@ bool frmStationMgr::editorTyping() const {
 
 bool frmStationMgr::commitEditor() {
     checkEntries(false);
-    if (!datPrimaryRS.UpdateRecord()) {
+    if (datPrimaryRS.UpdateRecord()) return true;
+    // A box holding what its field cannot take is logged by the data control, once while it stands.
+    if (datPrimaryRS.refusedValues().isEmpty())
         Notice("Sch_Scan",
                QStringLiteral("the schedule shown in the editor cannot be saved: ") + datPrimaryRS.lastError());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void frmStationMgr::cmdDelete_Click() {

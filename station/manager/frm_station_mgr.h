@@ -389,8 +389,7 @@ private:
     void placeEditor();
     void bindEditor();
     // Before the editor's record is saved: an emptied name is asked for (or,
-    // unattended, given its default), a typed time or date that is none shows
-    // the stored value again.
+    // unattended, given its default).
     void checkEntries(bool ask);
     // Moves a date box by the spinner's step.
     void spinDate(UpDown& spinner, TextBox& box);

@@ -2,13 +2,19 @@
 
 #include <QAction>
 #include <QWidget>
+#include <functional>
 
 #include "platform/controls.h"
 #include "platform/datacontrol.h"
 #include "platform/datanavigator.h"
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/event.h"
 #include "platform/form.h"
 #include "platform/recordsetmodel.h"
+#include "platform/timer.h"
 #include "tests/platform/dbtestutil.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace snv {
 
@@ -21,16 +27,19 @@ public:
     TextBox txtTitle{this};
     CheckBox chkFine{this};
     ComboBox cboPlays{this};
+    TextBox txtPlayed{this};
     DataControl Data1{this};
     TextBoxBinding bTitle{txtTitle, "title"};
     CheckBoxBinding bFine{chkFine, "Fine"};
     ComboBoxBinding bPlays{cboPlays, "Plays"};
+    TextBoxBinding bPlayed{txtPlayed, "Played"};
     int titleChanges = 0;
     SongWindow() {
         txtTitle.Change = [this] { ++titleChanges; };
         Data1.bind(&bTitle);
         Data1.bind(&bFine);
         Data1.bind(&bPlays);
+        Data1.bind(&bPlayed);
         Data1.setRecordSource("Songs");
     }
 };
@@ -115,13 +124,126 @@ TEST_F(DataControlTest, BoundControlsShowTheRowAndAreSavedWhenTheCursorMoves) {
     EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "Uno");
     EXPECT_EQ(db.scalar("SELECT Fine FROM Songs WHERE ID = 1")->toInt(), 0);
     EXPECT_EQ(plays("Uno"), 8);
+}
 
-    // A value that does not fit its field is not stored; the move still happens.
+// A box holding what its field cannot take keeps the whole row from being
+// written and the cursor on it, whatever would have left it; the boxes keep
+// what was typed until it is corrected.
+TEST_F(DataControlTest, ARowWithAValueItsFieldCannotTakeIsNeitherWrittenNorLeft) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    Recordset& rs = w.Data1.Recordset();
+    const struct {
+        const char* action;
+        std::function<bool()> run;
+    } actions[] = {
+        {"MoveNext", [&] { return rs.MoveNext(); }},
+        {"MovePrevious", [&] { return rs.MovePrevious(); }},
+        {"AddNew", [&] { return rs.AddNew(); }},
+        {"bookmark", [&] { return rs.setBookmark(3); }},
+        {"UpdateRecord", [&] { return w.Data1.UpdateRecord(); }},
+        {"arrow",
+         [&] {
+             w.Data1.navigator()->last();
+             return rs.AbsolutePosition() == 2;
+         }},
+    };
+    const struct {
+        TextBox* box;
+        ComboBox* combo;
+        const char* typed;
+        const char* said;
+    } values[] = {
+        {nullptr, &w.cboPlays, "many", "Plays: 'many' is not a whole number"},
+        {&w.txtPlayed, nullptr, "yesterday", "Played: 'yesterday' is not a date or time (m/d/yyyy h:mm:ss AM)"},
+    };
+    ASSERT_TRUE(rs.MoveNext());
+    for (const auto& v : values)
+        for (const auto& a : actions) {
+            SCOPED_TRACE(std::string(a.action) + " with " + v.typed);
+            w.txtTitle.setText("Deux");
+            if (v.box) v.box->setText(v.typed);
+            else v.combo->setText(v.typed);
+            EXPECT_FALSE(a.run());
+            EXPECT_EQ(rs.AbsolutePosition(), 1);
+            EXPECT_EQ(rs.editMode(), Recordset::EditMode::None);
+            EXPECT_EQ(w.txtTitle.Text(), "Deux");
+            EXPECT_EQ(v.box ? v.box->Text() : v.combo->Text(), v.typed);
+            EXPECT_TRUE(w.bTitle.DataChanged());
+            EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 2")->toText(), "Two");
+            EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs")->toInt(), 3);
+            ASSERT_EQ(w.Data1.refusedValues().size(), 1);
+            EXPECT_EQ(w.Data1.lastError(), v.said);
+            w.Data1.UpdateControls();
+        }
+
+    // Corrected, the row is written whole on the way out.
+    w.txtTitle.setText("Deux");
     w.cboPlays.setText("many");
-    ASSERT_TRUE(w.Data1.Recordset().MoveNext());
-    EXPECT_EQ(plays("Two"), 0);
-    EXPECT_FALSE(w.Data1.lastError().isEmpty());
+    w.txtPlayed.setText("yesterday");
+    EXPECT_FALSE(rs.MoveNext());
+    EXPECT_EQ(w.Data1.refusedValues().size(), 2);
+    w.cboPlays.setText("12");
+    w.txtPlayed.setText("6/14/2024 10:30 PM");
+    ASSERT_TRUE(rs.MoveNext());
     EXPECT_EQ(w.txtTitle.Text(), "Three");
+    EXPECT_TRUE(w.Data1.refusedValues().isEmpty());
+    EXPECT_EQ(plays("Deux"), 12);
+    EXPECT_NEAR(db.scalar("SELECT Played FROM Songs WHERE ID = 2")->toDouble(),
+                DateSerial(2024, 6, 14) + TimeSerial(22, 30, 0), kOneSecond / 10);
+
+    // A row being deleted is not written first, so nothing holds it back.
+    w.cboPlays.setText("many");
+    ASSERT_TRUE(rs.Delete());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs")->toInt(), 2);
+}
+
+// The refusal is said in a box to the operator, in the log to nobody else:
+// a tick, also one that comes while the operator's box is open, never opens
+// one.
+TEST_F(DataControlTest, ARefusedRowIsSaidInABoxOnlyToTheOperator) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    Recordset& rs = w.Data1.Recordset();
+    w.txtTitle.setText("Uno");
+    w.cboPlays.setText("1:2x");
+    w.txtPlayed.setText("soon");
+    w.bPlayed.setExpects("a day (m/d/yyyy)");
+    Timer tick([&] { rs.MoveNext(); });
+    const QString said =
+        "Plays: '1:2x' is not a whole number\r\nPlayed: 'soon' is not a day (m/d/yyyy)\r\n\r\n"
+        "Nothing of this record was saved. Correct the value and save again.";
+    {
+        ScriptedDialogs boxes;
+        SkipLog log;
+        rs.MoveNext();
+        tick.fire();
+        runEvent([&] { tick.fire(); });
+        EXPECT_TRUE(boxes.shown().empty());
+        // Logged once while it stands.
+        EXPECT_EQ(log.entries().filter("Plays: '1:2x' is not a whole number; Played: 'soon'").size(), 1);
+    }
+    {
+        ScriptedDialogs boxes;
+        boxes.answerMsgBox(vbOK, "Not Saved").whileOpen([&](const ScriptedDialogs::Box&) { tick.fire(); });
+        runEvent([&] { rs.MoveNext(); });
+        boxes.verifyDone();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, said);
+        EXPECT_EQ(boxes.shown()[0].style, vbOKOnly + vbExclamation);
+    }
+    EXPECT_EQ(rs.AbsolutePosition(), 0);
+    EXPECT_EQ(w.txtTitle.Text(), "Uno");
+
+    // A window that unloads goes without the row, and says so.
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Nothing of this record was saved.");
+    runEvent([&] { EXPECT_TRUE(w.Unload()); });
+    boxes.verifyDone();
+    EXPECT_FALSE(boxes.shown()[0].text.contains("Correct the value"));
+    EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "One");
 }
 
 TEST_F(DataControlTest, ValidateMayKeepTheRowOrCancelTheMove) {

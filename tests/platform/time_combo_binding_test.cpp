@@ -65,13 +65,42 @@ TEST_F(TimeComboBindingTest, ShowsTheTimeOfDayAndStoresTheTypedTimeAsAValue) {
     EXPECT_EQ(w->Combo1.Text(), "11:45:00 PM");
 }
 
-TEST_F(TimeComboBindingTest, ATimeThatCannotBeReadIsRefusedByItsFieldAlone) {
-    w->Data1.Recordset().MoveNext();
-    w->Text1.setText("Deux");
-    w->Combo1.setText("quarter past");
-    w->Data1.Recordset().MoveNext();
-    EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 2")->toText(), "Deux");
-    EXPECT_DOUBLE_EQ(played(2), 0.5);
+// A time that cannot be read is refused, never replaced: not by the time
+// shown before, not by the new row's midnight; nothing of the row is written
+// and the box keeps the text for correction.
+TEST_F(TimeComboBindingTest, ATimeThatCannotBeReadKeepsTheWholeRowUnwritten) {
+    Recordset& rs = w->Data1.Recordset();
+    const long long before = db.scalar("SELECT count(*) FROM Songs")->toInt();
+    for (const char* typed : {"quarter past", "8.30 PM", "25:99 XM", "8.30"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(rs.MoveFirst());
+        ASSERT_TRUE(rs.MoveNext());
+        w->Text1.setText("Deux");
+        w->Combo1.setText(typed);
+        EXPECT_FALSE(rs.MoveNext());
+        EXPECT_EQ(w->Combo1.Text(), typed);
+        EXPECT_EQ(w->Text1.Text(), "Deux");
+        EXPECT_EQ(w->Data1.lastError(), QString("Played: '%1' is not a time (h:mm:ss AM)").arg(typed));
+        EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 2")->toText(), "Two");
+        EXPECT_DOUBLE_EQ(played(2), 0.5);
+        w->Data1.UpdateControls();
+
+        // A new row with such a time is not stored at all.
+        ASSERT_TRUE(rs.AddNew());
+        w->Text1.setText("Quatre");
+        w->Combo1.setText(typed);
+        EXPECT_FALSE(w->Data1.UpdateRecord());
+        EXPECT_EQ(rs.editMode(), Recordset::EditMode::AddNew);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM Songs")->toInt(), before);
+        rs.CancelUpdate();
+    }
+
+    // As typed once it can be read.
+    ASSERT_TRUE(rs.MoveFirst());
+    ASSERT_TRUE(rs.MoveNext());
+    w->Combo1.setText("8:30 PM");
+    ASSERT_TRUE(rs.MoveNext());
+    EXPECT_NEAR(played(2), TimeSerial(20, 30, 0), kOneSecond / 10);
 }
 
 }  // namespace snv

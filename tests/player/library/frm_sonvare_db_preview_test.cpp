@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/media_display.h"
 #include "platform/media_mpv.h"
@@ -191,6 +192,41 @@ TEST_F(PreviewTest, SetButtonsStoreThePlayersPositionWithItsFractions) {
     sched->runFor(2500);
     w.SetEnd_Click();
     EXPECT_EQ(column(id, song::EndPos), 12.75);
+}
+
+// A Set button pressed while a box holds what cannot be stored writes
+// neither the cue nor the edit: the operator is told and corrects it first.
+TEST_F(PreviewTest, SetButtonsWriteNothingOverAnEditThatCannotBeStored) {
+    const long long id = song("song.wav", 200, [](SongRow& r) {
+        r[song::StartPos] = Value(1.5);
+        r[song::EndPos] = Value(180);
+        r[song::Size] = Value(6);
+        r[song::MixOut] = Value(3);
+    });
+    frmSonvareDb& w = preview(id);
+    MediaPlayer& p = w.ActiveMoviePreview();
+    w.TestMixOut_Click();
+    p.pause();
+    p.setCurrentPosition(170.5);
+    for (CommandButton* b : {&w.SetStart, &w.SetEnd, &w.SetMixIn, &w.SetMixOut}) {
+        SCOPED_TRACE(b->Caption().toStdString());
+        w.txtFields(2).setText("Song (edit)");
+        w.Text2.setText("1:2x");
+        boxes.answerMsgBox(vbOK, "Length: '1:2x' is not a length (h:mm:ss)");
+        static_cast<QPushButton*>(b->widget())->click();
+        boxes.verifyDone();
+        EXPECT_EQ(w.txtFields(2).Text(), "Song (edit)");
+        EXPECT_EQ(w.Text2.Text(), "1:2x");
+        for (const auto& [ordinal, stored] :
+             {std::pair{song::StartPos, 1.5}, {song::EndPos, 180.0}, {song::Size, 6.0}, {song::MixOut, 3.0}})
+            EXPECT_EQ(column(id, ordinal), stored) << ordinal;
+    }
+    // Corrected, the cue is stored with the edit.
+    w.Text2.setText("0:03:20");
+    static_cast<QPushButton*>(w.SetEnd.widget())->click();
+    EXPECT_EQ(column(id, song::EndPos), 170.5);
+    EXPECT_NEAR(column(id, song::Length), TimeSerial(0, 3, 20), kOneSecond / 10);
+    EXPECT_EQ(w.Data1.Recordset().value(song::Title).toText(), "Song (edit)");
 }
 
 TEST_F(PreviewTest, TestEndFixesAMissingOrTooLargeEndCueAndPlaysTheLastTwentySeconds) {

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QThread>
 
 #include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/timer.h"
 #include "platform/media_mpv.h"
 #include "platform/media_sim.h"
 #include "platform/paths.h"
@@ -25,11 +28,13 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
 #include "tests/support/startup_fixture.h"
+#include "tests/support/typing.h"
 
 namespace snv {
 namespace {
 
 using selection::SongRow;
+using testing::typeOver;
 namespace fixtures = selection::fixtures;
 
 constexpr Color kNormal = 0x80000004;
@@ -514,6 +519,96 @@ TEST_F(FrmSonvareDbTest, BrowsingNeverRewritesARow) {
     again.Combo1.setText("02:15");
     again.cmdNext_Click();
     EXPECT_EQ(ClockHHMMSS(column(a, "Min Time Between Plays").toDouble()), "02:15:00");
+}
+
+// The operator's click on a button.
+void press(CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); }
+
+// A corrected title beside a box that cannot be stored: whatever the operator
+// presses to save or leave the record, a box names the box and the value,
+// the record stays with both boxes as typed, and nothing of it is stored.
+TEST_F(FrmSonvareDbTest, AnEditThatCannotBeStoredIsSaidAndStaysUntilItIsCorrected) {
+    add("First");
+    const long long id = add("Second");
+    add("Third");
+    frmSonvareDb& w = open();
+    ASSERT_TRUE(goTo(w, id));
+    const double length = column(id, "Length").toDouble();
+    const Value created = column(id, "CreationDate");
+    const long long maxDay = column(id, "Max Play Day").toInt();
+    ASSERT_NE(maxDay, 2);  // what Alt1 would write
+    state().Max_PreDay = 9;
+
+    const struct {
+        const char* pressed;
+        CommandButton* button;
+        TextBox* box;
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"Update", &w.cmdUpdate, &w.Text2, "1:2x", "Length: '1:2x' is not a length (h:mm:ss)"},
+        {"Update", &w.cmdUpdate, &w.Text2, "two min", "Length: 'two min' is not a length (h:mm:ss)"},
+        {"Update", &w.cmdUpdate, &w.Text2, "abc", "Length: 'abc' is not a length (h:mm:ss)"},
+        {"Update", &w.cmdUpdate, &w.txtFields(12), "yesterday",
+         "CreationDate: 'yesterday' is not a date or time (m/d/yyyy h:mm:ss AM)"},
+        {">", &w.cmdNext, &w.Text2, "1:2x", "Length: '1:2x' is not a length (h:mm:ss)"},
+        {"<", &w.CmdPrev, &w.Text2, "1:2x", "Length: '1:2x' is not a length (h:mm:ss)"},
+        {"Alt1", &w.CmpPst(0), &w.Text2, "1:2x", "Length: '1:2x' is not a length (h:mm:ss)"},
+        {"Save Alt7", &w.CmpPst(6), &w.Text2, "1:2x", "Length: '1:2x' is not a length (h:mm:ss)"},
+        {"Normal", &w.CmdNormal, &w.txtFields(12), "yesterday", "CreationDate: 'yesterday'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pressed) + " with " + c.typed);
+        const QString shown = c.box->Text();
+        typeOver(w.txtFields(2), "Second (live)");
+        typeOver(*c.box, c.typed);
+        boxes.answerMsgBox(vbOK, c.said);
+        press(*c.button);
+        boxes.verifyDone();
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().title, "Not Saved");
+        EXPECT_EQ(currentId(w), id);
+        EXPECT_EQ(w.Data1.Caption(), "Record: 2");
+        EXPECT_EQ(w.txtFields(2).Text(), "Second (live)");
+        EXPECT_EQ(c.box->Text(), c.typed);
+        EXPECT_EQ(column(id, "Title").toText(), "Second");
+        EXPECT_EQ(column(id, "Length").toDouble(), length);
+        EXPECT_TRUE(column(id, "CreationDate").same(created));
+        EXPECT_EQ(column(id, "Max Play Day").toInt(), maxDay);
+        EXPECT_EQ(state().Max_PreDay, 9);
+        // The next case starts from the stored record.
+        c.box->setText(shown);
+    }
+
+    // Corrected, Update stores both.
+    typeOver(w.txtFields(2), "Second (live)");
+    typeOver(w.Text2, "0:04:05");
+    press(w.cmdUpdate);
+    EXPECT_EQ(boxes.shown().size(), std::size(cases));
+    EXPECT_EQ(currentId(w), id);
+    EXPECT_EQ(column(id, "Title").toText(), "Second (live)");
+    EXPECT_EQ(ClockHHMMSS(column(id, "Length").toDouble()), "00:04:05");
+    EXPECT_EQ(w.Text2.Text(), "00:04:05");
+}
+
+// Nobody is at the editor when a tick or an automatic start reaches it: a
+// record it cannot store is logged, never put in a box, and stays as typed.
+TEST_F(FrmSonvareDbTest, AnEditThatCannotBeStoredOpensNoBoxWithoutTheOperator) {
+    const long long id = add("Song");
+    add("Other");
+    frmSonvareDb& w = open();
+    typeOver(w.Text2, "1:2x");
+    SkipLog log;
+    Timer tick([&w] {
+        w.cmdNext_Click();
+        w.cmdUpdate_Click();
+        w.CmpPst_Click(0);
+    });
+    tick.fire();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(log.entries().filter("Length: '1:2x' is not a length (h:mm:ss)").size(), 1);
+    EXPECT_EQ(currentId(w), id);
+    EXPECT_EQ(w.Text2.Text(), "1:2x");
 }
 
 TEST_F(FrmSonvareDbTest, AddingAidsFormatListMixDefaultsAndCategoryWindow) {

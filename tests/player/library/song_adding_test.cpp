@@ -196,12 +196,20 @@ TEST_F(SongAddingTest, NameWithoutSeparatorAsksBothQuestionsOfferingTheBaseName)
 
 TEST_F(SongAddingTest, FailuresShowTheMessageAndStoreNothing) {
     frmSonvareDb& w = open();
+    // A cancelled dialog is a cancel: no message, no row.
+    {
+        ScriptedDialogs boxes;
+        boxes.answerOpen("");
+        w.cmdAdd_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(rows().empty());
+    }
     struct Case {
         const char* name;
         std::function<void(ScriptedDialogs&)> script;
         std::function<void()> prepare;
     } cases[] = {
-        {"cancelled dialog", [](ScriptedDialogs& b) { b.answerOpen(""); }, [] {}},
         {"missing file", [&](ScriptedDialogs& b) { b.answerOpen(drives.filePath("d/gone - x.wav")); }, [] {}},
         {"mix box not a number", [&](ScriptedDialogs& b) { b.answerOpen(wav("a - b.wav")); },
          [&] { w.txtFields(9).setText("six"); }},

@@ -10,6 +10,7 @@
 #include "platform/event_queue.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "player/library/frm_sonvare_db.h"
 #include "player/playout/item_loader.h"
 #include "player/requests/request.h"
 #include "player/startup/dj_main.h"
@@ -277,6 +278,27 @@ TEST_F(RunJukeBoxTest, GivenUpStartIsTriedEachMinuteUntilTheFilesReturn) {
     EXPECT_NE(DJMain::instance().Caption(), PlayersStoppedMessage());
     EXPECT_FALSE(DJMain::instance().RunRetry.Enabled());
     boxes.verifyDone();
+}
+
+// The automatic start counts the library without moving the editor: a record
+// the operator left there with a box that cannot be stored neither stops the
+// start nor is written or left, and nobody is asked.
+TEST_F(RunJukeBoxTest, TheAutomaticStartLeavesARecordBeingEditedAlone) {
+    makeLibrary(plainSongs(50));
+    frmSonvareDb& editor = frmSonvareDb::instance();
+    editor.Show();
+    ASSERT_TRUE(editor.Data1.Recordset().Move(1));
+    editor.txtFields(2).setText("Song 2 (live)");
+    editor.Text2.setText("1:2x");
+    ScriptedDialogs boxes;  // no box
+    DJMain::instance().RunRetry.fire();
+    EXPECT_EQ(engineCalls, 6);
+    EXPECT_FALSE(DJMain::instance().RunRetry.Enabled());
+    EXPECT_EQ(editor.Data1.Recordset().AbsolutePosition(), 1);
+    EXPECT_EQ(editor.txtFields(2).Text(), "Song 2 (live)");
+    EXPECT_EQ(editor.Text2.Text(), "1:2x");
+    Database db = Database::open(state().DB_Path);
+    EXPECT_EQ(db.scalar("SELECT Title FROM Recordings1 WHERE RecID = 2")->toText(), "Song 2");
 }
 
 TEST_F(RunJukeBoxTest, GivingUpInsideTheTickTearsThePlayoutWindowDownOnlyAfterTheTick) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
@@ -100,8 +102,8 @@ TEST_F(FrmSchedule1EditorTest, EveryRowChangeSetsTheBoxesByTheNewRow) {
         EXPECT_EQ(w.txtFields(6).Enabled(), c.dayEnabled);
         EXPECT_EQ(w.txtFields(6).Visible(), c.dayShown);
         EXPECT_EQ(w.UpDown1.Visible(), c.dayShown);
-        // Every row change hides Delete, also on the tab "Schedule"; Add stays.
-        EXPECT_FALSE(w.cmdDelete.Visible());
+        // On the tab "Schedule" every stored row can be deleted; Add stays.
+        EXPECT_TRUE(w.cmdDelete.Visible());
         EXPECT_TRUE(w.cmdAdd.Visible());
         EXPECT_EQ(w.datPrimaryRS.Caption(),
                   "Record: " + QString::number(w.datPrimaryRS.Recordset().AbsolutePosition() + 1));
@@ -173,9 +175,10 @@ TEST_F(FrmSchedule1EditorTest, TheFiveButtonsAddStoreDeleteRefreshAndClose) {
     w.txtFields(1).setText("Jazz Brunch");
     w.DBCombo1.setText("Pop");
     w.cmdUpdate_Click();
-    // The new row is stored and becomes the current row.
+    // The new row is stored and becomes the current row, which can be deleted.
     EXPECT_EQ(names(), (QStringList{"Always", "Rock", "Jazz Brunch"}));
     EXPECT_EQ(w.txtFields(1).Text(), "Jazz Brunch");
+    EXPECT_TRUE(w.cmdDelete.Visible());
     EXPECT_EQ(w.datPrimaryRS.Recordset().value("Type1").toText(), "Pop");
 
     // Refresh runs the source again: the new row in its place by name.
@@ -251,25 +254,87 @@ TEST_F(FrmSchedule1EditorTest, TimesRoundTripThroughTheDatabaseAndUnreadableOnes
     EXPECT_EQ(w.Combo2.Text(), "11:45:00 PM");
     EXPECT_EQ(w.Combo5.Text(), "2:30:00 AM");
 
-    // A time that cannot be read keeps the stored one; the name typed with it is stored.
+    // A time that cannot be read keeps the whole row from being stored, the name typed with it too.
     w.Combo5.setText("half past two");
     w.txtFields(1).setText("Rock Late");
     w.cmdUpdate_Click();
-    EXPECT_EQ(stored(rock, "Name"), "Rock Late");
+    EXPECT_EQ(stored(rock, "Name"), "Rock");
+    EXPECT_EQ(w.Combo5.Text(), "half past two");
+    EXPECT_EQ(w.txtFields(1).Text(), "Rock Late");
     EXPECT_NEAR(db.scalar(QStringLiteral("SELECT ETime FROM Schedule WHERE ID = %1").arg(rock))->toDouble(),
                 TimeSerial(2, 30, 0), kOneSecond / 10);
 }
 
-TEST_F(FrmSchedule1EditorTest, ARowThatCannotBeWrittenShowsNoMessageAndTheMoveGoesOn) {
+// The operator's Update of an end time the box cannot read: a box says so,
+// the record stays with the text for correction, and nothing else is
+// stored in its place (not the time before, not midnight on a new record).
+TEST_F(FrmSchedule1EditorTest, AnEndTimeThatCannotBeReadIsSaidAndKeptForCorrection) {
+    ScriptedDialogs boxes;
+    const long long rock = addSchedule("Rock", "ETime = 0.9993");
+    frmSchedule1& w = frmSchedule1::instance();
+    w.Show();
+    w.SSTab1.setTab(0);
+    ASSERT_TRUE(browseTo(w, "Rock"));
+    const auto press = [](CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); };
+    const auto endTime = [&](long long id) {
+        return db.scalar(QStringLiteral("SELECT ETime FROM Schedule WHERE ID = %1").arg(id))->toDouble();
+    };
+    for (const char* typed : {"8.30 PM", "25:99 XM"}) {
+        SCOPED_TRACE(typed);
+        const QString said = QStringLiteral("ETime: '%1' is not a time (h:mm:ss AM)").arg(typed);
+        w.Combo5.setText(typed);
+        boxes.answerMsgBox(vbOK, said);
+        press(w.cmdUpdate);
+        boxes.verifyDone();
+        EXPECT_EQ(w.Combo5.Text(), typed);
+        EXPECT_EQ(w.txtFields(1).Text(), "Rock");
+        EXPECT_DOUBLE_EQ(endTime(rock), 0.9993);
+        EXPECT_FALSE(Screen::Busy());
+        w.cmdRefresh_Click();  // the edit dropped, as the operator may
+        ASSERT_TRUE(browseTo(w, "Rock"));
+
+        // A new record with it is not stored at all.
+        press(w.cmdAdd);
+        w.txtFields(1).setText("Late");
+        w.Combo5.setText(typed);
+        boxes.answerMsgBox(vbOK, said);
+        press(w.cmdUpdate);
+        boxes.verifyDone();
+        EXPECT_EQ(names(), (QStringList{"Always", "Rock"}));
+        EXPECT_EQ(w.Combo5.Text(), typed);
+        EXPECT_FALSE(w.cmdDelete.Visible());
+        w.cmdRefresh_Click();
+        ASSERT_TRUE(browseTo(w, "Rock"));
+    }
+
+    // Stored as typed once it can be read; the new record stored can be deleted.
+    w.Combo5.setText("8:30 PM");
+    press(w.cmdUpdate);
+    EXPECT_NEAR(endTime(rock), TimeSerial(20, 30, 0), kOneSecond / 10);
+    EXPECT_EQ(w.Combo5.Text(), "8:30 PM");
+    press(w.cmdAdd);
+    w.txtFields(1).setText("Late");
+    w.Combo5.setText("11:00 PM");
+    press(w.cmdUpdate);
+    EXPECT_EQ(names(), (QStringList{"Always", "Rock", "Late"}));
+    EXPECT_EQ(w.txtFields(1).Text(), "Late");
+    EXPECT_TRUE(w.cmdDelete.Visible());
+    EXPECT_EQ(boxes.shown().size(), 4u);
+}
+
+// Left by code, not by the operator, a row that cannot be written stays as
+// typed and is logged without a box.
+TEST_F(FrmSchedule1EditorTest, ARowThatCannotBeWrittenKeepsTheEditorOnItWithoutABoxForCode) {
     ScriptedDialogs boxes;
     addSchedule("Rock");
     frmSchedule1& w = frmSchedule1::instance();
     ASSERT_TRUE(browseTo(w, "Rock"));
     w.txtFields(6).setText("the fifth");  // no number for DOM1
     SkipLog log;
-    w.datPrimaryRS.Recordset().MoveFirst();
-    EXPECT_EQ(w.txtFields(1).Text(), "Always");
-    EXPECT_TRUE(log.entries().isEmpty()) << log.entries().join('|').toStdString();
+    EXPECT_FALSE(w.datPrimaryRS.Recordset().MoveFirst());
+    EXPECT_EQ(w.txtFields(1).Text(), "Rock");
+    EXPECT_EQ(w.txtFields(6).Text(), "the fifth");
+    EXPECT_EQ(log.entries().filter("DOM1: 'the fifth' is not a whole number").size(), 1);
     EXPECT_FALSE(Screen::Busy());
     EXPECT_TRUE(boxes.shown().empty());
 }

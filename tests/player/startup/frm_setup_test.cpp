@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "player/startup/frm_setup.h"
@@ -115,6 +117,28 @@ TEST_F(FrmSetupTest, BoxesAndChoicesTakeEffectAtOnceAndReachDjbpIniWhenTheWindow
     EXPECT_EQ(lines.value(8), " 3");
     EXPECT_EQ(lines.value(10), " 2");
     EXPECT_EQ(rowField("Default Mix Out").toInt(), 2);  // the bound combo's choice
+}
+
+// Save And Close with a box its field cannot take: one box says which, the
+// window stays with what was typed, and nothing of the row is saved.
+TEST_F(FrmSetupTest, SaveAndCloseKeepsTheWindowOpenWhileABoxCannotBeStored) {
+    frmSetup& w = shown();
+    w.txtFields(1).setText("tomorrow");
+    w.Combo2.setText("12:35:00 AM");
+    boxes.answerMsgBox(vbOK, "Current Day: 'tomorrow' is not a date or time");
+    static_cast<QPushButton*>(w.Command1.widget())->click();
+    boxes.verifyDone();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(frmSetup::isLoaded());
+    EXPECT_EQ(w.txtFields(1).Text(), "tomorrow");
+    EXPECT_EQ(w.Combo2.Text(), "12:35:00 AM");
+    EXPECT_EQ(rowField("Time For New Day").toText(), "12:02:00 AM");
+
+    w.txtFields(1).setText("6/15/2024");
+    static_cast<QPushButton*>(w.Command1.widget())->click();
+    EXPECT_FALSE(frmSetup::isLoaded());
+    EXPECT_EQ(rowField("Time For New Day").toText(), "12:35:00 AM");
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 TEST_F(FrmSetupTest, AntiSkipInfoSaysWhatTheModeDoes) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <functional>
 #include <map>
 
@@ -269,23 +270,52 @@ TEST_F(EditorTest, AnEmptiedNameIsAskedForOnSaveAndGivenItsDefaultByTheScan) {
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
-TEST_F(EditorTest, ATypedTimeOrDateThatIsNoneIsNotSaved) {
+// A typed time or date that is none is said to the operator and kept for
+// correction; nothing of the record is saved meanwhile, nor the value stored
+// before put back in its place.
+TEST_F(EditorTest, ATypedTimeOrDateThatIsNoneIsSaidAndKeptUntilCorrected) {
     add(ScheduleRow::daily("a", kToday));
     frmStationMgr& w = load();
     EXPECT_EQ(w.Combo2.Text(), "9:00:00 PM");
     EXPECT_EQ(w.Combo2.ListCount(), 97);
     EXPECT_EQ(w.Combo2.List(1), "12:15:00 AM");
     EXPECT_EQ(w.Combo5.List(96), "11:59:59 PM");
-    SkipLog log;
-    w.Combo2.setText("soon");
-    w.Combo5.setText("10:30:00 PM");  // typed, a time
-    w.TBoxNextRun.setText("6/31/2024");
-    w.cmdUpdate.Click();
-    EXPECT_EQ(w.Combo2.Text(), "9:00:00 PM");
-    EXPECT_EQ(w.TBoxNextRun.Text(), "6/15/2024");
-    EXPECT_DOUBLE_EQ(TimePart(column("a", "STime").toDouble()), TimeSerial(21, 0, 0));
-    EXPECT_DOUBLE_EQ(TimePart(column("a", "ETime").toDouble()), TimeSerial(22, 30, 0));
-    EXPECT_EQ(log.entries().filter("is none").size(), 2);
+    const auto press = [](CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); };
+    const struct {
+        ComboBox* combo;
+        TextBox* box;
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {&w.Combo5, nullptr, "8.30 PM", "ETime: '8.30 PM' is not a time (h:mm:ss AM)"},
+        {&w.Combo5, nullptr, "25:99 XM", "ETime: '25:99 XM' is not a time (h:mm:ss AM)"},
+        {&w.Combo2, nullptr, "soon", "STime: 'soon' is not a time (h:mm:ss AM)"},
+        {nullptr, &w.TBoxNextRun, "6/31/2024", "NextRunDate: '6/31/2024' is not a date or time (m/d/yyyy h:mm:ss AM)"},
+    };
+    ScriptedDialogs boxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.txtFields(1).setText("Evening");
+        if (c.combo) c.combo->setText(c.typed);
+        else c.box->setText(c.typed);
+        boxes.answerMsgBox(vbOK, c.said);
+        press(w.cmdUpdate);
+        boxes.verifyDone();
+        EXPECT_EQ(c.combo ? c.combo->Text() : c.box->Text(), c.typed);
+        EXPECT_EQ(w.txtFields(1).Text(), "Evening");
+        EXPECT_EQ(names(), QStringList{"a"});
+        EXPECT_DOUBLE_EQ(TimePart(column("a", "STime").toDouble()), TimeSerial(21, 0, 0));
+        EXPECT_DOUBLE_EQ(TimePart(column("a", "ETime").toDouble()), TimeSerial(22, 0, 0));
+        EXPECT_EQ(DatePart(column("a", "NextRunDate").toDouble()), kToday);
+        w.datPrimaryRS.UpdateControls();
+    }
+
+    // As typed once it is a time.
+    w.Combo5.setText("8:30 PM");
+    press(w.cmdUpdate);
+    EXPECT_EQ(boxes.shown().size(), std::size(cases));
+    EXPECT_DOUBLE_EQ(TimePart(column("a", "ETime").toDouble()), TimeSerial(20, 30, 0));
+    EXPECT_EQ(w.Combo5.Text(), "8:30:00 PM");
 }
 
 TEST_F(EditorTest, ATwoDigitYearTypedIntoADateBoxIsStoredInItsCentury) {
@@ -462,8 +492,10 @@ TEST_F(EditorTest, ARecordTheEditorCannotSaveIsLoggedAndTheStoredRecordsAreScann
     clock.set(kToday + TimeSerial(20, 30, 0));
     w.txtFields(6).setText("the 15th");  // no number
     SkipLog log;
+    ScriptedDialogs boxes;  // no box
     w.Sch_Scan();
-    EXPECT_EQ(log.entries().filter("cannot be saved").size(), 1);
+    w.Sch_Scan();  // the same refusal standing is not logged again
+    EXPECT_EQ(log.entries().filter("DOM1: 'the 15th' is not a whole number").size(), 1);
     EXPECT_TRUE(column("a", "RunningNow").toBool());
     EXPECT_EQ(state().Brk_State, 1);
     EXPECT_EQ(w.txtFields(6).Text(), "the 15th");  // the operator's entry stays
