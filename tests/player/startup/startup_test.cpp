@@ -506,15 +506,32 @@ TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppli
         ASSERT_TRUE(shell.waitForFinished(30000));
     }
 
-    setSetupColumn("Use Schedule", Value(false));
-    SkipLog log;
-    ScriptedDialogs boxes;  // nothing to tell
-    Main();
-    ASSERT_FALSE(programEnded());
-    EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(exists("djrestore.mdb"));
-    EXPECT_EQ(titles("dj1.mdb"), "restored");
-    EXPECT_EQ(titles("djlast.mdb"), "restored");
+    // The first start after the shell closed applies it and says so in the
+    // log, where the restore that waited was said; no note is shown any more.
+    // (A second restore, for the other kind of start.)
+    for (const bool autoStart : {false, true}) {
+        SCOPED_TRACE(autoStart ? "a start that runs the jukebox by itself" : "a start the operator runs");
+        const QString title = autoStart ? QStringLiteral("restored again") : QStringLiteral("restored");
+        if (autoStart) {
+            ASSERT_TRUE(CreateMusicDatabase(home.filePath("djrestore.mdb")));
+            Database d = Database::open(home.filePath("djrestore.mdb"), nullptr, Database::Sharing::Separate);
+            ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES (?1)", {Value(title)}));
+        }
+        setSetupColumn("Use Schedule", Value(autoStart));
+        SkipLog log;
+        ScriptedDialogs boxes;  // nothing to ask
+        Main();
+        ASSERT_FALSE(programEnded());
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_FALSE(frmSetup::isLoaded());
+        EXPECT_FALSE(exists("djrestore.mdb"));
+        EXPECT_EQ(titles("dj1.mdb"), title);
+        EXPECT_EQ(titles("djlast.mdb"), title);
+        EXPECT_EQ(log.entries().filter(RestoreAppliedText(state().DB_Path)).size(), 1)
+            << log.entries().join('\n').toStdString();
+        EXPECT_TRUE(log.entries().filter("NOT applied").isEmpty()) << log.entries().join('\n').toStdString();
+        endRun();
+    }
 }
 
 TEST_F(MainTest, ASecondInstallFolderNamingTheSameDatabaseLeavesItToTheFirstCopyUntilThatEnds) {
