@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -434,7 +435,8 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
 // library open (an idle connection, as the README invites): each start says
 // that the restore waits and names the shell's process, in a box, or, at a
 // start that runs the jukebox by itself, in the setup window's note without
-// a box. The first start after the shell closed applies it.
+// a box, behind the jukebox page. The first start after the shell closed
+// applies it and says so in the log.
 TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppliedOnceItCan) {
     installDatabases();
     ASSERT_TRUE(CreateMusicDatabase(home.filePath("djrestore.mdb")));
@@ -489,6 +491,10 @@ TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppli
                 EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
                 told = frmSetup::instance().lblNotice.Caption();
                 EXPECT_EQ(state().Run_Mode, 2) << "the note holds nothing: the jukebox still starts by itself";
+                // Nobody may be at the program: the jukebox page stays the
+                // window in front, the note open behind it.
+                QCoreApplication::processEvents();
+                EXPECT_EQ(QGuiApplication::focusWindow(), Request::instance().widget()->windowHandle());
             } else {
                 ASSERT_EQ(boxes.shown().size(), 1u);
                 EXPECT_EQ(boxes.shown()[0].title, "SNVMS DATABASE RESTORE PENDING");
