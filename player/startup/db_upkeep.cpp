@@ -29,9 +29,10 @@ QString CompactionFailedText(const QString& dbPath) {
            dbPath + QStringLiteral(" with one of the (djlast.mdb) backup files from your c:\\ktrvsnv folder");
 }
 
-UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock, QString* restoreWaits) {
+UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock, QString* restoreWaits, bool* restoreApplied) {
     Snv1State& st = state();
     if (restoreWaits) restoreWaits->clear();
+    if (restoreApplied) *restoreApplied = false;
     // Why a pending restore is not applied at this start, for the caller to tell.
     const auto restoreWaitsFor = [&](const QString& why) {
         if (restoreWaits && DatabaseFileExists(dbfile::Restore())) *restoreWaits = why;
@@ -111,6 +112,7 @@ UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock, QString* restor
                 notApplied = QStringLiteral("it cannot be copied over ") + active + QStringLiteral(": ") + why;
                 Fail(why);
             }
+            if (restoreApplied) *restoreApplied = true;
             if (!RemoveDatabaseFile(dbfile::Restore())) Fail(QStringLiteral("cannot delete ") + dbfile::Restore());
         });
         if (!notApplied.isEmpty()) restoreWaitsFor(notApplied);

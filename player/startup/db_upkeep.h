@@ -66,8 +66,10 @@ enum class UpkeepResult {
 // not run, or the copy fails), *restoreWaits says why, naming what holds the
 // database open where that is the reason ("process 1234 (sqlite3) has
 // c:\ktrvsnv\dj1.mdb open"); "" otherwise. The restore stays pending for
-// the next start.
-UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock, QString* restoreWaits = nullptr);
+// the next start. *restoreApplied says whether this upkeep put a pending
+// restore in the active database's place.
+UpkeepResult DB_Upkeep(InstanceLock& lock, DatabaseLock& dbLock, QString* restoreWaits = nullptr,
+                       bool* restoreApplied = nullptr);
 
 // The message shown when the database cannot be compacted.
 QString CompactionFailedText(const QString& dbPath);

@@ -267,6 +267,32 @@ void Main() {
         if (!DJMain::instance().Visible()) showMainWindow(st);
     });
 
+    // Settings made anew are told once in the setup window too, and so is a
+    // restore that waits at a start that opens no box. A start that runs the
+    // jukebox by itself may have nobody at the program: its note opens before
+    // the jukebox page, which then stands in front of it (a window shown
+    // later is put above), so the note waits behind the page and the playout
+    // window until someone reads and closes it. Any other start shows the
+    // note last, in front, to the operator who started it.
+    const bool startsByItself = st.Run_Mode == 2;
+    const auto showNotes = [&] {
+        QStringList notes;
+        if (settingsReset) notes << SettingsResetText();
+        if (const QString restore = RestorePendingNotice(); !restore.isEmpty()) notes << restore;
+        if (notes.isEmpty()) return;
+        Skip("Main: setup notes", [&] {
+            // The check boxes, bound as the window loads, set Run_Mode from the
+            // remote box alone: a start that runs the jukebox by itself still does.
+            const int runMode = st.Run_Mode;
+            frmSetup& setup = frmSetup::instance();
+            st.Run_Mode = runMode;
+            setup.ShowNotice(notes.join(QLatin1Char(' ')));
+            PlaceStandard(setup);
+            setup.Show();
+        });
+    };
+    if (startsByItself) showNotes();
+
     // 20. The request page.
     st.Dir_Name = QStringLiteral("SNVMS Direct");
     Skip("Main: Request shown", [] { Request::instance().setVisible(true); });
@@ -297,23 +323,7 @@ void Main() {
         Forms::unload<frmTypeLookup>();
     });
 
-    // Settings made anew are told once in the setup window too, and so is a
-    // restore that waits at a start that opens no box.
-    QStringList notes;
-    if (settingsReset) notes << SettingsResetText();
-    if (const QString restore = RestorePendingNotice(); !restore.isEmpty()) notes << restore;
-    if (!notes.isEmpty()) {
-        Skip("Main: setup notes", [&] {
-            // The check boxes, bound as the window loads, set Run_Mode from the
-            // remote box alone: a start that runs the jukebox by itself still does.
-            const int runMode = st.Run_Mode;
-            frmSetup& setup = frmSetup::instance();
-            st.Run_Mode = runMode;
-            setup.ShowNotice(notes.join(QLatin1Char(' ')));
-            PlaceStandard(setup);
-            setup.Show();
-        });
-    }
+    if (!startsByItself) showNotes();
 
     // The selection engine works through the windows' controls from now on.
     Skip("Main: selection engine", [&] {

@@ -42,6 +42,11 @@ QString RestorePendingText(const QString& why) {
                "close what holds it open, then start the program again.");
 }
 
+QString RestoreAppliedText(const QString& dbPath) {
+    return QStringLiteral("The database restore you ordered was applied at this start: ") + dbPath +
+           QStringLiteral(" now holds the restored library.");
+}
+
 namespace {
 
 // Whether the settings row names DB_Path (read from it, or saved in it).
@@ -187,7 +192,9 @@ bool Upkeep_Step(InstanceLock& lock, DatabaseLock& dbLock) {
         return true;
     }
     QString restoreWaits;
-    const UpkeepResult result = DB_Upkeep(lock, dbLock, &restoreWaits);
+    bool restored = false;
+    const UpkeepResult result = DB_Upkeep(lock, dbLock, &restoreWaits, &restored);
+    if (restored) Notice("Upkeep_Step", RestoreAppliedText(state().DB_Path));
     if (!restoreWaits.isEmpty()) tellRestorePending(restoreWaits);
     if (result != UpkeepResult::CompactionFailed) return true;
     frmSetup& setup = frmSetup::instance();

@@ -61,9 +61,12 @@ bool Read_Setup();
 // What the operator is told when the restore ordered in the setup window
 // (djrestore.mdb) is not applied at this start, and why.
 QString RestorePendingText(const QString& why);
+// What the log says at the start that applies it.
+QString RestoreAppliedText(const QString& dbPath);
 
 // Start-up step 9 (call it only when Run_Mode is not 1): the upkeep
-// (db_upkeep.h). A pending restore that it does not apply is said in the
+// (db_upkeep.h). A pending restore that it applies is said in the log
+// (RestoreAppliedText). A pending restore that it does not apply is said in the
 // log and to the operator (RestorePendingText): in a box ("SNVMS DATABASE
 // RESTORE PENDING"), or, at a start that runs the jukebox by itself
 // (Run_Mode 2), which opens no box, through RestorePendingNotice for the

@@ -339,8 +339,13 @@ void frmStationMgr::Combo7_Click() {
 
 void frmStationMgr::Form_Unload(int& Cancel) {
     SnvstState& st = state();
-    // 1. Broadcasting: the broadcaster has to be stopped and closed first.
-    if ((EncRep::isLoaded() && EncRep::instance().Visible()) || st.Enc_On == 1) {
+    // 1. Broadcasting: the broadcaster has to be stopped and closed first. A
+    // stream that is starting, or that went off the air by itself and waits
+    // for its next try, counts as broadcasting: it is on the air by itself
+    // moments later, and a close deferred meanwhile would then wait for the
+    // operator's stop after promising to close by itself.
+    if ((EncRep::isLoaded() && EncRep::instance().Visible()) || st.Enc_On == 1 || st.Stream.starting ||
+        st.Stream.retrying) {
         const QString refused = QStringLiteral(
             "You must close the Stop Broadcasting and close the encoder window first");
         // The main tick's deferred close runs unattended: it logs (once) instead of asking.

@@ -11,7 +11,8 @@
 // automatic web status update is on and notes a pending automatic broadcast.
 //
 // Closing (close box, Close button, the deferred close of the main tick):
-// refused while the broadcaster window shows or the station broadcasts;
+// refused while the broadcaster window shows or the station broadcasts (a
+// stream starting or waiting for its next try included);
 // deferred while the "ON THE AIR!" label shows or the player files are
 // being published (two questions, the second of which may end the program);
 // else the program ends. The wizard's Done closes without a question: it

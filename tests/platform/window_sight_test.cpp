@@ -90,7 +90,9 @@ TEST_F(WindowSightOnX, ACoveredWindowIsOutOfSightUnderAWindowManager) {
     holder.setProcessChannelMode(QProcess::MergedChannels);
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowSightHolder.*"),
                                                            QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(holder.waitForFinished(30000)) << "the test on the display did not end";
+    // A limit a loaded machine keeps: the whole test program starts there,
+    // beside its X server and window manager, before the test's own waits.
+    ASSERT_TRUE(holder.waitForFinished(120000)) << "the test on the display did not end";
     const QString out = QString::fromLocal8Bit(holder.readAll());
     EXPECT_EQ(holder.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();

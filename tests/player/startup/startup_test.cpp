@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -434,7 +435,8 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
 // library open (an idle connection, as the README invites): each start says
 // that the restore waits and names the shell's process, in a box, or, at a
 // start that runs the jukebox by itself, in the setup window's note without
-// a box. The first start after the shell closed applies it.
+// a box, behind the jukebox page. The first start after the shell closed
+// applies it and says so in the log.
 TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppliedOnceItCan) {
     installDatabases();
     ASSERT_TRUE(CreateMusicDatabase(home.filePath("djrestore.mdb")));
@@ -489,6 +491,10 @@ TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppli
                 EXPECT_TRUE(frmSetup::instance().lblNotice.Visible());
                 told = frmSetup::instance().lblNotice.Caption();
                 EXPECT_EQ(state().Run_Mode, 2) << "the note holds nothing: the jukebox still starts by itself";
+                // Nobody may be at the program: the jukebox page stays the
+                // window in front, the note open behind it.
+                QCoreApplication::processEvents();
+                EXPECT_EQ(QGuiApplication::focusWindow(), Request::instance().widget()->windowHandle());
             } else {
                 ASSERT_EQ(boxes.shown().size(), 1u);
                 EXPECT_EQ(boxes.shown()[0].title, "SNVMS DATABASE RESTORE PENDING");
@@ -506,15 +512,32 @@ TEST_F(MainTest, ARestoreAStartCannotApplyIsSaidWithWhatHoldsTheDatabaseAndAppli
         ASSERT_TRUE(shell.waitForFinished(30000));
     }
 
-    setSetupColumn("Use Schedule", Value(false));
-    SkipLog log;
-    ScriptedDialogs boxes;  // nothing to tell
-    Main();
-    ASSERT_FALSE(programEnded());
-    EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(exists("djrestore.mdb"));
-    EXPECT_EQ(titles("dj1.mdb"), "restored");
-    EXPECT_EQ(titles("djlast.mdb"), "restored");
+    // The first start after the shell closed applies it and says so in the
+    // log, where the restore that waited was said; no note is shown any more.
+    // (A second restore, for the other kind of start.)
+    for (const bool autoStart : {false, true}) {
+        SCOPED_TRACE(autoStart ? "a start that runs the jukebox by itself" : "a start the operator runs");
+        const QString title = autoStart ? QStringLiteral("restored again") : QStringLiteral("restored");
+        if (autoStart) {
+            ASSERT_TRUE(CreateMusicDatabase(home.filePath("djrestore.mdb")));
+            Database d = Database::open(home.filePath("djrestore.mdb"), nullptr, Database::Sharing::Separate);
+            ASSERT_TRUE(d.executeNative("INSERT INTO Recordings1 (Title) VALUES (?1)", {Value(title)}));
+        }
+        setSetupColumn("Use Schedule", Value(autoStart));
+        SkipLog log;
+        ScriptedDialogs boxes;  // nothing to ask
+        Main();
+        ASSERT_FALSE(programEnded());
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_FALSE(frmSetup::isLoaded());
+        EXPECT_FALSE(exists("djrestore.mdb"));
+        EXPECT_EQ(titles("dj1.mdb"), title);
+        EXPECT_EQ(titles("djlast.mdb"), title);
+        EXPECT_EQ(log.entries().filter(RestoreAppliedText(state().DB_Path)).size(), 1)
+            << log.entries().join('\n').toStdString();
+        EXPECT_TRUE(log.entries().filter("NOT applied").isEmpty()) << log.entries().join('\n').toStdString();
+        endRun();
+    }
 }
 
 TEST_F(MainTest, ASecondInstallFolderNamingTheSameDatabaseLeavesItToTheFirstCopyUntilThatEnds) {

@@ -934,6 +934,88 @@ TEST_F(BroadcastMonitorTest, AStartUnderWayHoldsNothingAndStopWizardOrCloseEndIt
     }
 }
 
+// The station manager closed while its stream starts (the automatic start,
+// the operator's press with the broadcaster hidden) or while a lost stream
+// waits for its next try is refused as while broadcasting: that stream is on
+// the air by itself moments later. The broadcaster comes forward with its
+// Stop Broadcasting, no close is promised or left pending, and the stream
+// goes on the air as it would have.
+TEST_F(BroadcastMonitorTest, ClosingTheStationManagerWhileItsStreamStartsIsRefusedAsWhileBroadcasting) {
+    const char* const kStopFirst = "You must close the Stop Broadcasting and close the encoder window first";
+    const struct Case {
+        const char* name;
+        std::function<void()> begin;  // leaves a start under way, or a try waiting
+        double Pl_Step;               // player files due when the close comes
+    } cases[] = {
+        {"the automatic start", [this] { window().startAutomatically(QStringLiteral("1")); },
+         station::SnvstState::kPlIdle},
+        {"the automatic start, player files due", [this] { window().startAutomatically(QStringLiteral("1")); },
+         station::SnvstState::kPlDue},
+        {"the operator's press, the broadcaster hidden",
+         [this] {
+             script.firstOutputMs = 4000;  // within the limit of a press
+             window().Start28_Click();
+             window().Command3_Click();
+         },
+         station::SnvstState::kPlIdle},
+        {"a lost stream waiting for its next try",
+         [this] {
+             script.firstOutputMs = 0;
+             startQuietly(&EncRep::Start28_Click);
+             tick();
+             window().Command3_Click();
+             script.startFailure = "ffmpeg did not start: no capture device";
+             sim()->endByItself("ffmpeg ended by a signal");
+             EventQueue::deliverAll();
+             script.startFailure.clear();
+         },
+         station::SnvstState::kPlDue},
+    };
+    station::ScopedMainTickHooks quiet{{[] {}, [] {}, [] {}, [] {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = {};
+        script.firstOutputMs = 12000;
+        ScriptedDialogs boxes;
+        c.begin();
+        EncRep& w = window();
+        ASSERT_FALSE(w.Visible());
+        ASSERT_EQ(st().Enc_On, 0);
+        const bool retrying = w.restartTimer.Enabled();
+        ASSERT_TRUE(retrying || (sim() && sim()->firstOutput.Enabled()));
+        st().Pl_Step = c.Pl_Step;
+
+        boxes.answerMsgBox(vbOK, kStopFirst);
+        manager().cmdClose_Click();
+        boxes.verifyDone();
+        EXPECT_EQ(end.calls, 0);
+        ASSERT_TRUE(station::frmStationMgr::isLoaded());
+        EXPECT_NE(manager().WindowState(), vbMinimized);
+        EXPECT_FALSE(st().Close_Req);
+        EXPECT_TRUE(w.Visible());
+        EXPECT_TRUE(w.StopB.Visible());
+
+        // The stream goes on the air as it would have, and nothing closes.
+        if (retrying) {
+            clock.advanceMs(w.restartTimer.Interval());
+            w.restartTimer.fire();
+        } else {
+            clock.advanceMs(sim()->firstOutput.Interval());
+            sim()->firstOutput.fire();
+        }
+        EXPECT_EQ(st().Enc_On, 1);
+        for (int i = 0; i < 3; ++i) manager().Timer1.fire();
+        EXPECT_EQ(end.calls, 0);
+        EXPECT_TRUE(station::frmStationMgr::isLoaded());
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+
+        w.StopB_Click();
+        w.Unload();
+        Forms::flushUnloaded();
+    }
+}
+
 // The wizard owns the stream while it is open: opened while a lost stream
 // waits for its next try, it ends the tries and closes the broadcaster, so
 // nothing comes back on the air under it.
