@@ -32,6 +32,9 @@ struct SlotTable {
     std::array<double, kSlots + 1> Sl_MixOut{};
     std::array<bool, kSlots + 1> Sl_FadeIn{};
     std::array<bool, kSlots + 1> Sl_FadeOut{};
+    // Skipped (Skip_One): the item fades from the skip to its end, whatever
+    // its own mix-out lead, and no longer rises through its intro.
+    std::array<bool, kSlots + 1> Sl_Skipped{};
     std::array<double, kSlots + 1> Sl_Len{};  // play length as a date-time duration
 
     // Empties one slot to its start values.
