@@ -6,6 +6,8 @@
 #include <QString>
 #include <array>
 
+#include "shared/break_order.h"
+
 namespace snv {
 
 // Sl_State: what a slot holds.
@@ -167,7 +169,9 @@ struct Snv1State {
     QString Sm_Dropped;
     // When the order held was taken from djsm.ini (a full date-time).
     double Sm_TakenAt = 0;
-    // Why the held-break file could not be read, as last logged ("" once it
+    // The order held, as the file gave it (for the record of its drop).
+    BreakOrder Sm_Held;
+    // What is wrong with the held-break file, as last logged ("" once it
     // reads or is gone), so that it is said once.
     QString Sm_HeldUnread;
 

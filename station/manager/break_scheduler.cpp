@@ -1,6 +1,7 @@
 #include "station/manager/break_scheduler.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
 #include <QStringList>
@@ -337,28 +338,94 @@ void skipBreak(Recordset& rs, SnvstState& st, double today, double id, const QSt
                            QStringLiteral(" is skipped: ") + why);
 }
 
+// snv1's records of `order` written at `wrote`, the newest first.
+std::vector<BreakTake> takesOf(const BreakOrder& order, double wrote, const QString& takeFile) {
+    std::vector<BreakTake> takes;
+    if (wrote <= 0) return takes;
+    for (const BreakTake& t : ReadBreakTakes(takeFile))
+        if (SameBreakOrder(t.order, order) && clockSeconds(t.at) + 1 >= clockSeconds(wrote)) takes.push_back(t);
+    return takes;
+}
+
+// Whether snv1's record of takes has changed since last looked at while a
+// break it held is watched.
+bool heldTakesChanged(SnvstState& st, const QString& orderFile) {
+    if (st.Brk_Held.empty()) return false;
+    const QFileInfo file(BreakTakeBeside(orderFile));
+    const QString seen = file.exists() ? QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
+                                             QString::number(file.size())
+                                       : QString();
+    if (seen == st.Brk_TakesSeen) return false;
+    st.Brk_TakesSeen = seen;
+    return true;
+}
+
+// The break ordered last was taken and held: watched for a later drop.
+void watchHeld(SnvstState& st) {
+    auto& held = st.Brk_Held;
+    // An order the same as one watched (a fixed end date repeats the order
+    // day after day) replaces it.
+    std::erase_if(held, [&st](const SnvstState::HeldBreak& h) { return SameBreakOrder(h.order, st.Brk_Order); });
+    held.push_back({st.Brk_Id, st.Brk_Name, st.Brk_Order, st.Brk_Wrote, st.Brk_Until});
+    if (held.size() > static_cast<std::size_t>(kBreakTakesKept)) held.erase(held.begin());
+}
+
+// Breaks snv1 took and held, then let go before they started (its end came
+// while its tick was held, or while it was not running): each said once as
+// not run, its record no longer cued and marked for the editor.
+void heldLetGo(Recordset& rs, SnvstState& st, const std::map<double, long long>& positions, long long orderedPos,
+               const QString& orderFile) {
+    if (st.Brk_Held.empty()) return;
+    const QString takeFile = BreakTakeBeside(orderFile);
+    std::vector<SnvstState::HeldBreak> still;
+    for (const SnvstState::HeldBreak& h : st.Brk_Held) {
+        const std::vector<BreakTake> takes = takesOf(h.order, h.wrote, takeFile);
+        if (takes.empty() || !takes.front().dropped) {
+            still.push_back(h);
+            continue;
+        }
+        const QString why = QStringLiteral("snv1 let it go at ") + CDateText(takes.front().at) +
+                            QStringLiteral(", before it started");
+        if (h.id == st.Brk_Id && h.wrote == st.Brk_Wrote) {
+            orderedMissed(rs, st, orderedPos, why, QStringLiteral("let go unplayed"));
+            continue;
+        }
+        Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(h.name) + QStringLiteral(" did not run: ") +
+                               why + QStringLiteral(" (") + CDateText(h.until) + QLatin1Char(')'));
+        st.Sch_Missed[h.id] = QStringLiteral("let go unplayed");
+        const auto at = positions.find(h.id);
+        if (at != positions.end()) {
+            if (!rs.setAbsolutePosition(at->second)) Fail(rs.lastError());
+            if (yes(rs, col::RunningNow)) saveFields(rs, {{col::RunningNow, Value(false)}});
+        }
+    }
+    st.Brk_Held = std::move(still);
+}
+
 }  // namespace
 
 bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile) {
-    if (st.Brk_Name.isEmpty() || st.Brk_Seen <= 0) return false;
+    const bool takesChanged = heldTakesChanged(st, orderFile);
+    if (st.Brk_Name.isEmpty() || st.Brk_Seen <= 0) return takesChanged;
     const QFileInfo file(orderFile);
     if (file.exists() && !file.isDir()) {
         st.Brk_Seen = now;
-        return orderedOver(st, now);
+        return takesChanged || orderedOver(st, now);
     }
     st.Brk_Seen = 0;
     st.Brk_Taken = now;
     st.Brk_Take = st.kTakeUnknown;
-    // snv1's record of its take, when it is this order's (the same order,
-    // taken no earlier than it was written; the record's moment is cut to
-    // the second): when it was taken and whether the break was held. The
-    // station manager may not have looked for a while (stopped, or its tick
-    // held), so the moment it sees the order gone says little.
-    const std::optional<BreakTake> take = ReadBreakTake(BreakTakeBeside(orderFile));
-    if (take && st.Brk_Wrote > 0 && SameBreakOrder(take->order, st.Brk_Order) &&
-        clockSeconds(take->at) + 1 >= clockSeconds(st.Brk_Wrote)) {
-        st.Brk_Taken = take->at;
-        st.Brk_Take = take->dropped ? st.kTakeDropped : st.kTakeHeld;
+    // snv1's records of this order (the same order, no earlier than it was
+    // written; a record's moment is cut to the second), the newest first:
+    // when it was taken and whether the break was held (or held and let go
+    // since). The station manager may not have looked for a while (stopped,
+    // or its tick held), so the moment it sees the order gone says little.
+    const std::vector<BreakTake> takes = takesOf(st.Brk_Order, st.Brk_Wrote, BreakTakeBeside(orderFile));
+    if (!takes.empty()) {
+        st.Brk_Taken = takes.front().at;
+        const bool heldBefore = std::any_of(takes.begin() + 1, takes.end(),
+                                            [](const BreakTake& t) { return !t.dropped; });
+        st.Brk_Take = !takes.front().dropped ? st.kTakeHeld : heldBefore ? st.kTakeLetGo : st.kTakeDropped;
     }
     return true;
 }
@@ -380,9 +447,11 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
         bool runNow;
     };
     std::vector<Due> due;
-    long long orderedPos = -1;  // the record of the break ordered last
+    long long orderedPos = -1;              // the record of the break ordered last
+    std::map<double, long long> positions;  // of each record, by ID
     while (!rs.Eof() && rs.AbsolutePosition() <= n) {
         const double id = rs.value(col::ID).toDouble();
+        positions.emplace(id, rs.AbsolutePosition());
         const QString name = recordName(rs);
         sayScheduleStatus(st, rs, name, scheduleSetup(rs));
         if (st.Brk_Name.isEmpty() && yes(rs, col::RunningNow)) recallOrdered(st, rs, now, orderFile);
@@ -425,14 +494,24 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     if (!st.Brk_Name.isEmpty() && st.Brk_Taken > 0) {
         const bool dropped = st.Brk_Take == st.kTakeUnknown ? clockSeconds(st.Brk_Taken) >= momentSeconds(st.Brk_Until)
                                                             : st.Brk_Take == st.kTakeDropped;
-        if (dropped)
+        if (st.Brk_Take == st.kTakeLetGo) {
+            orderedMissed(
+                rs, st, orderedPos,
+                QStringLiteral("snv1 let it go at ") + CDateText(st.Brk_Taken) + QStringLiteral(", before it started"),
+                QStringLiteral("let go unplayed"));
+        } else if (dropped) {
             orderedMissed(rs, st, orderedPos,
                           QStringLiteral("snv1 took its order at ") + CDateText(st.Brk_Taken) +
                               QStringLiteral(", after the break's end"),
                           QStringLiteral("order taken after its end"));
+        } else if (st.Brk_Take == st.kTakeHeld) {
+            watchHeld(st);
+        }
         st.Brk_Taken = 0;
         st.Brk_Take = st.kTakeUnknown;
     }
+    // A break held before may have been let go since.
+    heldLetGo(rs, st, positions, orderedPos, orderFile);
 
     // A due break lying wholly within the break ordered last (ending with it
     // or before, when the main program takes the next order) cannot run:

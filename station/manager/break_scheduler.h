@@ -36,7 +36,10 @@
 // after its break's end, which it drops unplayed: its record of the take
 // (djtaken.ini, shared/break_order.h) says so, with the moment it took it;
 // without a record of this order (an older snv1), one first seen gone at or
-// after its break's end counts as such. A Run Now is always ordered
+// after its break's end counts as such. So is a break snv1 took and held but
+// let go before it started (its end came while its tick was held or while it
+// was not running): its record of takes says so later, and the breaks held
+// are watched for that (the last kBreakTakesKept). A Run Now is always ordered
 // in its turn. After a start of the station manager the break ordered
 // before is the record still cued (RunningNow), fired the day before its
 // NextRunDate.
@@ -135,11 +138,12 @@ void sayScheduleStatus(SnvstState& st, const Recordset& rs, const QString& name,
 // main tick, and at the start of each scan). True when the scan is due at
 // once: snv1 has taken it (the file is gone), so that the next break is
 // ordered now and its order waits before that break is due; or its break's
-// end has come with it still waiting. Once gone, snv1's record of the take
-// beside it (BreakTakeBeside), when it is of this order, gives the moment
-// of the take (Brk_Taken) and whether snv1 held the break or dropped the
-// order (Brk_Take); without one, Brk_Taken is the moment it was first seen
-// gone.
+// end has come with it still waiting; or snv1's record of takes has changed
+// while a break it held is watched. Once gone, snv1's records of the take
+// beside it (BreakTakeBeside), when of this order, give the moment of the
+// take (Brk_Taken) and whether snv1 held the break, dropped the order, or
+// held it and let it go since (Brk_Take); without one, Brk_Taken is the
+// moment it was first seen gone.
 bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile);
 
 // One scan over the records of rs (an open recordset of the table Schedule,

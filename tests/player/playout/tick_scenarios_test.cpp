@@ -251,6 +251,68 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
     }
 }
 
+// The operator's Break 90 s before a scheduled break and Resume 15 s later
+// (the chain's pause still to come, or reached meanwhile) leave the break
+// held: it starts at its time, fades the song on air, nothing is heard from
+// ten seconds into it to its end, and play goes on after it.
+TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItToRunAtItsTime) {
+    const struct {
+        const char* name;
+        int breakAt;  // seconds after the run; player 1 plays from 3.3 s to 183.3 s
+        bool paused;  // the chain paused at player 2 before Resume
+    } cases[] = {
+        {"the pause still to come", 150, false},
+        {"the chain paused meanwhile", 270, true},
+    };
+    int hour = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        resetState();
+        clock.set(DatePart(clock.now()) + TimeSerial(hour, 0, 0));
+        Snv1State& st = state();
+        st.Run_Mode = 0;
+        st.Log_Mode = 2;
+        st.DB_Path = home.filePath(QStringLiteral("dj%1.mdb").arg(hour));
+        QFile::remove(MapPath(HeldBreakPath()));
+        SimMediaPlayer::catalogue().clear();
+        nextSong = 0;
+        Request::instance();
+        library(60, 180);
+        startJukebox();
+        const double start = today(hour, 0, c.breakAt), end = start + 60 / kDaySeconds;
+        BreakOrder o = order(start, end);
+        o.Sm_Fade = true;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
+
+        ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= (c.breakAt - 90) * 1000; }));
+        page().Command7.setValue(true);  // Break
+        ASSERT_EQ(page().Command7.Caption(), "Resume");
+        run(15'000);
+        EXPECT_EQ(Ply_Objs(2).PlayState() == media::kPaused && st.Ply_Now == 2, c.paused);
+        page().Command7.setValue(true);  // Resume
+        EXPECT_EQ(page().Command7.Caption(), "Break");
+        EXPECT_EQ(st.Brk_Phase, 1) << "still held";
+        EXPECT_TRUE(QFile::exists(MapPath(HeldBreakPath())));
+
+        ASSERT_TRUE(run(120'000, [&] { return st.Brk_Phase == 2; }));
+        EXPECT_GT(sinceRun(), c.breakAt * 1000);
+        EXPECT_LE(sinceRun(), c.breakAt * 1000 + kTickMs);
+        const long long breakMs = sched.nowMs();
+        auto* onAir = static_cast<SimMediaPlayer*>(&Ply_Objs(st.Ply_Now));
+        ASSERT_EQ(onAir->PlayState(), media::kPlaying);
+        run(1'000);
+        EXPECT_LE(onAir->Volume(), -300) << "fading";
+        ASSERT_TRUE(run(70'000, [&] { return st.Brk_Phase != 2; }));
+        EXPECT_TRUE(SimMediaPlayer::audibleDuring(breakMs + 10'000, sched.nowMs()).empty());
+        EXPECT_GE(sinceRun(), (c.breakAt + 61) * 1000);
+        run(2'000);
+        EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty()) << "plays again";
+        ++hour;
+    }
+}
+
 // The chain holds for a break at the player after the one on air: the main
 // window goes on naming the song that is heard (and then the last one heard)
 // until the held player plays, whatever redraws the page meanwhile.
