@@ -82,6 +82,12 @@ struct SnvstState {
     double Sys_Boot = 0, Pgm_Rst = 0, Boot_Warn = 0;  // break end actions: reboot, restart, warn first
     double Brk_Date = 0;                              // break end date
     double Brk_End = 0;                               // break end time
+    // The schedule whose end actions are pending (its ID and name).
+    double Brk_ActId = 0;
+    QString Brk_ActName;
+    // The moment the end actions first found snv1 still running for a
+    // restart (0 when they have not): they wait a while for it to end.
+    double Rst_Wait = 0;
     // The break last ordered: no other is ordered while its order waits
     // untaken. Its schedule's name, ID and end (a date and time, 0 for none).
     QString Brk_Name;

@@ -286,6 +286,13 @@ void dropArmedBreak() {
     Skip("Break drop: next order", [] { SM_Check(); });
 }
 
+// The station manager restarts the program or the computer at the break's
+// end; the program goes now, asking nothing.
+void endForRestart() {
+    Skip("Break: intake settings", [] { playoutLinkHooks().saveIntakeSettings(); });
+    EndProgram();
+}
+
 // Seconds past its start from which a break's start is said to be late (it
 // starts at the first tick past its start).
 constexpr double kLateSeconds = 1.0;
@@ -330,15 +337,19 @@ bool Brk_TimeStep() {
             }
         }
     } else if (st.Brk_Phase == kBrkOn) {
+        // A restart or reboot break that reaches its end before its tenth
+        // tick (its order came in its last seconds) ends the program now,
+        // before the break would end.
+        if (st.Sm_Loaded > 0 && (st.Sm_Boot || st.Sm_Restart) && BreakEndReached(heldWindow(), Now())) {
+            endForRestart();
+            return true;
+        }
         if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now()) && !carryOver()) endBreak();
     }
 
     ++st.Tick_Cnt;
     if (st.Tick_Cnt == kBreakEndTicks && st.Brk_Phase == kBrkOn && (st.Sm_Boot || st.Sm_Restart)) {
-        // The station manager restarts the program or the computer at the
-        // break's end; the program goes now, asking nothing.
-        Skip("Break: intake settings", [] { playoutLinkHooks().saveIntakeSettings(); });
-        EndProgram();
+        endForRestart();
         return true;
     }
     if (st.Tick_Cnt >= kOrderPollTicks) {

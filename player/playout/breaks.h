@@ -100,8 +100,10 @@ constexpr int kOrderPollTicks = 150;
 //    panel shown or closed as the order says; the order's block-party
 //    values into TwoFor_On and Blk_Songs and saved (BP_Ini); Tick_Cnt 0.
 //    The end test waits for the next tick.
-//  - otherwise the end test, in phase 2 once the clock is more than a second
-//    past the break's end (BreakEndDue). When the order of the next break
+//  - otherwise, in phase 2, a restart or reboot break whose end has come
+//    ends the program (as on its tenth tick, below): one started in its last
+//    seconds would otherwise end first. Then the end test, once the clock is
+//    more than a second past the break's end (BreakEndDue). When the order of the next break
 //    waits and that break's start has come (or comes within two ticks), it
 //    is taken and the break carries over: phase 2 under the new order's
 //    settings and end (CD panel, block party, restart or reboot, Tick_Cnt

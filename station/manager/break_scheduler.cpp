@@ -138,6 +138,9 @@ bool armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
     st.Pgm_Rst = restart ? 1 : 0;
     st.Sys_Boot = boot ? 1 : 0;
     st.Boot_Warn = yes(rs, col::WarnBoot) ? 1 : 0;
+    st.Brk_ActId = rs.value(col::ID).toDouble();
+    st.Brk_ActName = recordName(rs);
+    st.Rst_Wait = 0;
     st.Brk_State = st.kBrkPending;
     return true;
 }
@@ -624,15 +627,16 @@ bool breakEndDue(const SnvstState& st, double now) { return endMoment(st.Brk_Dat
 
 namespace {
 
-// Starts snv1 for the end of the break, unless a copy still runs or none is installed.
-void restartMainProgram() {
+// Whether a copy of snv1 holds the install folder's instance lock.
+bool mainProgramRunning() {
     InstanceLock probe(QStringLiteral("snv1"));
-    if (!probe.tryLock() && probe.lastError().isEmpty()) {
-        Notice("Brk_EndCheck",
-               QStringLiteral("snv1 is still running at the end of the break; it is not started again"));
-        return;
-    }
+    if (!probe.tryLock() && probe.lastError().isEmpty()) return true;
     probe.unlock();
+    return false;
+}
+
+// Starts snv1 for the end of the break, unless none is installed.
+void startMainProgram() {
     if (!launcher().installed(QStringLiteral("snv1"))) {
         Notice("Brk_EndCheck", QStringLiteral("snv1 is not installed; it cannot be started at the end of the break"));
         return;
@@ -641,13 +645,39 @@ void restartMainProgram() {
         Notice("Brk_EndCheck", QStringLiteral("snv1 could not be started at the end of the break"));
 }
 
+// Why snv1 was still running at the end of a restart break.
+QString stillRunningWhy(const SnvstState& st, const QString& orderFile) {
+    const auto missed = st.Sch_Missed.find(st.Brk_ActId);
+    if (missed != st.Sch_Missed.end()) return QStringLiteral("its break did not run: ") + missed->second;
+    const QFileInfo file(orderFile);
+    if (st.Brk_Id == st.Brk_ActId && file.exists() && !file.isDir())
+        return QStringLiteral("snv1 had not taken its order");
+    return QStringLiteral("snv1 did not end itself in the break");
+}
+
 }  // namespace
 
-void runBreakEndActions(SnvstState& st) {
-    st.Brk_State = 0;
-    if (st.Sys_Boot == 1 && !systemReboot().reboot())
+void runBreakEndActions(SnvstState& st, double now, const QString& orderFile) {
+    // The reboot first, once.
+    if (st.Rst_Wait <= 0 && st.Sys_Boot == 1 && !systemReboot().reboot())
         Notice("Brk_EndCheck", QStringLiteral("the reboot at the end of the break was refused"));
-    if (st.Pgm_Rst == 1) restartMainProgram();
+    if (st.Pgm_Rst == 1) {
+        if (mainProgramRunning()) {
+            // snv1 ends itself in a restart break, at the latest at its end:
+            // waited for a while, the end check asking again at each tick.
+            if (st.Rst_Wait <= 0) st.Rst_Wait = now;
+            if ((now - st.Rst_Wait) * kDaySeconds < kRestartWaitSeconds) return;
+            Notice("Brk_EndCheck",
+                   QStringLiteral("the restart of snv1 at the end of the break ") + quoted(st.Brk_ActName) +
+                       QStringLiteral(" did not happen: snv1 was still running ") +
+                       QString::number(kRestartWaitSeconds) + QStringLiteral(" s after the break's end (") +
+                       stillRunningWhy(st, orderFile) + QStringLiteral("); it is not started again"));
+        } else {
+            startMainProgram();
+        }
+    }
+    st.Brk_State = 0;
+    st.Rst_Wait = 0;
 }
 
 }  // namespace snv::station

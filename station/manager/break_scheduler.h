@@ -60,10 +60,12 @@
 // The end check (each main tick while a break is pending) compares full
 // date-times, so an end missed while the tick was held is acted on at the
 // next tick. Its actions: the reboot request (a refusal is logged, not
-// retried), then the start of snv1 through the launcher, unless a copy of
-// snv1 still holds the install folder's instance lock (logged; that copy
-// would otherwise be asked by the new one whether to run twice) or snv1 is
-// not installed (logged, nothing shown).
+// retried), then the start of snv1 through the launcher, once no copy of
+// snv1 holds the install folder's instance lock (that copy would otherwise
+// be asked by the new one whether to run twice): a copy that has not ended
+// itself (its break started in its last seconds ends it only at its end) is
+// waited for a while; one that stays is logged with why, and no start
+// follows. Nor when snv1 is not installed (logged, nothing shown).
 
 #include <QString>
 #include <functional>
@@ -162,8 +164,16 @@ QString breakCountdown(const SnvstState& st, double now);
 // The pending break's end has come: Brk_Date at Brk_End is now or earlier.
 bool breakEndDue(const SnvstState& st, double now);
 
-// The end actions: Brk_State back to 0, the reboot request when asked, then
-// the start of snv1 when asked.
-void runBreakEndActions(SnvstState& st);
+// Seconds the end actions wait past a restart break's end for snv1 to end
+// itself: it does at the latest at the break's end, when the break started
+// in its last seconds.
+constexpr int kRestartWaitSeconds = 15;
+
+// The end actions at `now`: the reboot request when asked, then the start of
+// snv1 when asked, and Brk_State back to 0. While snv1 still runs the start
+// waits, Brk_State still pending (called again at each check), up to
+// kRestartWaitSeconds; then it is logged as not done, with why (its break
+// did not run, its order in `orderFile` untaken, or snv1 did not end itself).
+void runBreakEndActions(SnvstState& st, double now, const QString& orderFile);
 
 }  // namespace snv::station

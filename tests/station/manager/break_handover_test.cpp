@@ -287,17 +287,30 @@ TEST_F(BreakHandoverTest, ARestartBreakEndsTheMainProgramAndTheStationManagerSta
         // at once; the end is today's.
         {"fired late", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 10, 0), 150, 152.7, 600, 700},
         {"ending 23:59:59", TimeSerial(23, 40, 0), TimeSerial(23, 45, 0), TimeSerial(23, 59, 59), 0, 300, 1199, 1300},
+        // Fired 1.5 s before the break's end: the main program ends itself at
+        // the end, before the break would end; the station manager, finding it
+        // still running there, waits for it and starts it once it has gone.
+        {"fired in its last seconds", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 2, 10), 125.8, 128.5,
+         130, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         freshPrograms();
+        SkipLog log;
         const Run r = run(c.runAt, c.start, c.end, true, c.managerAfter, c.until);
         EXPECT_WITHIN_AFTER(r.brkStart, c.breakAt, 0.301);
-        // The main program ends itself about 3 s into the break.
-        EXPECT_NEAR(r.ended, r.brkStart + 2.7, 0.01);
-        ASSERT_EQ(r.starts.size(), 1u);
+        // The main program ends itself about 3 s into the break, or at its
+        // end when that comes first.
+        if (r.brkStart + 2.7 < c.endAt) {
+            EXPECT_NEAR(r.ended, r.brkStart + 2.7, 0.01);
+        } else {
+            EXPECT_WITHIN_AFTER(r.ended, c.endAt, 0.301);
+        }
+        ASSERT_EQ(r.starts.size(), 1u) << log.entries().join('\n').toStdString();
         EXPECT_WITHIN_AFTER(r.starts[0], c.endAt, 0.901);
+        EXPECT_GE(r.starts[0], r.ended);
         EXPECT_EQ(station::state().Brk_State, 0);
+        EXPECT_EQ(log.entries().filter("did not happen").size(), 0) << log.entries().join('\n').toStdString();
     }
 }
 
