@@ -387,8 +387,7 @@ void heldLetGo(Recordset& rs, SnvstState& st, const std::map<double, long long>&
             still.push_back(h);
             continue;
         }
-        const QString why = QStringLiteral("snv1 let it go at ") + CDateText(takes.front().at) +
-                            QStringLiteral(", before it started");
+        const QString why = QStringLiteral("snv1 let it go unplayed at ") + CDateText(takes.front().at);
         if (h.id == st.Brk_Id && h.wrote == st.Brk_Wrote) {
             orderedMissed(rs, st, orderedPos, why, QStringLiteral("let go unplayed"));
             continue;
@@ -498,10 +497,8 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
         const bool dropped = st.Brk_Take == st.kTakeUnknown ? clockSeconds(st.Brk_Taken) >= momentSeconds(st.Brk_Until)
                                                             : st.Brk_Take == st.kTakeDropped;
         if (st.Brk_Take == st.kTakeLetGo) {
-            orderedMissed(
-                rs, st, orderedPos,
-                QStringLiteral("snv1 let it go at ") + CDateText(st.Brk_Taken) + QStringLiteral(", before it started"),
-                QStringLiteral("let go unplayed"));
+            orderedMissed(rs, st, orderedPos, QStringLiteral("snv1 let it go unplayed at ") + CDateText(st.Brk_Taken),
+                          QStringLiteral("let go unplayed"));
         } else if (dropped) {
             orderedMissed(rs, st, orderedPos,
                           QStringLiteral("snv1 took its order at ") + CDateText(st.Brk_Taken) +

@@ -775,7 +775,8 @@ TEST_F(BreakHandoverTest, ABreakHeldAndLetGoBeforeItsStartIsSaidNotToHaveRun) {
         // The station manager says so, once, and the editor shows it.
         const QStringList missed = log.entries().filter("\"news\" did not run");
         EXPECT_EQ(missed.size(), 1) << said.toStdString();
-        for (const QString& line : missed) EXPECT_TRUE(line.contains("snv1 let it go at ")) << line.toStdString();
+        for (const QString& line : missed)
+            EXPECT_TRUE(line.contains("snv1 let it go unplayed at ")) << line.toStdString();
         EXPECT_EQ(log.entries().filter("did not run:").size(), 1) << said.toStdString();
         Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
         const double newsId = db.scalar("SELECT ID FROM Schedule WHERE Name = 'news'")->toDouble();
