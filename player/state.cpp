@@ -24,6 +24,7 @@ void SlotTable::clear(int slot) {
     Sl_MixOut[slot] = 0;
     Sl_FadeIn[slot] = false;
     Sl_FadeOut[slot] = false;
+    Sl_Skipped[slot] = false;
     Sl_Len[slot] = 0;
 }
 
@@ -39,6 +40,7 @@ void SlotTable::copyItem(int from, int to) {
     Sl_MixOut[to] = Sl_MixOut[from];
     Sl_FadeIn[to] = Sl_FadeIn[from];
     Sl_FadeOut[to] = Sl_FadeOut[from];
+    Sl_Skipped[to] = Sl_Skipped[from];
     Sl_Len[to] = Sl_Len[from];
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <array>
 
+#include "shared/break_order.h"
+
 namespace snv {
 
 // Sl_State: what a slot holds.
@@ -32,6 +34,9 @@ struct SlotTable {
     std::array<double, kSlots + 1> Sl_MixOut{};
     std::array<bool, kSlots + 1> Sl_FadeIn{};
     std::array<bool, kSlots + 1> Sl_FadeOut{};
+    // Skipped (Skip_One): the item fades from the skip to its end, whatever
+    // its own mix-out lead, and no longer rises through its intro.
+    std::array<bool, kSlots + 1> Sl_Skipped{};
     std::array<double, kSlots + 1> Sl_Len{};  // play length as a date-time duration
 
     // Empties one slot to its start values.
@@ -164,7 +169,9 @@ struct Snv1State {
     QString Sm_Dropped;
     // When the order held was taken from djsm.ini (a full date-time).
     double Sm_TakenAt = 0;
-    // Why the held-break file could not be read, as last logged ("" once it
+    // The order held, as the file gave it (for the record of its drop).
+    BreakOrder Sm_Held;
+    // What is wrong with the held-break file, as last logged ("" once it
     // reads or is gone), so that it is said once.
     QString Sm_HeldUnread;
 

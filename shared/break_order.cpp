@@ -184,21 +184,25 @@ const QLatin1String kTaken("Taken"), kDropped("Dropped");
 double wholeSecond(double v) { return LinearToDate(std::floor(DateToLinear(v) * kDaySeconds + 1e-6) / kDaySeconds); }
 }  // namespace
 
-bool WriteBreakTake(const BreakTake& take, const QString& path) {
+namespace {
+
+constexpr int kTakeLines = 26;
+
+QStringList takeLines(const BreakTake& take) {
     QStringList lines = BreakOrderLines(take.order);
     lines[24] = take.dropped ? kDropped : kTaken;
     lines[25] = QLatin1Char('[') + CDateText(wholeSecond(take.at)) + QLatin1Char(']');
-    return WriteLines(path, lines, ItemWriter::Mode::Replace, /*atomic=*/true);
+    return lines;
 }
 
-std::optional<BreakTake> ReadBreakTake(const QString& path) {
-    QFile f(MapPath(path));
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.readAll();
+// One record from its 26 lines; nothing when it is not whole.
+std::optional<BreakTake> parseTake(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
     std::optional<BreakOrder> order = ParseBreakOrder(bytes);
     if (!order) return std::nullopt;
     ItemReader reader = ItemReader::fromBytes(bytes);
-    QString items[26];
+    QString items[kTakeLines];
     for (QString& item : items)
         if (!reader.read(item)) return std::nullopt;
     BreakTake take;
@@ -214,6 +218,38 @@ std::optional<BreakTake> ReadBreakTake(const QString& path) {
     take.at = ParseDateText(inner, &ok);
     if (!ok || !inner.contains(QLatin1Char('/')) || !inner.contains(QLatin1Char(':'))) return std::nullopt;
     return take;
+}
+
+}  // namespace
+
+bool WriteBreakTake(const BreakTake& take, const QString& path) {
+    QStringList lines = takeLines(take);
+    for (const BreakTake& earlier : ReadBreakTakes(path)) {
+        if (lines.size() >= kTakeLines * kBreakTakesKept) break;
+        lines += takeLines(earlier);
+    }
+    return WriteLines(path, lines, ItemWriter::Mode::Replace, /*atomic=*/true);
+}
+
+std::vector<BreakTake> ReadBreakTakes(const QString& path) {
+    std::vector<BreakTake> takes;
+    const QString native = MapPath(path);
+    if (!QFileInfo(native).isFile()) return takes;
+    bool ok = false;
+    const QStringList lines = ReadLines(native, &ok);
+    if (!ok) return takes;
+    for (qsizetype at = 0; at + kTakeLines <= lines.size(); at += kTakeLines) {
+        std::optional<BreakTake> take = parseTake(lines.mid(at, kTakeLines));
+        if (!take) break;
+        takes.push_back(*take);
+    }
+    return takes;
+}
+
+std::optional<BreakTake> ReadBreakTake(const QString& path) {
+    const std::vector<BreakTake> takes = ReadBreakTakes(path);
+    if (takes.empty()) return std::nullopt;
+    return takes.front();
 }
 
 BreakOrderRead ReadBreakOrder(const QString& path) {

@@ -27,6 +27,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace snv {
 
@@ -93,18 +94,23 @@ bool RemoveBreakOrder(const QString& path = BreakOrderPath());
 // to 24 alike).
 bool SameBreakOrder(const BreakOrder& a, const BreakOrder& b);
 
-// djtaken.ini: the main program's record of the order it took last, kept
-// after the break has ended (the held-break file goes then), so that the
-// station manager, finding its order file gone, learns when the order was
-// taken and whether the break was held, even when it was not running at the
-// time. The order's lines 1 to 24 as in djsm.ini, then:
+// djtaken.ini: the main program's record of what became of the orders it
+// took last, kept after their breaks have ended (the held-break file goes
+// then), so that the station manager, finding its order file gone, learns
+// when the order was taken and whether the break was held, even when it was
+// not running at the time, and learns later still of a break held and then
+// let go unplayed. One record per event, the newest first, at most
+// kBreakTakesKept; each is the order's lines 1 to 24 as in djsm.ini, then:
 //
-//  25 Taken or Dropped (the order came after its break's end, nothing held)
-//  26 [the moment of the take] on the taker's clock, cut to the second
+//  25 Taken (the break is held), or Dropped (let go unplayed: the order came
+//     after its break's end, or a break held was let go before it started)
+//  26 [the moment of the event] on the taker's clock, cut to the second
 //
-// Written whole (temporary file and rename), before the order file is
-// deleted, so that a reader who finds the order gone finds its record.
+// Written whole (temporary file and rename), a take before the order file is
+// deleted, so that a reader who finds the order gone finds its record. A
+// reader of the first record alone reads the newest event.
 inline QString BreakTakePath() { return QStringLiteral("c:\\ktrvsnv\\djtaken.ini"); }
+constexpr int kBreakTakesKept = 8;
 
 // The record beside an order file given as a native path.
 QString BreakTakeBeside(const QString& orderFile);
@@ -117,12 +123,16 @@ struct BreakTake {
     bool operator==(const BreakTake&) const = default;
 };
 
-// Writes the record, the moment cut to its second; false when it could not
-// be written (an existing record is then left as it was).
+// Puts the record, the moment cut to its second, before those in the file
+// (the oldest beyond kBreakTakesKept go); false when it could not be written
+// (the file is then left as it was).
 bool WriteBreakTake(const BreakTake& take, const QString& path = BreakTakePath());
 
-// The record in the file; nothing when there is none or it is not whole.
+// The newest record in the file; nothing when there is none or it is not whole.
 std::optional<BreakTake> ReadBreakTake(const QString& path = BreakTakePath());
+
+// The records in the file, the newest first, up to the first that is not whole.
+std::vector<BreakTake> ReadBreakTakes(const QString& path = BreakTakePath());
 
 // The moments a break is held against the clock, as full date-times.
 //

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "shared/break_order.h"
 #include "station/broadcast/station_fields.h"
@@ -81,6 +82,12 @@ struct SnvstState {
     double Sys_Boot = 0, Pgm_Rst = 0, Boot_Warn = 0;  // break end actions: reboot, restart, warn first
     double Brk_Date = 0;                              // break end date
     double Brk_End = 0;                               // break end time
+    // The schedule whose end actions are pending (its ID and name).
+    double Brk_ActId = 0;
+    QString Brk_ActName;
+    // The moment the end actions first found snv1 still running for a
+    // restart (0 when they have not): they wait a while for it to end.
+    double Rst_Wait = 0;
     // The break last ordered: no other is ordered while its order waits
     // untaken. Its schedule's name, ID and end (a date and time, 0 for none).
     QString Brk_Name;
@@ -100,16 +107,31 @@ struct SnvstState {
     BreakOrder Brk_Order;
     double Brk_Wrote = 0;
     // What that record said once the order was gone: kTakeHeld, kTakeDropped
-    // (it came after its break's end), or kTakeUnknown (no record of it, as
-    // from an older snv1: judged by Brk_Taken).
-    static constexpr int kTakeUnknown = -1, kTakeHeld = 0, kTakeDropped = 1;
+    // (it came after its break's end), kTakeLetGo (held, then let go before
+    // it started), or kTakeUnknown (no record of it, as from an older snv1:
+    // judged by Brk_Taken).
+    static constexpr int kTakeUnknown = -1, kTakeHeld = 0, kTakeDropped = 1, kTakeLetGo = 2;
     int Brk_Take = kTakeUnknown;
+    // The breaks ordered that snv1 took and held, the newest last (at most
+    // kBreakTakesKept): a later record of a drop of one (snv1 let it go
+    // before it started) means it did not run.
+    struct HeldBreak {
+        double id = 0;
+        QString name;
+        BreakOrder order;
+        double wrote = 0;  // when its order was written
+        double until = 0;  // its end
+    };
+    std::vector<HeldBreak> Brk_Held;
+    // djtaken.ini as last looked at for them (its time and size), so that a
+    // change is looked into at once.
+    QString Brk_TakesSeen;
     // What the scan has logged of each schedule (by ID), so that it is said
     // once: why it will not run (with the record as it was), and what it
     // waits for.
     std::map<double, QString> Sch_Fault, Sch_Wait;
     // Schedules (by ID) whose last break did not run, and why, for the
-    // editor's status line: "order not taken", "skipped".
+    // editor's status line: "order not taken", "skipped", "let go unplayed".
     std::map<double, QString> Sch_Missed;
     // The order-write failure last logged ("" once a write succeeds).
     QString Sch_WriteFail;

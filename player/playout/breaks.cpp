@@ -6,6 +6,7 @@
 #include "platform/color.h"
 #include "platform/end.h"
 #include "platform/errors.h"
+#include "platform/itemfile.h"
 #include "platform/media.h"
 #include "platform/paths.h"
 #include "player/playout/form1.h"
@@ -23,11 +24,58 @@ namespace {
 // The break's start and end as a text for the log.
 QString breakSpan(const BreakWindow& w) { return CDateText(w.start) + QStringLiteral(" to ") + CDateText(w.end); }
 
+// The held-break file's place is taken by something that is not a file (a
+// folder): it cannot be read, written or removed while it is there.
+bool heldPlaceTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+// What is wrong with the held-break file, said once until it changes.
+void sayHeldFault(const QString& line) {
+    Snv1State& st = state();
+    if (line != st.Sm_HeldUnread) Notice("SM_Check", line);
+    st.Sm_HeldUnread = line;
+}
+
+QString heldPlaceLine(const QString& path) {
+    return QStringLiteral("the held break in ") + path +
+           QStringLiteral(
+               " cannot be read or kept: a folder is in its place; a break held is not kept for a later "
+               "start of the program until it is removed");
+}
+
+// The held-break file's line 25 once the break has started.
+const QLatin1String kHeldStarted("Started");
+
+// Keeps the order held in the held-break file for a later start: its lines
+// as in djsm.ini, line 25 saying whether the break has started.
+void keepHeldBreak(const BreakOrder& o, bool started) {
+    const QString path = MapPath(HeldBreakPath());
+    if (heldPlaceTaken(path)) {
+        sayHeldFault(heldPlaceLine(path));
+        return;
+    }
+    QStringList lines = BreakOrderLines(o);
+    if (started) lines[24] = kHeldStarted;
+    Skip("Break order: held-break file", [&] {
+        if (!WriteLines(path, lines, ItemWriter::Mode::Replace, /*atomic=*/true))
+            Fail(QStringLiteral("the held break cannot be kept in ") + path);
+    });
+}
+
+// Whether the held-break file says its break had started.
+bool heldBreakStarted(const QString& path) {
+    QString items[25];
+    return ReadItems(path, items) == 25 && items[24].trimmed().compare(kHeldStarted, Qt::CaseInsensitive) == 0;
+}
+
 // The order taken: held (Sm_Loaded 1, Brk_Phase 1) in the program's state and
 // kept in the held-break file for a later start.
-void holdOrder(const BreakOrder& o, const BreakWindow& window, double takenAt) {
+void holdOrder(const BreakOrder& o, const BreakWindow& window, double takenAt, bool started = false) {
     Snv1State& st = state();
     st.Sm_TakenAt = takenAt;
+    st.Sm_Held = o;
     st.Sm_Boot = o.Sm_Boot;
     st.Sm_Restart = o.Sm_Restart;
     st.Sm_NewDb = o.Sm_NewDb;
@@ -44,10 +92,7 @@ void holdOrder(const BreakOrder& o, const BreakWindow& window, double takenAt) {
     st.Sm_SetEnd = o.Sm_SetEnd;
     st.Sm_Loaded = 1;
     st.Brk_Phase = kBrkArmed;
-    Skip("Break order: held-break file", [&o] {
-        if (!WriteBreakOrder(o, MapPath(HeldBreakPath())))
-            Fail(QStringLiteral("the held break cannot be kept in ") + MapPath(HeldBreakPath()));
-    });
+    keepHeldBreak(o, started);
 }
 
 // The record of the take (or the drop) that outlives the break, for the
@@ -67,36 +112,42 @@ void removeOrderFile() {
 }
 
 // The break held when the program ended before (the held-break file is
-// there while one is held): held again while its end has not come.
-// True when it is.
+// there while one is held): held again while its end has not come. One
+// whose end has come is let go; when it had not started, it did not run,
+// and the record of takes says so. True when it is held again.
 bool recallHeldBreak() {
     const QString path = MapPath(HeldBreakPath());
+    if (heldPlaceTaken(path)) {
+        // Said once: the file is looked at on every tick while nothing is held.
+        sayHeldFault(heldPlaceLine(path));
+        return false;
+    }
     const BreakOrderRead read = ReadBreakOrder(path);
     Snv1State& st = state();
     if (read.status == BreakOrderStatus::NotReady) {
-        // Said once: the file is looked at on every tick while nothing is
-        // held, and one that cannot be removed (a folder in its place) stays.
-        const QString line = QStringLiteral("the held break in ") + path + QStringLiteral(" cannot be read (") +
-                             read.problem + QStringLiteral("); it is let go");
-        if (line != st.Sm_HeldUnread) Notice("SM_Check", line);
-        st.Sm_HeldUnread = line;
-        RemoveBreakOrder(path);
+        const bool removed = RemoveBreakOrder(path);
+        sayHeldFault(QStringLiteral("the held break in ") + path + QStringLiteral(" cannot be read (") + read.problem +
+                     (removed ? QStringLiteral("); it is let go") : QStringLiteral(") nor removed")));
         return false;
     }
     st.Sm_HeldUnread.clear();
     if (read.status == BreakOrderStatus::Missing) return false;
     const double now = Now();
     const BreakWindow window = BreakTimes(read.order, now);
+    const bool started = heldBreakStarted(path);
     if (BreakEndReached(window, now)) {
         Notice("SM_Check", QStringLiteral("the break from ") + breakSpan(window) +
-                               QStringLiteral(" held when the program ended is over"));
+                               (started ? QStringLiteral(" held when the program ended is over")
+                                        : QStringLiteral(" held when the program ended is over; it had not started "
+                                                         "and did not run")));
+        if (!started) recordTake(read.order, true, now);
         RemoveBreakOrder(path);
         return false;
     }
     Notice("SM_Check", QStringLiteral("the break from ") + breakSpan(window) +
                            QStringLiteral(" was held when the program ended; it holds again, and nothing plays "
                                           "before its end"));
-    holdOrder(read.order, window, st.Sm_TakenAt);
+    holdOrder(read.order, window, st.Sm_TakenAt, started);
     return true;
 }
 
@@ -137,8 +188,11 @@ void SM_Check() {
 
 void ReleaseHeldBreak() {
     state().Sm_Loaded = 0;
-    Skip("Break: held-break file", [] {
-        if (!RemoveBreakOrder(MapPath(HeldBreakPath()))) Fail(QStringLiteral("the held-break file cannot be deleted"));
+    const QString path = MapPath(HeldBreakPath());
+    // A folder in its place holds no break (said when it was found).
+    if (heldPlaceTaken(path)) return;
+    Skip("Break: held-break file", [&path] {
+        if (!RemoveBreakOrder(path)) Fail(QStringLiteral("the held-break file cannot be deleted"));
     });
 }
 
@@ -162,6 +216,7 @@ void startBreak(bool fade) {
     // First: Skip_One skips without asking in phase 2, and the request page
     // takes a Break press after player 6 only from phase 2 on.
     st.Brk_Phase = kBrkOn;
+    keepHeldBreak(st.Sm_Held, true);
     if (fade && st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
     if (breakButtonSays("Break")) Skip("Break start: Break", [] { playoutLinkHooks().pressBreak(); });
     if (st.Sm_CD && !st.CD_Shown) {
@@ -215,18 +270,27 @@ void endBreak() {
 }
 
 // An armed break whose end has come before it could start (the tick was
-// held meanwhile) is let go with a log line instead of a break of no length;
-// an order waiting behind it is taken at once.
+// held meanwhile) is let go with a log line instead of a break of no length,
+// and recorded as dropped (it did not run); an order waiting behind it is
+// taken at once.
 void dropArmedBreak() {
     Snv1State& st = state();
     Notice("Brk_TimeStep",
            QStringLiteral("the break from ") + breakSpan(heldWindow()) +
                QStringLiteral(" reached its end before it could start; it is dropped, no break is made"));
+    recordTake(st.Sm_Held, true, Now());
     ReleaseHeldBreak();
     st.Brk_Phase = kBrkNone;
     st.Req_Hold = 0;
     Skip("Break drop: Hold", [] { playoutLinkHooks().setHoldLit(false); });
     Skip("Break drop: next order", [] { SM_Check(); });
+}
+
+// The station manager restarts the program or the computer at the break's
+// end; the program goes now, asking nothing.
+void endForRestart() {
+    Skip("Break: intake settings", [] { playoutLinkHooks().saveIntakeSettings(); });
+    EndProgram();
 }
 
 // Seconds past its start from which a break's start is said to be late (it
@@ -273,15 +337,19 @@ bool Brk_TimeStep() {
             }
         }
     } else if (st.Brk_Phase == kBrkOn) {
+        // A restart or reboot break that reaches its end before its tenth
+        // tick (its order came in its last seconds) ends the program now,
+        // before the break would end.
+        if (st.Sm_Loaded > 0 && (st.Sm_Boot || st.Sm_Restart) && BreakEndReached(heldWindow(), Now())) {
+            endForRestart();
+            return true;
+        }
         if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now()) && !carryOver()) endBreak();
     }
 
     ++st.Tick_Cnt;
     if (st.Tick_Cnt == kBreakEndTicks && st.Brk_Phase == kBrkOn && (st.Sm_Boot || st.Sm_Restart)) {
-        // The station manager restarts the program or the computer at the
-        // break's end; the program goes now, asking nothing.
-        Skip("Break: intake settings", [] { playoutLinkHooks().saveIntakeSettings(); });
-        EndProgram();
+        endForRestart();
         return true;
     }
     if (st.Tick_Cnt >= kOrderPollTicks) {

@@ -29,8 +29,9 @@
 namespace snv {
 
 // The break the program holds (from the order's take to its release: the
-// break's end, Resume, a drop), in the order file's form, so that a start
-// after the program ended inside a break holds it again.
+// break's end, Resume once it has started, a drop), in the order file's
+// form with line 25 "Started" once it has, so that a start after the
+// program ended inside a break holds it again.
 inline QString HeldBreakPath() { return QStringLiteral("c:\\ktrvsnv\\djhold.ini"); }
 
 // The break order poll. An order is taken only whole: a file that is
@@ -49,19 +50,25 @@ inline QString HeldBreakPath() { return QStringLiteral("c:\\ktrvsnv\\djhold.ini"
 // waits, unopened, while one is held).
 //
 // A taken order is also written to the held-break file (HeldBreakPath),
-// removed when the break is released. While nothing is held, that file
-// comes first: the break held when the program ended (killed, crashed,
-// restarted) is held again while its end has not come, logged, and the
-// order file waits behind it; one whose end has come is removed, logged;
-// one that cannot be read is let go, logged once until its fault changes.
+// marked once its break has started, and removed when the break is
+// released. While nothing is held, that file comes first: the break held
+// when the program ended (killed, crashed, restarted) is held again while
+// its end has not come, logged, and the order file waits behind it; one
+// whose end has come is removed, logged, and when it had not started it is
+// recorded as dropped; one that cannot be read is let go, logged once until
+// its fault changes. A folder in the file's place is said once (breaks are
+// then held without it) and is not taken for a file anywhere else.
 //
 // Every order taken or dropped is recorded in djtaken.ini (BreakTakePath:
 // the order, Taken or Dropped, the moment) before the order file is
-// deleted; the record stays after the break, for the station manager.
+// deleted; the record stays after the break, for the station manager. So is
+// every break held and let go before it started (Dropped): its end came
+// while the tick was held, or while the program was not running.
 void SM_Check();
 
 // Releases the break held (Sm_Loaded 0) and removes the held-break file:
-// at Resume and when a break is dropped.
+// at Resume of a break that has started (or is over) and when a break is
+// dropped.
 void ReleaseHeldBreak();
 
 // The load cycle calls this just before the first set's player 1 would
@@ -84,8 +91,8 @@ constexpr int kOrderPollTicks = 150;
 //    the playout window is shown (the jukebox's first set has loaded) and
 //    the clock is past the break's start (BreakStartDue). When the end
 //    has come as well (the tick was held past it), the break is dropped with
-//    a log line: released (Sm_Loaded 0, Brk_Phase 0, requests no longer
-//    held) and a waiting order taken (SM_Check). Otherwise: a start a second
+//    a log line and its record (Dropped): released (Sm_Loaded 0, Brk_Phase
+//    0, requests no longer held) and a waiting order taken (SM_Check). Otherwise: a start a second
 //    or more past its time is logged, with how late and when its order
 //    came (after its start); Brk_Phase 2;
 //    Skip_One when the order fades (it skips without asking in phase 2);
@@ -93,8 +100,10 @@ constexpr int kOrderPollTicks = 150;
 //    panel shown or closed as the order says; the order's block-party
 //    values into TwoFor_On and Blk_Songs and saved (BP_Ini); Tick_Cnt 0.
 //    The end test waits for the next tick.
-//  - otherwise the end test, in phase 2 once the clock is more than a second
-//    past the break's end (BreakEndDue). When the order of the next break
+//  - otherwise, in phase 2, a restart or reboot break whose end has come
+//    ends the program (as on its tenth tick, below): one started in its last
+//    seconds would otherwise end first. Then the end test, once the clock is
+//    more than a second past the break's end (BreakEndDue). When the order of the next break
 //    waits and that break's start has come (or comes within two ticks), it
 //    is taken and the break carries over: phase 2 under the new order's
 //    settings and end (CD panel, block party, restart or reboot, Tick_Cnt

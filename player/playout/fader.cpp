@@ -99,13 +99,17 @@ void shapeVolume(int n, MediaPlayer& p, double position) {
     SlotTable& t = st.Sl_Table;
     // The item's own lead bounds its fade (the one on air may have another).
     const double lead = BoundedLead(t.Sl_MixOut[n], t.Sl_End[n] - t.Sl_Start[n]);
+    // A skipped item only fades, from the skip to its end: its lead (set to
+    // the position at the skip, for the mix-out scan) says nothing of the
+    // fade, and a rise through its intro would hold its level up.
+    const bool skipped = t.Sl_Skipped[n];
 
-    if (QuietStartDue(t.Sl_FadeIn[n], p.Volume(), position, t.Sl_MixIn[n], t.Sl_End[n], lead)) {
+    if (!skipped && QuietStartDue(t.Sl_FadeIn[n], p.Volume(), position, t.Sl_MixIn[n], t.Sl_End[n], lead)) {
         t.Sl_Vol[n] = QuietStartVolume(t.Sl_Vol[n]);
         setVolume(p, t.Sl_Vol[n], "Amovie_fader: quiet start");
     }
 
-    if (position < t.Sl_MixIn[n]) {
+    if (!skipped && position < t.Sl_MixIn[n]) {
         const RiseStep r = IntroRise(p.Volume(), t.Sl_MixIn[n] - t.Sl_Start[n], st.Fade_Step[n]);
         st.Fade_Step[n] = r.step;
         st.Fade_Vol[n] = r.vol;
@@ -114,7 +118,7 @@ void shapeVolume(int n, MediaPlayer& p, double position) {
 
     if (!t.Sl_FadeOut[n]) return;
     const double left = t.Sl_End[n] - position;
-    if (!InFadeOut(t.Sl_End[n], left, lead)) return;
+    if (!skipped && !InFadeOut(t.Sl_End[n], left, lead)) return;
     const FadeOutStep f = FadeOut(p.Volume(), left, st.Fade_Step[n]);
     if (f.from != p.Volume()) setVolume(p, f.from, "Amovie_fader: fade start");
     st.Fade_Step[n] = f.step;

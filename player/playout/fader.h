@@ -10,7 +10,9 @@
 // -2000 and stops the player once it is within 100 of it. A fade runs only
 // within the fading item's own mix-out lead: from its mix point on, while
 // the next item starts under it, so the faded item is gone about when the
-// next one has taken over (and a skipped item about 10 s after the skip).
+// next one has taken over. A skipped item (Sl_Skipped) fades from the skip
+// to its end, ten seconds later, however long it had played, and no longer
+// rises through its intro.
 
 namespace snv {
 

@@ -356,8 +356,11 @@ void frmViewer::Skip_One() {
         if (p.SelectionEnd() - position > 10) {
             p.setSelectionEnd(position + 10);
             t.Sl_End[slot] = position + 10;
+            // The mix-out scan starts the next player from the lead; the
+            // fader lowers the item over the ten seconds from the skip.
             t.Sl_MixOut[slot] = position;
             t.Sl_FadeOut[slot] = true;
+            t.Sl_Skipped[slot] = true;
             Label& status = Label1(statusLabel(player));
             status.setCaption(QStringLiteral("Skipped") + Mid(status.Caption(), 8, 70));
         }

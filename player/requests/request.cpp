@@ -1180,12 +1180,12 @@ void Request::Command7_Click() {
     } else if (st.Ply_Now < 6) {
         StartNextAfterBreak(frmViewer::instance());
     }
-    // A scheduled break armed but not yet started is let go with the held
-    // one: said in the log, since nobody hears of it otherwise.
-    if (st.Brk_Phase == kBrkArmed && st.Sm_Loaded > 0)
-        Notice("Resume", QStringLiteral("the scheduled break from ") + CDateText(st.Sm_BrkStartAt) +
-                             QStringLiteral(" to ") + CDateText(st.Sm_BrkEndAt) +
-                             QStringLiteral(" had not started; Resume lets it go and it does not run"));
+    Command7.setBackColor(kBreakReady);
+    frmViewer::instance().TimerViewer.setEnabled(true);
+    // A scheduled break held but not started stays held and starts at its
+    // time: the operator's Resume ends the operator's own pause, and only a
+    // scheduled break that has started.
+    if (st.Brk_Phase == kBrkArmed && st.Sm_Loaded > 0) return;
     ReleaseHeldBreak();
     st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.
@@ -1193,8 +1193,6 @@ void Request::Command7_Click() {
     st.Sm_BrkDate = DatePart(now);
     st.Sm_BrkEnd = TimePart(now);
     st.Sm_BrkEndAt = now;
-    Command7.setBackColor(kBreakReady);
-    frmViewer::instance().TimerViewer.setEnabled(true);
     // The order of a break that follows waits, unopened, while one is held:
     // taken now, it starts at its own time rather than at the next poll.
     Skip("Resume: break order", [] { SM_Check(); });

@@ -47,7 +47,9 @@ public:
 
     // Break / Resume. "Break" marks the player after the one on air: the
     // chain pauses when it reaches it (Ply_Pause). "Resume" plays on, ends
-    // a break and lets the next break order be read. The playout tick
+    // a scheduled break that has started and lets the next break order be
+    // read; a scheduled break held but not started stays held and starts at
+    // its time. The playout tick
     // presses it at a scheduled break's start and end, choosing by the
     // caption. Refused ("Sorry, Not Yet") before the jukebox runs, and while
     // player 6, the seventh player or a CD track is on air unless a

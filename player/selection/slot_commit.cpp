@@ -111,6 +111,7 @@ void SelectionEngine::fillSlot(int slot, const SongRow& row) {
     t.Sl_Vol[slot] = CInt(numberOr(row[song::StartVol], 0));
     t.Sl_FadeIn[slot] = flagOf(row[song::FadeIn]).value_or(false);
     t.Sl_FadeOut[slot] = flagOf(row[song::FadeOut]).value_or(false);
+    t.Sl_Skipped[slot] = false;
 }
 
 void SelectionEngine::Check_Lead() {

@@ -1,6 +1,7 @@
 #include "station/manager/break_scheduler.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
 #include <QStringList>
@@ -137,6 +138,9 @@ bool armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
     st.Pgm_Rst = restart ? 1 : 0;
     st.Sys_Boot = boot ? 1 : 0;
     st.Boot_Warn = yes(rs, col::WarnBoot) ? 1 : 0;
+    st.Brk_ActId = rs.value(col::ID).toDouble();
+    st.Brk_ActName = recordName(rs);
+    st.Rst_Wait = 0;
     st.Brk_State = st.kBrkPending;
     return true;
 }
@@ -337,28 +341,93 @@ void skipBreak(Recordset& rs, SnvstState& st, double today, double id, const QSt
                            QStringLiteral(" is skipped: ") + why);
 }
 
+// snv1's records of `order` written at `wrote`, the newest first.
+std::vector<BreakTake> takesOf(const BreakOrder& order, double wrote, const QString& takeFile) {
+    std::vector<BreakTake> takes;
+    if (wrote <= 0) return takes;
+    for (const BreakTake& t : ReadBreakTakes(takeFile))
+        if (SameBreakOrder(t.order, order) && clockSeconds(t.at) + 1 >= clockSeconds(wrote)) takes.push_back(t);
+    return takes;
+}
+
+// Whether snv1's record of takes has changed since last looked at while a
+// break it held is watched.
+bool heldTakesChanged(SnvstState& st, const QString& orderFile) {
+    if (st.Brk_Held.empty()) return false;
+    const QFileInfo file(BreakTakeBeside(orderFile));
+    const QString seen = file.exists() ? QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
+                                             QString::number(file.size())
+                                       : QString();
+    if (seen == st.Brk_TakesSeen) return false;
+    st.Brk_TakesSeen = seen;
+    return true;
+}
+
+// The break ordered last was taken and held: watched for a later drop.
+void watchHeld(SnvstState& st) {
+    auto& held = st.Brk_Held;
+    // An order the same as one watched (a fixed end date repeats the order
+    // day after day) replaces it.
+    std::erase_if(held, [&st](const SnvstState::HeldBreak& h) { return SameBreakOrder(h.order, st.Brk_Order); });
+    held.push_back({st.Brk_Id, st.Brk_Name, st.Brk_Order, st.Brk_Wrote, st.Brk_Until});
+    if (held.size() > static_cast<std::size_t>(kBreakTakesKept)) held.erase(held.begin());
+}
+
+// Breaks snv1 took and held, then let go before they started (its end came
+// while its tick was held, or while it was not running): each said once as
+// not run, its record no longer cued and marked for the editor.
+void heldLetGo(Recordset& rs, SnvstState& st, const std::map<double, long long>& positions, long long orderedPos,
+               const QString& orderFile) {
+    if (st.Brk_Held.empty()) return;
+    const QString takeFile = BreakTakeBeside(orderFile);
+    std::vector<SnvstState::HeldBreak> still;
+    for (const SnvstState::HeldBreak& h : st.Brk_Held) {
+        const std::vector<BreakTake> takes = takesOf(h.order, h.wrote, takeFile);
+        if (takes.empty() || !takes.front().dropped) {
+            still.push_back(h);
+            continue;
+        }
+        const QString why = QStringLiteral("snv1 let it go unplayed at ") + CDateText(takes.front().at);
+        if (h.id == st.Brk_Id && h.wrote == st.Brk_Wrote) {
+            orderedMissed(rs, st, orderedPos, why, QStringLiteral("let go unplayed"));
+            continue;
+        }
+        Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(h.name) + QStringLiteral(" did not run: ") +
+                               why + QStringLiteral(" (") + CDateText(h.until) + QLatin1Char(')'));
+        st.Sch_Missed[h.id] = QStringLiteral("let go unplayed");
+        const auto at = positions.find(h.id);
+        if (at != positions.end()) {
+            if (!rs.setAbsolutePosition(at->second)) Fail(rs.lastError());
+            if (yes(rs, col::RunningNow)) saveFields(rs, {{col::RunningNow, Value(false)}});
+        }
+    }
+    st.Brk_Held = std::move(still);
+}
+
 }  // namespace
 
 bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile) {
-    if (st.Brk_Name.isEmpty() || st.Brk_Seen <= 0) return false;
+    const bool takesChanged = heldTakesChanged(st, orderFile);
+    if (st.Brk_Name.isEmpty() || st.Brk_Seen <= 0) return takesChanged;
     const QFileInfo file(orderFile);
     if (file.exists() && !file.isDir()) {
         st.Brk_Seen = now;
-        return orderedOver(st, now);
+        return takesChanged || orderedOver(st, now);
     }
     st.Brk_Seen = 0;
     st.Brk_Taken = now;
     st.Brk_Take = st.kTakeUnknown;
-    // snv1's record of its take, when it is this order's (the same order,
-    // taken no earlier than it was written; the record's moment is cut to
-    // the second): when it was taken and whether the break was held. The
-    // station manager may not have looked for a while (stopped, or its tick
-    // held), so the moment it sees the order gone says little.
-    const std::optional<BreakTake> take = ReadBreakTake(BreakTakeBeside(orderFile));
-    if (take && st.Brk_Wrote > 0 && SameBreakOrder(take->order, st.Brk_Order) &&
-        clockSeconds(take->at) + 1 >= clockSeconds(st.Brk_Wrote)) {
-        st.Brk_Taken = take->at;
-        st.Brk_Take = take->dropped ? st.kTakeDropped : st.kTakeHeld;
+    // snv1's records of this order (the same order, no earlier than it was
+    // written; a record's moment is cut to the second), the newest first:
+    // when it was taken and whether the break was held (or held and let go
+    // since). The station manager may not have looked for a while (stopped,
+    // or its tick held), so the moment it sees the order gone says little.
+    const std::vector<BreakTake> takes = takesOf(st.Brk_Order, st.Brk_Wrote, BreakTakeBeside(orderFile));
+    if (!takes.empty()) {
+        st.Brk_Taken = takes.front().at;
+        const bool heldBefore = std::any_of(takes.begin() + 1, takes.end(),
+                                            [](const BreakTake& t) { return !t.dropped; });
+        st.Brk_Take = !takes.front().dropped ? st.kTakeHeld : heldBefore ? st.kTakeLetGo : st.kTakeDropped;
     }
     return true;
 }
@@ -380,9 +449,11 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
         bool runNow;
     };
     std::vector<Due> due;
-    long long orderedPos = -1;  // the record of the break ordered last
+    long long orderedPos = -1;              // the record of the break ordered last
+    std::map<double, long long> positions;  // of each record, by ID
     while (!rs.Eof() && rs.AbsolutePosition() <= n) {
         const double id = rs.value(col::ID).toDouble();
+        positions.emplace(id, rs.AbsolutePosition());
         const QString name = recordName(rs);
         sayScheduleStatus(st, rs, name, scheduleSetup(rs));
         if (st.Brk_Name.isEmpty() && yes(rs, col::RunningNow)) recallOrdered(st, rs, now, orderFile);
@@ -425,14 +496,22 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     if (!st.Brk_Name.isEmpty() && st.Brk_Taken > 0) {
         const bool dropped = st.Brk_Take == st.kTakeUnknown ? clockSeconds(st.Brk_Taken) >= momentSeconds(st.Brk_Until)
                                                             : st.Brk_Take == st.kTakeDropped;
-        if (dropped)
+        if (st.Brk_Take == st.kTakeLetGo) {
+            orderedMissed(rs, st, orderedPos, QStringLiteral("snv1 let it go unplayed at ") + CDateText(st.Brk_Taken),
+                          QStringLiteral("let go unplayed"));
+        } else if (dropped) {
             orderedMissed(rs, st, orderedPos,
                           QStringLiteral("snv1 took its order at ") + CDateText(st.Brk_Taken) +
                               QStringLiteral(", after the break's end"),
                           QStringLiteral("order taken after its end"));
+        } else if (st.Brk_Take == st.kTakeHeld) {
+            watchHeld(st);
+        }
         st.Brk_Taken = 0;
         st.Brk_Take = st.kTakeUnknown;
     }
+    // A break held before may have been let go since.
+    heldLetGo(rs, st, positions, orderedPos, orderFile);
 
     // A due break lying wholly within the break ordered last (ending with it
     // or before, when the main program takes the next order) cannot run:
@@ -545,15 +624,16 @@ bool breakEndDue(const SnvstState& st, double now) { return endMoment(st.Brk_Dat
 
 namespace {
 
-// Starts snv1 for the end of the break, unless a copy still runs or none is installed.
-void restartMainProgram() {
+// Whether a copy of snv1 holds the install folder's instance lock.
+bool mainProgramRunning() {
     InstanceLock probe(QStringLiteral("snv1"));
-    if (!probe.tryLock() && probe.lastError().isEmpty()) {
-        Notice("Brk_EndCheck",
-               QStringLiteral("snv1 is still running at the end of the break; it is not started again"));
-        return;
-    }
+    if (!probe.tryLock() && probe.lastError().isEmpty()) return true;
     probe.unlock();
+    return false;
+}
+
+// Starts snv1 for the end of the break, unless none is installed.
+void startMainProgram() {
     if (!launcher().installed(QStringLiteral("snv1"))) {
         Notice("Brk_EndCheck", QStringLiteral("snv1 is not installed; it cannot be started at the end of the break"));
         return;
@@ -562,13 +642,39 @@ void restartMainProgram() {
         Notice("Brk_EndCheck", QStringLiteral("snv1 could not be started at the end of the break"));
 }
 
+// Why snv1 was still running at the end of a restart break.
+QString stillRunningWhy(const SnvstState& st, const QString& orderFile) {
+    const auto missed = st.Sch_Missed.find(st.Brk_ActId);
+    if (missed != st.Sch_Missed.end()) return QStringLiteral("its break did not run: ") + missed->second;
+    const QFileInfo file(orderFile);
+    if (st.Brk_Id == st.Brk_ActId && file.exists() && !file.isDir())
+        return QStringLiteral("snv1 had not taken its order");
+    return QStringLiteral("snv1 did not end itself in the break");
+}
+
 }  // namespace
 
-void runBreakEndActions(SnvstState& st) {
-    st.Brk_State = 0;
-    if (st.Sys_Boot == 1 && !systemReboot().reboot())
+void runBreakEndActions(SnvstState& st, double now, const QString& orderFile) {
+    // The reboot first, once.
+    if (st.Rst_Wait <= 0 && st.Sys_Boot == 1 && !systemReboot().reboot())
         Notice("Brk_EndCheck", QStringLiteral("the reboot at the end of the break was refused"));
-    if (st.Pgm_Rst == 1) restartMainProgram();
+    if (st.Pgm_Rst == 1) {
+        if (mainProgramRunning()) {
+            // snv1 ends itself in a restart break, at the latest at its end:
+            // waited for a while, the end check asking again at each tick.
+            if (st.Rst_Wait <= 0) st.Rst_Wait = now;
+            if ((now - st.Rst_Wait) * kDaySeconds < kRestartWaitSeconds) return;
+            Notice("Brk_EndCheck",
+                   QStringLiteral("the restart of snv1 at the end of the break ") + quoted(st.Brk_ActName) +
+                       QStringLiteral(" did not happen: snv1 was still running ") +
+                       QString::number(kRestartWaitSeconds) + QStringLiteral(" s after the break's end (") +
+                       stillRunningWhy(st, orderFile) + QStringLiteral("); it is not started again"));
+        } else {
+            startMainProgram();
+        }
+    }
+    st.Brk_State = 0;
+    st.Rst_Wait = 0;
 }
 
 }  // namespace snv::station

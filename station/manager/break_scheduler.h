@@ -36,7 +36,10 @@
 // after its break's end, which it drops unplayed: its record of the take
 // (djtaken.ini, shared/break_order.h) says so, with the moment it took it;
 // without a record of this order (an older snv1), one first seen gone at or
-// after its break's end counts as such. A Run Now is always ordered
+// after its break's end counts as such. So is a break snv1 took and held but
+// let go before it started (its end came while its tick was held or while it
+// was not running): its record of takes says so later, and the breaks held
+// are watched for that (the last kBreakTakesKept). A Run Now is always ordered
 // in its turn. After a start of the station manager the break ordered
 // before is the record still cued (RunningNow), fired the day before its
 // NextRunDate.
@@ -57,10 +60,12 @@
 // The end check (each main tick while a break is pending) compares full
 // date-times, so an end missed while the tick was held is acted on at the
 // next tick. Its actions: the reboot request (a refusal is logged, not
-// retried), then the start of snv1 through the launcher, unless a copy of
-// snv1 still holds the install folder's instance lock (logged; that copy
-// would otherwise be asked by the new one whether to run twice) or snv1 is
-// not installed (logged, nothing shown).
+// retried), then the start of snv1 through the launcher, once no copy of
+// snv1 holds the install folder's instance lock (that copy would otherwise
+// be asked by the new one whether to run twice): a copy that has not ended
+// itself (its break started in its last seconds ends it only at its end) is
+// waited for a while; one that stays is logged with why, and no start
+// follows. Nor when snv1 is not installed (logged, nothing shown).
 
 #include <QString>
 #include <functional>
@@ -135,11 +140,12 @@ void sayScheduleStatus(SnvstState& st, const Recordset& rs, const QString& name,
 // main tick, and at the start of each scan). True when the scan is due at
 // once: snv1 has taken it (the file is gone), so that the next break is
 // ordered now and its order waits before that break is due; or its break's
-// end has come with it still waiting. Once gone, snv1's record of the take
-// beside it (BreakTakeBeside), when it is of this order, gives the moment
-// of the take (Brk_Taken) and whether snv1 held the break or dropped the
-// order (Brk_Take); without one, Brk_Taken is the moment it was first seen
-// gone.
+// end has come with it still waiting; or snv1's record of takes has changed
+// while a break it held is watched. Once gone, snv1's records of the take
+// beside it (BreakTakeBeside), when of this order, give the moment of the
+// take (Brk_Taken) and whether snv1 held the break, dropped the order, or
+// held it and let it go since (Brk_Take); without one, Brk_Taken is the
+// moment it was first seen gone.
 bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile);
 
 // One scan over the records of rs (an open recordset of the table Schedule,
@@ -158,8 +164,16 @@ QString breakCountdown(const SnvstState& st, double now);
 // The pending break's end has come: Brk_Date at Brk_End is now or earlier.
 bool breakEndDue(const SnvstState& st, double now);
 
-// The end actions: Brk_State back to 0, the reboot request when asked, then
-// the start of snv1 when asked.
-void runBreakEndActions(SnvstState& st);
+// Seconds the end actions wait past a restart break's end for snv1 to end
+// itself: it does at the latest at the break's end, when the break started
+// in its last seconds.
+constexpr int kRestartWaitSeconds = 15;
+
+// The end actions at `now`: the reboot request when asked, then the start of
+// snv1 when asked, and Brk_State back to 0. While snv1 still runs the start
+// waits, Brk_State still pending (called again at each check), up to
+// kRestartWaitSeconds; then it is logged as not done, with why (its break
+// did not run, its order in `orderFile` untaken, or snv1 did not end itself).
+void runBreakEndActions(SnvstState& st, double now, const QString& orderFile);
 
 }  // namespace snv::station

@@ -906,7 +906,7 @@ void frmStationMgr::Brk_EndCheck() {
         warning.Text1.setText(breakCountdown(st, now));
     }
     // 2. The end.
-    if (breakEndDue(st, now)) runBreakEndActions(st);
+    if (breakEndDue(st, now)) runBreakEndActions(st, now, MapPath(BreakOrderPath()));
 }
 
 }  // namespace snv::station

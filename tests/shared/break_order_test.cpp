@@ -159,6 +159,7 @@ TEST(BreakOrderTest, TheTakeRecordCarriesTheOrderTheOutcomeAndTheMomentToTheSeco
     const double moment = kDay + TimeSerial(20, 59, 59) + 0.9 / kDaySeconds;  // 20:59:59.9
     for (const bool dropped : {false, true}) {
         SCOPED_TRACE(dropped ? "dropped" : "taken");
+        QFile::remove(path);
         ASSERT_TRUE(WriteBreakTake(BreakTake{sampleOrder(), dropped, moment}, path));
         const QByteArray bytes = fileBytes(path);
         EXPECT_EQ(bytes, kSample.left(kSample.size() - 4) +
@@ -182,6 +183,33 @@ TEST(BreakOrderTest, TheTakeRecordCarriesTheOrderTheOutcomeAndTheMomentToTheSeco
         EXPECT_FALSE(ReadBreakTake(path)) << bytes.toStdString();
     }
     EXPECT_FALSE(ReadBreakTake(dir.filePath("none.ini")));
+}
+
+// Each take or drop goes before the records there, the newest first, the
+// last eight kept; a reader of the first record reads the newest; reading
+// stops at a record that is not whole.
+TEST(BreakOrderTest, TheTakeRecordsKeepTheLastEightEventsNewestFirst) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("djtaken.ini");
+    std::vector<BreakTake> written;
+    for (int i = 0; i < 10; ++i) {
+        BreakOrder o = sampleOrder();
+        o.Sm_BrkStart = TimeSerial(10 + i / 2, 0, 0);  // each order taken, then dropped
+        written.push_back(BreakTake{o, i % 2 == 1, kDay + TimeSerial(9, 0, i)});
+        ASSERT_TRUE(WriteBreakTake(written.back(), path));
+    }
+    const std::vector<BreakTake> back = ReadBreakTakes(path);
+    ASSERT_EQ(back.size(), 8u);
+    for (std::size_t k = 0; k < back.size(); ++k) EXPECT_EQ(back[k], written[written.size() - 1 - k]) << k;
+    EXPECT_EQ(ReadBreakTake(path), written.back());
+    EXPECT_EQ(ParseBreakOrder(fileBytes(path)), written.back().order);
+
+    // The third record cut short: the two before it are read.
+    const QByteArray bytes = fileBytes(path);
+    qsizetype cut = 0;
+    for (int line = 0; line < 2 * 26 + 10; ++line) cut = bytes.indexOf("\r\n", cut) + 2;
+    putBytes(path, bytes.left(cut) + "[Fade");
+    EXPECT_EQ(ReadBreakTakes(path).size(), 2u);
 }
 
 TEST(BreakOrderTest, PairTextsTheFileCannotCarryAreCleaned) {

@@ -299,9 +299,11 @@ TEST_F(BreakTest, AnOrderIsTakenOnTheTickItComes) {
     }
 }
 
-// The held-break file that cannot be read (a folder in its place, which
-// cannot be removed either) is let go and said once, though it is looked
-// at on every tick; a change of its fault is said again. Orders are still
+// The held-break file that cannot be read is said once, though it is
+// looked at on every tick; a change of its fault is said again. A folder in
+// its place, which cannot be removed, read or written, is said to be there
+// (not to be let go), once, and a break held and ended meanwhile adds
+// nothing of it. A file that cannot be read is let go. Orders are still
 // taken.
 TEST_F(BreakTest, AnUnreadableHeldBreakFileIsSaidOnceUntilItChanges) {
     Snv1State& st = state();
@@ -309,9 +311,14 @@ TEST_F(BreakTest, AnUnreadableHeldBreakFileIsSaidOnceUntilItChanges) {
     ASSERT_TRUE(QDir().mkpath(held));
     SkipLog log;
     playSet(at(12, 0, 0));
-    const auto said = [&] { return log.entries().filter("the held break in").size(); };
+    ASSERT_TRUE(WriteBreakOrder(order(at(12, 1, 0), at(12, 1, 30))));
+    const auto said = [&] { return log.entries().filter("the held break").size(); };
     sched.runFor(180000);
     EXPECT_EQ(said(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("a folder is in its place").size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("let go").size(), 0) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("held-break file").size(), 0) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(st.Brk_Phase, 0) << "the break ran and ended";
 
     // Another fault: a file cut short, let go (removed) and said.
     ASSERT_TRUE(QDir(held).removeRecursively());
@@ -352,20 +359,30 @@ TEST_F(BreakTest, AnArmedBreakWhoseEndPassedWhileTheTickWasHeldIsDropped) {
     EXPECT_DOUBLE_EQ(st.Sm_BrkStart, at(12, 5, 0));
 }
 
-// The operator's Break and Resume while a scheduled break is armed but not
-// started: Resume lets the scheduled one go, and the log says so.
-TEST_F(BreakTest, AScheduledBreakLetGoByTheOperatorsResumeIsLogged) {
+// The operator's Break and Resume while a scheduled break is held but not
+// started leave it held as it was (its end too), the order of the next
+// waiting behind it, and it starts at its time.
+TEST_F(BreakTest, TheOperatorsResumeLeavesAHeldBreakThatHasNotStartedHeld) {
     Snv1State& st = state();
     playSet(at(12, 0, 0));
     ASSERT_TRUE(WriteBreakOrder(order(at(12, 5, 0), at(12, 6, 0))));
     ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 1; }, 50));
+    ASSERT_TRUE(WriteBreakOrder(order(at(12, 10, 0), at(12, 11, 0))));
+    const double endAt = st.Sm_BrkEndAt;
     page().Command7_Click();
     ASSERT_EQ(page().Command7.Caption(), "Resume");
     SkipLog log;
     page().Command7_Click();
-    EXPECT_EQ(st.Brk_Phase, 0);
-    EXPECT_EQ(log.entries().filter("had not started; Resume lets it go and it does not run").size(), 1)
-        << log.entries().join('\n').toStdString();
+    EXPECT_EQ(page().Command7.Caption(), "Break");
+    EXPECT_EQ(st.Ply_Pause, 0);
+    EXPECT_EQ(st.Brk_Phase, 1);
+    EXPECT_EQ(st.Sm_Loaded, 1);
+    EXPECT_EQ(st.Sm_BrkEndAt, endAt);
+    EXPECT_TRUE(QFile::exists(MapPath(HeldBreakPath())));
+    EXPECT_TRUE(QFile::exists(MapPath(BreakOrderPath()))) << "the next order waits";
+    EXPECT_TRUE(log.entries().isEmpty()) << log.entries().join('\n').toStdString();
+    ASSERT_TRUE(runUntil([&] { return st.Brk_Phase == 2; }, 300));
+    EXPECT_WITHIN_A_TICK_AFTER(elapsed(), 300.0);
 }
 
 TEST_F(BreakTest, WithoutSetEndTheItemOnAirPlaysOutAndResumeStartsTheNextPlayer) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <QRegularExpression>
 
 #include "platform/datetime.h"
@@ -170,6 +171,146 @@ TEST_F(TickScenarioTest, OrderIsTakenAtTheNextTickBreaksAtItsStartPausesAtTheMar
     ASSERT_TRUE(run(200'000, [&] { return plays.size() == 4; }));
     EXPECT_EQ(plays[3].player, 3);
     EXPECT_NEAR(static_cast<double>(plays[3].startMs - plays[2].startMs), 179'000, kTickMs);
+}
+
+// A break with Fade Out skips the song on air; the song fades from the skip,
+// however long it had played: two breaks a moment apart (the song Resume
+// started at the first one's end is skipped about a second in, in its intro
+// or not) as a break in the middle of a song. Judged by the skipped player's
+// volume tick by tick: lower within a second of the break's start, never
+// rising again, heard a while and faded out (not cut at a level), and silent
+// ten seconds on.
+TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPlayed) {
+    const struct {
+        const char* name;
+        double mixIn;  // the songs' intro
+        int gap;       // seconds from the first break's end to the second's start
+    } cases[] = {
+        {"a second into its play", 0, 2},
+        {"a second into its play, in a 10-s intro", 10, 2},
+        {"in its middle", 0, 90},
+    };
+    int hour = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A station of its own, an hour after the case before.
+        resetAllForms();
+        resetState();
+        clock.set(DatePart(clock.now()) + TimeSerial(hour, 0, 0));
+        Snv1State& st = state();
+        st.Run_Mode = 0;
+        st.Log_Mode = 2;
+        st.DB_Path = home.filePath(QStringLiteral("dj%1.mdb").arg(hour));
+        QFile::remove(MapPath(HeldBreakPath()));
+        SimMediaPlayer::catalogue().clear();
+        plays.clear();
+        sets = 0;
+        std::fill(std::begin(wasPlaying), std::end(wasPlaying), false);
+        nextSong = 0;
+        Request::instance();
+        auto list = plainSongs(60);
+        for (FixtureSong& song : list) song.mixIn = c.mixIn;
+        makeLibrary(list);
+        startJukebox();
+
+        // 10 s to 20 s after the run, then the second; each fades the song on air.
+        const double first = today(hour, 0, 10), second = today(hour, 0, 20 + c.gap);
+        BreakOrder o = order(first, today(hour, 0, 20));
+        o.Sm_Fade = true;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
+        o = order(second, second + 30 / kDaySeconds);
+        o.Sm_Fade = true;
+        ASSERT_TRUE(WriteBreakOrder(o));  // waits while the first is held
+        ASSERT_TRUE(run(200'000, [&] { return st.Brk_Phase == 2 && st.Sm_BrkStartAt == second; }));
+        const long long breakMs = sched.nowMs();
+        const int skipped = st.Ply_Now;
+        MediaPlayer& p = Ply_Objs(skipped);
+        ASSERT_EQ(p.PlayState(), media::kPlaying);
+        EXPECT_NEAR(p.CurrentPosition(), c.gap - 1, 0.5) << "played so long when skipped";
+
+        // Tick by tick over the next 12 s.
+        int before = 0;
+        for (long long at = kTickMs; at <= 12'000; at += kTickMs) {
+            run(kTickMs);
+            if (p.PlayState() != media::kPlaying) continue;
+            const int volume = p.Volume();
+            EXPECT_LE(volume, before) << "rose again at " << at << " ms";
+            if (at >= 900) {
+                EXPECT_LE(volume, -300) << "still loud at " << at << " ms";
+            }
+            before = volume;
+        }
+        // It faded out (stopped by the fader near -20 dB), not cut at a level.
+        EXPECT_EQ(p.PlayState(), media::kStopped);
+        EXPECT_LE(p.Volume(), -1900);
+        auto* sim = static_cast<SimMediaPlayer*>(&p);
+        EXPECT_GE(sim->audibleMs(breakMs, breakMs + 10'000), 3'000) << "faded, not cut";
+        EXPECT_TRUE(SimMediaPlayer::audibleDuring(breakMs + 10'000, breakMs + 12'000).empty());
+        ++hour;
+    }
+}
+
+// The operator's Break 90 s before a scheduled break and Resume 15 s later
+// (the chain's pause still to come, or reached meanwhile) leave the break
+// held: it starts at its time, fades the song on air, nothing is heard from
+// ten seconds into it to its end, and play goes on after it.
+TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItToRunAtItsTime) {
+    const struct {
+        const char* name;
+        int breakAt;  // seconds after the run; player 1 plays from 3.3 s to 183.3 s
+        bool paused;  // the chain paused at player 2 before Resume
+    } cases[] = {
+        {"the pause still to come", 150, false},
+        {"the chain paused meanwhile", 270, true},
+    };
+    int hour = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        resetState();
+        clock.set(DatePart(clock.now()) + TimeSerial(hour, 0, 0));
+        Snv1State& st = state();
+        st.Run_Mode = 0;
+        st.Log_Mode = 2;
+        st.DB_Path = home.filePath(QStringLiteral("dj%1.mdb").arg(hour));
+        QFile::remove(MapPath(HeldBreakPath()));
+        SimMediaPlayer::catalogue().clear();
+        nextSong = 0;
+        Request::instance();
+        library(60, 180);
+        startJukebox();
+        const double start = today(hour, 0, c.breakAt), end = start + 60 / kDaySeconds;
+        BreakOrder o = order(start, end);
+        o.Sm_Fade = true;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
+
+        ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= (c.breakAt - 90) * 1000; }));
+        page().Command7.setValue(true);  // Break
+        ASSERT_EQ(page().Command7.Caption(), "Resume");
+        run(15'000);
+        EXPECT_EQ(Ply_Objs(2).PlayState() == media::kPaused && st.Ply_Now == 2, c.paused);
+        page().Command7.setValue(true);  // Resume
+        EXPECT_EQ(page().Command7.Caption(), "Break");
+        EXPECT_EQ(st.Brk_Phase, 1) << "still held";
+        EXPECT_TRUE(QFile::exists(MapPath(HeldBreakPath())));
+
+        ASSERT_TRUE(run(120'000, [&] { return st.Brk_Phase == 2; }));
+        EXPECT_GT(sinceRun(), c.breakAt * 1000);
+        EXPECT_LE(sinceRun(), c.breakAt * 1000 + kTickMs);
+        const long long breakMs = sched.nowMs();
+        auto* onAir = static_cast<SimMediaPlayer*>(&Ply_Objs(st.Ply_Now));
+        ASSERT_EQ(onAir->PlayState(), media::kPlaying);
+        run(1'000);
+        EXPECT_LE(onAir->Volume(), -300) << "fading";
+        ASSERT_TRUE(run(70'000, [&] { return st.Brk_Phase != 2; }));
+        EXPECT_TRUE(SimMediaPlayer::audibleDuring(breakMs + 10'000, sched.nowMs()).empty());
+        EXPECT_GE(sinceRun(), (c.breakAt + 61) * 1000);
+        run(2'000);
+        EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty()) << "plays again";
+        ++hour;
+    }
 }
 
 // The chain holds for a break at the player after the one on air: the main

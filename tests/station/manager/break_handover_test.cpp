@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -132,9 +133,10 @@ protected:
     }
 
     // The same with the records `rows`, put in in this order; the main
-    // program's jukebox starts `mainAfter` seconds past runAt.
+    // program's jukebox starts `mainAfter` seconds past runAt. Each of
+    // `presses` is done once at its moment (seconds past runAt).
     Run run(double runAt, const std::vector<ScheduleRow>& rows, double managerAfter, double until, double mainAfter = 0,
-            Kill kill = {}, ManagerOff off = {}) {
+            Kill kill = {}, ManagerOff off = {}, std::vector<std::pair<double, std::function<void()>>> presses = {}) {
         Run out;
         const double day = DatePart(clock.now());
         clock.set(day + runAt);
@@ -177,6 +179,8 @@ protected:
         bool killed = false, startedAgain = false, managerOff = false, managerBack = false;
         sched.runUntil(
             [&] {
+                for (auto& [at, press] : presses)
+                    if (press && seconds() >= at) std::exchange(press, {})();
                 if (off.at >= 0 && !managerOff && seconds() >= off.at) {
                     managerOff = true;
                     station::frmStationMgr::instance().Timer1.setEnabled(false);
@@ -283,17 +287,30 @@ TEST_F(BreakHandoverTest, ARestartBreakEndsTheMainProgramAndTheStationManagerSta
         // at once; the end is today's.
         {"fired late", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 10, 0), 150, 152.7, 600, 700},
         {"ending 23:59:59", TimeSerial(23, 40, 0), TimeSerial(23, 45, 0), TimeSerial(23, 59, 59), 0, 300, 1199, 1300},
+        // Fired 1.5 s before the break's end: the main program ends itself at
+        // the end, before the break would end; the station manager, finding it
+        // still running there, waits for it and starts it once it has gone.
+        {"fired in its last seconds", TimeSerial(12, 0, 0), TimeSerial(12, 2, 0), TimeSerial(12, 2, 10), 125.8, 128.5,
+         130, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         freshPrograms();
+        SkipLog log;
         const Run r = run(c.runAt, c.start, c.end, true, c.managerAfter, c.until);
         EXPECT_WITHIN_AFTER(r.brkStart, c.breakAt, 0.301);
-        // The main program ends itself about 3 s into the break.
-        EXPECT_NEAR(r.ended, r.brkStart + 2.7, 0.01);
-        ASSERT_EQ(r.starts.size(), 1u);
+        // The main program ends itself about 3 s into the break, or at its
+        // end when that comes first.
+        if (r.brkStart + 2.7 < c.endAt) {
+            EXPECT_NEAR(r.ended, r.brkStart + 2.7, 0.01);
+        } else {
+            EXPECT_WITHIN_AFTER(r.ended, c.endAt, 0.301);
+        }
+        ASSERT_EQ(r.starts.size(), 1u) << log.entries().join('\n').toStdString();
         EXPECT_WITHIN_AFTER(r.starts[0], c.endAt, 0.901);
+        EXPECT_GE(r.starts[0], r.ended);
         EXPECT_EQ(station::state().Brk_State, 0);
+        EXPECT_EQ(log.entries().filter("did not happen").size(), 0) << log.entries().join('\n').toStdString();
     }
 }
 
@@ -702,6 +719,72 @@ TEST_F(BreakHandoverTest, TheStationManagerJudgesATakeBySnv1sRecordOfIt) {
             EXPECT_TRUE(missed.isEmpty()) << missed.join('\n').toStdString();
         }
         EXPECT_EQ(st.Sch_Missed.size(), c.missedAt > 0 ? 1u : 0u);
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// A break the main program took and held but let go before it started (its
+// end came while the operator's pause held the tick, or while the program
+// was not running): recorded as dropped in djtaken.ini, so the station
+// manager says it did not run, its record is no longer cued and the editor
+// says "did not run"; the next break, taken then, runs at its time.
+TEST_F(BreakHandoverTest, ABreakHeldAndLetGoBeforeItsStartIsSaidNotToHaveRun) {
+    const double runAt = TimeSerial(12, 0, 0);
+    // The first song plays from 3.3 s to 183.3 s; the news from 300 s to 360 s.
+    const struct {
+        const char* name;
+        Kill kill;
+        bool pause;  // the operator's Break at 100 s (the chain pauses at 182.3 s) and Resume at 400 s
+    } cases[] = {
+        {"the operator's pause across it", {}, true},
+        {"snv1 not running across it", {.at = 200, .startAt = 400, .manager = false}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        QFile::remove(MapPath(BreakTakePath()));
+        const double day = DatePart(clock.now());
+        ScheduleRow news = ScheduleRow::daily("news", day), ads = ScheduleRow::daily("ads", day);
+        news.times(runAt + 300 / kDaySeconds, runAt + 360 / kDaySeconds);
+        ads.times(runAt + 600 / kDaySeconds, runAt + 660 / kDaySeconds);
+        std::vector<std::pair<double, std::function<void()>>> presses;
+        if (c.pause) {
+            presses.emplace_back(100, [] { Request::instance().Command7.setValue(true); });
+            presses.emplace_back(400, [] { Request::instance().Command7.setValue(true); });
+        }
+        SkipLog log;
+        const Run r = run(runAt, {news, ads}, 0, 700, 0, c.kill, {}, presses);
+        const QString said = log.entries().join('\n');
+
+        // Only the adverts ran, at their time.
+        EXPECT_EQ(r.breaks.size(), 1u) << said.toStdString();
+        if (!r.breaks.empty()) EXPECT_WITHIN_AFTER(r.breaks.back().first, 600, 0.301);
+        // snv1's record: the news taken, then dropped at 400 s.
+        bool dropped = false;
+        for (const BreakTake& t : ReadBreakTakes())
+            if (t.dropped && t.order.Sm_BrkStart == TimePart(runAt + 300 / kDaySeconds)) {
+                dropped = true;
+                EXPECT_GE((t.at - (day + runAt)) * kDaySeconds, 399.0);
+            }
+        EXPECT_TRUE(dropped) << FileBytes(MapPath(BreakTakePath())).toStdString();
+        // The station manager says so, once, and the editor shows it.
+        const QStringList missed = log.entries().filter("\"news\" did not run");
+        EXPECT_EQ(missed.size(), 1) << said.toStdString();
+        for (const QString& line : missed)
+            EXPECT_TRUE(line.contains("snv1 let it go unplayed at ")) << line.toStdString();
+        EXPECT_EQ(log.entries().filter("did not run:").size(), 1) << said.toStdString();
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        const double newsId = db.scalar("SELECT ID FROM Schedule WHERE Name = 'news'")->toDouble();
+        EXPECT_FALSE(db.scalar("SELECT RunningNow FROM Schedule WHERE Name = 'news'")->toBool());
+        const auto missedOf = station::state().Sch_Missed.find(newsId);
+        EXPECT_EQ(
+            station::scheduleStatus(false, {}, missedOf == station::state().Sch_Missed.end() ? "" : missedOf->second),
+            "did not run: let go unplayed");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -705,16 +706,47 @@ TEST_F(EndCheckTest, AnEndMissedWhileTheTickWasHeldIsActedOnAtTheNextCheck) {
     EXPECT_EQ(state().Brk_State, 0);
 }
 
-TEST_F(EndCheckTest, NoRestartWhileACopyStillRunsOrNoneIsInstalled) {
-    SkipLog log;
-    {
-        InstanceLock running("snv1");
-        ASSERT_TRUE(running.tryLock());
+// A copy of snv1 still running at a restart break's end (a break started in
+// its last seconds ends it only then) is waited for: snv1 is started once
+// the copy has gone. One still there 15 s after the end is said, with why,
+// and no start follows; neither when snv1 is not installed.
+TEST_F(EndCheckTest, TheRestartWaitsForACopyStillRunningAndSaysWhyWhenItStays) {
+    const struct {
+        const char* name;
+        int goneAt;  // seconds after the end the copy lets go; -1: it stays
+        std::size_t starts;
+    } cases[] = {
+        {"gone 2 s after the end", 2, 1},
+        {"still there", -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.starts.clear();
+        SkipLog log;
+        std::optional<InstanceLock> running(std::in_place, "snv1");
+        ASSERT_TRUE(running->tryLock());
         arm(TimeSerial(22, 0, 0), kToday, true, false, false);
-        checkAt(at(22, 0, 0));
-        EXPECT_TRUE(launcher.starts.empty());
-        EXPECT_EQ(log.entries().filter("still running").size(), 1);
+        for (int second = 0; second <= 20; ++second) {
+            if (second == c.goneAt) running.reset();
+            clock.set(at(22, 0, second));
+            window->Timer1.fire();
+            const bool waiting = second < 15 && (c.goneAt < 0 || second < c.goneAt);
+            if (waiting) {
+                EXPECT_EQ(state().Brk_State, 1) << second;
+            }
+        }
+        EXPECT_EQ(launcher.starts.size(), c.starts);
+        EXPECT_EQ(state().Brk_State, 0);
+        const QStringList said = log.entries().filter("did not happen");
+        ASSERT_EQ(said.size(), c.starts ? 0 : 1) << log.entries().join('\n').toStdString();
+        if (!c.starts) {
+            EXPECT_TRUE(
+                said[0].endsWith("snv1 was still running 15 s after the break's end (snv1 did not end itself "
+                                 "in the break); it is not started again"))
+                << said[0].toStdString();
+        }
     }
+    SkipLog log;
     launcher.programsInstalled = false;
     arm(TimeSerial(22, 0, 0), kToday, true, false, false);
     checkAt(at(22, 0, 0));
