@@ -110,6 +110,25 @@ protected:
         return out;
     }
 
+    // A station of its own for one case of a table, at `hour`:00 today, with
+    // its own music database and no held break.
+    void stationOfItsOwn(int hour) {
+        resetAllForms();
+        resetState();
+        clock.set(DatePart(clock.now()) + TimeSerial(hour, 0, 0));
+        Snv1State& st = state();
+        st.Run_Mode = 0;
+        st.Log_Mode = 2;
+        st.DB_Path = home.filePath(QStringLiteral("dj%1.mdb").arg(hour));
+        QFile::remove(MapPath(HeldBreakPath()));
+        SimMediaPlayer::catalogue().clear();
+        plays.clear();
+        sets = 0;
+        std::fill(std::begin(wasPlaying), std::end(wasPlaying), false);
+        nextSong = 0;
+        Request::instance();
+    }
+
     // Milliseconds of virtual time since the run.
     long long sinceRun() const { return sched.nowMs() - t0; }
 
@@ -194,20 +213,8 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A station of its own, an hour after the case before.
-        resetAllForms();
-        resetState();
-        clock.set(DatePart(clock.now()) + TimeSerial(hour, 0, 0));
+        stationOfItsOwn(hour);
         Snv1State& st = state();
-        st.Run_Mode = 0;
-        st.Log_Mode = 2;
-        st.DB_Path = home.filePath(QStringLiteral("dj%1.mdb").arg(hour));
-        QFile::remove(MapPath(HeldBreakPath()));
-        SimMediaPlayer::catalogue().clear();
-        plays.clear();
-        sets = 0;
-        std::fill(std::begin(wasPlaying), std::end(wasPlaying), false);
-        nextSong = 0;
-        Request::instance();
         auto list = plainSongs(60);
         for (FixtureSong& song : list) song.mixIn = c.mixIn;
         makeLibrary(list);
@@ -267,17 +274,8 @@ TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItT
     int hour = 12;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAllForms();
-        resetState();
-        clock.set(DatePart(clock.now()) + TimeSerial(hour, 0, 0));
+        stationOfItsOwn(hour);
         Snv1State& st = state();
-        st.Run_Mode = 0;
-        st.Log_Mode = 2;
-        st.DB_Path = home.filePath(QStringLiteral("dj%1.mdb").arg(hour));
-        QFile::remove(MapPath(HeldBreakPath()));
-        SimMediaPlayer::catalogue().clear();
-        nextSong = 0;
-        Request::instance();
         library(60, 180);
         startJukebox();
         const double start = today(hour, 0, c.breakAt), end = start + 60 / kDaySeconds;

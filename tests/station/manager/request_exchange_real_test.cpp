@@ -79,6 +79,13 @@ class ExchangeRealTest : public testing::WebTest {
 protected:
     testing::ShortTransferTimes times;
 
+    // The station manager started again: its start's login cycle run.
+    void startedAndLoggedIn(frmStationMgr& w) {
+        startedAgain(w);
+        ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+        w.Web_Check();
+    }
+
     // Runs the pass's transfers to their end as settle does; the first time
     // a swap step of the first round runs, the station manager is stopped
     // there (the transfer cut off as it ran) and started again, its start's
@@ -101,9 +108,7 @@ protected:
                 15000);
             if (stopAt < 0) return;
             stoppedAt.insert(stopAt);
-            startedAgain(w);
-            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-            w.Web_Check();
+            startedAndLoggedIn(w);
         }
     }
 
@@ -132,6 +137,13 @@ protected:
         w.Web_Check();
         if (settlePass) settlePass();
         else settle(w, poster);
+    }
+    // `count` request passes, the main program taking the new requests after each.
+    void passesTaken(frmStationMgr& w, Poster& poster, MainStandIn& main, int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            stationPass(w, poster);
+            main.check(home.path());
+        }
     }
     // A complete web update run to its end, one Timer2 tick per ended transfer.
     bool webUpdate(frmStationMgr& w, Poster& poster) {
@@ -565,9 +577,7 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
                     15000);
                 if (!stopNow) return;
                 stopped = true;
-                startedAgain(w);
-                ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-                w.Web_Check();
+                startedAndLoggedIn(w);
             }
         };
         int pass = 0;
@@ -670,20 +680,13 @@ TEST_F(ExchangeRealTest, AFileLeftUnderTheHeldNameAndALostStateFileCostNoPost) {
         ASSERT_TRUE(QFile::rename(poster.file, folder + QStringLiteral("/newreq.hld")));
         ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.swp"), "None\r\n"));
         ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("reqstate.snf"))));
-        startedAgain(w);
-        {
-            ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-            w.Web_Check();
-        }
+        startedAndLoggedIn(w);
         settle(w, poster);
         stationPass(w, poster);
         EXPECT_TRUE(QFile::exists(poster.file));
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.swp")));
         poster.burst = true;
-        for (int pass = 0; pass < 6; ++pass) {
-            stationPass(w, poster);
-            main.check(home.path());
-        }
+        passesTaken(w, poster, main, 6);
         poster.accepted += leftPosts;
         expectEveryPostTakenOnce(w, poster, main, folder, true, false);
         endCase();
@@ -721,11 +724,7 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
     ASSERT_TRUE(QFile::rename(poster.file, folder + QStringLiteral("/newreq.hld")));
     ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.swp"), "None\r\n"));
     ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("reqstate.snf"))));
-    startedAgain(w);
-    {
-        ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-        w.Web_Check();
-    }
+    startedAndLoggedIn(w);
     settle(w, poster);
     poster.burst = true;
     // The empty append that would make sure of the request file is refused
@@ -739,15 +738,9 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
     EXPECT_LE(toBack, 4);
     // The operator's complete update.
     ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
-    for (int pass = 0; pass < 8; ++pass) {
-        stationPass(w, poster);
-        main.check(home.path());
-    }
+    passesTaken(w, poster, main, 8);
     poster.gone = true;
-    for (int pass = 0; pass < 4; ++pass) {
-        stationPass(w, poster);
-        main.check(home.path());
-    }
+    passesTaken(w, poster, main, 4);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
     EXPECT_GE(main.requests().count(QStringLiteral("Song A")), poster.accepted.size())
         << main.requests().size() << " taken of " << poster.accepted.size() << " accepted";
@@ -773,10 +766,7 @@ TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndT
     MainStandIn main;
     testing::LogCapture log;
     ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
-    for (int pass = 0; pass < 3; ++pass) {
-        stationPass(w, poster);
-        main.check(home.path());
-    }
+    passesTaken(w, poster, main, 3);
     // Posts after the last take, then the stop after the live rename (the
     // old file held, the new one live) and the state file gone.
     for (int i = 0; i < 20; ++i) poster.post();
@@ -784,16 +774,9 @@ TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndT
     ASSERT_TRUE(WriteBytes(poster.file, "None\r\n"));
     ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("reqstate.snf"))));
     server.stop();
-    startedAgain(w);
-    {
-        ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
-        w.Web_Check();
-    }
+    startedAndLoggedIn(w);
     settle(w, poster);
-    for (int pass = 0; pass < 3; ++pass) {
-        stationPass(w, poster);
-        main.check(home.path());
-    }
+    passesTaken(w, poster, main, 3);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
     ASSERT_TRUE(server.startAgain(QStringLiteral("normal")));
     int passes = 0;
