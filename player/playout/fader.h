@@ -11,8 +11,8 @@
 // within the fading item's own mix-out lead: from its mix point on, while
 // the next item starts under it, so the faded item is gone about when the
 // next one has taken over. A skipped item (Sl_Skipped) fades from the skip
-// to its end, ten seconds later, however long it had played, and no longer
-// rises through its intro.
+// to its end, ten seconds later (or its own end, when nearer), however long
+// it had played, and no longer rises through its intro.
 
 namespace snv {
 

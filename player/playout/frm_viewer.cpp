@@ -1,5 +1,6 @@
 #include "player/playout/frm_viewer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/busy_wait.h"
@@ -353,17 +354,21 @@ void frmViewer::Skip_One() {
         if (p.PlayState() != media::kPlaying) return;
         if (p.SelectionEnd() < 1) p.setSelectionEnd(p.Duration());
         const double position = p.CurrentPosition();
-        if (p.SelectionEnd() - position > 10) {
+        const double left = p.SelectionEnd() - position;
+        if (left <= 0) return;
+        if (left > 10) {
             p.setSelectionEnd(position + 10);
-            t.Sl_End[slot] = position + 10;
-            // The mix-out scan starts the next player from the lead; the
-            // fader lowers the item over the ten seconds from the skip.
+            // The mix-out scan starts the next player from the lead.
             t.Sl_MixOut[slot] = position;
-            t.Sl_FadeOut[slot] = true;
-            t.Sl_Skipped[slot] = true;
-            Label& status = Label1(statusLabel(player));
-            status.setCaption(QStringLiteral("Skipped") + Mid(status.Caption(), 8, 70));
         }
+        // The fader lowers the item from the skip to its end: ten seconds
+        // on, or what is left of an item already in its last ten seconds
+        // (whose mix point stays).
+        t.Sl_End[slot] = position + std::min(left, 10.0);
+        t.Sl_FadeOut[slot] = true;
+        t.Sl_Skipped[slot] = true;
+        Label& status = Label1(statusLabel(player));
+        status.setCaption(QStringLiteral("Skipped") + Mid(status.Caption(), 8, 70));
     });
     if (player == 7) {
         Skip("Skip_One: stop player 7", [&] { p.Stop(); });

@@ -467,14 +467,23 @@ TEST_F(PlayoutTickTest, SkipFadesTheItemOutWithinTenSecondsAndStartsTheNextOnThe
     EXPECT_GE(plays[3].startMs, plays[2].mixMs);
     EXPECT_LE(plays[3].startMs, plays[2].mixMs + kTickMs);
 
-    // With 10 s or less left a skip changes nothing.
+    // With 10 s or less left a skip keeps the item's end and its mix point
+    // and fades it over what is left: the next starts once it is gone, by
+    // its mix point at the latest.
     ASSERT_TRUE(
         run(200'000, [&] { return player(4).PlayState() == media::kPlaying && player(4).CurrentPosition() >= 112; }));
-    const double end4 = t.Sl_End[4];
+    const double end4 = t.Sl_End[4], mix4 = t.Sl_MixOut[4];
     boxes.answerMsgBox(vbYes, "SKIP");
     viewer.Skip_One();
     EXPECT_EQ(t.Sl_End[4], end4);
-    EXPECT_FALSE(t.Sl_FadeOut[4]);
+    EXPECT_EQ(t.Sl_MixOut[4], mix4);
+    EXPECT_TRUE(t.Sl_FadeOut[4]);
+    run(1'000);
+    EXPECT_LE(player(4).Volume(), -300) << "still loud a second after the skip";
+    ASSERT_TRUE(run(20'000, [&] { return plays.size() == 5; }));
+    EXPECT_LE(plays[4].startMs, plays[3].mixMs + kTickMs);
+    EXPECT_GE(plays[3].endMs, 0);
+    EXPECT_LE(plays[3].endMs, plays[4].startMs);
 }
 
 TEST_F(PlayoutTickTest, ATickInsideATickDoesNothingAndTheBreakStepsCanEndIt) {

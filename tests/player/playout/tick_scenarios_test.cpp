@@ -195,7 +195,8 @@ TEST_F(TickScenarioTest, OrderIsTakenAtTheNextTickBreaksAtItsStartPausesAtTheMar
 // A break with Fade Out skips the song on air; the song fades from the skip,
 // however long it had played: two breaks a moment apart (the song Resume
 // started at the first one's end is skipped about a second in, in its intro
-// or not) as a break in the middle of a song. Judged by the skipped player's
+// or not) as a break in the middle of a song, and a song with less than ten
+// seconds left fades over what is left. Judged by the skipped player's
 // volume tick by tick: lower within a second of the break's start, never
 // rising again, heard a while and faded out (not cut at a level), and silent
 // ten seconds on.
@@ -204,10 +205,13 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
         const char* name;
         double mixIn;  // the songs' intro
         int gap;       // seconds from the first break's end to the second's start
+        double length = 180;
+        long long heardMs = 3'000;  // at least, while it fades
     } cases[] = {
         {"a second into its play", 0, 2},
         {"a second into its play, in a 10-s intro", 10, 2},
         {"in its middle", 0, 90},
+        {"with four seconds left", 0, 2, 5, 1'500},
     };
     int hour = 12;
     for (const auto& c : cases) {
@@ -216,7 +220,7 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
         stationOfItsOwn(hour);
         Snv1State& st = state();
         auto list = plainSongs(60);
-        for (FixtureSong& song : list) song.mixIn = c.mixIn;
+        for (FixtureSong& song : list) song.mixIn = c.mixIn, song.duration = c.length;
         makeLibrary(list);
         startJukebox();
 
@@ -252,7 +256,7 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
         EXPECT_EQ(p.PlayState(), media::kStopped);
         EXPECT_LE(p.Volume(), -1900);
         auto* sim = static_cast<SimMediaPlayer*>(&p);
-        EXPECT_GE(sim->audibleMs(breakMs, breakMs + 10'000), 3'000) << "faded, not cut";
+        EXPECT_GE(sim->audibleMs(breakMs, breakMs + 10'000), c.heardMs) << "faded, not cut";
         EXPECT_TRUE(SimMediaPlayer::audibleDuring(breakMs + 10'000, breakMs + 12'000).empty());
         ++hour;
     }

@@ -1,5 +1,6 @@
 // The playout window's remove buttons of the next set, its skip, its video
 // button and its unload, with scripted message boxes and simulated players.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
@@ -171,17 +172,19 @@ struct SkipCase {
     double position;  // of the 180 s item on air
     int skipQuiet, brkPhase;
     MsgBoxResult answer;  // 0: no question may come
-    bool shortened;
+    bool skipped;
 };
 
+// An item with ten seconds or less left keeps its end and its mix point (the
+// next item starts when it would have) and fades over what is left.
 TEST_F(ViewerPlayersTest, SkipShortensTheItemOnAirToTenSecondsWithAFade) {
     const SkipCase cases[] = {
         {"asked, yes", 120, 0, 0, vbYes, true},
         {"asked, no", 120, 0, 0, vbNo, false},
         {"player window closed", 120, 1, 0, MsgBoxResult(0), true},
         {"scheduled break", 120, 0, 2, MsgBoxResult(0), true},
-        {"8 s left", 172, 1, 0, MsgBoxResult(0), false},
-        {"exactly 10 s left", 170, 1, 0, MsgBoxResult(0), false},
+        {"8 s left", 172, 1, 0, MsgBoxResult(0), true},
+        {"exactly 10 s left", 170, 1, 0, MsgBoxResult(0), true},
     };
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,11 +207,13 @@ TEST_F(ViewerPlayersTest, SkipShortensTheItemOnAirToTenSecondsWithAFade) {
             EXPECT_EQ(boxes.shown()[0].text, "Are You Sure you want to SKIP this song?");
         }
 
-        if (c.shortened) {
-            EXPECT_NEAR(p.SelectionEnd(), c.position + 10, 0.01);
-            EXPECT_NEAR(t.Sl_End[2], c.position + 10, 0.01);
-            EXPECT_NEAR(t.Sl_MixOut[2], c.position, 0.01);
+        if (c.skipped) {
+            const double end = std::min(c.position + 10, 180.0);
+            EXPECT_NEAR(p.SelectionEnd(), end, 0.01);
+            EXPECT_NEAR(t.Sl_End[2], end, 0.01);
+            EXPECT_NEAR(t.Sl_MixOut[2], c.position + 10 < 180 ? c.position : 1, 0.01);
             EXPECT_TRUE(t.Sl_FadeOut[2]);
+            EXPECT_TRUE(t.Sl_Skipped[2]);
             EXPECT_EQ(viewer().Label1(15).Caption(), "Skipped  0:60 of  3:00 > Song 1 - Band");
         } else {
             EXPECT_NEAR(p.SelectionEnd(), 180, 0.01);
