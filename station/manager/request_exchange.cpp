@@ -962,7 +962,7 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
             return;
         }
         // In use or no answer: found out at a later pass; the takes go on meanwhile.
-        Notice(QStringLiteral("Request exchange: the file under the held name cannot be fetched ") + failureText(code) +
+        Notice(QStringLiteral("Request exchange: the fetch of the file under the held name ") + failureText(code) +
                QStringLiteral("; the hold waits until it is known"));
         heldTouched_ = false;
         takeTurn_ = true;
