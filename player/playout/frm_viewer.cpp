@@ -338,15 +338,29 @@ void frmViewer::Skip_One() {
         return;
     }
     if (!Visible()) return;
+    const auto onAir = [&st] {
+        const bool seventh = Met("Skip_One: seventh", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+        return seventh ? 7 : st.Ply_Now;
+    };
     bool skip = st.Skip_Quiet == 1 || st.Brk_Phase == kBrkOn;
     if (!skip && st.Skip_Quiet == 0) {
+        const int asked = onAir();
+        const QString askedTitle = asked >= 1 && asked <= 7 ? t.Sl_Title[PlayerSlot(asked)] : QString();
         skip = MsgBox(QStringLiteral("Are You Sure you want to SKIP this song?"), vbYesNo + vbQuestion,
                       QStringLiteral("Skipping Another Song Huh?")) == vbYes;
+        // The question may stand while its song ends: another song on the
+        // air now is not the one the operator said yes to.
+        const bool known = asked >= 1 && asked <= 7;
+        if (skip && known &&
+            (onAir() != asked || t.Sl_Title[PlayerSlot(asked)] != askedTitle ||
+             Ply_Objs(asked).PlayState() != media::kPlaying)) {
+            Notice("Skip_One", QStringLiteral("the song the operator was asked about has ended; nothing is skipped"));
+            return;
+        }
     }
     if (!skip) return;
     const int savedNow = st.Ply_Now;
-    const bool seventh = Met("Skip_One: seventh", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
-    const int player = seventh ? 7 : st.Ply_Now;
+    const int player = onAir();
     if (player < 1 || player > 7) return;
     const int slot = PlayerSlot(player);
     MediaPlayer& p = Ply_Objs(player);

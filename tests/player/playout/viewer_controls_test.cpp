@@ -228,6 +228,34 @@ TEST_F(ViewerPlayersTest, SkipShortensTheItemOnAirToTenSecondsWithAFade) {
     }
 }
 
+// The question can stand while its song ends and the next begins: Yes then
+// skips nothing, least of all a song the operator was not asked about.
+TEST_F(ViewerPlayersTest, AYesToASkipQuestionWhoseSongHasEndedSkipsNothing) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    st.Ply_Now = 2;
+    st.Skip_Quiet = 0;
+    MediaPlayer& asked = playing(2, 0, 120);
+    MediaPlayer* next = nullptr;
+    ScriptedDialogs boxes;
+    boxes.whileOpen([&](const ScriptedDialogs::Box&) {
+        if (next) return;
+        asked.Stop();
+        next = &playing(3, 1, 5);
+        st.Ply_Now = 3;
+    });
+    boxes.answerMsgBox(vbYes, "Skipping Another Song Huh?");
+    viewer().Command7.setValue(true);
+    boxes.verifyDone();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->SelectionEnd(), 180, 0.01);
+    EXPECT_EQ(t.Sl_End[3], -1);
+    EXPECT_FALSE(t.Sl_FadeOut[3]);
+    EXPECT_FALSE(t.Sl_Skipped[3]);
+    EXPECT_EQ(next->PlayState(), media::kPlaying);
+    next->Stop();
+}
+
 TEST_F(ViewerPlayersTest, SkipIsRefusedDuringABreakStartedByHandAndWhileTheWindowIsHidden) {
     Snv1State& st = state();
     st.Ply_Now = 1;
