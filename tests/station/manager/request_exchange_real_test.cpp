@@ -178,6 +178,14 @@ protected:
         EXPECT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.txt"), "None\r\n"));
         return folder;
     }
+    // startOn for a station whose first complete update is behind it, its
+    // page header and status list in the install folder.
+    QString startWithPages(TestFtpServer& server, const char* mode) {
+        const QString folder = startOn(server, mode);
+        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
+        pages();
+        return folder;
+    }
     // The posts still on the server are taken; each accepted post was taken
     // once, in order, and no held or temporary request file is left.
     // inOrder false: a held file that could not be read for a while has its
@@ -383,10 +391,8 @@ TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndT
         SCOPED_TRACE(c.mode);
         TestFtpServer server;
         ASSERT_TRUE(server.start(QString::fromLatin1(c.mode), {QStringLiteral("--seed"), QStringLiteral("50")}));
-        const QString folder = startOn(server, nullptr);
+        const QString folder = startWithPages(server, nullptr);
         ASSERT_FALSE(HasFatalFailure());
-        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
-        pages();
         if (c.newInstall) {
             ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
         }
@@ -548,10 +554,8 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
                           Case{"nolistright,lostlate", true}}) {
         SCOPED_TRACE(c.mode);
         TestFtpServer server;
-        const QString folder = startOn(server, c.mode);
+        const QString folder = startWithPages(server, c.mode);
         ASSERT_FALSE(HasFatalFailure());
-        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
-        pages();
         frmStationMgr& w = frmStationMgr::instance();
         Poster poster{folder + QStringLiteral("/newreq.txt")};
         MainStandIn main;
@@ -609,10 +613,8 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
     for (const char* mode : {"normal", "nolist"}) {
         SCOPED_TRACE(mode);
         TestFtpServer server;
-        const QString folder = startOn(server, mode);
+        const QString folder = startWithPages(server, mode);
         ASSERT_FALSE(HasFatalFailure());
-        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
-        pages();
         frmStationMgr& w = frmStationMgr::instance();
         Poster poster{folder + QStringLiteral("/newreq.txt")};
         MainStandIn main;
@@ -702,10 +704,8 @@ TEST_F(ExchangeRealTest, AFileLeftUnderTheHeldNameAndALostStateFileCostNoPost) {
 // accepted post is taken at least once.
 TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStateFileLostLoseNoPost) {
     TestFtpServer server;
-    const QString folder = startOn(server, "emptylist,nosize,noappend");
+    const QString folder = startWithPages(server, "emptylist,nosize,noappend");
     ASSERT_FALSE(HasFatalFailure());
-    writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
-    pages();
     frmStationMgr& w = frmStationMgr::instance();
     Poster poster{folder + QStringLiteral("/newreq.txt"), false};
     poster.title = "Song A";
@@ -757,10 +757,8 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
 // update: every accepted post is taken once.
 TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndTakesTheHeldFileUp) {
     TestFtpServer server;
-    const QString folder = startOn(server, "normal");
+    const QString folder = startWithPages(server, "normal");
     ASSERT_FALSE(HasFatalFailure());
-    writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
-    pages();
     frmStationMgr& w = frmStationMgr::instance();
     Poster poster{folder + QStringLiteral("/newreq.txt")};
     MainStandIn main;
@@ -812,10 +810,8 @@ TEST_F(ExchangeRealTest, AHostThatRefusesAppendsGetsItsRequestFileOrIsSaidOnceTo
                "appends (552)"}}) {
         SCOPED_TRACE(c.mode);
         TestFtpServer server;
-        const QString folder = startOn(server, c.mode);
+        const QString folder = startWithPages(server, c.mode);
         ASSERT_FALSE(HasFatalFailure());
-        writeFile(QStringLiteral("station/fload274.txt"), "Complete\r\n");
-        pages();
         ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
         frmStationMgr& w = frmStationMgr::instance();
         Poster poster{folder + QStringLiteral("/newreq.txt"), false};
