@@ -591,6 +591,10 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     saveFields(rs, {{col::RunNow, Value(false)},
                     {col::RunningNow, Value(true)},
                     {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
+    // A break held before with this same order (an end date repeats it day
+    // after day) is done with: snv1's records of this order from now on are
+    // of the break just ordered, never of that one.
+    std::erase_if(st.Brk_Held, [&order](const SnvstState::HeldBreak& h) { return SameBreakOrder(h.order, order); });
     st.Brk_Name = first.name;
     st.Brk_Id = first.id;
     st.Brk_Until = first.window.end;

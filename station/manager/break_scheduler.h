@@ -39,7 +39,9 @@
 // after its break's end counts as such. So is a break snv1 took and held but
 // let go before it started (its end came while its tick was held or while it
 // was not running): its record of takes says so later, and the breaks held
-// are watched for that (the last kBreakTakesKept). A Run Now is always ordered
+// are watched for that (the last kBreakTakesKept), each until the same
+// order is written again (an end date repeats it day after day): snv1's
+// records of it are then of the new break. A Run Now is always ordered
 // in its turn. After a start of the station manager the break ordered
 // before is the record still cued (RunningNow), fired the day before its
 // NextRunDate.
