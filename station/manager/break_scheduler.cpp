@@ -334,11 +334,19 @@ void passOver(Recordset& rs, double today) {
 // says so in the editor.
 void skipBreak(Recordset& rs, SnvstState& st, double today, double id, const QString& name, const BreakWindow& w,
                const QString& why) {
+    // Its end actions go with it: nothing is armed for a break not ordered.
+    QStringList actions;
+    if (yes(rs, col::SystemBoot)) actions << QStringLiteral("reboot");
+    if (yes(rs, col::ProgramRestart)) actions << QStringLiteral("restart of snv1");
     passOver(rs, today);
     st.Sch_Missed[id] = QStringLiteral("skipped");
-    Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(name) + QStringLiteral(" from ") +
-                           CDateText(w.start) + QStringLiteral(" to ") + CDateText(w.end) +
-                           QStringLiteral(" is skipped: ") + why);
+    QString line = QStringLiteral("the break schedule ") + quoted(name) + QStringLiteral(" from ") +
+                   CDateText(w.start) + QStringLiteral(" to ") + CDateText(w.end) + QStringLiteral(" is skipped: ") +
+                   why;
+    if (!actions.isEmpty())
+        line += QStringLiteral("; its ") + actions.join(QStringLiteral(" and ")) +
+                QStringLiteral(" at the end of the break did not happen");
+    Notice("Sch_Scan", line);
 }
 
 // snv1's records of `order` written at `wrote`, the newest first.
@@ -591,6 +599,10 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     saveFields(rs, {{col::RunNow, Value(false)},
                     {col::RunningNow, Value(true)},
                     {col::NextRunDate, Value::date(DateAddDays(today, 1))}});
+    // A break held before with this same order (an end date repeats it day
+    // after day) is done with: snv1's records of this order from now on are
+    // of the break just ordered, never of that one.
+    std::erase_if(st.Brk_Held, [&order](const SnvstState::HeldBreak& h) { return SameBreakOrder(h.order, order); });
     st.Brk_Name = first.name;
     st.Brk_Id = first.id;
     st.Brk_Until = first.window.end;

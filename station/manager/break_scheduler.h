@@ -29,7 +29,8 @@
 // without a gap. A due record whose end has passed
 // meanwhile (as the main program places it, see BreakTimes in
 // shared/break_order.h), or which lies wholly within the break ordered
-// before, is not ordered: it is logged as skipped and done for the day
+// before, is not ordered: it is logged as skipped (with its reboot or
+// restart, which do not happen either) and done for the day
 // (NextRunDate tomorrow). An order still untaken when its break's end comes
 // is logged (its schedule did not run), its record no longer cued, and the
 // file removed; the next break is then ordered. So is an order snv1 took only
@@ -39,7 +40,9 @@
 // after its break's end counts as such. So is a break snv1 took and held but
 // let go before it started (its end came while its tick was held or while it
 // was not running): its record of takes says so later, and the breaks held
-// are watched for that (the last kBreakTakesKept). A Run Now is always ordered
+// are watched for that (the last kBreakTakesKept), each until the same
+// order is written again (an end date repeats it day after day): snv1's
+// records of it are then of the new break. A Run Now is always ordered
 // in its turn. After a start of the station manager the break ordered
 // before is the record still cued (RunningNow), fired the day before its
 // NextRunDate.
@@ -63,9 +66,11 @@
 // retried), then the start of snv1 through the launcher, once no copy of
 // snv1 holds the install folder's instance lock (that copy would otherwise
 // be asked by the new one whether to run twice): a copy that has not ended
-// itself (its break started in its last seconds ends it only at its end) is
-// waited for a while; one that stays is logged with why, and no start
-// follows. Nor when snv1 is not installed (logged, nothing shown).
+// itself (its break started in its last seconds ends it only at its end, and
+// its process lets go only after its whole teardown) is waited for, looked
+// at on each tick, up to kRestartWaitSeconds, and started as soon as it has
+// gone; one that stays is logged with why, and no start follows. Nor when
+// snv1 is not installed (logged, nothing shown).
 
 #include <QString>
 #include <functional>
@@ -166,8 +171,10 @@ bool breakEndDue(const SnvstState& st, double now);
 
 // Seconds the end actions wait past a restart break's end for snv1 to end
 // itself: it does at the latest at the break's end, when the break started
-// in its last seconds.
-constexpr int kRestartWaitSeconds = 15;
+// in its last seconds, and lets go of the install folder only once its
+// process has ended, after closing its players and databases, which takes
+// longer on a busy machine.
+constexpr int kRestartWaitSeconds = 120;
 
 // The end actions at `now`: the reboot request when asked, then the start of
 // snv1 when asked, and Brk_State back to 0. While snv1 still runs the start

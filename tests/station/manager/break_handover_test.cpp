@@ -790,3 +790,94 @@ TEST_F(BreakHandoverTest, ABreakHeldAndLetGoBeforeItsStartIsSaidNotToHaveRun) {
 
 }  // namespace
 }  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// A break set with an end date already past gives the same order every day.
+// Held on the first day and run, let go on the second: said once not to have
+// run, for the second day's break, with the reason of that day, however the
+// second day's order went. Yesterday's take, watched for a drop, is not
+// matched to today's record of the same order.
+TEST_F(BreakHandoverTest, ABreakRepeatingItsOrderLetGoOnTheSecondDayIsSaidNotToHaveRunOnceForThatDay) {
+    const double day1 = DatePart(clock.now()), day2 = DateAddDays(day1, 1);
+    const auto at = [](double day, int h, int m, int s) { return day + TimeSerial(h, m, s); };
+    // The second day's events in snv1's record (djtaken.ini), each with the
+    // moment the station manager scans; `held` scans between take and drop.
+    const struct {
+        const char* name;
+        double takenAt;  // 0: not taken in time
+        bool seenHeld;   // the station manager saw the take before the drop
+        double droppedAt;
+        QString why, missed;
+    } cases[] = {
+        {"taken after its end", 0, false, at(day2, 20, 30, 10),
+         "snv1 took its order at " + CDateText(at(day2, 20, 30, 10)) + ", after the break's end",
+         "order taken after its end"},
+        {"held and let go, seen only after", at(day2, 19, 55, 0), false, at(day2, 20, 30, 5),
+         "snv1 let it go unplayed at " + CDateText(at(day2, 20, 30, 5)), "let go unplayed"},
+        {"held, seen held, then let go", at(day2, 19, 55, 0), true, at(day2, 20, 30, 5),
+         "snv1 let it go unplayed at " + CDateText(at(day2, 20, 30, 5)), "let go unplayed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        QFile::remove(MapPath(BreakTakePath()));
+        const QString orderFile = MapPath(BreakOrderPath());
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        ScheduleRow news = ScheduleRow::daily("news", day1);
+        news.times(TimeSerial(20, 0, 0), TimeSerial(20, 30, 0))
+            .set("UseEndDate", Value(true))
+            .set("End Date", Value::date(DateAddDays(day1, -3)));
+        ASSERT_TRUE(news.insertInto(db));
+        const double newsId = db.scalar("SELECT ID FROM Schedule WHERE Name = 'news'")->toDouble();
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, "Schedule"));
+        station::SnvstState& st = station::state();
+        const auto scanAt = [&](double now) {
+            clock.set(now);
+            station::breakOrderMoved(st, now, orderFile);
+            station::ScheduleScan(rs, st, now, orderFile, {});
+        };
+        // snv1 takes (or drops) the order waiting: its record first, then the file goes.
+        const auto snv1Takes = [&](bool dropped, double now) {
+            const std::optional<BreakOrder> order = ParseBreakOrder(FileBytes(orderFile));
+            ASSERT_TRUE(order);
+            ASSERT_TRUE(WriteBreakTake(BreakTake{*order, dropped, now}));
+            ASSERT_TRUE(RemoveBreakOrder());
+        };
+
+        // The first day: ordered, taken and held, run.
+        SkipLog log;
+        scanAt(at(day1, 19, 50, 0));
+        const BreakOrder first = *ParseBreakOrder(FileBytes(orderFile));
+        snv1Takes(false, at(day1, 19, 55, 0));
+        scanAt(at(day1, 19, 56, 0));
+        scanAt(at(day1, 20, 31, 0));
+
+        // The second day: the same order.
+        scanAt(at(day2, 19, 50, 0));
+        ASSERT_TRUE(QFile::exists(orderFile));
+        ASSERT_TRUE(SameBreakOrder(*ParseBreakOrder(FileBytes(orderFile)), first));
+        if (c.takenAt > 0) {
+            snv1Takes(false, c.takenAt);
+            if (c.seenHeld) scanAt(c.takenAt + 1 / kDaySeconds);
+            ASSERT_TRUE(WriteBreakTake(BreakTake{first, true, c.droppedAt}));
+        } else {
+            snv1Takes(true, c.droppedAt);
+        }
+        scanAt(at(day2, 20, 31, 0));
+        scanAt(at(day2, 20, 32, 0));
+
+        const QStringList missed = log.entries().filter("\"news\" did not run");
+        EXPECT_EQ(missed.size(), 1) << log.entries().join('\n').toStdString();
+        for (const QString& line : missed)
+            EXPECT_TRUE(line.endsWith(c.why + " (" + CDateText(at(day2, 20, 30, 0)) + ")")) << line.toStdString();
+        const auto missedOf = st.Sch_Missed.find(newsId);
+        EXPECT_EQ((missedOf == st.Sch_Missed.end() ? QString() : missedOf->second).toStdString(),
+                  c.missed.toStdString());
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing

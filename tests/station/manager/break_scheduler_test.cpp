@@ -494,8 +494,17 @@ TEST_F(ScanTest, ABreakDueAfterItsEndIsSkippedAndARunNowOrderedMissesItsEndActio
         EXPECT_EQ(column("late", "RunningNow").toBool(), c.runNow);
         EXPECT_EQ(log.entries().filter("is skipped").size(), c.runNow ? 0 : 1);
         if (!c.runNow) {
-            EXPECT_TRUE(log.entries().filter("is skipped")[0].contains(
-                "\"late\" from 6/15/2024 9:00:00 PM to 6/15/2024 10:00:00 PM is skipped"));
+            const QString line = log.entries().filter("is skipped")[0];
+            EXPECT_TRUE(line.contains("\"late\" from 6/15/2024 9:00:00 PM to 6/15/2024 10:00:00 PM is skipped"));
+            // Its end actions are said not to have happened.
+            const char* actions = c.restart ? "restart of snv1" : c.boot ? "reboot" : nullptr;
+            if (actions) {
+                EXPECT_TRUE(line.endsWith(QStringLiteral("its end passed before it could be ordered; its ") + actions +
+                                          " at the end of the break did not happen"))
+                    << line.toStdString();
+            } else {
+                EXPECT_FALSE(line.contains("did not happen")) << line.toStdString();
+            }
         }
         // Its end actions are never armed for 22:00 of a later day (a break
         // without any is pending until the next end check clears it).
@@ -707,17 +716,20 @@ TEST_F(EndCheckTest, AnEndMissedWhileTheTickWasHeldIsActedOnAtTheNextCheck) {
 }
 
 // A copy of snv1 still running at a restart break's end (a break started in
-// its last seconds ends it only then) is waited for: snv1 is started once
-// the copy has gone. One still there 15 s after the end is said, with why,
-// and no start follows; neither when snv1 is not installed.
+// its last seconds ends it only then, and its process lets go of the install
+// folder only after its whole teardown, slower on a busy machine) is waited
+// for: snv1 is started at the first tick after the copy has gone. One still
+// there two minutes after the end is said, with why, and no start follows;
+// neither when snv1 is not installed.
 TEST_F(EndCheckTest, TheRestartWaitsForACopyStillRunningAndSaysWhyWhenItStays) {
     const struct {
         const char* name;
         int goneAt;  // seconds after the end the copy lets go; -1: it stays
-        std::size_t starts;
     } cases[] = {
-        {"gone 2 s after the end", 2, 1},
-        {"still there", -1, 0},
+        {"gone 2 s after the end", 2},
+        {"gone 25 s after the end", 25},
+        {"gone 119 s after the end", 119},
+        {"still there", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -726,22 +738,25 @@ TEST_F(EndCheckTest, TheRestartWaitsForACopyStillRunningAndSaysWhyWhenItStays) {
         std::optional<InstanceLock> running(std::in_place, "snv1");
         ASSERT_TRUE(running->tryLock());
         arm(TimeSerial(22, 0, 0), kToday, true, false, false);
-        for (int second = 0; second <= 20; ++second) {
+        int startedAt = -1;
+        for (int second = 0; second <= 130; ++second) {
             if (second == c.goneAt) running.reset();
-            clock.set(at(22, 0, second));
+            clock.set(at(22, 0, 0) + second / kDaySeconds);
             window->Timer1.fire();
-            const bool waiting = second < 15 && (c.goneAt < 0 || second < c.goneAt);
+            if (startedAt < 0 && !launcher.starts.empty()) startedAt = second;
+            const bool waiting = second < 120 && (c.goneAt < 0 || second < c.goneAt);
             if (waiting) {
                 EXPECT_EQ(state().Brk_State, 1) << second;
             }
         }
-        EXPECT_EQ(launcher.starts.size(), c.starts);
+        EXPECT_EQ(launcher.starts.size(), c.goneAt < 0 ? 0u : 1u);
+        EXPECT_EQ(startedAt, c.goneAt);
         EXPECT_EQ(state().Brk_State, 0);
         const QStringList said = log.entries().filter("did not happen");
-        ASSERT_EQ(said.size(), c.starts ? 0 : 1) << log.entries().join('\n').toStdString();
-        if (!c.starts) {
+        ASSERT_EQ(said.size(), c.goneAt < 0 ? 1 : 0) << log.entries().join('\n').toStdString();
+        if (c.goneAt < 0) {
             EXPECT_TRUE(
-                said[0].endsWith("snv1 was still running 15 s after the break's end (snv1 did not end itself "
+                said[0].endsWith("snv1 was still running 120 s after the break's end (snv1 did not end itself "
                                  "in the break); it is not started again"))
                 << said[0].toStdString();
         }
