@@ -23,35 +23,6 @@ QByteArray ReqItemsOf(const QByteArray& completeLines) {
     return out;
 }
 
-qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
-    if (items.isEmpty()) return -1;
-    // newreq.snf holds the file's first lines.
-    QByteArray made;
-    qint64 at = 0;
-    bool begins = true;
-    while (begins && made.size() < items.size()) {
-        const qint64 end = completeLines.indexOf('\n', at);
-        if (end < 0) break;
-        made += ReqItemsOf(completeLines.mid(at, end + 1 - at));
-        at = end + 1;
-        begins = items.startsWith(made);
-    }
-    if (begins && made == items) return at;
-    // Or it ends with them (a swap or a replacement put the file there after
-    // other files' items): the most of the file's first lines that end it.
-    made.clear();
-    at = 0;
-    qint64 adopted = -1;
-    while (made.size() < items.size()) {
-        const qint64 end = completeLines.indexOf('\n', at);
-        if (end < 0) break;
-        made += ReqItemsOf(completeLines.mid(at, end + 1 - at));
-        at = end + 1;
-        if (items.endsWith(made)) adopted = at;
-    }
-    return adopted;
-}
-
 namespace {
 
 // Lines as numbers: equal items, equal numbers.
@@ -91,85 +62,164 @@ private:
     QHash<QByteArray, int> ids_;
 };
 
-// The steps a drain's adoption may spend on finding its place in newreq.snf
-// (a few milliseconds); beyond them the held file's lines alone count.
+// Lines as numbers, the files' and newreq.snf's, with what makes a line an anchor.
+struct Lines {
+    std::vector<int> held, live, local;
+    std::vector<qint64> heldEnds, liveEnds;
+    // The first place in local holding an anchor: a line other than "None"
+    // standing once in local and once in the two files together; local's
+    // size when none does.
+    int firstAnchor() const {
+        QHash<int, int> inFiles, inLocal;
+        for (const int id : held) ++inFiles[id];
+        for (const int id : live) ++inFiles[id];
+        for (const int id : local) ++inLocal[id];
+        for (int x = 0; x < static_cast<int>(local.size()); ++x) {
+            const int id = local[x];
+            if (id >= 0 && id != none && inLocal.value(id) == 1 && inFiles.value(id) == 1) return x;
+        }
+        return static_cast<int>(local.size());
+    }
+    int none = -1;
+};
+
+Lines linesOf(const QByteArray& heldLines, const QByteArray& liveLines, const QByteArray& items) {
+    LineIds ids;
+    Lines l;
+    ids.add(heldLines, l.held, l.heldEnds);
+    ids.add(liveLines, l.live, l.liveEnds);
+    l.local = ids.items(items);
+    l.none = ids.of("None");
+    return l;
+}
+
+// The steps an adoption may spend on finding its place in newreq.snf (a few
+// milliseconds); beyond them nothing counts as taken (its lines are taken
+// again: a post may be taken twice, none is lost).
 constexpr qint64 kAdoptSteps = 4'000'000;
+
+// The readings of items from one place on.
+struct Readings {
+    int fewestHeld = -1, fewestLive = -1;  // of the runs that end items; -1 none
+    ReqPartPlace more;                     // a part all there with items after it (next -1: none)
+    bool over = false;                     // the steps ran out
+    void addEnd(int h, int l) {
+        fewestHeld = fewestHeld < 0 ? h : std::min(fewestHeld, h);
+        fewestLive = fewestLive < 0 ? l : std::min(fewestLive, l);
+    }
+};
+
+// Each way of making items[p, x) of the part's first lines and the live
+// file's lines from liveFrom on: as 2 j + 1 where a held line follows a line
+// of the live file (the drain came after a take of the new file), else 2 j,
+// j counting the live file's lines from its start; sorted.
+void readFrom(const Lines& f, int p, int liveFrom, ReqHeldPart part, qint64& budget, Readings& r) {
+    const int n = static_cast<int>(f.local.size());
+    const int m = static_cast<int>(f.held.size());
+    const int q = static_cast<int>(f.live.size());
+    std::vector<int> ways(1, 2 * liveFrom), next;
+    int x = p;
+    while (x < n && !ways.empty()) {
+        next.clear();
+        for (const int way : ways) {
+            const int j = way / 2;
+            const int i = x - p - (j - liveFrom);
+            if (i < m && f.held[i] == f.local[x]) next.push_back(j > liveFrom ? 2 * j + 1 : way);
+            if (j < q && f.live[j] == f.local[x]) next.push_back(way + 2);
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        budget -= static_cast<qint64>(ways.size()) + 1;
+        if (budget < 0) {
+            r.over = true;
+            return;
+        }
+        ways.swap(next);
+        ++x;
+        // All of the part there, and items go on: they may be its next part's.
+        if (part.more && x < n && r.more.next < 0)
+            for (const int way : ways)
+                if (x - p - (way / 2 - liveFrom) == m) r.more = {x, way / 2};
+    }
+    if (x < n) return;
+    for (const int way : ways) {
+        const int j = way / 2;
+        const int h = n - p - (j - liveFrom);
+        // A whole held file went into newreq.snf by one drain: its lines
+        // after a line of the live file run to its end.
+        if (part.whole && way % 2 == 1 && h != m) continue;
+        r.addEnd(h, j);
+    }
+}
+
+ReqAdoption counted(const Lines& f, const Readings& r) {
+    ReqAdoption a;
+    a.held = r.fewestHeld > 0 ? f.heldEnds[static_cast<std::size_t>(r.fewestHeld) - 1] : 0;
+    a.live = r.fewestLive > 0 ? f.liveEnds[static_cast<std::size_t>(r.fewestLive) - 1] : 0;
+    return a;
+}
+
+// All of the part counts, and the file goes on at `at`.
+ReqAdoption goesOn(const Lines& f, const ReqPartPlace& at) {
+    ReqAdoption a;
+    a.held = f.heldEnds.empty() ? 0 : f.heldEnds.back();
+    a.more = true;
+    a.place = at;
+    return a;
+}
 
 }  // namespace
 
-ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
-                            const QByteArray& items, bool heldWhole, int from, int liveFrom) {
-    const bool goesOn = from >= 0;
-    // Nothing counts: no run of the file's lines ends newreq.snf (a next part: the run is broken).
-    ReqAdoption nothing;
-    nothing.broken = goesOn;
-    LineIds ids;
-    std::vector<int> held, live;
-    std::vector<qint64> heldEnds, liveEnds;
-    ids.add(heldLines, held, heldEnds);
-    ids.add(liveLines, live, liveEnds);
-    const std::vector<int> local = ids.items(items);
-    const int n = static_cast<int>(local.size());
-    const int m = static_cast<int>(held.size());
-    const int q = static_cast<int>(live.size());
-    if (goesOn && (from > n || liveFrom > q)) return nothing;
-    if (m == 0 && !goesOn) return nothing;
-    // The first item at or after each place that is not "None".
-    const int none = ids.of("None");
-    std::vector<int> nextReal(static_cast<std::size_t>(n) + 1, n);
-    for (int x = n - 1; x >= 0; --x) nextReal[x] = local[x] != none ? x : nextReal[x + 1];
+qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items) {
+    const Lines f = linesOf({}, completeLines, items);
+    const int n = static_cast<int>(f.local.size());
+    const int q = static_cast<int>(f.live.size());
+    const int anchor = f.firstAnchor();
+    if (anchor == n) return -1;
+    // The fewest first lines that end items and hold the anchor.
+    for (int k = n - anchor; k <= std::min(n, q); ++k)
+        if (std::equal(f.live.begin(), f.live.begin() + k, f.local.end() - k))
+            return f.liveEnds[static_cast<std::size_t>(k) - 1];
+    return -1;
+}
+
+ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLines, const QByteArray& items,
+                           ReqHeldPart part) {
+    const Lines f = linesOf(heldLines, liveLines, items);
+    if (f.held.empty()) return {};
+    // A run begins with either file's first line, at the latest at the first anchor.
+    const int anchor = f.firstAnchor();
     qint64 budget = kAdoptSteps;
-    // From each place p (a next part: only where the last one ended), each
-    // way of making items[p, x) of the part's first lines and the live
-    // file's lines from liveFrom on, as 2 j + 1 where a held line follows a
-    // line of the live file (the drain came after a take of the new file),
-    // else 2 j, j counting the live file's lines from its start; sorted.
-    std::vector<int> ways, next;
-    for (int p = goesOn ? from : 0; p <= (goesOn ? from : n - 1); ++p) {
-        if (!goesOn && local[p] != held[0] && (q == 0 || local[p] != live[0])) continue;
-        ways.assign(1, 2 * liveFrom);
-        int x = p;
-        int past = -1;  // the live file's lines up to the end of all of the part, when items go on after it
-        while (x < n && !ways.empty()) {
-            next.clear();
-            for (const int way : ways) {
-                const int j = way / 2;
-                const int i = x - p - (j - liveFrom);
-                if (i < m && held[i] == local[x]) next.push_back(j > liveFrom ? 2 * j + 1 : way);
-                if (j < q && live[j] == local[x]) next.push_back(way + 2);
-            }
-            std::sort(next.begin(), next.end());
-            next.erase(std::unique(next.begin(), next.end()), next.end());
-            budget -= static_cast<qint64>(ways.size()) + 1;
-            if (budget < 0) return nothing;
-            ways.swap(next);
-            ++x;
-            // All of the part is there, and items go on: they may be its next part's.
-            if (heldFull && x < n)
-                for (const int way : ways)
-                    if (x - p - (way / 2 - liveFrom) == m) past = way / 2;
-            if (past >= 0) break;
-        }
-        if (x == n && !ways.empty()) {
-            if (!goesOn && nextReal[p] >= n) continue;  // "None" lines alone
-            // A whole held file went into newreq.snf by one drain: its lines
-            // after a line of the live file run to its end.
-            int fewestLive = q + 1, mostLive = -1;
-            for (const int way : ways) {
-                const int j = way / 2;
-                if (heldWhole && way % 2 == 1 && n - p - (j - liveFrom) != m) continue;
-                fewestLive = std::min(fewestLive, j);
-                mostLive = std::max(mostLive, j);
-            }
-            if (mostLive < 0) continue;
-            // Each count the fewest of the ways (a line either file could hold goes again).
-            const int h = n - p - (mostLive - liveFrom);
-            const int l = fewestLive;
-            return {h > 0 ? heldEnds[h - 1] : 0, l > 0 ? liveEnds[l - 1] : 0, false, -1, 0, false};
-        }
-        if (past >= 0 && (goesOn || nextReal[p] < x)) return {heldLines.size(), -1, true, x, past, false};
+    Readings r;
+    for (int p = anchor < static_cast<int>(f.local.size()) ? anchor : -1; p >= 0; --p) {
+        if (f.local[p] != f.held[0] && (f.live.empty() || f.local[p] != f.live[0])) continue;
+        Readings at;
+        readFrom(f, p, 0, part, budget, at);
+        if (at.over) return {};
+        if (at.fewestHeld >= 0) r.addEnd(at.fewestHeld, at.fewestLive);
+        // The run nearest the end of newreq.snf goes on.
+        if (at.more.next >= 0 && r.more.next < 0) r.more = at.more;
     }
-    return nothing;
+    if (r.fewestHeld >= 0) return counted(f, r);
+    if (r.more.next >= 0) return goesOn(f, r.more);
+    return {};
+}
+
+ReqAdoption AdoptHeldNext(const QByteArray& partLines, const QByteArray& liveLines, const QByteArray& items,
+                          ReqHeldPart part, ReqPartPlace at) {
+    const Lines f = linesOf(partLines, liveLines, items);
+    ReqAdoption broken;
+    broken.broken = true;
+    if (at.next < 0 || at.next > static_cast<int>(f.local.size()) || at.liveUsed > static_cast<int>(f.live.size()))
+        return broken;
+    part.whole = false;
+    qint64 budget = kAdoptSteps;
+    Readings r;
+    readFrom(f, at.next, at.liveUsed, part, budget, r);
+    if (r.over) return broken;
+    if (r.fewestHeld >= 0) return counted(f, r);
+    if (r.more.next >= 0) return goesOn(f, r.more);
+    return broken;
 }
 
 }  // namespace snv::station

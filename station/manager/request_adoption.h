@@ -13,11 +13,22 @@ QByteArray CompleteLines(const QByteArray& bytes);
 // The items newreq.snf gets for server bytes: one line of the file per
 // complete line (a line without its end is not there yet).
 QByteArray ReqItemsOf(const QByteArray& completeLines);
-// The bytes of completeLines' first lines whose items are items (the
-// content of newreq.snf), or else whose items end it (newreq.snf after a
-// swap or a replacement: earlier files' items before the server file's);
-// -1 when no first lines of the file are either.
+// The fewest of completeLines' first lines whose items end items (newreq.snf
+// holds just them, or a swap or a replacement put the file there after
+// earlier files' items) and hold its anchor, the first item standing in
+// items that makes the file's place sure (see AdoptHeldFirst); -1 when no
+// anchor stands in items or no such lines end it.
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
+// What is known of a part of a held file besides its lines.
+struct ReqHeldPart {
+    bool more = false;   // more of the file follows the part (its fetch stopped at the cap)
+    bool whole = false;  // the first part is the whole file, fetched from its start at once
+};
+// Where a held file's next part goes on in newreq.snf.
+struct ReqPartPlace {
+    int next = -1;     // the place in items after the last part's last line
+    int liveUsed = 0;  // the live file's lines among the held file's up to there
+};
 // What an adoption counts as taken of a file under the held name that
 // nothing records the take of (a swap taken up without its state file, a
 // file found there at a swap's hold): of a part of it, and of the new live
@@ -25,27 +36,32 @@ qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
 struct ReqAdoption {
     qint64 held = 0;      // bytes of the part's first lines
     qint64 live = -1;     // bytes of the live file's first lines; -1 not found out
-    bool more = false;    // all of the part is there and items follow it: its next part goes on there
-    int next = -1;        // more: the place in items after the part's last line
-    int liveUsed = 0;     // more: the live file's lines among the held file's up to there
+    bool more = false;    // all of the part is there and items follow it: its next part goes on at place
+    ReqPartPlace place;   // more: where
     bool broken = false;  // a next part does not go on where the last one ended: nothing of the file counts
 };
-// The one rule of every adoption: only a run of lines that ends newreq.snf
-// (items) counts, made of the part's first lines and the live file's first
-// lines, each in its own order and the two mixed (the new live file taken
-// between the drain's tries, or after it, comes between or after the held
-// file's lines); each file counts the fewest of the possible ways, so a post
-// may be taken twice but none is lost. Its run begins at the first place
-// from which such lines make up the end of items; lines that are all "None"
-// prove nothing. A part followed by more of the file (heldFull) that is all
-// there with items after it goes on: its next part is looked for from
-// `next` (from, with liveFrom of the live file's lines before it), and one
-// that does not go on there undoes the adoption (broken: the file is taken
-// again from its start). A whole held file (heldWhole: its lines from its
-// start, one fetch) went in by one drain, so its lines after one of the live
-// file run to its end. Found nowhere: nothing counts, the live file not
-// found out. liveLines empty: the held file's lines alone.
-ReqAdoption AdoptHeldBeside(const QByteArray& heldLines, bool heldFull, const QByteArray& liveLines,
-                            const QByteArray& items, bool heldWhole = false, int from = -1, int liveFrom = 0);
+// The count of a held file's first lines (the first part's), and of the new
+// live file's beside them (liveLines empty: the held file's alone). A reading
+// of items is a run of lines that ends it, made of the part's first lines
+// and the live file's first lines, each in its own order and the two mixed
+// (the new live file taken between the drain's tries, or after it, comes
+// between or after the held file's lines); a whole held file went in by one
+// drain, so its lines after one of the live file run to its end. Only an
+// anchor makes a reading sure: a line other than "None" that stands once in
+// items and once in the two files together (the file before the held one
+// could end with any other lines). Only readings that hold the first anchor
+// standing in items count, and of them each file counts its fewest lines:
+// a post may be taken twice, none is lost. With no anchor in items nothing
+// counts and the live file is not found out; so too where no reading holds
+// it. Where no reading ends items but a part followed by more of the file
+// stands all there with items after it, its next part goes on there (more).
+ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLines, const QByteArray& items,
+                           ReqHeldPart part);
+// The going on of a held file's next part, at the place where the last part
+// ended: each file counts the fewest lines of the runs from there that end
+// items; else all of the part there with items after it goes on (more); else
+// the adoption is broken (the file is taken again from its start).
+ReqAdoption AdoptHeldNext(const QByteArray& partLines, const QByteArray& liveLines, const QByteArray& items,
+                          ReqHeldPart part, ReqPartPlace at);
 
 }  // namespace snv::station

@@ -1030,9 +1030,12 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
     const QByteArray local = readAll(localPath).value_or(QByteArray());
     // Nothing recorded proves what was taken of it (a state file lost with a
     // stop in a drain or a delete): its lines that end newreq.snf count as
-    // taken, the next part's too while every line so far was there.
+    // taken as far as the adoption's rule proves them, the next part's too
+    // while every line so far was there.
     if (heldAdopting_ && (!lines.isEmpty() || otherTaken_ > 0)) {
-        const ReqAdoption a = AdoptHeldBeside(lines, full, {}, local, false, otherTaken_ > 0 ? heldNext_ : -1);
+        const ReqAdoption a = otherTaken_ > 0 && heldNext_ >= 0
+                                  ? AdoptHeldNext(lines, {}, local, {.more = full}, {.next = heldNext_, .liveUsed = 0})
+                                  : AdoptHeldFirst(lines, {}, local, {.more = full});
         if (a.broken) {
             // Its lines do not go on there: nothing proves any of it taken.
             Notice(
@@ -1047,7 +1050,7 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
         }
         adopted = a.held;
         heldAdopting_ = a.more;
-        heldNext_ = a.next;
+        heldNext_ = a.place.next;
     }
     if (!lines.isEmpty()) {
         // The whole file in one fetch: recorded with where newreq.snf stood
@@ -1090,7 +1093,7 @@ void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
            QStringLiteral(" lines of the file under the held name were taken") +
            (heldAdoptedLines_ > 0
                 ? QStringLiteral(" (") + QString::number(heldAdoptedLines_) + QLatin1String(" of its ") +
-                      QString::number(heldLines_) + QStringLiteral(" were in newreq.snf already)")
+                      QString::number(heldLines_) + QStringLiteral(" count as taken before, as newreq.snf shows)")
                 : QString()));
     heldTaken();
 }
@@ -1293,7 +1296,7 @@ Check checkBefore(const QByteArray& bytes, qint64 end) {
 
 }  // namespace
 
-ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local,
+ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, ReqHeldPart part, const QByteArray& local,
                                        bool goesOn) {
     const QString livePath = MapPath(host_ + QStringLiteral("reqlive.snf"));
     const std::optional<QByteArray> live = liveAside() ? readAll(livePath) : std::nullopt;
@@ -1302,12 +1305,14 @@ ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, bool 
     // A next part goes on where the last one ended (a place an earlier version did not record: undone).
     ReqAdoption a;
     a.broken = true;
-    if (!goesOn || s_.adoptNext >= 0)
-        a = AdoptHeldBeside(lines, full, live ? CompleteLines(*live) : QByteArray(), items, whole,
-                            goesOn ? static_cast<int>(s_.adoptNext) : -1, goesOn ? static_cast<int>(s_.adoptLive) : 0);
+    const QByteArray liveLines = live ? CompleteLines(*live) : QByteArray();
+    if (!goesOn) a = AdoptHeldFirst(lines, liveLines, items, part);
+    else if (s_.adoptNext >= 0)
+        a = AdoptHeldNext(lines, liveLines, items, part,
+                          {.next = static_cast<int>(s_.adoptNext), .liveUsed = static_cast<int>(s_.adoptLive)});
     s_.adopting = a.more;
-    s_.adoptNext = a.more ? a.next : -1;
-    s_.adoptLive = a.more ? a.liveUsed : 0;
+    s_.adoptNext = a.more ? a.place.next : -1;
+    s_.adoptLive = a.more ? a.place.liveUsed : 0;
     if (a.more) return a;
     // Found out (or not to be): the new live file is taken from what of it newreq.snf holds.
     if (live && !a.broken && a.live >= 0) {
@@ -1319,7 +1324,7 @@ ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, bool full, bool 
         if (a.live > 0)
             Notice(QStringLiteral("Request exchange: the new live file's first ") +
                    QString::number(live->left(a.live).count('\n')) +
-                   QStringLiteral(" lines, taken while the held file was due, were in newreq.snf already"));
+                   QStringLiteral(" lines count as taken: newreq.snf shows them taken while the held file was due"));
     }
     if (asideLive_) {
         asideLive_ = false;
@@ -1362,11 +1367,16 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const bool heldFile = !newFile && s_.phase == req_phase::Drain;
     if (heldFile && taken < 0) {
         const QByteArray lines = CompleteLines(got);
-        const qint64 adopted = adoptHeld(lines, full, offset == 0 && !full, local, false).held;
-        if (!lines.isEmpty())
+        const qint64 adopted = adoptHeld(lines, {.more = full, .whole = offset == 0 && !full}, local, false).held;
+        if (!lines.isEmpty() && adopted > 0)
             Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
                    QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
-                   QStringLiteral(" lines were in newreq.snf already; the rest is taken"));
+                   QStringLiteral(" lines count as taken (newreq.snf ends with them, a post standing there once "
+                                  "shows it); the rest is taken"));
+        else if (!lines.isEmpty())
+            Notice(QStringLiteral("Request exchange: nothing in newreq.snf proves any of the held file's first ") +
+                   QString::number(lines.count('\n')) +
+                   QStringLiteral(" lines taken; they are taken (a post may be taken twice, none is lost)"));
         taken = adopted;
         const Check c = checkBefore(got, taken);
         checkLen = c.len;
@@ -1442,7 +1452,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     // Every line of the held file so far was in newreq.snf already: so are
     // those of this part that stand there right after them, up to its end.
     if (heldFile && s_.adopting && (!fresh.isEmpty() || !full)) {
-        const ReqAdoption a = adoptHeld(fresh, full, false, local, true);
+        const ReqAdoption a = adoptHeld(fresh, {.more = full}, local, true);
         if (a.broken) {
             // Its lines do not go on there: nothing proves any of it taken.
             Notice(

@@ -80,8 +80,9 @@
 // bytes are the ones taken from the live file, the hold happened (its reply
 // was lost) and the live rename follows. Any other file there (a shorter one,
 // one with other bytes) is taken from its start into newreq.snf by adoption
-// (its lines that end newreq.snf count as taken, by the rule of
-// AdoptHeldBeside: nothing records what was taken of it) unless
+// (of its lines that end newreq.snf, those a post standing there once
+// proves count as taken, by the rule of AdoptHeldFirst: nothing records what
+// was taken of it) unless
 // it is the last file whose lines were taken there (the held file the last
 // round drained, known by the digest of its whole content); only then is it
 // deleted before the hold. A file taken so is recorded before its lines go
@@ -121,12 +122,12 @@
 // beside it. A look that gets no answer goes again at each pass, and nothing
 // is taken and no swap starts before one is answered. A swap taken up is a
 // reset round's when reqclear.snf asks for one, else a web update's, and its
-// held file is drained by adoption (its lines that end newreq.snf count as
-// taken, the fewest of the possible ways: a post may be taken twice, never
-// lost). At the
+// held file is drained by adoption (of its lines that end newreq.snf, only
+// those a post standing there once proves count as taken, the fewest of the
+// possible ways: a post may be taken twice, never lost). At the
 // drain the new live file's download goes first and waits for the held
 // file's first part: the lines of both that make up the end of newreq.snf
-// (a take of the new file between the drain's tries stands among the held
+// by that rule (a take of the new file between the drain's tries stands among the held
 // file's lines) count as taken, and the new file's count is known from then
 // on; where the new file was taken by its own take first (a refused try), it
 // counts none of its lines, and the held file's run ends where its lines
@@ -328,7 +329,7 @@ private:
     // A part of the held file drained by adoption: what of it (and of the
     // new live file waiting beside it) newreq.snf already holds.
     // goesOn: a next part, looked for where the last one ended.
-    ReqAdoption adoptHeld(const QByteArray& lines, bool full, bool whole, const QByteArray& local, bool goesOn);
+    ReqAdoption adoptHeld(const QByteArray& lines, ReqHeldPart part, const QByteArray& local, bool goesOn);
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }

@@ -329,16 +329,31 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
 // The station manager stopped inside a reset round's drain or delete of the
 // held file (the server makes both wait), and reqstate.snf lost before it
 // starts again: the start takes the live file and drains the held file
-// beside it by adoption, so the main program counts every request once.
+// beside it by adoption. Listeners asking for songs of their own each time
+// have every request counted once; listeners asking for the same few songs
+// over and over lose none (what newreq.snf holds cannot tell a repeated
+// post taken from one not taken, so such a post may count twice).
 TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEveryRequestOnce) {
     struct Case {
         const char* name;
         int phase;            // the step the stop comes in
         const char* command;  // the held file's command the server makes wait
+        bool ownSongs;        // every post asks for a song no other post asks for
     };
-    for (const Case& c : {Case{"in the drain", station::req_phase::Drain, "RETR newreq.hld"},
-                          Case{"in the delete", station::req_phase::Drop, "DELE newreq.hld"}}) {
+    constexpr int kOwnSongs = 400;
+    for (int i = 0; i < kOwnSongs; ++i) {
+        selection::SongRow r;
+        r[song::Title] = Value(QStringLiteral("Own %1").arg(i));
+        ASSERT_GT(fx::addSong(db, r), 0);
+    }
+    const Case cases[] = {
+        {"in the drain, each post its own song", station::req_phase::Drain, "RETR newreq.hld", true},
+        {"in the delete, each post its own song", station::req_phase::Drop, "DELE newreq.hld", true},
+        {"in the drain, eight songs over and over", station::req_phase::Drain, "RETR newreq.hld", false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        db.execute(QStringLiteral("UPDATE Recordings1 SET RTW = 0"));
         TestFtpServer server;
         ASSERT_TRUE(server.start(QStringLiteral("slowheld"), {QStringLiteral("--delay"), QStringLiteral("1")}));
         frmStationMgr& w = newStationOn(server);
@@ -347,10 +362,11 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
         std::map<QString, int> posted;
         int next = 0, stops = 0;
         const auto postSome = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                const char* title = kSongs[next % 8];
-                if (post(server, title)) {
-                    ++posted[QString::fromLatin1(title)];
+            for (int i = 0; i < n && next < kOwnSongs; ++i) {
+                const QString title = c.ownSongs ? QStringLiteral("Own %1").arg(next)
+                                                 : QString::fromLatin1(kSongs[next % 8]);
+                if (post(server, title.toLatin1())) {
+                    ++posted[title];
                     ++next;
                 }
             }
@@ -414,8 +430,15 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
         const std::string where = whereTheyStand(w, *m);
         EXPECT_EQ(stops, 1) << where;
         EXPECT_GE(resets, 1) << where;
-        for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
-        EXPECT_EQ(Val(m->Label14.Caption()), total(posted)) << where;
+        for (const auto& [title, times] : posted) {
+            if (c.ownSongs)
+                EXPECT_EQ(requests(title.toLatin1().constData()), times) << title.toStdString() << " " << where;
+            else EXPECT_GE(requests(title.toLatin1().constData()), times) << title.toStdString() << " " << where;
+        }
+        if (c.ownSongs) {
+            EXPECT_EQ(takenTotal(), total(posted)) << where;
+            EXPECT_EQ(Val(m->Label14.Caption()), total(posted)) << where;
+        }
         EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
         endCase(*m);
     }
