@@ -246,6 +246,7 @@ public:
     CommandButton Command7{SSTab1.page(kTabFtpSetup)};
 
     // Tab 3: the transfer labels and lamps, the wizard and broadcast buttons.
+    Label lblRequests{SSTab1.page(kTabFtpSetup)};  // listeners cannot post (the host refuses the request file)
     Label Label9{SSTab1.page(kTabFtpSetup)};
     Label Label10{SSTab1.page(kTabFtpSetup)};
     Label Label15{SSTab1.page(kTabFtpSetup)};

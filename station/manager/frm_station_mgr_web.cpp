@@ -33,6 +33,12 @@ void frmStationMgr::setupWebControls() {
         lamp.Move(240 + i * 480, 4260, 420, 300);
     });
     Command4.setCaption(QStringLiteral("Wizard"));
+    lblRequests.setCaption(QStringLiteral("Listeners cannot post: the host refuses newreq.txt"));
+    lblRequests.setToolTipText(
+        QStringLiteral("The web host refuses the uploads, appends and renames that put the request file there (a "
+                       "full quota?). It is tried again at each web update and every ten minutes; see the log."));
+    lblRequests.setForeColor(0x0000FF);
+    lblRequests.setVisible(false);
     Label36.setCaption(QStringLiteral("Listeners:"));
     Label36.setVisible(false);
     Listeners.setVisible(false);
@@ -53,6 +59,8 @@ void frmStationMgr::setupWebControls() {
     // Below account B's boxes, as wide as the tab: "last Request Transfer
     // RESET at: " and its date fill most of it. The station record's label
     // has two lines, for its longest text (the station record's error).
+    // Under the broadcast button, left of account B's boxes.
+    lblRequests.Move(240, 2280, 5400, 255);
     Label9.Move(240, 2640, 8800, 255);
     Label10.Move(240, 3000, 8800, 255);
     Label18.Move(240, 3360, 8800, 510);
@@ -422,6 +430,7 @@ WebCycleView frmStationMgr::webCycleView() {
     v.holdTick = [this](bool held) { Timer1.setEnabled(!held); };
     v.refresh = [this] { Refresh(); };
     v.showOnAir = [this](bool) { showOnAir(); };
+    v.listenersCannotPost = [this](bool shown) { lblRequests.setVisible(shown); };
     return v;
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/file_replace.h"
 #include "platform/itemfile.h"
 #include "platform/logging.h"
@@ -14,6 +15,9 @@
 namespace snv::station {
 
 namespace {
+
+// A host said unable gets its refused step again at the first pass this long after its last refusal.
+constexpr long long kUnableRetryMs = 10LL * 60 * 1000;
 
 QByteArray hashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); }
 
@@ -210,6 +214,7 @@ void RequestExchange::forgetAdoption() {
 
 void RequestExchange::resetHold() {
     noHeldFile_ = false;
+    asideDone_ = false;
     holdRefused_ = false;
     hldGone_ = false;
     drainUnknown_ = 0;
@@ -236,6 +241,10 @@ void RequestExchange::holdNext() {
 }
 
 void RequestExchange::newLive() {
+    if (cannotPost_) {
+        cannotPost_ = false;
+        Notice(QStringLiteral("Request exchange: newreq.txt is on the host again; listeners can post"));
+    }
     // What the swap put: a live file of which nothing is taken yet begins with it.
     const QString newFile = host_ + (s_.updating ? QStringLiteral("requpd.snf") : QStringLiteral("blankreq.snf"));
     const std::optional<QByteArray> put = readAll(MapPath(newFile));
@@ -287,6 +296,9 @@ bool RequestExchange::startUpdate() {
 }
 
 ReqStep RequestExchange::currentStep() const {
+    // The host refuses the new live file: the held file's posts are taken meanwhile.
+    if (hostUnable_ && s_.phase == req_phase::Live && !noHeldFile_ && s_.taken >= 0 && !asideDone_)
+        return {s_.phase, ReqStepKind::Aside, {}};
     if (check_) return {s_.phase, ReqStepKind::Check, probe_, false, peek_};
     if ((s_.phase == req_phase::Idle && touch_.isEmpty()) || (takeTurn_ && swapping()))
         return {s_.phase, ReqStepKind::Take, {}};
@@ -327,9 +339,11 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         r.capExtra = ReqCapExtra(newLive ? s_.liveTaken : s_.taken, r.offset);
         return r;
     };
-    // A host that cannot run the exchange gets nothing more this run.
-    if (hostUnable_) return std::nullopt;
     const ReqStep step = currentStep();
+    // A host that cannot run the exchange gets nothing until its refused step is tried again, but
+    // for the held file's take.
+    if (step.kind == ReqStepKind::Aside) return fetch(got, hld, false);
+    if (hostUnable_) return std::nullopt;
     // The start's look goes again at the next pass: nothing is taken before it.
     if (lookAgain_ && step.kind == ReqStepKind::Take) return std::nullopt;
     if (step.kind == ReqStepKind::Check) {
@@ -442,6 +456,18 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         heldFetched(step, ok, code);
         return;
     }
+    if (step.kind == ReqStepKind::Aside) {
+        // The held file's lines go in as the drain's would; the drain after
+        // the live rename then finds them taken.
+        if (ok) {
+            const Took took = take(false);
+            followOn_ = took == Took::More || took == Took::Again;
+            asideDone_ = took == Took::Done;
+        } else if (partRefused(code, false)) {
+            fromStart(false) = true;
+        }
+        return;
+    }
     if (step.kind == ReqStepKind::Check) {
         if (step.probe.isEmpty()) listed(ok, code);
         else if (step.peek) peeked(ok, code);
@@ -495,6 +521,9 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     }
     // The hold rename was sent: the file under the held name may be the live one from now on.
     if (s_.phase == req_phase::Hold && !staleHeld_) firstLook_ = false;
+    if (ok && std::exchange(retrying_, false))
+        Notice(QStringLiteral("Request exchange: the host accepted step ") + QString::number(s_.phase) +
+               QStringLiteral(" it had refused; the exchange goes on and puts newreq.txt back"));
     if (!ok && s_.phase == req_phase::Live && (storeLive_ || plainLive_) && refused) {
         // The new file under the live name: appended, or where appends are
         // refused too uploaded plainly; where that is refused as well, nothing
@@ -678,16 +707,37 @@ void RequestExchange::noProof() {
 
 void RequestExchange::cannotRun(const QString& why) {
     hostUnable_ = true;
+    cannotPost_ = true;
+    unableAtMs_ = clock().monotonicMs();
     check_ = false;
     takeTurn_ = false;
     followOn_ = false;
+    if (std::exchange(retrying_, false) && unableSaid_) {
+        Notice(QStringLiteral("Request exchange: tried again, the host still refuses: ") + why +
+               QStringLiteral("; listeners cannot post"));
+        return;
+    }
+    if (unableSaid_) return;
+    unableSaid_ = true;
     Notice(QStringLiteral("Request exchange: this host cannot run the listener request exchange: ") + why +
            QStringLiteral(" in the station folder, so nothing can put newreq.txt there; listeners cannot post until "
-                          "the host lets the account upload, append or rename files there (nothing more is tried "
-                          "until the station manager starts again)"));
+                          "the host lets the account upload, append or rename files there (the refused step is "
+                          "tried again at each complete web update, at the operator's update and every ten minutes)"));
+}
+
+void RequestExchange::tryAgain() {
+    if (!hostUnable_) return;
+    hostUnable_ = false;
+    retrying_ = true;
+    // The refused step itself, not the folder or a check before it.
+    folderDue_ = false;
+    touch_.clear();
+    check_ = false;
+    takeTurn_ = false;
 }
 
 void RequestExchange::passBegins() {
+    if (hostUnable_ && clock().monotonicMs() - unableAtMs_ >= kUnableRetryMs) tryAgain();
     if (lookAgain_ && s_.phase == req_phase::Idle && !check_) {
         lookAgain_ = false;
         startCheck();

@@ -70,7 +70,12 @@
 // held name as empty once its download or delete was refused, the new file
 // goes under the live name by a plain upload where its rename is refused, and
 // where the uploads that could put the request file there are refused too,
-// the host cannot run the exchange: said once, nothing more is tried.
+// the host cannot run the exchange: said once, and the step it refused is
+// tried again once at each complete web update, at the operator's update and
+// every ten minutes on the program's clock (refused again, nothing is said;
+// once it goes the swap goes on and puts the request file back). Meanwhile a
+// held file whose count is known is taken between the tries, so its drain
+// does not wait for the host.
 //
 // A step the host may have carried out without its reply coming (a lost
 // reply, a time-out, a stop) is proven by content, never done again over a
@@ -151,9 +156,11 @@ namespace snv::station {
 
 // What a transfer of the exchange does: the phase's own step, a check after
 // that step was refused (a list of the folder, or one name asked for), a
-// take of the live file, or a fetch of the file under the held name that
-// finds out what it is (whole: its take from the start).
-enum class ReqStepKind { Step, Check, Take, Held };
+// take of the live file, a fetch of the file under the held name that
+// finds out what it is (whole: its take from the start), or a take of the
+// held file while the host refuses the step that would put the new live
+// file there (its drain goes on before the live rename).
+enum class ReqStepKind { Step, Check, Take, Held, Aside };
 struct ReqStep {
     int phase = req_phase::Idle;
     ReqStepKind kind = ReqStepKind::Take;
@@ -190,8 +197,16 @@ public:
     bool unrecorded() const { return unrecorded_; }
     // A pass begins: a look that got no answer goes again.
     void passBegins();
-    // The host refuses every step that could put the request file there: said once, nothing more is tried.
+    // The host refuses every step that could put the request file there:
+    // nothing goes to it until the refused step is tried again.
     bool hostUnable() const { return hostUnable_; }
+    // The refused step goes once more at the next pass (a complete web
+    // update, the operator's update; ten minutes after the last refusal a
+    // pass does it by itself). Nothing while the host is not said unable.
+    void tryAgain();
+    // Listeners cannot post: the host was said unable and the request file
+    // is not back yet.
+    bool cannotPost() const { return cannotPost_; }
     const ReqExchangeState& state() const { return s_; }
 
     // The item count of newreq.snf, at most limit (a missing file: 0).
@@ -375,7 +390,12 @@ private:
     bool hldGone_ = false;          // the held name counts as empty in this swap (nothing can make sure of it)
     int drainUnknown_ = 0;          // checks after a refused drain that could not tell the held file there
     bool plainLive_ = false;        // the new file goes under the live name by a plain upload
-    bool hostUnable_ = false;       // the host cannot run the exchange: nothing more this run
+    bool hostUnable_ = false;       // the host cannot run the exchange: nothing until the step is tried again
+    bool unableSaid_ = false;       // the log said why the host cannot run the exchange
+    bool retrying_ = false;         // the refused step goes again: said in the log once it goes
+    bool cannotPost_ = false;       // said unable, the request file not back since
+    long long unableAtMs_ = 0;      // when the host was last found unable (the program's monotonic clock)
+    bool asideDone_ = false;        // the held file was taken to its end while the host is unable
     QString appendRefusal_, renameRefusal_, uploadRefusal_;  // the reply code of each refusal
     bool swpFound_ = false;    // the new file of a swap taken up by an empty append is still there: deleted too
     bool noHeldFile_ = false;  // the swap held nothing (no live file was there): no drain, no delete

@@ -42,6 +42,11 @@ public:
     // Started without the exchange's state file and not yet found out what
     // stands on the server (a swap a stop left there among it): a take is due.
     bool unrecorded();
+    // The host refuses every step that could put the request file there and
+    // it is not back yet: listeners cannot post.
+    bool listenersCannotPost() const { return exchange_ && exchange_->cannotPost(); }
+    // A host said unable gets the step it refused once more at the next pass.
+    void tryAgain() { exchange().tryAgain(); }
 
 private:
     bool folderReady() const;

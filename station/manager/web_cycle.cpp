@@ -67,6 +67,8 @@ void WebCycle::sendStatusPage() {
 
 void WebCycle::tick() {
     SnvstState& st = state();
+    // Whatever the cycle does next, the window says while listeners cannot post.
+    view_.listenersCannotPost(requests_.listenersCannotPost());
     // 2. A pass of the request exchange. A swap under way (one a stop cut
     // short) goes on first: the server may be without its request file; so
     // does the first take after a start without the exchange's state file,

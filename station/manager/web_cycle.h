@@ -45,6 +45,8 @@ struct WebCycleView {
     std::function<void()> refresh;
     // On the air or not: the Broadcast button, the caption, the listener labels.
     std::function<void(bool onAir)> showOnAir;
+    // The host refuses the request file: the words that listeners cannot post, shown or gone.
+    std::function<void(bool shown)> listenersCannotPost;
 };
 
 class WebCycle {

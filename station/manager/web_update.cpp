@@ -66,6 +66,8 @@ void WebUpdate::Start_WebUpdate(double step, bool byOperator) {
     failedAccount_[0].clear();
     failedAccount_[1].clear();
     retrying_ = false;
+    // The operator's update tries a host that refused the request file again.
+    if (byOperator) requests_.tryAgain();
     view_.setRunning(true);
 }
 
@@ -241,7 +243,9 @@ void WebUpdate::tick() {
             }
             if (plan.swapRequests) {
                 // The listeners' file is never sent over: the request
-                // exchange's next passes swap the new one in, draining the old.
+                // exchange's next passes swap the new one in, draining the old
+                // (a host that refused the request file gets its step again).
+                requests_.tryAgain();
                 if (requests_.exchange().queueUpdate(st.Host_Path + st.Snd_File)) stepSent(step);
                 else stepFailed(step);
                 if (st.Req_Mode != 3) st.Req_Mode = 1;

@@ -22,6 +22,7 @@
 #include <iostream>
 
 #include "platform/event_queue.h"
+#include "platform/transfer_curl.h"
 #include "station/manager/request_exchange.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/log_capture.h"
@@ -75,9 +76,36 @@ struct Poster {
     }
 };
 
+// The real transfer control, counting the requests that got no reply (a
+// time-out, a lost connection): on a loaded machine a slow reply costs a
+// pass, which says nothing about how many passes a step needs.
+struct ReplyWatch {
+    class Watched : public TransferControl {
+    public:
+        explicit Watched(int& unanswered) {
+            inner_->StateChanged = [this, &unanswered](int st) {
+                const long code = inner_->ResponseCode();
+                if (st == inet_state::Error && (code < 100 || code >= 600)) ++unanswered;
+                if (StateChanged) StateChanged(st);
+            };
+        }
+        bool StillExecuting() const override { return inner_->StillExecuting(); }
+        void Execute(const TransferRequest& request) override { inner_->Execute(request); }
+        void Cancel() override { inner_->Cancel(); }
+        long ResponseCode() const override { return inner_->ResponseCode(); }
+        QString ResponseInfo() const override { return inner_->ResponseInfo(); }
+
+    private:
+        std::unique_ptr<CurlTransfer> inner_ = std::make_unique<CurlTransfer>();
+    };
+    int unanswered = 0;
+    ScopedTransferHooks hooks{{[this] { return std::make_unique<Watched>(unanswered); }}};
+};
+
 class ExchangeRealTest : public testing::WebTest {
 protected:
     testing::ShortTransferTimes times;
+    ReplyWatch replies;
 
     // The station manager started again: its start's login cycle run.
     void startedAndLoggedIn(frmStationMgr& w) {
@@ -137,6 +165,12 @@ protected:
         w.Web_Check();
         if (settlePass) settlePass();
         else settle(w, poster);
+    }
+    // A request pass as stationPass runs it; true when every request of it got its reply.
+    bool answeredPass(frmStationMgr& w, Poster& poster) {
+        const int before = replies.unanswered;
+        stationPass(w, poster);
+        return replies.unanswered == before;
     }
     // `count` request passes, the main program taking the new requests after each.
     void passesTaken(frmStationMgr& w, Poster& poster, MainStandIn& main, int count) {
@@ -331,8 +365,10 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
         // A new install's first complete web update puts the request file
         // (listeners meet an error page until its swap is through).
         ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+        // (Counted are the passes whose requests all got their replies.)
         int firstPasses = 0;
-        for (; firstPasses < 4 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
+        for (int tries = 0; tries < 12 && !QFile::exists(poster.file); ++tries)
+            if (answeredPass(w, poster)) ++firstPasses;
         ASSERT_TRUE(QFile::exists(poster.file));
         if (c.newInstall) {
             EXPECT_LE(firstPasses, 2);
@@ -729,9 +765,10 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
     poster.burst = true;
     // The empty append that would make sure of the request file is refused
     // twice: the swap is taken up by its own live rename.
+    // (Counted are the passes whose requests all got their replies.)
     int toBack = 0;
-    for (; toBack < 8 && !QFile::exists(poster.file); ++toBack) {
-        stationPass(w, poster);
+    for (int tries = 0; tries < 16 && !QFile::exists(poster.file); ++tries) {
+        if (answeredPass(w, poster)) ++toBack;
         main.check(home.path());
     }
     EXPECT_TRUE(QFile::exists(poster.file));
@@ -777,11 +814,13 @@ TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndT
     passesTaken(w, poster, main, 3);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
     ASSERT_TRUE(server.startAgain(QStringLiteral("normal")));
+    // (Counted are the passes whose requests all got their replies.)
     int passes = 0;
-    for (; passes < 12 && QFile::exists(folder + QStringLiteral("/newreq.hld")); ++passes) {
-        stationPass(w, poster);
+    for (int tries = 0; tries < 16 && QFile::exists(folder + QStringLiteral("/newreq.hld")); ++tries) {
+        if (answeredPass(w, poster)) ++passes;
         main.check(home.path());
     }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
     EXPECT_LE(passes, 2);
     expectEveryPostTakenOnce(w, poster, main, folder, true, false);
     EXPECT_EQ(log.containing(QStringLiteral("the swap is taken up")).size(), 1)
@@ -841,13 +880,57 @@ TEST_F(ExchangeRealTest, AHostThatRefusesAppendsGetsItsRequestFileOrIsSaidOnceTo
             EXPECT_EQ(server.log().filter(QStringLiteral("newreq")).size(), commands);
         }
         EXPECT_EQ(log.containing(QLatin1String(c.said)).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
-        EXPECT_LE(log.containing(QStringLiteral("stays due")).size(), 6);
+        // Steps the host refused (one whose reply was slow to come says nothing of the host).
+        EXPECT_LE(log.containing(QStringLiteral("stays due")).filter(QStringLiteral("refused (")).size(), 6);
         EXPECT_EQ(log.containing(QStringLiteral("until a complete web update")).size(), 0);
         std::cout << "[ mode " << c.mode << " ] passes to the request file " << passes << ", posts "
                   << poster.accepted.size() << ", refused steps " << log.containing(QStringLiteral("stays due")).size()
                   << "\n";
         endCase();
     }
+}
+
+// A new install on a host without renames whose quota refuses every
+// upload and append: said unable once, and nothing goes to the host. The
+// quota freed after that line, the refused upload goes again within ten
+// minutes on the program's clock, without a restart: newreq.txt is back, the
+// window's words that listeners cannot post go, and every post after it is
+// taken once.
+TEST_F(ExchangeRealTest, AHostSaidUnableGetsItsRequestFileBackOnceItsQuotaIsFreed) {
+    TestFtpServer server;
+    const QString folder = startWithPages(server, "nolist,nosize,norenameall,quota");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
+    frmStationMgr& w = frmStationMgr::instance();
+    Poster poster{folder + QStringLiteral("/newreq.txt"), false};
+    poster.gone = true;
+    MainStandIn main;
+    testing::LogCapture log;
+    webUpdate(w, poster);
+    const QString unable = QStringLiteral("this host cannot run the listener request exchange");
+    for (int pass = 0; pass < 12 && log.containing(unable).isEmpty(); ++pass) stationPass(w, poster);
+    ASSERT_EQ(log.containing(unable).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    stationPass(w, poster);
+    EXPECT_TRUE(w.lblRequests.Visible());
+    EXPECT_FALSE(QFile::exists(poster.file));
+
+    // The quota freed: the host back at once with the same files.
+    server.stop();
+    ASSERT_TRUE(server.startAgain(QStringLiteral("nolist,nosize,norenameall")));
+    clock.advanceMs(10 * 60 * 1000);
+    for (int pass = 0; pass < 12 && !QFile::exists(poster.file); ++pass) stationPass(w, poster);
+    ASSERT_TRUE(QFile::exists(poster.file)) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.containing(QStringLiteral("listeners can post")).size(), 1);
+    poster.gone = false;
+    for (int pass = 0; pass < 8; ++pass) {
+        for (int i = 0; i < 5; ++i) poster.post();
+        stationPass(w, poster);
+        main.check(home.path());
+    }
+    expectEveryPostTakenOnce(w, poster, main, folder, true, false);
+    EXPECT_FALSE(w.lblRequests.Visible());
+    EXPECT_EQ(log.containing(unable).size(), 1);
+    endCase();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -1921,6 +1922,97 @@ TEST_F(ExchangeTest, AHostWithoutRenameRightsGetsItsRequestFileAndItsTakesGoOn) 
     EXPECT_EQ(main.requests().join(QLatin1Char('|')).toStdString(), posted.join(QLatin1Char('|')).toStdString());
     EXPECT_EQ(main.resets, 0);
     EXPECT_EQ(recorded(), req_phase::Hold);
+}
+
+// A swap between its renames on a host that refuses renames, appends and
+// uploads (a full quota): said unable, its held file's posts are taken all
+// the same, nothing else goes to the host and the window says that listeners
+// cannot post. Once the host takes files again, the refused upload goes at
+// the next complete update, at the operator's update, or by itself ten
+// minutes after its refusal (not before): the request file is back without a
+// restart, the swap ends, the log says so, the window's words go and every
+// post is taken once.
+TEST_F(ExchangeTest, AHostSaidUnableIsTriedAgainAndGetsItsRequestFileBack) {
+    enum class Trigger { CompleteUpdate, OperatorsUpdate, TenMinutes };
+    const struct Case {
+        const char* name;
+        Trigger trigger;
+    } cases[] = {{"the next complete update", Trigger::CompleteUpdate},
+                 {"the operator's update", Trigger::OperatorsUpdate},
+                 {"ten minutes later", Trigger::TenMinutes}};
+    frmStationMgr& w = window();
+    updateFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        caseOfItsOwn();
+        testing::LogCapture log;
+        // A complete update's swap stopped between its renames: the held file
+        // has two posts after the last take.
+        server.files["FM53749/newreq.hld"] = "None\r\nA\r\nB\r\nC\r\n";
+        server.files["FM53749/newreq.swp"] = "None\r\n";
+        server.noRename = true;
+        server.refusals = {{TransferVerb::Append, "newreq.txt", 552, "Insufficient storage space.", 1000},
+                           {TransferVerb::Send, "newreq.txt", 552, "Insufficient storage space.", 1000},
+                           {TransferVerb::Send, "newreq.swp", 552, "Insufficient storage space.", 1000}};
+        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+        writeFile(QStringLiteral("requpd.snf"), "None\r\n");
+        ReqExchangeState s;
+        s.phase = req_phase::Live;
+        s.updating = true;
+        s.taken = 9;
+        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
+        s.folder = QStringLiteral("FM53749/");
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        w.requests().restartExchange();
+        state().Req_Mode = 1;
+        const QString unable = QStringLiteral("this host cannot run the listener request exchange");
+        for (int i = 0; i < 8 && log.containing(unable).isEmpty(); ++i) pass(w);
+        ASSERT_EQ(log.containing(unable).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        // The held file's posts are taken while the host refuses the new file.
+        for (int i = 0; i < 2; ++i) pass(w);
+        EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), "None|A|B|C");
+        EXPECT_TRUE(w.lblRequests.Visible());
+        // Nothing more goes to the host for nine minutes.
+        const qsizetype sent = sim->requests.size();
+        for (int minute = 0; minute < 9; ++minute) {
+            scheduler.runFor(60 * 1000);
+            pass(w);
+        }
+        EXPECT_EQ(sim->requests.size(), sent) << requests().mid(sent).join('\n').toStdString();
+        EXPECT_FALSE(server.has("newreq.txt"));
+
+        // The quota freed (renames still refused).
+        server.refusals.clear();
+        switch (c.trigger) {
+        case Trigger::CompleteUpdate:
+            w.webUpdate().Start_WebUpdate(29, false);
+            EXPECT_TRUE(runSequence(w));
+            break;
+        case Trigger::OperatorsUpdate:
+            w.Command16_Click();
+            EXPECT_TRUE(runSequence(w));
+            break;
+        case Trigger::TenMinutes: scheduler.runFor(60 * 1000); break;
+        }
+        int passes = 0;
+        for (; passes < 8 && !server.has("newreq.txt"); ++passes) pass(w);
+        EXPECT_TRUE(server.has("newreq.txt")) << requests().mid(sent).join('\n').toStdString();
+        EXPECT_LE(passes, 2);
+        EXPECT_EQ(log.containing(QStringLiteral("listeners can post")).size(), 1)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        Listener listener{server};
+        listener.post(3);
+        for (int i = 0; i < 8 && (server.has("newreq.hld") || server.has("newreq.swp") || local().size() < 7); ++i)
+            pass(w);
+        EXPECT_FALSE(server.has("newreq.hld"));
+        EXPECT_FALSE(server.has("newreq.swp"));
+        // Every post once (a complete update's own swap adds its file's "None").
+        QStringList posts = local().filter(QRegularExpression(QStringLiteral("^(?!None$)")));
+        EXPECT_EQ(posts.join(QLatin1Char('|')).toStdString(), "A|B|C|Req 0|Req 1|Req 2");
+        EXPECT_FALSE(w.lblRequests.Visible());
+        EXPECT_EQ(log.containing(unable).size(), 1);
+        server.noRename = false;
+    }
 }
 
 // ---- The round's length ----

@@ -91,6 +91,7 @@ TEST_F(WindowLayoutTest, NoControlCoversAnotherOrCutsItsCaption) {
         for (Label* l : {&m.Label21, &m.Label36, &m.Listeners}) l->setVisible(true);
         m.Listeners.setCaption(QStringLiteral("100"));
         m.Label9.setCaption(QStringLiteral("last Request Transfer RESET at: ") + kWhen);
+        m.lblRequests.setVisible(true);
         m.Label18.setCaption(QStringLiteral("Busy, No Update: ") + kWhen);
         m.WPlyrLabel.setCaption(QStringLiteral("Last RAM File Update: ") + kWhen);
         m.Label12.setCaption(QStringLiteral("Waiting for the SNV to load another song - 15 Songs left"));
