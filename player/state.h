@@ -165,6 +165,11 @@ struct Snv1State {
     bool Sm_SelEnd = false;  // "[Selection End]"; kept, not used
     bool Sm_SetEnd = false;  // the chain still goes on to the next player during the break
     int Sm_Loaded = 0, Brk_Phase = kBrkNone, Tick_Cnt = 0, Ply_Pause = 0;  // Brk_Phase: kBrk...
+    // The scheduled break pressed the request page's Break itself at its
+    // start: the chain's pause is the break's own and its end presses Resume.
+    // False while the Break standing is the operator's (pressed before the
+    // break started): the break's end leaves it standing.
+    bool Brk_Pressed = false;
     // The break order last dropped because its end had come (logged once).
     QString Sm_Dropped;
     // When the order held was taken from djsm.ini (a full date-time).

@@ -208,6 +208,13 @@ bool breakButtonSays(const char* caption) {
                [caption] { return playoutLinkHooks().breakCaption() == QLatin1String(caption); });
 }
 
+// The request page is loaded and its Break stands (the button says
+// "Resume"); this never loads the page.
+bool breakStands() {
+    return Met("Break: standing", [] { return playoutLinkHooks().requestPage() != nullptr; }) &&
+           breakButtonSays("Resume");
+}
+
 // The break starts: its settings apply. `fade`: the item on air may be
 // faded out (as the order says); a break carried over or started before
 // anything plays fades nothing.
@@ -218,7 +225,12 @@ void startBreak(bool fade) {
     st.Brk_Phase = kBrkOn;
     keepHeldBreak(st.Sm_Held, true);
     if (fade && st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
-    if (breakButtonSays("Break")) Skip("Break start: Break", [] { playoutLinkHooks().pressBreak(); });
+    // A Break already standing is the operator's: it stays so, and the
+    // break's end leaves it standing. One the break presses is its own.
+    if (breakButtonSays("Break")) {
+        Skip("Break start: Break", [] { playoutLinkHooks().pressBreak(); });
+        st.Brk_Pressed = breakButtonSays("Resume");
+    }
     if (st.Sm_CD && !st.CD_Shown) {
         Skip("Break start: show CD panel", [] {
             const CdPanelUnattended unattended;
@@ -261,12 +273,28 @@ bool carryOver() {
     return true;
 }
 
+// The break is over while the operator's Break stands (pressed before the
+// break started): the break lets go of what is its own (its hold of the
+// requests, the break held, its phase) and leaves the chain to the
+// operator's Resume. A waiting order is taken.
+void leaveTheOperatorsBreak() {
+    Snv1State& st = state();
+    Notice("Brk_TimeStep", QStringLiteral("the break from ") + breakSpan(heldWindow()) +
+                               QStringLiteral(" is over; the operator's Break still holds the chain until Resume "
+                                              "is pressed"));
+    ReleaseHeldBreak();
+    st.Brk_Phase = kBrkNone;
+    Skip("Break end: next order", [] { SM_Check(); });
+}
+
 void endBreak() {
     Snv1State& st = state();
     st.Brk_Phase = kBrkOver;
     st.Req_Hold = 0;
     Skip("Break end: Hold", [] { playoutLinkHooks().setHoldLit(false); });
-    if (breakButtonSays("Resume")) Skip("Break end: Resume", [] { playoutLinkHooks().pressBreak(); });
+    if (!breakButtonSays("Resume")) return;
+    if (st.Brk_Pressed) Skip("Break end: Resume", [] { playoutLinkHooks().pressBreak(); });
+    else leaveTheOperatorsBreak();
 }
 
 // An armed break whose end has come before it could start (the tick was
@@ -389,9 +417,11 @@ bool Brk_PauseStep() {
         const double start = st.Sl_Table.Sl_Start[n];
         if (p.CurrentPosition() != start) p.setCurrentPosition(start);
     });
-    // A scheduled break keeps the tick running to its end; any other pause
-    // waits for Resume.
-    if (st.Brk_Phase != kBrkOn) frmViewer::instance().TimerViewer.setEnabled(false);
+    // A scheduled break keeps the tick running to its end, and so does the
+    // request page's Break standing (the operator's), so that a break order
+    // is taken and a break starts and ends at its times while the chain is
+    // held; any other pause (the on-air window's) waits for Resume.
+    if (st.Brk_Phase != kBrkOn && !breakStands()) frmViewer::instance().TimerViewer.setEnabled(false);
     return true;
 }
 

@@ -20,7 +20,9 @@
 // on, so that these two steps keep running while the chain stands paused:
 // the break still ends at its end time, and a restart or reboot break still
 // ends the program on its tenth tick when the chain paused within its first
-// ticks. Outside a scheduled break (the operator's own Break or the on-air
+// ticks. So it does while the operator's Break stands (pressed before a
+// break starts, or with none held): an order is taken and a break starts
+// and ends at its times while the chain is held. Otherwise (the on-air
 // window's Pause At End) the pause point switches the tick off, and Resume
 // switches it on again.
 
@@ -96,9 +98,11 @@ constexpr int kOrderPollTicks = 150;
 //    or more past its time is logged, with how late and when its order
 //    came (after its start); Brk_Phase 2;
 //    Skip_One when the order fades (it skips without asking in phase 2);
-//    Break pressed when the request page's button says "Break"; the CD
-//    panel shown or closed as the order says; the order's block-party
-//    values into TwoFor_On and Blk_Songs and saved (BP_Ini); Tick_Cnt 0.
+//    Break pressed when the request page's button says "Break" (the pause
+//    is then the break's own, Brk_Pressed; a Break standing already stays
+//    the operator's); the CD panel shown or closed as the order says; the
+//    order's block-party values into TwoFor_On and Blk_Songs and saved
+//    (BP_Ini); Tick_Cnt 0.
 //    The end test waits for the next tick.
 //  - otherwise, in phase 2, a restart or reboot break whose end has come
 //    ends the program (as on its tenth tick, below): one started in its last
@@ -110,7 +114,10 @@ constexpr int kOrderPollTicks = 150;
 //    0), nothing faded, Break not pressed again, requests still held, the
 //    chain still paused; logged. Otherwise: Brk_Phase 3, requests no longer
 //    held (Req_Hold 0, Hold back to the button face), Resume pressed when
-//    the button says "Resume" (phase 0 again).
+//    the button says "Resume" and the break pressed Break itself (phase 0
+//    again). A Break the operator pressed before the start stands: the
+//    break is released (phase 0, a waiting order taken), logged, and the
+//    chain stays held until the operator's Resume.
 //  - Tick_Cnt counted; on the tenth tick of a restart or reboot break the
 //    request intake settings are saved when that window is shown and the
 //    program ends (EndProgram): true.
@@ -122,9 +129,10 @@ bool Brk_TimeStep();
 // The pause point: when Ply_Pause names the player on air (Ply_Now), that
 // player (started muted by the mix-out scan) is paused, unmuted and set back
 // to its slot's start point, and the tick ends: true. The tick is switched
-// off, except during a scheduled break (Brk_Phase 2), when it stays on for
-// the break's timing; the player is then held so on the following ticks
-// (commands it already obeys are not sent again). False when the chain does
+// off, except during a scheduled break (Brk_Phase 2) and while the request
+// page's Break stands, when it stays on for the breaks' timing; the player
+// is then held so on the following ticks (commands it already obeys are not
+// sent again). False when the chain does
 // not pause here.
 bool Brk_PauseStep();
 

@@ -310,9 +310,14 @@ void resumeScan(frmViewer& viewer) {
             if (t.Sl_Done[n] == 1) continue;
             st.Ld_End = 0;
             st.Ply_Now = n;
-            Skip("Resume scan: play", [n] { Ply_Objs(n).play(); });
-            Skip("Resume scan: captions", [&] { viewer.P_view(); });
-            seventhNextCaption(viewer);
+            // The player the chain is to pause at is not started: it is on
+            // air held (the pause point keeps it at its start on the next
+            // tick) until Resume plays it, and the captions wait for that.
+            if (st.Ply_Pause != n) {
+                Skip("Resume scan: play", [n] { Ply_Objs(n).play(); });
+                Skip("Resume scan: captions", [&] { viewer.P_view(); });
+                seventhNextCaption(viewer);
+            }
             fillDueAfterStart(n);
             started = n;
         }

@@ -1159,6 +1159,9 @@ void Request::Command7_Click() {
 
     if (Command7.Caption() == QLatin1String("Break")) {
         Command7.setCaption(QStringLiteral("Resume"));
+        // The operator's, unless a scheduled break's start pressed it (it
+        // says so after the press).
+        st.Brk_Pressed = false;
         st.Ply_Pause = st.Ply_Now + 1;
         // After player 6, and after the seventh player in a scheduled break,
         // the chain goes on with player 1 of the next set.
@@ -1168,6 +1171,7 @@ void Request::Command7_Click() {
     }
 
     Command7.setCaption(QStringLiteral("Break"));
+    st.Brk_Pressed = false;
     // The player on air resumes where it stands (a paused one plays on, a
     // playing one goes on playing); when it has finished, the next one starts
     // and is the one on air. Either way the main window names it: nothing is

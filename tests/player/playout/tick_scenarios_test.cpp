@@ -315,6 +315,88 @@ TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItT
     }
 }
 
+// The operator's Break pressed before a scheduled break starts stays the
+// operator's: while the song on air plays (the break fades it and the chain
+// holds at the next player) or once the chain has held for it, the break
+// runs at its times, its end lets go of the break alone (the log says the
+// Break still holds), nothing plays until the operator's Resume, and that
+// Resume plays at once. Resume pressed during the break still ends it early.
+TEST_F(TickScenarioTest, TheOperatorsBreakBeforeAScheduledBreakHoldsTheChainPastItsEndUntilResume) {
+    const struct {
+        const char* name;
+        int breakAt;     // seconds after the run; player 1 plays from 3.3 s to 183.3 s
+        int pressAt;     // the operator's Break
+        bool held;       // the chain held at player 2 before the break's start
+        int resumeInto;  // the operator's Resume this many seconds into the break; 0: after its end
+    } cases[] = {
+        {"Break 5 s before, the song on air", 60, 55, false, 0},
+        {"Break with the chain held before it", 240, 100, true, 0},
+        {"Resume during the break", 60, 55, false, 20},
+    };
+    int hour = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stationOfItsOwn(hour);
+        Snv1State& st = state();
+        library(60, 180);
+        startJukebox();
+        const double start = today(hour, 0, c.breakAt), end = start + 60 / kDaySeconds;
+        BreakOrder o = order(start, end);
+        o.Sm_Fade = true;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
+
+        ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= c.pressAt * 1000; }));
+        page().Command7.setValue(true);  // Break
+        ASSERT_EQ(page().Command7.Caption(), "Resume");
+        if (c.held) {
+            ASSERT_TRUE(run(120'000, [&] { return st.Ply_Now == 2 && Ply_Objs(2).PlayState() == media::kPaused; }));
+            ASSERT_LT(sinceRun(), c.breakAt * 1000);
+        }
+        ASSERT_TRUE(run(120'000, [&] { return st.Brk_Phase == 2; })) << "the break starts at its time";
+        EXPECT_LE(sinceRun(), c.breakAt * 1000 + kTickMs);
+        const long long breakMs = sched.nowMs();
+        const std::size_t played = plays.size();
+
+        SkipLog log;
+        if (c.resumeInto > 0) {
+            run(c.resumeInto * 1000);
+            page().Command7.setValue(true);  // Resume
+            EXPECT_EQ(page().Command7.Caption(), "Break");
+            EXPECT_EQ(st.Brk_Phase, 0) << "the break ends now";
+            EXPECT_FALSE(QFile::exists(MapPath(HeldBreakPath())));
+            run(kTickMs);
+            EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - kTickMs, sched.nowMs()).empty());
+            // Its end time passes with nothing more to do.
+            run(60'000);
+            EXPECT_EQ(page().Command7.Caption(), "Break");
+            EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty());
+            ++hour;
+            continue;
+        }
+
+        ASSERT_TRUE(run(70'000, [&] { return st.Brk_Phase != 2; }));
+        EXPECT_GE(sinceRun(), (c.breakAt + 61) * 1000);
+        run(30'000);
+        EXPECT_EQ(plays.size(), played) << "no player starts after the break's end";
+        EXPECT_TRUE(SimMediaPlayer::audibleDuring(breakMs + 10'000, sched.nowMs()).empty());
+        EXPECT_EQ(page().Command7.Caption(), "Resume") << "the operator's Break stands";
+        EXPECT_EQ(st.Brk_Phase, 0);
+        EXPECT_EQ(st.Req_Hold, 0);
+        EXPECT_FALSE(QFile::exists(MapPath(HeldBreakPath()))) << "the break itself is let go";
+        for (const BreakTake& take : ReadBreakTakes()) EXPECT_FALSE(take.dropped) << "the break ran";
+        EXPECT_EQ(log.entries().filter("the operator's Break still holds the chain").size(), 1)
+            << log.entries().join('\n').toStdString();
+
+        page().Command7.setValue(true);  // Resume
+        EXPECT_EQ(page().Command7.Caption(), "Break");
+        run(kTickMs);
+        EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - kTickMs, sched.nowMs()).empty()) << "plays again";
+        EXPECT_EQ(plays.size(), played + 1);
+        ++hour;
+    }
+}
+
 // The chain holds for a break at the player after the one on air: the main
 // window goes on naming the song that is heard (and then the last one heard)
 // until the held player plays, whatever redraws the page meanwhile.

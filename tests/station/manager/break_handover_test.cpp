@@ -29,6 +29,7 @@
 #include "station/state.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/schedule_rows.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_services.h"
 #include "tests/support/text_lines.h"
 
@@ -729,8 +730,8 @@ namespace snv::testing {
 namespace {
 
 // A break the main program took and held but let go before it started (its
-// end came while the operator's pause held the tick, or while the program
-// was not running): recorded as dropped in djtaken.ini, so the station
+// end came while the operator's File > Pause held the tick, or while the
+// program was not running): recorded as dropped in djtaken.ini, so the station
 // manager says it did not run, its record is no longer cued and the editor
 // says "did not run"; the next break, taken then, runs at its time.
 TEST_F(BreakHandoverTest, ABreakHeldAndLetGoBeforeItsStartIsSaidNotToHaveRun) {
@@ -739,9 +740,9 @@ TEST_F(BreakHandoverTest, ABreakHeldAndLetGoBeforeItsStartIsSaidNotToHaveRun) {
     const struct {
         const char* name;
         Kill kill;
-        bool pause;  // the operator's Break at 100 s (the chain pauses at 182.3 s) and Resume at 400 s
+        bool pause;  // the operator's File > Pause at 100 s and again (play on) at 400 s
     } cases[] = {
-        {"the operator's pause across it", {}, true},
+        {"the operator's File > Pause across it", {}, true},
         {"snv1 not running across it", {.at = 200, .startAt = 400, .manager = false}, false},
     };
     for (const auto& c : cases) {
@@ -753,12 +754,15 @@ TEST_F(BreakHandoverTest, ABreakHeldAndLetGoBeforeItsStartIsSaidNotToHaveRun) {
         news.times(runAt + 300 / kDaySeconds, runAt + 360 / kDaySeconds);
         ads.times(runAt + 600 / kDaySeconds, runAt + 660 / kDaySeconds);
         std::vector<std::pair<double, std::function<void()>>> presses;
+        ScriptedDialogs boxes;
         if (c.pause) {
-            presses.emplace_back(100, [] { Request::instance().Command7.setValue(true); });
-            presses.emplace_back(400, [] { Request::instance().Command7.setValue(true); });
+            boxes.answerMsgBox(vbOK, "I Hate It When The Music Stops WARNING");
+            presses.emplace_back(100, [] { DJMain::instance().mnu_File_Pause_Click(); });
+            presses.emplace_back(400, [] { DJMain::instance().mnu_File_Pause_Click(); });
         }
         SkipLog log;
         const Run r = run(runAt, {news, ads}, 0, 700, 0, c.kill, {}, presses);
+        boxes.verifyDone();
         const QString said = log.entries().join('\n');
 
         // Only the adverts ran, at their time.
