@@ -52,6 +52,14 @@ bool DataControl::showList(const QString& source) { return openSource(source); }
 
 bool DataControl::openSource(const QString& source) {
     error_.clear();
+    refused_.clear();
+    // What the bound controls hold is written first, as when the cursor
+    // leaves the row; an edit that cannot be stored keeps the rows, the row
+    // and the controls as they are, and the refresh does not happen.
+    if (rs_.isOpen() && anyChanged() && !aboutToLeaveRow(Action::Close)) {
+        if (error_.isEmpty()) error_ = QStringLiteral("The standing edit was kept; the rows were not read again.");
+        return false;
+    }
     if (!db_.isOpen()) {
         // The name may be in the program's Windows form (c:\ktrvsnv\dj1.mdb);
         // the engine maps it and tells a file on another computer by it.

@@ -5,6 +5,10 @@
 // the window bound to fields of its current row. It needs no visible window.
 //
 // Refresh opens (or re-runs) the source and puts the cursor on the first row.
+// Bound controls that were changed are written first, as on a move (Validate
+// with the Close action): a refresh never drops what the operator typed. One
+// whose row cannot be written refuses the refresh (false, refusedValues()
+// naming what was refused): the rows, the row and the controls stay.
 // Every change of the current row raises Reposition and shows the new row in
 // the bound controls. Before the cursor leaves a row (a move, AddNew, Delete)
 // or the window closes, Validate is raised with the action; when bound
@@ -79,12 +83,15 @@ public:
     QString Tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
 
-    // Opens the database when needed and opens or re-runs the record source.
+    // Opens the database when needed and opens or re-runs the record source,
+    // after writing the bound controls' changes (false, and nothing re-read,
+    // when they cannot be written or Validate cancels).
     bool Refresh();
     // Installs a list opened separately: opens `source` (a table, a stored
     // query or a query text) as the control's rows, with the cursor on the
     // first row, while RecordSource and Tag stay as they are; the next
-    // Refresh reopens the record source.
+    // Refresh reopens the record source. The bound controls' changes are
+    // written first, as by Refresh.
     bool showList(const QString& source);
     // The source of the rows shown: the record source after Refresh, the
     // list given to showList after it; empty while none is open.

@@ -77,15 +77,17 @@ void Advschedule::Form_Unload(int& Cancel) {
 }
 
 // A position typed into the row the grid stands on is written before the
-// view changes, as when the grid leaves the row.
-void Advschedule::keepTypedRow() {
+// view changes, as when the grid leaves the row. False when it cannot be
+// stored: the data control said why, and the view stays with the row as typed.
+bool Advschedule::keepTypedRow() {
     Skip("Advschedule: typed row", [this] {
-        if (!datPrimaryRS.UpdateRecord()) Fail(datPrimaryRS.lastError());
+        if (!datPrimaryRS.UpdateRecord() && datPrimaryRS.refusedValues().isEmpty()) Fail(datPrimaryRS.lastError());
     });
+    return datPrimaryRS.refusedValues().isEmpty();
 }
 
 void Advschedule::Set_n_Sort() {
-    keepTypedRow();
+    if (!keepTypedRow()) return;
     const QString tag = datPrimaryRS.Tag();
     for (const Chart& c : kChartOf)
         if (tag == QLatin1String(c.view)) datPrimaryRS.setRecordSource(chartView(c));
@@ -119,7 +121,7 @@ void Advschedule::SetAll_Click(int Index) {
     const bool marking = Index < kCharts;
     const Chart& chart = kChartOf[Index % kCharts];
     const int column = chart.column;
-    keepTypedRow();
+    if (!keepTypedRow()) return;
     datPrimaryRS.setRecordSource(
         QStringLiteral("select * from [Recordings1] where %1 And (%2 > 0 Or %3 > 0 Or %4 > 0)")
             .arg(noRole(), songColumnJet(song::C40), songColumnJet(song::D40), songColumnJet(song::T40)));

@@ -50,7 +50,7 @@ public:
     DBGrid grdDataGrid{this, &datPrimaryRS};
 
 private:
-    void keepTypedRow();
+    bool keepTypedRow();
 };
 
 }  // namespace snv

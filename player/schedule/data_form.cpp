@@ -42,10 +42,15 @@ void dataFormDelete(DataControl& data) {
     });
 }
 
-void dataFormRefresh(DataControl& data) {
-    Skip("Data form: Refresh", [&] {
-        if (!data.Refresh()) Fail(data.lastError());
+bool dataFormRefresh(DataControl& data) {
+    bool kept = false;
+    const bool ok = Skip("Data form: Refresh", [&] {
+        if (data.Refresh()) return;
+        // A row that cannot be written stays, as typed (the data control said why).
+        kept = !data.refusedValues().isEmpty();
+        if (!kept) Fail(data.lastError());
     });
+    return ok && !kept;
 }
 
 void dataFormUpdate(DataControl& data) {

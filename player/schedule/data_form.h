@@ -21,8 +21,10 @@ void placeDataFormButtons(PictureBox& picButtons, CommandButton& cmdAdd, Command
 void dataFormAdd(DataControl& data);
 // Delete: the current row goes; the next row becomes current, the first when there is none.
 void dataFormDelete(DataControl& data);
-// Refresh: the record source runs again; the first row becomes current.
-void dataFormRefresh(DataControl& data);
+// Refresh: the bound controls' values go into the row, then the record source runs again and the
+// first row becomes current; a row the data control refuses to write stays, and nothing is re-read.
+// False when the rows were not read again.
+bool dataFormRefresh(DataControl& data);
 // Update: the bound controls' values go into the row, then the row last changed becomes current;
 // a row the data control refuses to write (a box holding what its field cannot take) stays.
 void dataFormUpdate(DataControl& data);

@@ -204,24 +204,31 @@ void DJMain::mnu_File_Click() {
 
 void DJMain::mnu_File_Pause_Click() { Ply_Pse(); }
 
-void DJMain::showEditor() {
+bool DJMain::showEditor() {
     frmSonvareDb& editor = frmSonvareDb::instance();
+    editor.Data1.setDatabaseName(state().DB_Path);
+    // The editor re-reads its rows after writing what the operator typed; an
+    // edit it cannot store was said in a box and keeps the editor as it is.
+    if (!editor.Data1.Refresh() && !editor.Data1.refusedValues().isEmpty()) {
+        editor.Show();
+        return false;
+    }
     PlaceStandard(editor);
     editor.Hide();
-    editor.Data1.setDatabaseName(state().DB_Path);
-    editor.Data1.Refresh();
+    return true;
 }
 
-void DJMain::showEditorSearch() {
-    showEditor();
+bool DJMain::showEditorSearch() {
+    if (!showEditor()) return false;
     frmSonvareDb& editor = frmSonvareDb::instance();
     editor.SSTab1.setTab(3);
     editor.Refresh();
     editor.Show();
+    return true;
 }
 
 void DJMain::Mnu_Aut_Add_Click() {
-    showEditorSearch();
+    if (!showEditorSearch()) return;
     MsgBox(QStringLiteral(
         "Select the drive and folder to load your existing MP3, ASF, WMA and WAV files from (files already "
         "on this computer or on the network).\r\n"
@@ -281,14 +288,15 @@ void DJMain::Request_list_Click() {
 
 void DJMain::mnu_View_Schedule1_Click() {
     frmSchedule1& editor = frmSchedule1::instance();
-    PlaceStandard(editor);
-    editor.Show();
     editor.datPrimaryRS.setDatabaseName(state().DB_Path);
-    editor.datPrimaryRS.Refresh();
+    // As for the library editor: a schedule it cannot store stays as typed, where it is.
+    const bool kept = !editor.datPrimaryRS.Refresh() && !editor.datPrimaryRS.refusedValues().isEmpty();
+    if (!kept) PlaceStandard(editor);
+    editor.Show();
 }
 
 void DJMain::mnu_Options_DisplayTime_Click() {
-    showEditor();
+    if (!showEditor()) return;
     frmSonvareDb& editor = frmSonvareDb::instance();
     editor.Refresh();
     editor.Show();
@@ -335,8 +343,9 @@ void DJMain::mnu_Options_AutoRewind_Click() {
     w.Label3.setCaption(active);
     w.Refresh();
 
-    // The weights control is left on the second row.
-    w.Data1.Refresh();
+    // The weights control is left on the second row; one holding an edit it
+    // cannot store (said in a box) stays where it is.
+    if (!w.Data1.Refresh() && !w.Data1.refusedValues().isEmpty()) return;
     Recordset& rows = w.Data1.Recordset();
     if (!rows.Eof()) rows.MoveLast();
     if (!rows.Bof()) rows.MoveFirst();

@@ -139,8 +139,10 @@ private:
     // the end of the program.
     void exitProgram();
     // Steps 1 to 3 of the Auto Add Wizard: the library editor on its search tab.
-    void showEditorSearch();
-    void showEditor();
+    // False when the editor held an edit it could not store: it was said,
+    // and the editor stays as it was, brought forward.
+    bool showEditorSearch();
+    bool showEditor();
 
     // The Window menu's entries for the windows on screen, rebuilt each time it opens.
     std::vector<std::unique_ptr<Menu>> windowItems_;

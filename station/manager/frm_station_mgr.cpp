@@ -693,7 +693,8 @@ void frmStationMgr::cmdDelete_Click() {
 
 void frmStationMgr::cmdRefresh_Click() {
     Skip("cmdRefresh_Click", [this] {
-        if (!datPrimaryRS.Refresh()) Fail(datPrimaryRS.lastError());
+        // A record that cannot be written stays as typed (the data control said why).
+        if (!datPrimaryRS.Refresh() && datPrimaryRS.refusedValues().isEmpty()) Fail(datPrimaryRS.lastError());
     });
 }
 

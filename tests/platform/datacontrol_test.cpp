@@ -143,6 +143,8 @@ TEST_F(DataControlTest, ARowWithAValueItsFieldCannotTakeIsNeitherWrittenNorLeft)
         {"AddNew", [&] { return rs.AddNew(); }},
         {"bookmark", [&] { return rs.setBookmark(3); }},
         {"UpdateRecord", [&] { return w.Data1.UpdateRecord(); }},
+        {"Refresh", [&] { return w.Data1.Refresh(); }},
+        {"showList", [&] { return w.Data1.showList("select * from Songs order by Title"); }},
         {"arrow",
          [&] {
              w.Data1.navigator()->last();
@@ -244,6 +246,44 @@ TEST_F(DataControlTest, ARefusedRowIsSaidInABoxOnlyToTheOperator) {
     boxes.verifyDone();
     EXPECT_FALSE(boxes.shown()[0].text.contains("Correct the value"));
     EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 1")->toText(), "One");
+}
+
+// Reading the rows again never drops what the bound controls hold: it is
+// written first, as on a move, and then the first row is shown.
+TEST_F(DataControlTest, ARefreshWritesTheChangedControlsFirst) {
+    SongWindow& w = SongWindow::instance();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    Recordset& rs = w.Data1.Recordset();
+    int lastAction = -1;
+    QObject::connect(&w.Data1, &DataControl::Validate, [&](int* action, bool*) { lastAction = *action; });
+    const struct {
+        const char* action;
+        std::function<bool()> run;
+    } actions[] = {
+        {"Refresh", [&] { return w.Data1.Refresh(); }},
+        {"showList", [&] { return w.Data1.showList("select * from Songs order by ID"); }},
+    };
+    int plays = 20;
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
+        ASSERT_TRUE(rs.setBookmark(2));
+        w.txtTitle.setText(QStringLiteral("Deux %1").arg(plays));
+        w.cboPlays.setText(QString::number(plays));
+        lastAction = -1;
+        EXPECT_TRUE(a.run());
+        EXPECT_EQ(lastAction, 10);  // Close: the rows are closed and read again
+        EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 2")->toText(), QStringLiteral("Deux %1").arg(plays));
+        EXPECT_EQ(db.scalar("SELECT Plays FROM Songs WHERE ID = 2")->toInt(), plays);
+        EXPECT_EQ(rs.AbsolutePosition(), 0);
+        EXPECT_EQ(w.txtTitle.Text(), "One");
+        EXPECT_FALSE(w.bTitle.DataChanged());
+        ++plays;
+    }
+    // Nothing changed: the rows are read again without Validate.
+    lastAction = -1;
+    EXPECT_TRUE(w.Data1.Refresh());
+    EXPECT_EQ(lastAction, -1);
 }
 
 TEST_F(DataControlTest, ValidateMayKeepTheRowOrCancelTheMove) {

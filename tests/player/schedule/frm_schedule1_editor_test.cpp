@@ -279,6 +279,7 @@ TEST_F(FrmSchedule1EditorTest, AnEndTimeThatCannotBeReadIsSaidAndKeptForCorrecti
     const auto endTime = [&](long long id) {
         return db.scalar(QStringLiteral("SELECT ETime FROM Schedule WHERE ID = %1").arg(id))->toDouble();
     };
+    const QString shownEnd = w.Combo5.Text();
     for (const char* typed : {"8.30 PM", "25:99 XM"}) {
         SCOPED_TRACE(typed);
         const QString said = QStringLiteral("ETime: '%1' is not a time (h:mm:ss AM)").arg(typed);
@@ -290,7 +291,7 @@ TEST_F(FrmSchedule1EditorTest, AnEndTimeThatCannotBeReadIsSaidAndKeptForCorrecti
         EXPECT_EQ(w.txtFields(1).Text(), "Rock");
         EXPECT_DOUBLE_EQ(endTime(rock), 0.9993);
         EXPECT_FALSE(Screen::Busy());
-        w.cmdRefresh_Click();  // the edit dropped, as the operator may
+        w.Combo5.setText(shownEnd);  // the operator types back what is stored
         ASSERT_TRUE(browseTo(w, "Rock"));
 
         // A new record with it is not stored at all.
@@ -303,7 +304,8 @@ TEST_F(FrmSchedule1EditorTest, AnEndTimeThatCannotBeReadIsSaidAndKeptForCorrecti
         EXPECT_EQ(names(), (QStringList{"Always", "Rock"}));
         EXPECT_EQ(w.Combo5.Text(), typed);
         EXPECT_FALSE(w.cmdDelete.Visible());
-        w.cmdRefresh_Click();
+        // The new record let go (as the window's Close would, with its box).
+        w.datPrimaryRS.UpdateControls();
         ASSERT_TRUE(browseTo(w, "Rock"));
     }
 

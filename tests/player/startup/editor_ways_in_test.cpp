@@ -1,0 +1,193 @@
+// The main window's ways into an editor that is already open, with an edit
+// standing in it: through the real windows on a fresh install's music
+// database, offscreen, the operator's menu choices and presses, scripted boxes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <functional>
+
+#include "platform/controls.h"
+#include "platform/database.h"
+#include "platform/datetime.h"
+#include "platform/recordset.h"
+#include "player/library/frm_sonvare_db.h"
+#include "player/library/frm_type_lookup.h"
+#include "player/library/song_table.h"
+#include "player/schedule/frm_schedule1.h"
+#include "player/startup/dj_main.h"
+#include "tests/support/library_editor_fixture.h"
+#include "tests/support/music_db_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/song_fixtures.h"
+#include "tests/support/typing.h"
+
+namespace snv {
+namespace {
+
+using testing::typeOver;
+namespace fixtures = selection::fixtures;
+
+// The operator's choice of a menu item (or its shortcut key).
+void choose(Menu& item) { item.action()->trigger(); }
+// The operator's click on a button.
+void press(CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); }
+
+class EditorWaysInTest : public testing::LibraryEditorTest {
+protected:
+    QString stored(const char* table, const char* key, long long id, const char* column) {
+        const auto v = db.scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?1").arg(column, table, key),
+                                 {Value(id)});
+        if (!v) return QStringLiteral("<none>");
+        return v->isNull() ? QStringLiteral("<null>") : v->toText();
+    }
+    long long addSong(const QString& title) {
+        const long long id = fixtures::addSong(db, fixtures::playableSong(fixtures::baseNow(), title));
+        EXPECT_GT(id, 0) << db.lastError().toStdString();
+        return id;
+    }
+    // The next case starts from a window loaded anew (a box still holding
+    // what cannot be stored goes with it, unsaved).
+    template <class W>
+    static void closeFresh() {
+        Forms::unload<W>();
+        Forms::flushUnloaded();
+    }
+    long long addSchedule(const QString& name) {
+        EXPECT_TRUE(db.executeNative(QStringLiteral("INSERT INTO Schedule (Name) VALUES (?1)"), {Value(name)}));
+        return db.scalar(QStringLiteral("SELECT max(ID) FROM Schedule"))->toInt();
+    }
+};
+
+// The program director brought forward from the main window with a corrected
+// title: stored before the editor re-reads its rows (shown as the way in
+// shows them); beside a length it cannot store, a "Not Saved" box, and the
+// editor stays on the record with both boxes as typed, nothing stored, and
+// the way in goes no further.
+TEST_F(EditorWaysInTest, TheProgramDirectorBroughtForwardKeepsItsEdit) {
+    addSong("First");
+    const long long id = addSong("Second");
+    addSong("Third");
+    DJMain& main = DJMain::instance();
+    const struct {
+        const char* way;
+        Menu* item;
+        const char* saysAfter;  // the box the way in says after a stored edit
+        int tab;                // the tab it shows
+    } ways[] = {
+        {"Program Director (F4)", &main.mnu_Options_DisplayTime, nullptr, 1},
+        {"Find And Edit", &main.Mnu_Find, nullptr, 3},
+        {"Auto Add Wizard", &main.Mnu_Aut_Add, "Press \"Continue Wizard\" to continue.", 3},
+    };
+    for (const auto& w : ways)
+        for (const bool storable : {true, false}) {
+            SCOPED_TRACE(std::string(w.way) + (storable ? ", a title" : ", a title and a length it cannot store"));
+            ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Recordings1 SET Title = 'Second' WHERE RecID = ?1"),
+                                         {Value(id)}));
+            frmSonvareDb& editor = frmSonvareDb::instance();
+            editor.Show();
+            editor.SSTab1.setTab(1);
+            ASSERT_TRUE(editor.Data1.Recordset().setBookmark(id));
+            const double length = stored("Recordings1", "RecID", id, "Length").toDouble();
+            typeOver(editor.txtFields(2), "Second (live)");
+            if (!storable) typeOver(editor.Text2, "1:2x");
+
+            ScriptedDialogs boxes;
+            if (storable && w.saysAfter) boxes.answerMsgBox(vbOK, w.saysAfter);
+            if (!storable) boxes.answerMsgBox(vbOK, "Length: '1:2x' is not a length (h:mm:ss)");
+            choose(*w.item);
+            boxes.verifyDone();
+
+            EXPECT_TRUE(editor.Visible());
+            if (storable) {
+                EXPECT_EQ(stored("Recordings1", "RecID", id, "Title"), "Second (live)");
+                EXPECT_EQ(editor.Data1.Caption(), "Record: 1");
+                EXPECT_EQ(editor.txtFields(2).Text(), "First");
+                EXPECT_EQ(editor.SSTab1.Tab(), w.tab);
+            } else {
+                EXPECT_EQ(boxes.shown().size(), 1u);
+                EXPECT_TRUE(!boxes.shown().empty() && boxes.shown()[0].title == "Not Saved");
+                EXPECT_EQ(editor.Data1.Recordset().value(song::RecID).toInt(), id);
+                EXPECT_EQ(editor.Data1.Caption(), "Record: 2");
+                EXPECT_EQ(editor.txtFields(2).Text(), "Second (live)");
+                EXPECT_EQ(editor.Text2.Text(), "1:2x");
+                EXPECT_EQ(editor.SSTab1.Tab(), 1);
+                EXPECT_FALSE(editor.DFrame.Visible());
+                EXPECT_EQ(stored("Recordings1", "RecID", id, "Title"), "Second");
+                EXPECT_EQ(stored("Recordings1", "RecID", id, "Length").toDouble(), length);
+            }
+            closeFresh<frmSonvareDb>();
+        }
+}
+
+// The schedule editor, brought forward with View > Schedule (F3) or re-read
+// with its own Refresh button, keeps a corrected name the same way.
+TEST_F(EditorWaysInTest, TheScheduleEditorBroughtForwardOrRefreshedKeepsItsEdit) {
+    const long long rock = addSchedule("Rock");
+    addSchedule("Soul");
+    DJMain& main = DJMain::instance();
+    const struct {
+        const char* way;
+        std::function<void(frmSchedule1&)> run;
+    } ways[] = {
+        {"Schedule (F3)", [&main](frmSchedule1&) { choose(main.mnu_View_Schedule1); }},
+        {"its Refresh button", [](frmSchedule1& w) { press(w.cmdRefresh); }},
+    };
+    for (const auto& way : ways)
+        for (const bool storable : {true, false}) {
+            SCOPED_TRACE(std::string(way.way) + (storable ? ", a name" : ", a name and an end time it cannot store"));
+            ASSERT_TRUE(
+                db.executeNative(QStringLiteral("UPDATE Schedule SET Name = 'Rock' WHERE ID = ?1"), {Value(rock)}));
+            choose(main.mnu_View_Schedule1);
+            frmSchedule1& w = frmSchedule1::instance();
+            ASSERT_TRUE(w.Visible());
+            w.SSTab1.setTab(0);
+            ASSERT_TRUE(w.datPrimaryRS.Recordset().MoveNext());
+            ASSERT_EQ(w.txtFields(1).Text(), "Rock");
+            const QString endTime = stored("Schedule", "ID", rock, "ETime");
+            typeOver(w.txtFields(1), "Rock Late");
+            if (!storable) w.Combo5.setText("half past two");
+
+            ScriptedDialogs boxes;
+            if (!storable) boxes.answerMsgBox(vbOK, "ETime: 'half past two' is not a time (h:mm:ss AM)");
+            way.run(w);
+            boxes.verifyDone();
+
+            EXPECT_TRUE(w.Visible());
+            if (storable) {
+                EXPECT_EQ(stored("Schedule", "ID", rock, "Name"), "Rock Late");
+                EXPECT_EQ(w.datPrimaryRS.Caption(), "Record: 1");
+                EXPECT_EQ(w.txtFields(1).Text(), "Always");
+            } else {
+                EXPECT_EQ(boxes.shown().size(), 1u);
+                EXPECT_TRUE(!boxes.shown().empty() && boxes.shown()[0].title == "Not Saved");
+                EXPECT_EQ(w.datPrimaryRS.Caption(), "Record: 2");
+                EXPECT_EQ(w.txtFields(1).Text(), "Rock Late");
+                EXPECT_EQ(w.Combo5.Text(), "half past two");
+                EXPECT_EQ(stored("Schedule", "ID", rock, "Name"), "Rock");
+                EXPECT_EQ(stored("Schedule", "ID", rock, "ETime"), endTime);
+            }
+            closeFresh<frmSchedule1>();
+        }
+}
+
+// Music Category Setup (Ctrl+T) chosen again with a category's file limit
+// typed: the limit is stored before the weights are read again.
+TEST_F(EditorWaysInTest, TheCategoryWindowChosenAgainKeepsATypedLimit) {
+    DJMain& main = DJMain::instance();
+    ScriptedDialogs boxes;
+    choose(main.mnu_Options_AutoRewind);
+    frmTypeLookup& w = frmTypeLookup::instance();
+    const Recordset& weights = w.Data1.Recordset();
+    ASSERT_TRUE(weights.hasCurrentRow());
+    const QString type = weights.value(1).toText();
+    w.Combo9.setText("42");
+    choose(main.mnu_Options_AutoRewind);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ValidFiles FROM \"Category Weights\" WHERE Type = ?1"), {Value(type)})
+                  ->toText(),
+              "42");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+}  // namespace
+}  // namespace snv
