@@ -47,4 +47,26 @@ bool TimeComboBinding::enteredReadable() const {
     return ok;
 }
 
+bool readsAsLength(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return true;
+    bool ok = false;
+    const double v = ParseDateText(t, &ok);
+    return ok && v < 1;
+}
+
+LengthBoxBinding::LengthBoxBinding(TextBox& box, QString field, const QString& expects)
+    : TextBoxBinding(box, std::move(field)) {
+    setExpects(expects);
+}
+
+bool LengthBoxBinding::enteredReadable() const { return readsAsLength(content()); }
+
+LengthComboBinding::LengthComboBinding(ComboBox& combo, QString field, const QString& expects)
+    : ComboBoxBinding(combo, std::move(field)) {
+    setExpects(expects);
+}
+
+bool LengthComboBinding::enteredReadable() const { return readsAsLength(content()); }
+
 }  // namespace snv

@@ -134,4 +134,25 @@ public:
     bool enteredReadable() const override;
 };
 
+// A text box over a length kept in a date-time field (a duration below one
+// day, shown "hh:mm:ss"): takes a time text "h:mm[:ss]" (datetime.h
+// ParseDateText) without a date; a bare number (which the field alone would
+// take as that many days), a date or any other text is refused and nothing of
+// the row is written. An empty text stores null.
+class LengthBoxBinding : public TextBoxBinding {
+public:
+    LengthBoxBinding(TextBox& box, QString field, const QString& expects);
+    bool enteredReadable() const override;
+};
+
+// A combo box over such a length, shown "hh:mm".
+class LengthComboBinding : public ComboBoxBinding {
+public:
+    LengthComboBinding(ComboBox& combo, QString field, const QString& expects);
+    bool enteredReadable() const override;
+};
+
+// Whether a text reads as a length as those boxes take it (empty included).
+bool readsAsLength(const QString& text);
+
 }  // namespace snv

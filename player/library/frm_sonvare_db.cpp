@@ -544,8 +544,8 @@ void frmSonvareDb::bindData() {
         {32, song::StartVol},
     };
     for (const auto& [box, column] : boxes) bindField(new TextBoxBinding(txtFields(box), songColumnName(column)));
-    bindField(text2Binding_ = new TextBoxBinding(Text2, songColumnName(song::Length)));
-    text2Binding_->setExpects(QStringLiteral("a length (h:mm:ss)"));
+    bindField(text2Binding_ = new LengthBoxBinding(Text2, songColumnName(song::Length),
+                                                   QStringLiteral("a length (h:mm:ss)")));
     bindField(new TextBoxBinding(Text1, songColumnName(song::ScheduleSelect)));
     bindField(new TextBoxBinding(TxtTotalPlays, songColumnName(song::TotalRequest)));
     bindField(new DBComboBinding(DBCombo1, songColumnName(song::Category)));
@@ -556,8 +556,8 @@ void frmSonvareDb::bindData() {
     bindField(new TimeComboBinding(Combo4, songColumnName(song::ValidEndTime)));
     bindField(new TimeComboBinding(Combo3, songColumnName(song::ValidStartTime2)));
     bindField(new TimeComboBinding(Combo5, songColumnName(song::ValidEndTime2)));
-    bindField(combo1Binding_ = new ComboBoxBinding(Combo1, songColumnName(song::MinTimeBetweenPlays)));
-    combo1Binding_->setExpects(QStringLiteral("a time (hh:mm)"));
+    bindField(combo1Binding_ = new LengthComboBinding(Combo1, songColumnName(song::MinTimeBetweenPlays),
+                                                      QStringLiteral("a time (hh:mm)")));
     for (int i = 0; i < 7; ++i) bindField(new CheckBoxBinding(chkFields(i), songColumnName(song::ValidMonday + i)));
     bindField(new CheckBoxBinding(chkFields(7), songColumnName(song::FadeIn)));
     bindField(new CheckBoxBinding(chkFields(8), songColumnName(song::FadeOut)));

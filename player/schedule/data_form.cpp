@@ -24,8 +24,10 @@ void placeDataFormButtons(PictureBox& picButtons, CommandButton& cmdAdd, Command
 }
 
 void dataFormAdd(DataControl& data) {
+    // A row shown that cannot be written keeps the form on it; the data
+    // control has said why.
     Skip("Data form: Add", [&] {
-        if (!data.Recordset().AddNew()) Fail(data.Recordset().lastError());
+        if (!data.Recordset().AddNew() && data.refusedValues().isEmpty()) Fail(data.Recordset().lastError());
     });
 }
 
@@ -54,10 +56,11 @@ bool dataFormRefresh(DataControl& data) {
 }
 
 void dataFormUpdate(DataControl& data) {
+    // A row that cannot be written stays, as typed: the data control has
+    // said why, once.
     Skip("Data form: Update", [&] {
-        if (!data.UpdateRecord()) Fail(data.lastError());
+        if (!data.UpdateRecord() && data.refusedValues().isEmpty()) Fail(data.lastError());
     });
-    // A row that cannot be written stays, as typed (the data control said why).
     if (!data.refusedValues().isEmpty()) return;
     Skip("Data form: Update, row last changed", [&] {
         Recordset& rs = data.Recordset();

@@ -266,11 +266,13 @@ void frmStationMgr::SSTab1_Click(int PreviousTab) {
 
 void frmStationMgr::cmdAdd_Click() {
     Recordset& rs = datPrimaryRS.Recordset();
-    // Without a new record (the one shown holds what cannot be saved) the
-    // boxes keep what the operator typed.
-    if (!Skip("cmdAdd_Click: new record", [&] {
-            if (!rs.AddNew()) Fail(rs.lastError());
-        }))
+    // Without a new record (the one shown holds what cannot be saved, which
+    // the data control has said) the boxes keep what the operator typed.
+    if (!Skip("cmdAdd_Click: new record",
+              [&] {
+                  if (!rs.AddNew() && datPrimaryRS.refusedValues().isEmpty()) Fail(rs.lastError());
+              }) ||
+        !datPrimaryRS.refusedValues().isEmpty())
         return;
     Skip("cmdAdd_Click: name", [&] { txtFields(1).setText(QStringLiteral("Schedule") + Str(rs.RecordCount())); });
     // The scan fires no record without a next run date: a new one may run from today.
@@ -285,10 +287,11 @@ void frmStationMgr::cmdUpdate_Click() {
     Recordset& rs = datPrimaryRS.Recordset();
     Skip("cmdUpdate_Click: entries", [this] { checkEntries(true); });
     Skip("cmdUpdate_Click: stop option", [this] { giveStopOption(true); });
+    // A record that cannot be saved stays, as typed: the data control has
+    // said why, once.
     Skip("cmdUpdate_Click: save", [&] {
-        if (!datPrimaryRS.UpdateRecord()) Fail(datPrimaryRS.lastError());
+        if (!datPrimaryRS.UpdateRecord() && datPrimaryRS.refusedValues().isEmpty()) Fail(datPrimaryRS.lastError());
     });
-    // A record that cannot be saved stays, as typed (the data control said why).
     if (!datPrimaryRS.refusedValues().isEmpty()) return;
     Skip("cmdUpdate_Click: last modified", [&] {
         if (!rs.setBookmark(rs.LastModified())) Fail(rs.lastError());

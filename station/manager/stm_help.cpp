@@ -133,8 +133,8 @@ STMHelp::STMHelp() {
     Command2.Click = [this] { Command2_Click(); };
     Check1.setup([this](int i, CheckBox& box) { box.Click = [this, i] { Check1_Click(i); }; });
     Combo1.LostFocus = [this] { Combo1_LostFocus(); };
-    // Only the operator's typing is checked: the stored phrase the wizard
-    // opens with is taken as it is.
+    // Only the operator's typing is checked, once the page is left: the
+    // stored phrase the wizard opens with is taken as it is.
     QObject::connect(static_cast<QLineEdit*>(Text5.widget()), &QLineEdit::textEdited, Text5.widget(),
                      [this] { runEvent([this] { Text5_Change(); }); });
     Command4.setup([this](int i, CommandButton& b) { b.Click = [this, i] { Command4_Click(i); }; });
@@ -166,6 +166,7 @@ void STMHelp::Form_Load() {
 }
 
 void STMHelp::HelpTab_Click(int PreviousTab) {
+    if (PreviousTab == kPageWebPages) checkPhrase();
     if (PreviousTab == kPageStartUp && Combo1.Text() == QLatin1String(kNoConnection))
         MsgBox(QStringLiteral("Please select a connection type"), vbOKOnly);
     if (PreviousTab == kPageStreaming && !anyPresetChecked())
@@ -200,6 +201,14 @@ void STMHelp::Combo1_LostFocus() {
 }
 
 void STMHelp::Text5_Change() {
+    // A box here would take the keys that follow: the phrase is checked when
+    // its page is left.
+    phraseTyped_ = true;
+}
+
+void STMHelp::checkPhrase() {
+    if (!phraseTyped_) return;
+    phraseTyped_ = false;
     QString chkTxt = Text5.Text();
     Tex_Check(chkTxt);
 }

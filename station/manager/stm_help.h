@@ -15,7 +15,9 @@
 // "Return To Wizard" button that brings the wizard back.
 //
 // Page changes (Next, Previous, a tab clicked) give their notices once per
-// change and never hold the operator back.
+// change and never hold the operator back. The catch phrase the operator
+// typed is checked for commas and quotes when its page is left, not while
+// the keys come: a box then would take the keys that follow.
 
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -78,6 +80,11 @@ private:
     // A text line on a page.
     void text(int page, const QString& caption, const Spot& at);
     bool anyPresetChecked() const;
+    // Tex_Check on the catch phrase, once for what the operator typed since
+    // the last check.
+    void checkPhrase();
+
+    bool phraseTyped_ = false;
 };
 
 }  // namespace snv::station

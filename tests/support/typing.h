@@ -1,7 +1,6 @@
 #pragma once
-// Typing into a text box as the operator does: its text selected and the
-// new text typed over it in one key event, so the handlers of the operator's
-// typing run (a text set by code runs only those of any change).
+// Typing into a text box as the operator does, so the handlers of the
+// operator's typing run (a text set by code runs only those of any change).
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,11 +10,26 @@
 
 namespace snv::testing {
 
+// Its text selected and the new text typed over it in one key event.
 inline void typeOver(TextBox& box, const QString& text) {
     auto* edit = static_cast<QLineEdit*>(box.widget());
     edit->selectAll();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
     QApplication::sendEvent(edit, &press);
+}
+
+// Typing key by key at the end of what the box holds: one key event for
+// each character, so the handlers of the operator's typing run after every
+// key.
+inline void typeKeys(TextBox& box, const QString& text) {
+    auto* edit = static_cast<QLineEdit*>(box.widget());
+    edit->end(false);
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &release);
+    }
 }
 
 }  // namespace snv::testing

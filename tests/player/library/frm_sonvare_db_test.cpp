@@ -591,6 +591,68 @@ TEST_F(FrmSonvareDbTest, AnEditThatCannotBeStoredIsSaidAndStaysUntilItIsCorrecte
     EXPECT_EQ(w.Text2.Text(), "00:04:05");
 }
 
+// The length boxes are bound to date-time fields, which alone would take a
+// bare number as that many days (and show it as no length at all) and a date
+// as a point in time: such a text is refused like any other the box cannot
+// read; a length as it is shown or typed short is stored.
+TEST_F(FrmSonvareDbTest, ABareNumberOrADateInALengthBoxIsRefusedAndALengthIsStored) {
+    const long long id = add("Song", "Band", [](SongRow& r) {
+        r[song::MinTimeBetweenPlays] = Value::date(TimeSerial(0, 45, 0));
+        r[song::Length] = Value::date(TimeSerial(0, 3, 25));
+    });
+    add("Other");
+    frmSonvareDb& w = open();
+    ASSERT_TRUE(goTo(w, id));
+    const double length = column(id, "Length").toDouble();
+    const double gap = column(id, "Min Time Between Plays").toDouble();
+    const struct {
+        bool lengthBox;  // else the minimum time between plays
+        const char* typed;
+        const char* stored;  // hh:mm:ss, or nullptr when refused
+    } cases[] = {
+        {true, "90", nullptr},      {true, "0", nullptr},         {true, "3.5", nullptr},
+        {true, " 245 ", nullptr},   {true, "6/14/2024", nullptr}, {true, "6/14/2024 0:03:00", nullptr},
+        {false, "90", nullptr},     {false, "1/2/2024", nullptr}, {true, "0:04:05", "00:04:05"},
+        {true, "4:05", "04:05:00"}, {false, "1:30", "01:30:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lengthBox ? "Length " : "Min Time ") + c.typed);
+        const QString shownLength = w.Text2.Text();
+        const QString shownGap = w.Combo1.Text();
+        typeOver(w.txtFields(2), "Song (live)");
+        if (c.lengthBox) typeOver(w.Text2, c.typed);
+        else w.Combo1.setText(c.typed);
+        if (!c.stored) {
+            const QString said =
+                c.lengthBox ? QStringLiteral("Length: '%1' is not a length (h:mm:ss)").arg(c.typed)
+                            : QStringLiteral("Min Time Between Plays: '%1' is not a time (hh:mm)").arg(c.typed);
+            boxes.answerMsgBox(vbOK, said);
+        }
+        press(w.cmdUpdate);
+        boxes.verifyDone();
+        if (c.stored) {
+            EXPECT_EQ(column(id, "Title").toText(), "Song (live)");
+            EXPECT_EQ(ClockHHMMSS(column(id, c.lengthBox ? "Length" : "Min Time Between Plays").toDouble()), c.stored);
+            EXPECT_LT(column(id, c.lengthBox ? "Length" : "Min Time Between Plays").toDouble(), 1);
+        } else {
+            ASSERT_FALSE(boxes.shown().empty());
+            EXPECT_EQ(boxes.shown().back().title, "Not Saved");
+            EXPECT_EQ(currentId(w), id);
+            EXPECT_EQ((c.lengthBox ? w.Text2.Text() : w.Combo1.Text()), c.typed);
+            EXPECT_EQ(column(id, "Title").toText(), "Song");
+            EXPECT_EQ(column(id, "Length").toDouble(), length);
+            EXPECT_EQ(column(id, "Min Time Between Plays").toDouble(), gap);
+        }
+        // The next case starts from the stored record.
+        w.Text2.setText(shownLength);
+        w.Combo1.setText(shownGap);
+        typeOver(w.txtFields(2), "Song");
+        press(w.cmdUpdate);
+        boxes.verifyDone();
+        ASSERT_EQ(column(id, "Title").toText(), "Song");
+    }
+}
+
 // Nobody is at the editor when a tick or an automatic start reaches it: a
 // record it cannot store is logged, never put in a box, and stays as typed.
 TEST_F(FrmSonvareDbTest, AnEditThatCannotBeStoredOpensNoBoxWithoutTheOperator) {

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "tests/player/schedule/editor_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv {
@@ -322,6 +323,36 @@ TEST_F(FrmSchedule1EditorTest, AnEndTimeThatCannotBeReadIsSaidAndKeptForCorrecti
     EXPECT_EQ(w.txtFields(1).Text(), "Late");
     EXPECT_TRUE(w.cmdDelete.Visible());
     EXPECT_EQ(boxes.shown().size(), 4u);
+}
+
+// The refusal of a row is logged once, by the data control: the buttons that
+// met it (Update, Add) log nothing more of it.
+TEST_F(FrmSchedule1EditorTest, ARefusedRowIsLoggedOnceWhicheverButtonMetIt) {
+    ScriptedDialogs boxes;
+    addSchedule("Rock");
+    frmSchedule1& w = frmSchedule1::instance();
+    w.Show();
+    w.SSTab1.setTab(0);
+    ASSERT_TRUE(browseTo(w, "Rock"));
+    const auto press = [](CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); };
+    const struct {
+        const char* pressed;
+        CommandButton* button;
+        const char* typed;
+    } cases[] = {{"Update", &w.cmdUpdate, "8.30 PM"}, {"Add", &w.cmdAdd, "25:99 XM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        w.Combo5.setText(c.typed);
+        const QString said = QStringLiteral("ETime: '%1' is not a time (h:mm:ss AM)").arg(c.typed);
+        boxes.answerMsgBox(vbOK, said);
+        testing::LogCapture log;
+        press(*c.button);
+        boxes.verifyDone();
+        // Only the data control's line, nothing of the handler.
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines()[0].contains(said));
+        EXPECT_EQ(w.Combo5.Text(), c.typed);
+    }
 }
 
 // Left by code, not by the operator, a row that cannot be written stays as

@@ -17,6 +17,7 @@
 #include "shared/station_files.h"
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/main_tick.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/schedule_rows.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/station_fixture.h"
@@ -316,6 +317,35 @@ TEST_F(EditorTest, ATypedTimeOrDateThatIsNoneIsSaidAndKeptUntilCorrected) {
     EXPECT_EQ(boxes.shown().size(), std::size(cases));
     EXPECT_DOUBLE_EQ(TimePart(column("a", "ETime").toDouble()), TimeSerial(20, 30, 0));
     EXPECT_EQ(w.Combo5.Text(), "8:30:00 PM");
+}
+
+// The refusal of a record is logged once, by the data control: the buttons
+// that met it (Update, Add) log nothing more of it.
+TEST_F(EditorTest, ARefusedRecordIsLoggedOnceWhicheverButtonMetIt) {
+    add(ScheduleRow::daily("a", kToday));
+    frmStationMgr& w = load();
+    w.Show();
+    const auto press = [](CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); };
+    const struct {
+        const char* pressed;
+        CommandButton* button;
+        const char* typed;
+    } cases[] = {{"Update", &w.cmdUpdate, "8.30 PM"}, {"Add", &w.cmdAdd, "25:99 XM"}};
+    ScriptedDialogs boxes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        w.Combo5.setText(c.typed);
+        const QString said = QStringLiteral("ETime: '%1' is not a time (h:mm:ss AM)").arg(c.typed);
+        boxes.answerMsgBox(vbOK, said);
+        testing::LogCapture log;
+        press(*c.button);
+        boxes.verifyDone();
+        // Only the data control's line, nothing of the handler.
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines()[0].contains(said));
+        EXPECT_EQ(w.Combo5.Text(), c.typed);
+        EXPECT_EQ(names(), QStringList{"a"});
+    }
 }
 
 TEST_F(EditorTest, ATwoDigitYearTypedIntoADateBoxIsStoredInItsCentury) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include "platform/database.h"
 #include "platform/encoder_sim.h"
 #include "platform/end.h"
@@ -155,23 +158,58 @@ TEST_F(WizardTest, PageChangesGiveTheirNoticesOnceAndNeverHoldTheOperatorBack) {
     EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
-// The check warns while the operator types; the stored phrase the wizard
-// opens with (commas and quotes in it) is taken as it is, and so is the
-// wizard's phrase at Done.
-TEST_F(WizardTest, ACommaInTheCatchPhraseWarnsAtEachChangeAndTheTextStaysAsTyped) {
+// The operator types the catch phrase key by key: no box comes while the keys
+// come (a box would take those that follow), every key lands in the phrase,
+// and the check says its box once for what was typed, when the page is left.
+// The stored phrase the wizard opens with (commas and quotes in it) is taken
+// as it is, and so is the wizard's phrase at Done; no box of the wizard is
+// left open after it.
+TEST_F(WizardTest, ACommaInTheCatchPhraseIsSaidOnceWhenItsPageIsLeftAndTakesNoKeys) {
     settingsRow("0", "KTRV, the \"best\" hits");
     ScriptedDialogs boxes;
+    TestProgramEnd programEnd;
     STMHelp& w = open();
     EXPECT_EQ(w.Text5.Text(), "KTRV, the \"best\" hits");
+    w.Check1(STMHelp::kPreset28).setValue(1);
+    w.Command1_Click(STMHelp::kNextBelow);
+    w.Command1_Click(STMHelp::kNextBelow);
+    ASSERT_EQ(w.HelpTab.Tab(), STMHelp::kPageWebPages);
     boxes.verifyDone();
-    boxes.answerMsgBox(vbOK, QString(kCommas) + "Hits, all day")
-        .answerMsgBox(vbOK, QString(kCommas) + "Hits, all days");
-    testing::typeOver(w.Text5, "Hits, all day");
-    testing::typeOver(w.Text5, "Hits, all days");
-    testing::typeOver(w.Text5, "Hits all days");
+    EXPECT_TRUE(boxes.shown().empty());
+
+    w.Text5.setText("");
+    testing::typeKeys(w.Text5, "Hits, and more");
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(w.Text5.Text(), "Hits, and more");
+
+    boxes.answerMsgBox(vbOK, QString(kCommas) + "Hits, and more");
+    w.Command1_Click(STMHelp::kNextBelow);
     boxes.verifyDone();
-    EXPECT_EQ(w.Text5.Text(), "Hits all days");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(state().Chk_Bad, 1);
+    EXPECT_EQ(w.HelpTab.Tab(), STMHelp::kPageStationInfo);
+    EXPECT_EQ(w.Text5.Text(), "Hits, and more");
+
+    // Nothing typed since: passing the page again says nothing.
+    w.Command2_Click();
+    w.HelpTab.setTab(STMHelp::kPageStationInfo);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    // Typed again, left by its tab: once more.
+    w.Command2_Click();
+    testing::typeKeys(w.Text5, "!");
+    boxes.answerMsgBox(vbOK, QString(kCommas) + "Hits, and more!");
+    w.HelpTab.setTab(STMHelp::kPageStationInfo);
+    boxes.verifyDone();
     EXPECT_EQ(boxes.shown().size(), 2u);
+
+    boxes.answerMsgBox(vbOK, kThankYou);
+    w.Command3_Click();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown().size(), 3u);
+    EXPECT_FALSE(STMHelp::isLoaded());
+    EXPECT_EQ(stored("Type1").toText(), "Hits, and more!");
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<const QMessageBox*>(top)) << top->windowTitle().toStdString();
 }
 
 TEST_F(WizardTest, Step10SendsTheOperatorToStationInfoAndItsReturnButtonBringsTheWizardBack) {
