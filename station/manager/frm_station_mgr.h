@@ -34,6 +34,11 @@
 // rewrites the whole file; choosing the tab reloads it. While the wizard's
 // "Return To Wizard" button shows, the tab control stays on this tab.
 //
+// The status page header (Text5) is checked for commas and quotes when the
+// operator leaves it and before the settings row is written, once for what
+// was typed; never while the keys come (a box then would take those that
+// follow) and never after the window is gone.
+//
 // The window holds its controls, their handlers and the close rules; its
 // engines hold their own state and reach the controls only through the small
 // views the window gives them (frm_station_mgr_web.cpp, frm_station_mgr_info.cpp):
@@ -148,6 +153,7 @@ public:
     void Text4_Change();
     void Text4_LostFocus();
     void Text5_Change();
+    void Text5_LostFocus();
     void Command5_Click();
     void Command6_Click();
     void Command8_Click();
@@ -407,6 +413,9 @@ private:
     bool commitEditor();
     // The operator is typing in a text box of the break editor (it has the focus).
     bool editorTyping() const;
+    // Tex_Check on the status page header, once for what the operator typed
+    // since the last check: the box for the operator, a log line unattended.
+    void checkHeader();
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     bool tickBusy_ = false;
@@ -418,6 +427,8 @@ private:
     bool closeRefusalLogged_ = false;
     // A spinner's value being set back by code (no change of its date).
     bool spinnerReset_ = false;
+    // The operator typed in the status page header since its last check.
+    bool headerTyped_ = false;
 
     // The engines, made after the controls they show on (and gone before them).
     TransferEngine transfer_{transferView()};

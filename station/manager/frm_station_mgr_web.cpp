@@ -130,10 +130,13 @@ void frmStationMgr::setupWebSettings() {
     Combo4.Click = [this] { Combo4_Click(); };
     Text4.Change = [this] { Text4_Change(); };
     Text4.LostFocus = [this] { Text4_LostFocus(); };
-    // Only the operator's typing is checked: the header read from the
-    // settings row (at the start, at every later read) is used as it is.
+    // Only the operator's typing is checked, when the box is left and before
+    // the settings row is written: the header read from the settings row (at
+    // the start, at every later read) is used as it is.
     QObject::connect(static_cast<QLineEdit*>(Text5.widget()), &QLineEdit::textEdited, Text5.widget(),
                      [this] { runEvent([this] { Text5_Change(); }); });
+    Text5.LostFocus = [this] { Text5_LostFocus(); };
+    QObject::connect(&Data2, &DataControl::Validate, this, [this](int*, bool*) { checkHeader(); });
     Command5.Click = [this] { Command5_Click(); };
     Command6.Click = [this] { Command6_Click(); };
     Command8.Click = [this] { Command8_Click(); };
@@ -211,10 +214,34 @@ void frmStationMgr::Text4_LostFocus() {
 }
 
 void frmStationMgr::Text5_Change() {
+    // A box here would take the keys that follow: the header is checked when
+    // the operator leaves the box.
+    headerTyped_ = true;
+}
+
+void frmStationMgr::Text5_LostFocus() {
+    // The box keeps its focus in the window while another window or a popup
+    // (its own menu, a list) has the keys: the operator has not left it. A
+    // tick that moves the focus (a tab shown) leaves the check to the
+    // operator's next leave or the save; a window on its way out shows none.
+    if (!isLoaded() || !operatorEvent()) return;
+    if (Text5.widget()->window()->focusWidget() == Text5.widget()) return;
+    checkHeader();
+}
+
+void frmStationMgr::checkHeader() {
+    if (!headerTyped_) return;
+    headerTyped_ = false;
     // The box keeps what was typed; the check only warns (the page escapes
     // the header, so a comma or a quote does it no harm there).
     QString chkTxt = Text5.Text();
-    state().Chk_Bad = Tex_Check(chkTxt) ? 1 : 0;
+    if (operatorEvent()) {
+        Tex_Check(chkTxt);
+        return;
+    }
+    const TextCheck c = CheckStationText(chkTxt);
+    state().Chk_Bad = c.bad ? 1 : 0;
+    if (c.bad) Notice("frmStationMgr", QStringLiteral("the status page header holds commas or quotes: ") + chkTxt);
 }
 
 void frmStationMgr::Command5_Click() {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 
 #include "platform/end.h"
 #include "platform/errors.h"
@@ -16,6 +18,7 @@
 #include "station/manager/main_tick.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/station_fixture.h"
+#include "tests/support/typing.h"
 
 namespace snv {
 namespace {
@@ -26,6 +29,7 @@ using station::state;
 
 const char* const kPleaseWait = "PLEASE WAIT - Update in progress";
 const char* const kEmergency = "Hey, I was still waiting to update the WEB!";
+const char* const kCommas = "Commas and Quotes are not allowed -- ";
 
 class StationWindowTest : public testing::StationTest {
 protected:
@@ -286,6 +290,57 @@ TEST_F(StationWindowTest, ADeferredCloseThatFindsABroadcastLogsOnceInsteadOfAski
     EXPECT_EQ(log.entries().filter("encoder window").size(), 1);
     EXPECT_EQ(state().Sch_Tick, 0);  // the ticks went on: the first scan came on the third
     EXPECT_EQ(end.calls, 0);
+}
+
+// --- the status page header ---
+
+// The operator types the header key by key: no box comes while the keys come
+// (a box would take those that follow) and every key lands in the box. The
+// check says its box once for what was typed, when the operator leaves the
+// box; left again untouched, or holding a header set by code, it says
+// nothing. Typed and not left, the check comes before the settings row is
+// written at the close, and no box outlives the window.
+TEST_F(StationWindowTest, ACommaInTheHeaderIsSaidOnceWhenTheBoxIsLeftAndTakesNoKeys) {
+    settingsRow(false, "0", "c:\\ktrvsnv\\");
+    frmStationMgr& w = load();
+    w.SSTab1.setTab(frmStationMgr::kTabWebSchedule);
+    QApplication::setActiveWindow(w.widget());
+    const auto focusOn = [](TextBox& box) {
+        box.SetFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box.widget());
+    };
+    ScriptedDialogs boxes;
+    focusOn(w.Text5);
+    testing::typeKeys(w.Text5, "Hits, and more");
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(w.Text5.Text(), "Hits, and more");
+
+    boxes.answerMsgBox(vbOK, QString(kCommas) + "Hits, and more");
+    focusOn(w.Text4);
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(state().Chk_Bad, 1);
+    EXPECT_EQ(w.Text5.Text(), "Hits, and more");
+
+    // Left again untouched; a header set by code (a settings read) left: nothing.
+    focusOn(w.Text5);
+    focusOn(w.Text4);
+    w.Text5.setText("A, \"B\"");
+    focusOn(w.Text5);
+    focusOn(w.Text4);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    // Typed and closed by the close box without leaving: once, before the row is written.
+    focusOn(w.Text5);
+    testing::typeKeys(w.Text5, "!");
+    boxes.answerMsgBox(vbOK, QString(kCommas) + "A, \"B\"!");
+    w.widget()->close();
+    boxes.verifyDone();
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_EQ(stationDb().scalar("SELECT \"Type1\" FROM \"Transfer\"")->toText(), "A, \"B\"!");
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<const QMessageBox*>(top)) << top->windowTitle().toStdString();
 }
 
 // --- the main tick ---

@@ -10,7 +10,6 @@
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/scripted_dialogs.h"
-#include "tests/support/typing.h"
 
 namespace snv {
 namespace {
@@ -126,17 +125,6 @@ TEST_F(SimWebTest, ServerPathDelayHeaderAndButtons) {
     EXPECT_EQ(st.Xfer_Delay, 360);
     w.Combo1.setText(QStringLiteral("7"));
     EXPECT_EQ(st.Songs_Left, 7);
-    {
-        // Typed, the header warns; set by code (a settings read), it is taken as it is.
-        ScriptedDialogs boxes;
-        boxes.answerMsgBox(vbOK, QStringLiteral("Commas and Quotes are not allowed -- A, B"));
-        testing::typeOver(w.Text5, QStringLiteral("A, B"));
-        boxes.verifyDone();
-        w.Text5.setText(QStringLiteral("A, \"B\""));
-        boxes.verifyDone();
-        EXPECT_EQ(boxes.shown().size(), 1u);
-    }
-    EXPECT_EQ(w.Text5.Text(), "A, \"B\"");  // the box keeps what was typed
     w.Command5_Click();
     EXPECT_TRUE(st.Full_Upd);
     EXPECT_FALSE(w.Command5.Visible());
