@@ -112,6 +112,18 @@ protected:
 
     // A station of its own for one case of a table, at `hour`:00 today, with
     // its own music database and no held break.
+    // A station of its own playing three-minute songs that holds a minute's
+    // break with Fade Out from breakAt seconds after the run.
+    void jukeboxWithAFadingBreak(int hour, int breakAt) {
+        stationOfItsOwn(hour);
+        library(60, 180);
+        startJukebox();
+        const double start = today(hour, 0, breakAt);
+        BreakOrder o = order(start, start + 60 / kDaySeconds);
+        o.Sm_Fade = true;
+        EXPECT_TRUE(WriteBreakOrder(o));
+        EXPECT_TRUE(run(1'000, [&] { return state().Brk_Phase == 1; }));
+    }
     void stationOfItsOwn(int hour) {
         resetAllForms();
         resetState();
@@ -278,15 +290,9 @@ TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItT
     int hour = 12;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stationOfItsOwn(hour);
+        jukeboxWithAFadingBreak(hour, c.breakAt);
+        ASSERT_FALSE(HasFailure());
         Snv1State& st = state();
-        library(60, 180);
-        startJukebox();
-        const double start = today(hour, 0, c.breakAt), end = start + 60 / kDaySeconds;
-        BreakOrder o = order(start, end);
-        o.Sm_Fade = true;
-        ASSERT_TRUE(WriteBreakOrder(o));
-        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
 
         ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= (c.breakAt - 90) * 1000; }));
         page().Command7.setValue(true);  // Break
@@ -336,15 +342,9 @@ TEST_F(TickScenarioTest, TheOperatorsBreakBeforeAScheduledBreakHoldsTheChainPast
     int hour = 12;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stationOfItsOwn(hour);
+        jukeboxWithAFadingBreak(hour, c.breakAt);
+        ASSERT_FALSE(HasFailure());
         Snv1State& st = state();
-        library(60, 180);
-        startJukebox();
-        const double start = today(hour, 0, c.breakAt), end = start + 60 / kDaySeconds;
-        BreakOrder o = order(start, end);
-        o.Sm_Fade = true;
-        ASSERT_TRUE(WriteBreakOrder(o));
-        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
 
         ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= c.pressAt * 1000; }));
         page().Command7.setValue(true);  // Break

@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "tests/player/schedule/editor_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/refusal_check.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace snv {
@@ -334,7 +335,6 @@ TEST_F(FrmSchedule1EditorTest, ARefusedRowIsLoggedOnceWhicheverButtonMetIt) {
     w.Show();
     w.SSTab1.setTab(0);
     ASSERT_TRUE(browseTo(w, "Rock"));
-    const auto press = [](CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); };
     const struct {
         const char* pressed;
         CommandButton* button;
@@ -342,16 +342,7 @@ TEST_F(FrmSchedule1EditorTest, ARefusedRowIsLoggedOnceWhicheverButtonMetIt) {
     } cases[] = {{"Update", &w.cmdUpdate, "8.30 PM"}, {"Add", &w.cmdAdd, "25:99 XM"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pressed);
-        w.Combo5.setText(c.typed);
-        const QString said = QStringLiteral("ETime: '%1' is not a time (h:mm:ss AM)").arg(c.typed);
-        boxes.answerMsgBox(vbOK, said);
-        testing::LogCapture log;
-        press(*c.button);
-        boxes.verifyDone();
-        // Only the data control's line, nothing of the handler.
-        ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
-        EXPECT_TRUE(log.lines()[0].contains(said));
-        EXPECT_EQ(w.Combo5.Text(), c.typed);
+        testing::expectTimeRefusedOnce(boxes, *c.button, w.Combo5, "ETime", c.typed);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "station/manager/frm_station_mgr.h"
 #include "station/manager/main_tick.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/refusal_check.h"
 #include "tests/support/schedule_rows.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/station_fixture.h"
@@ -325,7 +326,6 @@ TEST_F(EditorTest, ARefusedRecordIsLoggedOnceWhicheverButtonMetIt) {
     add(ScheduleRow::daily("a", kToday));
     frmStationMgr& w = load();
     w.Show();
-    const auto press = [](CommandButton& b) { static_cast<QPushButton*>(b.widget())->click(); };
     const struct {
         const char* pressed;
         CommandButton* button;
@@ -334,16 +334,7 @@ TEST_F(EditorTest, ARefusedRecordIsLoggedOnceWhicheverButtonMetIt) {
     ScriptedDialogs boxes;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pressed);
-        w.Combo5.setText(c.typed);
-        const QString said = QStringLiteral("ETime: '%1' is not a time (h:mm:ss AM)").arg(c.typed);
-        boxes.answerMsgBox(vbOK, said);
-        testing::LogCapture log;
-        press(*c.button);
-        boxes.verifyDone();
-        // Only the data control's line, nothing of the handler.
-        ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
-        EXPECT_TRUE(log.lines()[0].contains(said));
-        EXPECT_EQ(w.Combo5.Text(), c.typed);
+        testing::expectTimeRefusedOnce(boxes, *c.button, w.Combo5, "ETime", c.typed);
         EXPECT_EQ(names(), QStringList{"a"});
     }
 }
