@@ -91,6 +91,7 @@ protected:
         Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
         ASSERT_TRUE(db.executeNative("DELETE FROM \"Schedule\""));
         QFile::remove(MapPath(BreakOrderPath()));
+        QFile::remove(MapPath(BreakTakePath()));
         Request::instance();
     }
 
@@ -680,7 +681,6 @@ TEST_F(BreakHandoverTest, TheStationManagerJudgesATakeBySnv1sRecordOfIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         freshPrograms();
-        QFile::remove(MapPath(BreakTakePath()));
         const QString orderFile = MapPath(BreakOrderPath());
         Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
         ScheduleRow news = ScheduleRow::daily("news", day);
@@ -748,7 +748,6 @@ TEST_F(BreakHandoverTest, ABreakHeldAndLetGoBeforeItsStartIsSaidNotToHaveRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         freshPrograms();
-        QFile::remove(MapPath(BreakTakePath()));
         const double day = DatePart(clock.now());
         ScheduleRow news = ScheduleRow::daily("news", day), ads = ScheduleRow::daily("ads", day);
         news.times(runAt + 300 / kDaySeconds, runAt + 360 / kDaySeconds);
@@ -826,7 +825,6 @@ TEST_F(BreakHandoverTest, ABreakRepeatingItsOrderLetGoOnTheSecondDayIsSaidNotToH
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         freshPrograms();
-        QFile::remove(MapPath(BreakTakePath()));
         const QString orderFile = MapPath(BreakOrderPath());
         Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
         ScheduleRow news = ScheduleRow::daily("news", day1);
