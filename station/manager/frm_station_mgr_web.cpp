@@ -56,11 +56,11 @@ void frmStationMgr::setupWebControls() {
     bindings_.push_back(std::make_unique<TextBoxBinding>(Text5, QStringLiteral("Type1")));
     Data2.bind(bindings_.back().get());
 
+    // Under the broadcast button, left of account B's boxes.
+    lblRequests.Move(240, 2280, 5400, 255);
     // Below account B's boxes, as wide as the tab: "last Request Transfer
     // RESET at: " and its date fill most of it. The station record's label
     // has two lines, for its longest text (the station record's error).
-    // Under the broadcast button, left of account B's boxes.
-    lblRequests.Move(240, 2280, 5400, 255);
     Label9.Move(240, 2640, 8800, 255);
     Label10.Move(240, 3000, 8800, 255);
     Label18.Move(240, 3360, 8800, 510);
