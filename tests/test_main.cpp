@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
         snv::installMarqueeStandIn();
         return RUN_ALL_TESTS();
     };
-    return mode.forkEach ? snv::runEachTestInItsOwnProcess(run) : run();
+    return mode.forkEach ? snv::runEachTestInItsOwnProcess(run) : snv::noTestSelectedFails(run());
 }

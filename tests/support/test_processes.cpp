@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,19 +81,37 @@ std::string ownExecutable() {
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-std::string joined(const std::vector<std::string>& names, size_t from, size_t to) {
-    std::string out;
-    for (size_t i = from; i < to; ++i) out += (i > from ? ":" : "") + names[i];
-    return out;
-}
-
-// How one child ended, as words; empty when it passed.
-std::string failureOf(int status, bool timedOut) {
+// How one child ended, as words; empty when it passed. `leftEarly`: its
+// premature-exit file was still there, so gtest's run of its test never came
+// to its end, whatever the status says.
+std::string failureOf(int status, bool timedOut, bool leftEarly) {
     if (timedOut) return "did not end within " + std::to_string(kTestTimeout.count()) + " s";
     if (WIFSIGNALED(status)) return std::string("ended by signal ") + strsignal(WTERMSIG(status));
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return "exit code " + std::to_string(WEXITSTATUS(status));
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (leftEarly) return "ended its process before its end, exit code " + std::to_string(code);
+    if (code != 0) return "exit code " + std::to_string(code);
     return {};
 }
+
+// Takes TEST_PREMATURE_EXIT_FILE out of the environment once gtest has made
+// the file, so that a program the test starts (a holder: this program again)
+// does not make, or remove, the same file.
+class PrematureExitFileKept : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override { unsetenv("TEST_PREMATURE_EXIT_FILE"); }
+};
+
+// A folder of this run's own for the tests' premature-exit files.
+struct ExitFileFolder {
+    std::string path;
+    ExitFileFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/snv-tests.XXXXXX";
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ExitFileFolder() {
+        if (!path.empty()) rmdir(path.c_str());
+    }
+};
 
 }  // namespace
 
@@ -115,7 +134,6 @@ TestProcessMode takeTestProcessFlags(int& argc, char** argv) {
 }
 
 int writeCtestGroups(const std::string& file, int perGroup) {
-    const std::string exe = ownExecutable();
     const std::string tmp = file + ".tmp";
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) {
@@ -123,19 +141,59 @@ int writeCtestGroups(const std::string& file, int perGroup) {
         return 1;
     }
     const size_t group = perGroup > 0 ? static_cast<size_t>(perGroup) : 1;
+    // ctest reads this file itself, in its own process: its command line is
+    // /proc/self/cmdline, where the expression of -R (--tests-regex) is found.
+    out << "# The test program's tests for ctest, written by the program after each\n"
+           "# build (--snv_write_ctest). A group runs up to "
+        << group
+        << " tests of one suite, each in a\n"
+           "# process of its own. When ctest picks tests by name (-R) and a group's name\n"
+           "# does not match, each of the group's tests whose own name (Suite.Test)\n"
+           "# matches is a ctest test of its own under that name, so that\n"
+           "# ctest -R Suite.Test runs that test.\n"
+        << "set(snv_tests_exe [==[" << ownExecutable() << "]==])\n"
+        << R"(set(snv_tests_regex "")
+if(EXISTS /proc/self/cmdline)
+  file(STRINGS /proc/self/cmdline snv_tests_args)
+  list(LENGTH snv_tests_args snv_tests_argc)
+  set(snv_tests_i 1)
+  while(snv_tests_i LESS snv_tests_argc)
+    list(GET snv_tests_args ${snv_tests_i} snv_tests_arg)
+    math(EXPR snv_tests_i "${snv_tests_i} + 1")
+    if(snv_tests_arg MATCHES "^(-R|--tests-regex)$" AND snv_tests_i LESS snv_tests_argc)
+      list(GET snv_tests_args ${snv_tests_i} snv_tests_regex)
+    endif()
+  endwhile()
+endif()
+function(snv_tests_run name)
+  list(JOIN ARGN ":" filter)
+  list(LENGTH ARGN count)
+  math(EXPR timeout "${count} * )"
+        << kTestTimeout.count() << R"( + 60")
+  add_test(${name} ${snv_tests_exe} --snv_fork_each --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout})
+endfunction()
+function(snv_tests_group name)
+  if(snv_tests_regex STREQUAL "" OR name MATCHES "${snv_tests_regex}")
+    snv_tests_run(${name} ${ARGN})
+  else()
+    foreach(test IN LISTS ARGN)
+      if(test MATCHES "${snv_tests_regex}")
+        snv_tests_run(${test} ${test})
+      endif()
+    endforeach()
+  endif()
+endfunction()
+)";
     for (const auto& [suite, names] : registeredTests(false)) {
         const size_t groups = (names.size() + group - 1) / group;
         for (size_t g = 0; g < groups; ++g) {
             // Groups of even size: a suite of 9 runs as 5 and 4, not 8 and 1.
             const size_t from = names.size() * g / groups;
             const size_t to = names.size() * (g + 1) / groups;
-            const std::string name = groups == 1 ? suite : suite + "/" + std::to_string(g + 1);
-            const auto count = static_cast<long>(to - from);
-            out << "add_test([==[" << name << "]==] [==[" << exe
-                << "]==] --snv_fork_each [==[--gtest_filter=" << joined(names, from, to) << "]==])\n"
-                << "set_tests_properties([==[" << name
-                << "]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT " << count * kTestTimeout.count() + 60
-                << ")\n";
+            out << "snv_tests_group([==[" << (groups == 1 ? suite : suite + "/" + std::to_string(g + 1)) << "]==]";
+            for (size_t i = from; i < to; ++i) out << " [==[" << names[i] << "]==]";
+            out << ")\n";
         }
     }
     out.close();
@@ -146,21 +204,54 @@ int writeCtestGroups(const std::string& file, int perGroup) {
     return 0;
 }
 
+int noTestSelectedFails(int code) {
+    if (GTEST_FLAG_GET(list_tests) || ::testing::UnitTest::GetInstance()->test_to_run_count() > 0) return code;
+    std::printf("[  FAILED  ] no test matches the filter \"%s\"\n", GTEST_FLAG_GET(filter).c_str());
+    std::fflush(stdout);
+    return 1;
+}
+
 int runEachTestInItsOwnProcess(const std::function<int()>& runOne) {
+    // A listing lists, in this process.
+    if (GTEST_FLAG_GET(list_tests)) return runOne();
     const std::string filter = GTEST_FLAG_GET(filter);
     std::vector<std::string> selected;
     for (const auto& suite : registeredTests(GTEST_FLAG_GET(also_run_disabled_tests)))
         for (const auto& name : suite.second)
             if (filterSelects(filter, name)) selected.push_back(name);
+    if (selected.empty()) {
+        std::printf("[  FAILED  ] no test matches the filter \"%s\"\n", filter.c_str());
+        std::fflush(stdout);
+        return 1;
+    }
+    const ExitFileFolder exitFiles;
+    if (exitFiles.path.empty()) {
+        std::printf("[  FAILED  ] no folder for the tests' premature-exit files: %s\n", std::strerror(errno));
+        std::fflush(stdout);
+        return 1;
+    }
 
     const pid_t runner = getpid();
     std::vector<std::pair<std::string, std::string>> failed;
-    for (const auto& name : selected) {
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const std::string& name = selected[i];
+        // gtest makes this file as its run starts and removes it at the run's
+        // end: a test that ends its process before (exit(0) in the test, or
+        // anything before the run) leaves it. It is made here already, so that
+        // an end before gtest's run leaves it too.
+        const std::string exitFile = exitFiles.path + "/" + std::to_string(i);
+        if (FILE* made = std::fopen(exitFile.c_str(), "w")) {
+            std::fclose(made);
+        } else {
+            failed.emplace_back(name, "could not make its premature-exit file " + exitFile);
+            continue;
+        }
         std::fflush(stdout);
         std::fflush(stderr);
         const pid_t child = fork();
         if (child < 0) {
             failed.emplace_back(name, std::string("could not start: ") + std::strerror(errno));
+            unlink(exitFile.c_str());
             continue;
         }
         if (child == 0) {
@@ -169,7 +260,15 @@ int runEachTestInItsOwnProcess(const std::function<int()>& runOne) {
             if (getppid() != runner) _exit(1);
             setpgid(0, 0);
             GTEST_FLAG_SET(filter, name);
-            const int code = runOne();
+            setenv("TEST_PREMATURE_EXIT_FILE", exitFile.c_str(), 1);
+            ::testing::UnitTest::GetInstance()->listeners().Append(new PrematureExitFileKept);
+            int code = runOne();
+            // The filter names this one test: a run of any other number ran something else.
+            const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
+            if (ran != 1) {
+                std::printf("[  FAILED  ] %s: the filter ran %d tests instead of this one\n", name.c_str(), ran);
+                code = 1;
+            }
             // The test is over: its leaks are looked for now, while everything the
             // program keeps for good is still reachable, and the process ends without
             // taking down the program's globals one by one (which only costs time).
@@ -194,7 +293,8 @@ int runEachTestInItsOwnProcess(const std::function<int()>& runOne) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        const std::string why = failureOf(status, timedOut);
+        const bool leftEarly = unlink(exitFile.c_str()) == 0;
+        const std::string why = failureOf(status, timedOut, leftEarly);
         if (!why.empty()) failed.emplace_back(name, why);
     }
 
