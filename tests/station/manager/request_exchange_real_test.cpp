@@ -9,6 +9,7 @@
 // and the longest run of refused posts during a swap stays short.
 
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -104,6 +105,8 @@ struct ReplyWatch {
 
 class ExchangeRealTest : public testing::WebTest {
 protected:
+    // The passes of one wait that may lose a reply (see passesUntil).
+    static constexpr int kUnansweredPasses = 5;
     testing::ShortTransferTimes times;
     ReplyWatch replies;
 
@@ -171,6 +174,29 @@ protected:
         const int before = replies.unanswered;
         stationPass(w, poster);
         return replies.unanswered == before;
+    }
+    // Request passes until `done`, at most `tries`, each followed by `after`:
+    // how many got every reply (what a test bounds: a slow reply on a loaded
+    // machine costs a pass and says nothing of the step) and how many lost
+    // one. Those have a cap of their own, kUnansweredPasses: a command the
+    // host never answers fails the test there, long before the cap on tries.
+    struct PassCount {
+        int answered = 0, unanswered = 0;
+    };
+    PassCount passesUntil(frmStationMgr& w, Poster& poster, const std::function<bool()>& done, int tries,
+                          const std::function<void()>& after = {}) {
+        PassCount n;
+        for (int t = 0; t < tries && !done(); ++t) {
+            if (n.unanswered == kUnansweredPasses) {
+                ADD_FAILURE() << n.unanswered << " passes got no reply to a request (a time-out or a lost "
+                              << "connection) and " << n.answered << " got every reply: the host does not answer";
+                break;
+            }
+            if (answeredPass(w, poster)) ++n.answered;
+            else ++n.unanswered;
+            if (after) after();
+        }
+        return n;
     }
     // `count` request passes, the main program taking the new requests after each.
     void passesTaken(frmStationMgr& w, Poster& poster, MainStandIn& main, int count) {
@@ -366,9 +392,8 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
         // (listeners meet an error page until its swap is through).
         ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
         // (Counted are the passes whose requests all got their replies.)
-        int firstPasses = 0;
-        for (int tries = 0; tries < 12 && !QFile::exists(poster.file); ++tries)
-            if (answeredPass(w, poster)) ++firstPasses;
+        const auto fileThere = [&] { return QFile::exists(poster.file); };
+        const int firstPasses = passesUntil(w, poster, fileThere, 12).answered;
         ASSERT_TRUE(QFile::exists(poster.file));
         if (c.newInstall) {
             EXPECT_LE(firstPasses, 2);
@@ -766,11 +791,9 @@ TEST_F(ExchangeRealTest, OneTitleOverAndOverAndAStopBetweenTheRenamesWithTheStat
     // The empty append that would make sure of the request file is refused
     // twice: the swap is taken up by its own live rename.
     // (Counted are the passes whose requests all got their replies.)
-    int toBack = 0;
-    for (int tries = 0; tries < 16 && !QFile::exists(poster.file); ++tries) {
-        if (answeredPass(w, poster)) ++toBack;
-        main.check(home.path());
-    }
+    const auto fileBack = [&] { return QFile::exists(poster.file); };
+    const auto taken = [&] { main.check(home.path()); };
+    const int toBack = passesUntil(w, poster, fileBack, 16, taken).answered;
     EXPECT_TRUE(QFile::exists(poster.file));
     EXPECT_LE(toBack, 4);
     // The operator's complete update.
@@ -815,11 +838,9 @@ TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndT
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
     ASSERT_TRUE(server.startAgain(QStringLiteral("normal")));
     // (Counted are the passes whose requests all got their replies.)
-    int passes = 0;
-    for (int tries = 0; tries < 16 && QFile::exists(folder + QStringLiteral("/newreq.hld")); ++tries) {
-        if (answeredPass(w, poster)) ++passes;
-        main.check(home.path());
-    }
+    const auto heldGone = [&] { return !QFile::exists(folder + QStringLiteral("/newreq.hld")); };
+    const auto taken = [&] { main.check(home.path()); };
+    const int passes = passesUntil(w, poster, heldGone, 16, taken).answered;
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.hld")));
     EXPECT_LE(passes, 2);
     expectEveryPostTakenOnce(w, poster, main, folder, true, false);
@@ -827,6 +848,26 @@ TEST_F(ExchangeRealTest, AStartThatCannotReachTheHostLooksAgainUntilAnsweredAndT
         << log.lines().join(QLatin1Char('\n')).toStdString();
     std::cout << "[ host away ] passes after its return to the held file's delete " << passes << ", posts "
               << poster.accepted.size() << "\n";
+    endCase();
+}
+
+// A host that takes the connection and never answers, each request timed
+// out: the passes that got no reply end the wait at their own cap, failing
+// the test, long before the cap on tries.
+TEST_F(ExchangeRealTest, AHostThatNeverAnswersFailsTheWaitAtTheCapOnUnansweredPasses) {
+    TestFtpServer server;
+    const QString folder = startWithPages(server, "normal");
+    ASSERT_FALSE(HasFatalFailure());
+    frmStationMgr& w = frmStationMgr::instance();
+    Poster poster{folder + QStringLiteral("/newreq.txt")};
+    server.stop();
+    ASSERT_TRUE(server.startAgain(QStringLiteral("hang")));
+    PassCount n;
+    const auto never = [] { return false; };
+    EXPECT_NONFATAL_FAILURE(n = passesUntil(w, poster, never, 16), "got no reply");
+    EXPECT_EQ(n.answered, 0);
+    EXPECT_EQ(n.unanswered, kUnansweredPasses);
+    EXPECT_TRUE(server.log().contains(QStringLiteral("CONNECTED")));
     endCase();
 }
 
