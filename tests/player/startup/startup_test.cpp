@@ -432,7 +432,7 @@ TEST_F(MainTest, ASettingsDatabaseMadeAnewBesideTheLibraryIsToldOnceInTheLogAndT
 }
 
 // A restore ordered in the setup window while SQLite's shell has the
-// library open (an idle connection, as the README invites): each start says
+// library open (an idle connection, as docs/database.md invites): each start says
 // that the restore waits and names the shell's process, in a box, or, at a
 // start that runs the jukebox by itself, in the setup window's note without
 // a box, behind the jukebox page. The first start after the shell closed
