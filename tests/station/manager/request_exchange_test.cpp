@@ -1245,7 +1245,9 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         // Titles over and over: the lines after the last post standing once
         // in newreq.snf could as well be an earlier file's, so they may be
         // taken twice (never lost).
-        if (c.titles == 0) EXPECT_EQ(twice.join(QLatin1Char('|')).toStdString(), "") << twice.size() << " taken twice";
+        if (c.titles == 0) {
+            EXPECT_EQ(twice.join(QLatin1Char('|')).toStdString(), "") << twice.size() << " taken twice";
+        }
         EXPECT_EQ(lost.join(QLatin1Char('|')).toStdString(), "") << lost.size() << " lost";
         EXPECT_GE(main.resets, resetsBefore + 1);
         expectSwapEndedAndNoPostRefused(listener);
