@@ -41,8 +41,8 @@ public:
                 QByteArray item = ReqItemsOf(line);
                 item.chop(2);
                 const auto it = ids_.constFind(item);
-                known = lineIds_.insert(line,
-                                        it != ids_.constEnd() ? *it : *ids_.insert(item, static_cast<int>(ids_.size())));
+                known = lineIds_.insert(
+                    line, it != ids_.constEnd() ? *it : *ids_.insert(item, static_cast<int>(ids_.size())));
             }
             lines.push_back(*known);
             ends.push_back(end + 1);

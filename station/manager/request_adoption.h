@@ -56,15 +56,17 @@ struct ReqAdoption {
 // file before could end with any lines), and with none nothing counts and
 // the live file is not found out. Each file counts the fewest lines of the
 // readings that may be the true one, back to its last anchor among them (the
-// lines after it may be another file's of the same text): the live file of
-// every reading (the file before may end with its first posts, asked
-// again), the held file of those that hold the last anchor of its own (the
-// one thing it cannot tell: newreq.snf ending with the file before's copy of
-// its first posts, none of its own taken). A file that does not begin with
-// "None" (made by an empty append) counts nothing. A post may be taken
-// twice, none is lost but in that case. Where no reading ends items but a
-// part followed by more of the file stands all there with items after it,
-// its next part goes on there (more).
+// lines after it may be an earlier file's of the same text, drained after
+// them): the live file of every reading (the file before may end with its
+// first posts, asked again), the held file of those that hold the last
+// anchor of its own. A file that does not begin with "None" (made by an empty
+// append) counts nothing. So a post may be taken twice, and is lost only
+// where content cannot tell the history from one of distinct posts: where an
+// anchor is two posts of one title, the one in items an earlier file's and
+// the one in the files not taken (an earlier file made of the adopted file's
+// first posts asked again, none of them taken). Where no reading ends items
+// but a part followed by more of the file stands all there with items after
+// it, its next part goes on there (more).
 ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLines, const QByteArray& items,
                            ReqHeldPart part);
 // The going on of a held file's next part, at the place where the last part

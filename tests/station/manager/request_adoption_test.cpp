@@ -301,7 +301,6 @@ TEST(RequestAdoption, AnAdoptionLosesNoPostAndTakesDistinctPostsOnce) {
     }
 }
 
-
 // ---- Every history of a few posts ----
 //
 // The exchange's own steps over three server files, in a small model: an
@@ -485,7 +484,8 @@ Outcome everyHistory(int maxLines, int titles) {
                     heldAlone.local = lines.local;
                     h = station::AdoptHeldFirstLines(heldAlone, {.more = false, .whole = true}).held;
                 } else {
-                    const station::ReqLineCounts c = station::AdoptHeldFirstLines(lines, {.more = false, .whole = true});
+                    const station::ReqLineCounts c = station::AdoptHeldFirstLines(lines,
+                                                                                  {.more = false, .whole = true});
                     h = c.held;
                     // Not found out: the live file is taken from its start.
                     l = std::max(c.live, 0);
@@ -507,8 +507,9 @@ Outcome everyHistory(int maxLines, int titles) {
                     falseAnchor = n.lines[static_cast<std::size_t>(x)].whose != (inHeld ? Whose::Held : Whose::Live);
             }
             if (!falseAnchor && out.unexplained.size() < 5)
-                out.unexplained << QStringLiteral("earlier %1 | held %2 | live %3 | newreq.snf %4 | stop %5, taken %6 + "
-                                                  "%7, counted %8 + %9")
+                out.unexplained << QStringLiteral(
+                                       "earlier %1 | held %2 | live %3 | newreq.snf %4 | stop %5, taken %6 + "
+                                       "%7, counted %8 + %9")
                                        .arg(textOf(f.earlier), textOf(f.held), textOf(f.live), textOf(lines.local))
                                        .arg(static_cast<int>(stop))
                                        .arg(heldTaken)
@@ -523,7 +524,8 @@ Outcome everyHistory(int maxLines, int titles) {
         const int n = static_cast<int>(seq.size());
         for (int a = 0; a <= n; ++a)
             for (int b = a; b <= n; ++b)
-                content({{seq.begin(), seq.begin() + a}, {seq.begin() + a, seq.begin() + b}, {seq.begin() + b, seq.end()}});
+                content(
+                    {{seq.begin(), seq.begin() + a}, {seq.begin() + a, seq.begin() + b}, {seq.begin() + b, seq.end()}});
         if (n == maxLines) return;
         for (int t = 0; t <= std::min(used + 1, titles); ++t) {
             seq.push_back(t);
