@@ -513,5 +513,26 @@ TEST_F(RequestFlowTest, ASongAskedAgainAfterAStopInTheDrainWithTheStateFileLostI
     EXPECT_EQ(local(), "None|Alpha|None|Beta|None|Alpha");
 }
 
+// A host that refuses uploads (a full quota) had its request file made by an
+// empty append: the file has no "None" first line. A listener asks first for
+// the song newreq.snf ended with, then for another, and reqstate.snf is lost
+// before the station manager starts. Nothing of the file shows where it
+// begins, so none of it counts as taken: both posts reach newreq.snf.
+TEST_F(RequestFlowTest, ARequestFileWithoutNoneAskingFirstForTheLastSongTakenLosesNoneWithTheStateFileLost) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QStringLiteral("quota")));
+    frmStationMgr& w = newStationOn(server);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), ""));
+    writeFile(QStringLiteral("newreq.snf"), "None\r\nGamma\r\nAlpha\r\n");
+    ASSERT_TRUE(post(server, "Alpha"));
+    ASSERT_TRUE(post(server, "Beta"));
+    QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+    w.requests().restartExchange();
+    for (int i = 0; i < 3; ++i) stationPass(w);
+    EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("newreq.snf"))).join('|').toStdString(),
+              "None|Gamma|Alpha|Alpha|Beta");
+}
+
 }  // namespace
 }  // namespace snv
