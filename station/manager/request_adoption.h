@@ -5,6 +5,7 @@
 // with the file's first lines.
 
 #include <QByteArray>
+#include <vector>
 
 namespace snv::station {
 
@@ -13,11 +14,13 @@ QByteArray CompleteLines(const QByteArray& bytes);
 // The items newreq.snf gets for server bytes: one line of the file per
 // complete line (a line without its end is not there yet).
 QByteArray ReqItemsOf(const QByteArray& completeLines);
-// The fewest of completeLines' first lines whose items end items (newreq.snf
-// holds just them, or a swap or a replacement put the file there after
-// earlier files' items) and hold its anchor, the first item standing in
-// items that makes the file's place sure (see AdoptHeldFirst); -1 when no
-// anchor stands in items or no such lines end it.
+// The bytes of completeLines' first lines that newreq.snf shows taken: the
+// fewest of them whose items end items (newreq.snf holds just them, or a swap
+// or a replacement put the file there after earlier files' items), once the
+// longest such run holds an anchor (see AdoptHeldFirst), and back to the last
+// anchor among them; -1 when nothing shows any taken (no such run or no
+// anchor in it, or the file does not begin with "None": made by an empty
+// append, nothing of it shows where it begins).
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
 // What is known of a part of a held file besides its lines.
 struct ReqHeldPart {
@@ -42,19 +45,28 @@ struct ReqAdoption {
 };
 // The count of a held file's first lines (the first part's), and of the new
 // live file's beside them (liveLines empty: the held file's alone). A reading
-// of items is a run of lines that ends it, made of the part's first lines
-// and the live file's first lines, each in its own order and the two mixed
-// (the new live file taken between the drain's tries, or after it, comes
-// between or after the held file's lines); a whole held file went in by one
-// drain, so its lines after one of the live file run to its end. Only an
-// anchor makes a reading sure: a line other than "None" that stands once in
-// items and once in the two files together (the file before the held one
-// could end with any other lines). Only readings that hold the first anchor
-// standing in items count, and of them each file counts its fewest lines:
-// a post may be taken twice, none is lost. With no anchor in items nothing
-// counts and the live file is not found out; so too where no reading holds
-// it. Where no reading ends items but a part followed by more of the file
-// stands all there with items after it, its next part goes on there (more).
+// of items is a run of lines that ends it, from a place where either file's
+// first line stands, made of the part's first lines and the live file's
+// first lines, each in its own order and the two mixed (the new live file
+// taken between the drain's tries, or after it, comes between or after the
+// held file's lines); a whole held file went in by one drain, so its lines
+// after one of the live file run to its end. An anchor is a post other than
+// "None" that stands once in items and once in the two files together: only
+// anchors among the readings' lines show that a reading is there at all (the
+// file before could end with any lines), and with none nothing counts and
+// the live file is not found out. Each file counts the fewest lines of the
+// readings that may be the true one, back to its last anchor among them (the
+// lines after it may be an earlier file's of the same text, drained after
+// them): the live file of every reading (the file before may end with its
+// first posts, asked again), the held file of those that hold the last
+// anchor of its own. A file that does not begin with "None" (made by an empty
+// append) counts nothing. So a post may be taken twice, and is lost only
+// where content cannot tell the history from one of distinct posts: where an
+// anchor is two posts of one title, the one in items an earlier file's and
+// the one in the files not taken (an earlier file made of the adopted file's
+// first posts asked again, none of them taken). Where no reading ends items
+// but a part followed by more of the file stands all there with items after
+// it, its next part goes on there (more).
 ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLines, const QByteArray& items,
                            ReqHeldPart part);
 // The going on of a held file's next part, at the place where the last part
@@ -63,5 +75,27 @@ ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLi
 // the adoption is broken (the file is taken again from its start).
 ReqAdoption AdoptHeldNext(const QByteArray& partLines, const QByteArray& liveLines, const QByteArray& items,
                           ReqHeldPart part, ReqPartPlace at);
+
+// The same matching over lines as numbers (equal items, equal numbers, from
+// 0 up; an item of newreq.snf that no file holds has a number no file line
+// has): the functions above number the lines and call these.
+struct ReqLines {
+    std::vector<int> held, live, local;  // the held file's part, the new live file, newreq.snf
+    int none = -1;                       // the number of "None" (-1: no file line is "None")
+};
+// An adoption's counts in lines (see ReqAdoption).
+struct ReqLineCounts {
+    int held = 0;
+    int live = -1;
+    bool more = false;
+    ReqPartPlace place;
+    bool broken = false;
+};
+// AdoptedBytes over numbered lines (of the live file alone): the count of its
+// first lines, -1 when nothing shows any taken.
+int AdoptedLineCount(const ReqLines& lines);
+// AdoptHeldFirst / AdoptHeldNext over numbered lines.
+ReqLineCounts AdoptHeldFirstLines(const ReqLines& lines, ReqHeldPart part);
+ReqLineCounts AdoptHeldNextLines(const ReqLines& lines, ReqHeldPart part, ReqPartPlace at);
 
 }  // namespace snv::station

@@ -214,7 +214,8 @@ void RequestExchange::forgetAdoption() {
 
 void RequestExchange::resetHold() {
     noHeldFile_ = false;
-    asideDone_ = false;
+    unable_.heldDone = false;
+    unable_.heldRefused = false;
     holdRefused_ = false;
     hldGone_ = false;
     drainUnknown_ = 0;
@@ -241,8 +242,8 @@ void RequestExchange::holdNext() {
 }
 
 void RequestExchange::newLive() {
-    if (cannotPost_) {
-        cannotPost_ = false;
+    if (unable_.cannotPost) {
+        unable_.cannotPost = false;
         Notice(QStringLiteral("Request exchange: newreq.txt is on the host again; listeners can post"));
     }
     // What the swap put: a live file of which nothing is taken yet begins with it.
@@ -297,7 +298,8 @@ bool RequestExchange::startUpdate() {
 
 ReqStep RequestExchange::currentStep() const {
     // The host refuses the new live file: the held file's posts are taken meanwhile.
-    if (hostUnable_ && s_.phase == req_phase::Live && !noHeldFile_ && s_.taken >= 0 && !asideDone_)
+    if (hostUnable() && s_.phase == req_phase::Live && !noHeldFile_ && s_.taken >= 0 && !unable_.heldDone &&
+        !unable_.heldRefused)
         return {s_.phase, ReqStepKind::Aside, {}};
     if (check_) return {s_.phase, ReqStepKind::Check, probe_, false, peek_};
     if ((s_.phase == req_phase::Idle && touch_.isEmpty()) || (takeTurn_ && swapping()))
@@ -343,7 +345,7 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
     // A host that cannot run the exchange gets nothing until its refused step is tried again, but
     // for the held file's take.
     if (step.kind == ReqStepKind::Aside) return fetch(got, hld, false);
-    if (hostUnable_) return std::nullopt;
+    if (hostUnable()) return std::nullopt;
     // The start's look goes again at the next pass: nothing is taken before it.
     if (lookAgain_ && step.kind == ReqStepKind::Take) return std::nullopt;
     if (step.kind == ReqStepKind::Check) {
@@ -462,9 +464,13 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         if (ok) {
             const Took took = take(false);
             followOn_ = took == Took::More || took == Took::Again;
-            asideDone_ = took == Took::Done;
+            unable_.heldDone = took == Took::Done;
         } else if (partRefused(code, false)) {
             fromStart(false) = true;
+        } else {
+            // Refused or unanswered: it goes again with the refused step (every
+            // ten minutes, or at an update), not at every pass.
+            unable_.heldRefused = true;
         }
         return;
     }
@@ -521,9 +527,11 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     }
     // The hold rename was sent: the file under the held name may be the live one from now on.
     if (s_.phase == req_phase::Hold && !staleHeld_) firstLook_ = false;
-    if (ok && std::exchange(retrying_, false))
+    if (ok && unable_.turn == ReqHostUnable::Turn::Retrying) {
+        unable_.turn = ReqHostUnable::Turn::Able;
         Notice(QStringLiteral("Request exchange: the host accepted step ") + QString::number(s_.phase) +
                QStringLiteral(" it had refused; the exchange goes on and puts newreq.txt back"));
+    }
     if (!ok && s_.phase == req_phase::Live && (storeLive_ || plainLive_) && refused) {
         // The new file under the live name: appended, or where appends are
         // refused too uploaded plainly; where that is refused as well, nothing
@@ -706,19 +714,20 @@ void RequestExchange::noProof() {
 }
 
 void RequestExchange::cannotRun(const QString& why) {
-    hostUnable_ = true;
-    cannotPost_ = true;
-    unableAtMs_ = clock().monotonicMs();
+    const bool retried = unable_.turn == ReqHostUnable::Turn::Retrying;
+    unable_.turn = ReqHostUnable::Turn::Unable;
+    unable_.cannotPost = true;
+    unable_.sinceMs = clock().monotonicMs();
     check_ = false;
     takeTurn_ = false;
     followOn_ = false;
-    if (std::exchange(retrying_, false) && unableSaid_) {
+    if (retried && unable_.said) {
         Notice(QStringLiteral("Request exchange: tried again, the host still refuses: ") + why +
                QStringLiteral("; listeners cannot post"));
         return;
     }
-    if (unableSaid_) return;
-    unableSaid_ = true;
+    if (unable_.said) return;
+    unable_.said = true;
     Notice(QStringLiteral("Request exchange: this host cannot run the listener request exchange: ") + why +
            QStringLiteral(" in the station folder, so nothing can put newreq.txt there; listeners cannot post until "
                           "the host lets the account upload, append or rename files there (the refused step is "
@@ -726,9 +735,9 @@ void RequestExchange::cannotRun(const QString& why) {
 }
 
 void RequestExchange::tryAgain() {
-    if (!hostUnable_) return;
-    hostUnable_ = false;
-    retrying_ = true;
+    if (!hostUnable()) return;
+    unable_.turn = ReqHostUnable::Turn::Retrying;
+    unable_.heldRefused = false;
     // The refused step itself, not the folder or a check before it.
     folderDue_ = false;
     touch_.clear();
@@ -737,7 +746,7 @@ void RequestExchange::tryAgain() {
 }
 
 void RequestExchange::passBegins() {
-    if (hostUnable_ && clock().monotonicMs() - unableAtMs_ >= kUnableRetryMs) tryAgain();
+    if (hostUnable() && clock().monotonicMs() - unable_.sinceMs >= kUnableRetryMs) tryAgain();
     if (lookAgain_ && s_.phase == req_phase::Idle && !check_) {
         lookAgain_ = false;
         startCheck();
@@ -1364,16 +1373,18 @@ ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, ReqHeldPart part
     s_.adoptNext = a.more ? a.place.next : -1;
     s_.adoptLive = a.more ? a.place.liveUsed : 0;
     if (a.more) return a;
-    // Found out (or not to be): the new live file is taken from what of it newreq.snf holds.
-    if (live && !a.broken && a.live >= 0) {
-        s_.liveTaken = a.live;
-        const Check c = checkBefore(*live, a.live);
+    // Found out (or not to be): the new live file is taken from what of it
+    // newreq.snf shows taken, from its start where nothing does (the held
+    // file's lines now end newreq.snf and could pass for its first ones).
+    if (live) {
+        s_.liveTaken = a.broken ? 0 : std::max<qint64>(a.live, 0);
+        const Check c = checkBefore(*live, s_.liveTaken);
         s_.liveCheckLen = c.len;
         s_.liveHash = c.hash;
         s_.liveSkipFrom = -1;
-        if (a.live > 0)
+        if (s_.liveTaken > 0)
             Notice(QStringLiteral("Request exchange: the new live file's first ") +
-                   QString::number(live->left(a.live).count('\n')) +
+                   QString::number(live->left(s_.liveTaken).count('\n')) +
                    QStringLiteral(" lines count as taken: newreq.snf shows them taken while the held file was due"));
     }
     if (asideLive_) {

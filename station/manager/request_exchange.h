@@ -75,7 +75,8 @@
 // every ten minutes on the program's clock (refused again, nothing is said;
 // once it goes the swap goes on and puts the request file back). Meanwhile a
 // held file whose count is known is taken between the tries, so its drain
-// does not wait for the host.
+// does not wait for the host; a take of it the host refuses goes again with
+// the refused step.
 //
 // A step the host may have carried out without its reply coming (a lost
 // reply, a time-out, a stop) is proven by content, never done again over a
@@ -129,12 +130,15 @@
 // reset round's when reqclear.snf asks for one, else a web update's, and its
 // held file is drained by adoption (of its lines that end newreq.snf, only
 // those a post standing there once proves count as taken, the fewest of the
-// possible ways: a post may be taken twice, never lost). At the
-// drain the new live file's download goes first and waits for the held
-// file's first part: the lines of both that make up the end of newreq.snf
-// by that rule (a take of the new file between the drain's tries stands among the held
-// file's lines) count as taken, and the new file's count is known from then
-// on; where the new file was taken by its own take first (a refused try), it
+// possible ways: a post may be taken twice, and is lost only where content
+// cannot tell the history from one of distinct posts, see AdoptHeldFirst).
+// At the drain the new live file's download goes first and waits for the
+// held file's first part: the lines of both that make up the end of
+// newreq.snf by that rule (a take of the new file between the drain's tries
+// stands among the held file's lines) count as taken, and the new file's
+// count is known from then on (none of it where that rule finds none: the
+// held file's lines then end newreq.snf); where the new file was taken by
+// its own take first (a refused try), it
 // counts none of its lines, and the held file's run ends where its lines
 // began. A held file drained by parts records that its drain adopts and where
 // its lines go on in newreq.snf, so a stop between the parts goes on
@@ -180,6 +184,23 @@ constexpr qint64 kReqCheckBytes = 512;
 // full cap is taken whole.
 qint64 ReqCapExtra(qint64 taken, qint64 offset);
 
+// What this run found out of a host that refuses every step that could put
+// the request file there (renames, appends and uploads: a full quota).
+struct ReqHostUnable {
+    enum class Turn : char {
+        Able,      // nothing says otherwise
+        Unable,    // nothing goes to it but the held file's take until the refused step is tried again
+        Retrying,  // the refused step goes again: the log says so once the host accepts it
+    };
+    Turn turn = Turn::Able;
+    long long sinceMs = 0;    // when it was last found unable (the program's monotonic clock)
+    bool said = false;        // the log said why it cannot run the exchange
+    bool cannotPost = false;  // found unable, the request file not back since
+    // The held file's take while it is unable: taken to its end (of this
+    // swap), or refused (it goes again with the refused step).
+    bool heldDone = false, heldRefused = false;
+};
+
 class RequestExchange {
 public:
     // hostPath: Host_Path, a program path ending in "\".
@@ -199,14 +220,14 @@ public:
     void passBegins();
     // The host refuses every step that could put the request file there:
     // nothing goes to it until the refused step is tried again.
-    bool hostUnable() const { return hostUnable_; }
+    bool hostUnable() const { return unable_.turn == ReqHostUnable::Turn::Unable; }
     // The refused step goes once more at the next pass (a complete web
     // update, the operator's update; ten minutes after the last refusal a
     // pass does it by itself). Nothing while the host is not said unable.
     void tryAgain();
     // Listeners cannot post: the host was said unable and the request file
     // is not back yet.
-    bool cannotPost() const { return cannotPost_; }
+    bool cannotPost() const { return unable_.cannotPost; }
     const ReqExchangeState& state() const { return s_; }
 
     // The item count of newreq.snf, at most limit (a missing file: 0).
@@ -390,12 +411,7 @@ private:
     bool hldGone_ = false;          // the held name counts as empty in this swap (nothing can make sure of it)
     int drainUnknown_ = 0;          // checks after a refused drain that could not tell the held file there
     bool plainLive_ = false;        // the new file goes under the live name by a plain upload
-    bool hostUnable_ = false;       // the host cannot run the exchange: nothing until the step is tried again
-    bool unableSaid_ = false;       // the log said why the host cannot run the exchange
-    bool retrying_ = false;         // the refused step goes again: said in the log once it goes
-    bool cannotPost_ = false;       // said unable, the request file not back since
-    long long unableAtMs_ = 0;      // when the host was last found unable (the program's monotonic clock)
-    bool asideDone_ = false;        // the held file was taken to its end while the host is unable
+    ReqHostUnable unable_;          // whether the host can put the request file there
     QString appendRefusal_, renameRefusal_, uploadRefusal_;  // the reply code of each refusal
     bool swpFound_ = false;    // the new file of a swap taken up by an empty append is still there: deleted too
     bool noHeldFile_ = false;  // the swap held nothing (no live file was there): no drain, no delete

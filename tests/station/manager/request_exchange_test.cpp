@@ -1046,10 +1046,11 @@ TEST_F(ExchangeTest, AHeldFileTakenWithoutARecordLosesNoPostWhereTitlesRepeat) {
 // held file drained by parts has its adoption cut by a second stop (the
 // state file kept, or lost again). Started again, the exchange goes on
 // through a complete web update and a reset round: every post is taken
-// once, and the held file is gone within a few cycles of the last start.
-// Where the delete was carried out before the stop, nothing on the server
-// shows where the new file's lines stand in newreq.snf: those taken before
-// the stop may be taken again, and no post is lost.
+// once (where listeners repeat a few titles: none lost), and the held file
+// is gone within a few cycles of the last start. Where the delete was
+// carried out before the stop, nothing on the server shows where the new
+// file's lines stand in newreq.snf: those taken before the stop may be taken
+// again, and no post is lost.
 TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdoptionByPartsTakesEachPostOnce) {
     using V = TransferVerb;
     // What the server does at the nth request (counted from the case's start) of a verb on a name.
@@ -1241,7 +1242,12 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         for (const QString& t : main.requests()) lost.removeOne(t);
         if (c.newLinesTwice)
             for (const QString& t : newAtStop) twice.removeAll(t);
-        EXPECT_EQ(twice.join(QLatin1Char('|')).toStdString(), "") << twice.size() << " taken twice";
+        // Titles over and over: the lines after the last post standing once
+        // in newreq.snf could as well be an earlier file's, so they may be
+        // taken twice (never lost).
+        if (c.titles == 0) {
+            EXPECT_EQ(twice.join(QLatin1Char('|')).toStdString(), "") << twice.size() << " taken twice";
+        }
         EXPECT_EQ(lost.join(QLatin1Char('|')).toStdString(), "") << lost.size() << " lost";
         EXPECT_GE(main.resets, resetsBefore + 1);
         expectSwapEndedAndNoPostRefused(listener);
@@ -2013,6 +2019,55 @@ TEST_F(ExchangeTest, AHostSaidUnableIsTriedAgainAndGetsItsRequestFileBack) {
         EXPECT_EQ(log.containing(unable).size(), 1);
         server.noRename = false;
     }
+}
+
+// A host said unable that refuses to give the held file as well: its take
+// goes again with the refused step, ten minutes after the refusal, not at
+// every pass; once the host gives it, its posts are taken.
+TEST_F(ExchangeTest, AHeldFileAHostSaidUnableRefusesIsFetchedAgainOnlyWithTheRefusedStep) {
+    frmStationMgr& w = window();
+    updateFiles();
+    testing::LogCapture log;
+    server.files["FM53749/newreq.hld"] = "None\r\nA\r\nB\r\nC\r\n";
+    server.files["FM53749/newreq.swp"] = "None\r\n";
+    server.noRename = true;
+    server.refusals = {{TransferVerb::Append, "newreq.txt", 552, "Insufficient storage space.", 1000},
+                       {TransferVerb::Send, "newreq.txt", 552, "Insufficient storage space.", 1000},
+                       {TransferVerb::Send, "newreq.swp", 552, "Insufficient storage space.", 1000},
+                       {TransferVerb::Get, "newreq.hld", 550, "The process cannot access the file.", 1000}};
+    writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+    writeFile(QStringLiteral("requpd.snf"), "None\r\n");
+    ReqExchangeState s;
+    s.phase = req_phase::Live;
+    s.updating = true;
+    s.taken = 9;
+    s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
+    s.folder = QStringLiteral("FM53749/");
+    writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+    w.requests().restartExchange();
+    state().Req_Mode = 1;
+    const QString unable = QStringLiteral("this host cannot run the listener request exchange");
+    for (int i = 0; i < 8 && log.containing(unable).isEmpty(); ++i) pass(w);
+    ASSERT_EQ(log.containing(unable).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    const auto heldFetches = [&] { return requests().filter(QStringLiteral("get FM53749/newreq.hld")).size(); };
+    pass(w);
+    const qsizetype fetched = heldFetches();
+    EXPECT_GE(fetched, 1);
+    for (int minute = 0; minute < 9; ++minute) {
+        scheduler.runFor(60 * 1000);
+        pass(w);
+    }
+    EXPECT_EQ(heldFetches(), fetched) << requests().join('\n').toStdString();
+    // Ten minutes after the refusal: the refused step, refused again, and the held file's take once more.
+    scheduler.runFor(60 * 1000);
+    for (int i = 0; i < 3; ++i) pass(w);
+    EXPECT_EQ(heldFetches(), fetched + 1) << requests().join('\n').toStdString();
+    // The host gives it at the next try: its posts are taken.
+    server.refusals.pop_back();
+    scheduler.runFor(10 * 60 * 1000);
+    for (int i = 0; i < 3; ++i) pass(w);
+    EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), "None|A|B|C");
+    server.noRename = false;
 }
 
 // ---- The round's length ----

@@ -444,5 +444,95 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
     }
 }
 
+// A quiet station: a listener asks for a song and the station manager takes
+// it; a complete web update puts a fresh request file, another song is asked
+// for and taken; the next complete update's drain is cut by a stop that loses
+// reqstate.snf, and the first song is asked for again before the start. The
+// start takes the swap up: the song asked again reaches newreq.snf, and
+// nothing taken before is taken again.
+TEST_F(RequestFlowTest, ASongAskedAgainAfterAStopInTheDrainWithTheStateFileLostIsTaken) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QStringLiteral("slowheld"), {QStringLiteral("--delay"), QStringLiteral("1")}));
+    frmStationMgr& w = newStationOn(server);
+    ASSERT_FALSE(HasFatalFailure());
+    writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
+    const auto local = [&] {
+        return testing::itemsOf(fileBytes(QStringLiteral("newreq.snf"))).join('|').toStdString();
+    };
+    // Request passes until the exchange is idle with no held file left.
+    const auto swapDone = [&] {
+        for (int i = 0; i < 12; ++i) {
+            if (i > 0 && w.requests().exchange().state().phase == station::req_phase::Idle &&
+                !QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")))
+                return true;
+            stationPass(w);
+        }
+        return false;
+    };
+    ASSERT_TRUE(post(server, "Alpha"));
+    stationPass(w);
+    EXPECT_EQ(local(), "None|Alpha");
+    ASSERT_TRUE(webUpdate(w));
+    ASSERT_TRUE(swapDone());
+    ASSERT_TRUE(post(server, "Beta"));
+    stationPass(w);
+    EXPECT_EQ(local(), "None|Alpha|None|Beta");
+    // The next update's swap: the station stops while the server holds the drain's fetch.
+    ASSERT_TRUE(webUpdate(w));
+    station::SnvstState& st = station::state();
+    bool stopped = false;
+    for (int i = 0; i < 6 && !stopped; ++i) {
+        if (!w.webCycle().passTurn()) {
+            w.Web_Check();
+            settle(w);
+        }
+        if (st.Req_Mode == 0) st.Req_Mode = 1;
+        w.Web_Check();
+        testing::waitReal(
+            [&] {
+                const QStringList log = server.log();
+                stopped = w.requests().exchange().state().phase == station::req_phase::Drain && log.size() > 1 &&
+                          log.last() == QLatin1String("SLOW") &&
+                          log[log.size() - 2] == QLatin1String("RETR newreq.hld");
+                return stopped || !w.transfer().Inet1().StillExecuting();
+            },
+            30000);
+        if (!stopped) settle(w);
+    }
+    ASSERT_TRUE(stopped);
+    w.transfer().Inet1().Cancel();
+    w.requests().restartExchange();
+    st.Req_Mode = 0;
+    st.Req_Seen = 0;
+    st.Req_Lines = 0;
+    QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+    settle(w);
+    ASSERT_TRUE(post(server, "Alpha"));
+    ASSERT_TRUE(swapDone());
+    stationPass(w);
+    EXPECT_EQ(local(), "None|Alpha|None|Beta|None|Alpha");
+}
+
+// A host that refuses uploads (a full quota) had its request file made by an
+// empty append: the file has no "None" first line. A listener asks first for
+// the song newreq.snf ended with, then for another, and reqstate.snf is lost
+// before the station manager starts. Nothing of the file shows where it
+// begins, so none of it counts as taken: both posts reach newreq.snf.
+TEST_F(RequestFlowTest, ARequestFileWithoutNoneAskingFirstForTheLastSongTakenLosesNoneWithTheStateFileLost) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QStringLiteral("quota")));
+    frmStationMgr& w = newStationOn(server);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WriteBytes(server.folderB() + QStringLiteral("/FM53749/newreq.txt"), ""));
+    writeFile(QStringLiteral("newreq.snf"), "None\r\nGamma\r\nAlpha\r\n");
+    ASSERT_TRUE(post(server, "Alpha"));
+    ASSERT_TRUE(post(server, "Beta"));
+    QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+    w.requests().restartExchange();
+    for (int i = 0; i < 3; ++i) stationPass(w);
+    EXPECT_EQ(testing::itemsOf(fileBytes(QStringLiteral("newreq.snf"))).join('|').toStdString(),
+              "None|Gamma|Alpha|Alpha|Beta");
+}
+
 }  // namespace
 }  // namespace snv
