@@ -60,6 +60,12 @@ constexpr int kBrkArmed = 1;  // a break order is armed
 constexpr int kBrkOn = 2;     // in the break
 constexpr int kBrkOver = 3;   // the break is over
 
+// Brk_Pressed: the request page's Break stands (its button, Command7, shows
+// "Resume" while it does, "Break" otherwise).
+constexpr int kBreakOff = 0;        // no Break stands
+constexpr int kBreakOperator = 1;   // the operator's Break (pressed by hand, before a scheduled break started)
+constexpr int kBreakScheduled = 2;  // a scheduled break pressed it at its start: the pause is the break's own
+
 // Log_Mode: the daily log's hand-over.
 constexpr int kLogIdle = 0;     // logging on, no line waiting
 constexpr int kLogWaiting = 1;  // a composed line waits in Log_Line for the playout tick
@@ -165,11 +171,13 @@ struct Snv1State {
     bool Sm_SelEnd = false;  // "[Selection End]"; kept, not used
     bool Sm_SetEnd = false;  // the chain still goes on to the next player during the break
     int Sm_Loaded = 0, Brk_Phase = kBrkNone, Tick_Cnt = 0, Ply_Pause = 0;  // Brk_Phase: kBrk...
-    // The scheduled break pressed the request page's Break itself at its
-    // start: the chain's pause is the break's own and its end presses Resume.
-    // False while the Break standing is the operator's (pressed before the
-    // break started): the break's end leaves it standing.
-    bool Brk_Pressed = false;
+    // Whether the request page's Break stands, and whose it is (kBreak...):
+    // the one place that says so; the page's button only shows it. A
+    // scheduled break's own (kBreakScheduled) is let go by its end (Resume
+    // pressed); the operator's stands past a break's end until the
+    // operator's Resume, and no restart or reboot break ends the program
+    // under it.
+    int Brk_Pressed = kBreakOff;
     // The break order last dropped because its end had come (logged once).
     QString Sm_Dropped;
     // When the order held was taken from djsm.ini (a full date-time).

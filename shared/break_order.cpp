@@ -177,6 +177,25 @@ QString BreakTakeBeside(const QString& orderFile) {
     return QFileInfo(orderFile).absoluteDir().filePath(QFileInfo(MapPath(BreakTakePath())).fileName());
 }
 
+QString HeldBreakBeside(const QString& orderFile) {
+    return QFileInfo(orderFile).absoluteDir().filePath(QFileInfo(MapPath(HeldBreakPath())).fileName());
+}
+
+namespace {
+const QLatin1String kHeldStarted("Started");
+}  // namespace
+
+QStringList HeldBreakLines(const BreakOrder& order, bool started) {
+    QStringList lines = BreakOrderLines(order);
+    if (started) lines[24] = kHeldStarted;
+    return lines;
+}
+
+bool HeldBreakStarted(const QString& path) {
+    QString items[25];
+    return ReadItems(path, items) == 25 && items[24].trimmed().compare(kHeldStarted, Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 const QLatin1String kTaken("Taken"), kDropped("Dropped");
 

@@ -134,6 +134,33 @@ std::optional<BreakTake> ReadBreakTake(const QString& path = BreakTakePath());
 // The records in the file, the newest first, up to the first that is not whole.
 std::vector<BreakTake> ReadBreakTakes(const QString& path = BreakTakePath());
 
+// djhold.ini: the break the main program holds, from its order's take to
+// the break's release (its end, Resume once it has started, a drop), so
+// that a start after the program ended inside a break holds it again, and
+// the station manager, waiting at a restart break's end, knows whether the
+// break ever started. Lines 1 to 24 as in djsm.ini; line 25 "Started" once
+// the break has started, else empty; line 26 empty.
+inline QString HeldBreakPath() { return QStringLiteral("c:\\ktrvsnv\\djhold.ini"); }
+
+// The held-break file beside an order file given as a native path.
+QString HeldBreakBeside(const QString& orderFile);
+
+// The held-break file's lines for `order`, line 25 saying whether it has started.
+QStringList HeldBreakLines(const BreakOrder& order, bool started);
+
+// Whether the held-break file at `path` says its break has started.
+bool HeldBreakStarted(const QString& path);
+
+// How long past a restart or reboot break's end the station manager waits
+// for the main program to end itself (it ends the program at the latest at
+// the break's end, and the process lets go of the install folder only after
+// its teardown). The main program held past its break's end (its process
+// stopped, its tick held) ends itself only within half of that, and
+// otherwise lets the restart go (recorded as dropped): it never ends itself
+// once nobody waits to start it again.
+constexpr int kRestartWaitSeconds = 120;
+constexpr int kRestartLateSeconds = kRestartWaitSeconds / 2;
+
 // The moments a break is held against the clock, as full date-times.
 //
 // The file gives two times of day and one date line; they are placed so:

@@ -82,9 +82,12 @@ struct SnvstState {
     double Sys_Boot = 0, Pgm_Rst = 0, Boot_Warn = 0;  // break end actions: reboot, restart, warn first
     double Brk_Date = 0;                              // break end date
     double Brk_End = 0;                               // break end time
-    // The schedule whose end actions are pending (its ID and name).
+    // The schedule whose end actions are pending (its ID and name), and the
+    // order its firing wrote: snv1's records of that order (and its held
+    // break) say whether the break ran.
     double Brk_ActId = 0;
     QString Brk_ActName;
+    BreakOrder Brk_ActOrder;
     // The moment the end actions first found snv1 still running for a
     // restart (0 when they have not): they wait a while for it to end.
     double Rst_Wait = 0;

@@ -45,9 +45,6 @@ QString heldPlaceLine(const QString& path) {
                "start of the program until it is removed");
 }
 
-// The held-break file's line 25 once the break has started.
-const QLatin1String kHeldStarted("Started");
-
 // Keeps the order held in the held-break file for a later start: its lines
 // as in djsm.ini, line 25 saying whether the break has started.
 void keepHeldBreak(const BreakOrder& o, bool started) {
@@ -56,18 +53,11 @@ void keepHeldBreak(const BreakOrder& o, bool started) {
         sayHeldFault(heldPlaceLine(path));
         return;
     }
-    QStringList lines = BreakOrderLines(o);
-    if (started) lines[24] = kHeldStarted;
+    const QStringList lines = HeldBreakLines(o, started);
     Skip("Break order: held-break file", [&] {
         if (!WriteLines(path, lines, ItemWriter::Mode::Replace, /*atomic=*/true))
             Fail(QStringLiteral("the held break cannot be kept in ") + path);
     });
-}
-
-// Whether the held-break file says its break had started.
-bool heldBreakStarted(const QString& path) {
-    QString items[25];
-    return ReadItems(path, items) == 25 && items[24].trimmed().compare(kHeldStarted, Qt::CaseInsensitive) == 0;
 }
 
 // The order taken: held (Sm_Loaded 1, Brk_Phase 1) in the program's state and
@@ -134,7 +124,7 @@ bool recallHeldBreak() {
     if (read.status == BreakOrderStatus::Missing) return false;
     const double now = Now();
     const BreakWindow window = BreakTimes(read.order, now);
-    const bool started = heldBreakStarted(path);
+    const bool started = HeldBreakStarted(path);
     if (BreakEndReached(window, now)) {
         Notice("SM_Check", QStringLiteral("the break from ") + breakSpan(window) +
                                (started ? QStringLiteral(" held when the program ended is over")
@@ -186,6 +176,29 @@ void SM_Check() {
     removeOrderFile();
 }
 
+void LetGoRestart(const QString& why) {
+    Snv1State& st = state();
+    if (!st.Sm_Boot && !st.Sm_Restart) return;
+    QStringList what;
+    if (st.Sm_Boot) what << QStringLiteral("reboot");
+    if (st.Sm_Restart) what << QStringLiteral("restart");
+    Notice("Brk_TimeStep",
+           QStringLiteral("the ") + what.join(QStringLiteral(" and ")) + QStringLiteral(" of the break from ") +
+               breakSpan(BreakWindow{st.Sm_BrkStartAt, st.Sm_BrkEndAt}) + QStringLiteral(" did not run: ") + why +
+               QStringLiteral("; the program does not end itself for it"));
+    // The station manager reads a drop of the order it wrote as a break
+    // that did not run: it neither waits for the program to end nor
+    // reboots, and orders the next break.
+    const double now = Now();
+    recordTake(st.Sm_Held, true, now);
+    st.Sm_Boot = false;
+    st.Sm_Restart = false;
+    BreakOrder without = st.Sm_Held;
+    without.Sm_Boot = false;
+    without.Sm_Restart = false;
+    keepHeldBreak(without, st.Brk_Phase == kBrkOn);
+}
+
 void ReleaseHeldBreak() {
     state().Sm_Loaded = 0;
     const QString path = MapPath(HeldBreakPath());
@@ -203,17 +216,8 @@ BreakWindow heldWindow() {
     return BreakWindow{st.Sm_BrkStartAt, st.Sm_BrkEndAt};
 }
 
-bool breakButtonSays(const char* caption) {
-    return Met("Break: button caption",
-               [caption] { return playoutLinkHooks().breakCaption() == QLatin1String(caption); });
-}
-
-// The request page is loaded and its Break stands (the button says
-// "Resume"); this never loads the page.
-bool breakStands() {
-    return Met("Break: standing", [] { return playoutLinkHooks().requestPage() != nullptr; }) &&
-           breakButtonSays("Resume");
-}
+// The request page's Break stands (Brk_Pressed; its button shows it).
+bool breakStands() { return state().Brk_Pressed != kBreakOff; }
 
 // The break starts: its settings apply. `fade`: the item on air may be
 // faded out (as the order says); a break carried over or started before
@@ -227,9 +231,9 @@ void startBreak(bool fade) {
     if (fade && st.Sm_Fade) Skip("Break start: fade", [] { frmViewer::instance().Skip_One(); });
     // A Break already standing is the operator's: it stays so, and the
     // break's end leaves it standing. One the break presses is its own.
-    if (breakButtonSays("Break")) {
+    if (!breakStands()) {
         Skip("Break start: Break", [] { playoutLinkHooks().pressBreak(); });
-        st.Brk_Pressed = breakButtonSays("Resume");
+        if (breakStands()) st.Brk_Pressed = kBreakScheduled;
     }
     if (st.Sm_CD && !st.CD_Shown) {
         Skip("Break start: show CD panel", [] {
@@ -292,9 +296,8 @@ void endBreak() {
     st.Brk_Phase = kBrkOver;
     st.Req_Hold = 0;
     Skip("Break end: Hold", [] { playoutLinkHooks().setHoldLit(false); });
-    if (!breakButtonSays("Resume")) return;
-    if (st.Brk_Pressed) Skip("Break end: Resume", [] { playoutLinkHooks().pressBreak(); });
-    else leaveTheOperatorsBreak();
+    if (st.Brk_Pressed == kBreakScheduled) Skip("Break end: Resume", [] { playoutLinkHooks().pressBreak(); });
+    else if (st.Brk_Pressed == kBreakOperator) leaveTheOperatorsBreak();
 }
 
 // An armed break whose end has come before it could start (the tick was
@@ -314,11 +317,49 @@ void dropArmedBreak() {
     Skip("Break drop: next order", [] { SM_Check(); });
 }
 
+// The break on air asks the program to end itself (a restart or reboot).
+bool restartBreak() {
+    const Snv1State& st = state();
+    return st.Sm_Boot || st.Sm_Restart;
+}
+
+// An item the break faded out (skipped with a fade) still fades.
+bool fadeUnderWay() {
+    const SlotTable& t = state().Sl_Table;
+    for (int n = 1; n <= 6; ++n) {
+        const int slot = PlayerSlot(n);
+        if (t.Sl_Skipped[slot] && t.Sl_FadeOut[slot] &&
+            Met("Break: fade under way", [n] { return Ply_Objs(n).PlayState() == media::kPlaying; }))
+            return true;
+    }
+    return false;
+}
+
 // The station manager restarts the program or the computer at the break's
-// end; the program goes now, asking nothing.
-void endForRestart() {
+// end; the program goes now, asking nothing: true. Not under the
+// operator's Break, which no restart may play over, nor when the program
+// was held so long past the break's end that nobody waits to start it
+// again: the restart is let go. Nor yet while a fade the break started
+// runs (up to kFadeWaitTicks past the tenth tick).
+bool endForRestart() {
+    Snv1State& st = state();
+    // Ended already: the process goes once the event loop has it back.
+    if (programEnded()) return true;
+    if (st.Brk_Pressed == kBreakOperator) {
+        LetGoRestart(QStringLiteral("the operator's Break stood; the chain stays held until the operator's Resume"));
+        return false;
+    }
+    const double late = (DateToLinear(Now()) - DateToLinear(st.Sm_BrkEndAt)) * kDaySeconds;
+    if (late > kRestartLateSeconds) {
+        LetGoRestart(QStringLiteral("the program was held until %1 s past the break's end, and the station manager "
+                                    "no longer waits to start it again")
+                         .arg(late, 0, 'f', 0));
+        return false;
+    }
+    if (st.Tick_Cnt < kBreakEndTicks + kFadeWaitTicks && fadeUnderWay()) return false;
     Skip("Break: intake settings", [] { playoutLinkHooks().saveIntakeSettings(); });
     EndProgram();
+    return true;
 }
 
 // Seconds past its start from which a break's start is said to be late (it
@@ -367,19 +408,14 @@ bool Brk_TimeStep() {
     } else if (st.Brk_Phase == kBrkOn) {
         // A restart or reboot break that reaches its end before its tenth
         // tick (its order came in its last seconds) ends the program now,
-        // before the break would end.
-        if (st.Sm_Loaded > 0 && (st.Sm_Boot || st.Sm_Restart) && BreakEndReached(heldWindow(), Now())) {
-            endForRestart();
-            return true;
-        }
-        if (st.Sm_Loaded > 0 && BreakEndDue(heldWindow(), Now()) && !carryOver()) endBreak();
+        // before the break would end; one still waiting to (for a fade) is
+        // not ended meanwhile, one whose restart is let go ends as any.
+        if (st.Sm_Loaded > 0 && restartBreak() && BreakEndReached(heldWindow(), Now()) && endForRestart()) return true;
+        if (st.Sm_Loaded > 0 && !restartBreak() && BreakEndDue(heldWindow(), Now()) && !carryOver()) endBreak();
     }
 
     ++st.Tick_Cnt;
-    if (st.Tick_Cnt == kBreakEndTicks && st.Brk_Phase == kBrkOn && (st.Sm_Boot || st.Sm_Restart)) {
-        endForRestart();
-        return true;
-    }
+    if (st.Tick_Cnt >= kBreakEndTicks && st.Brk_Phase == kBrkOn && restartBreak() && endForRestart()) return true;
     if (st.Tick_Cnt >= kOrderPollTicks) {
         st.Tick_Cnt = 0;
         Skip("Break: order poll", [] { SM_Check(); });

@@ -28,13 +28,12 @@
 
 #include <QString>
 
+#include "shared/break_order.h"
+
 namespace snv {
 
-// The break the program holds (from the order's take to its release: the
-// break's end, Resume once it has started, a drop), in the order file's
-// form with line 25 "Started" once it has, so that a start after the
-// program ended inside a break holds it again.
-inline QString HeldBreakPath() { return QStringLiteral("c:\\ktrvsnv\\djhold.ini"); }
+// The break the program holds is kept in the held-break file
+// (HeldBreakPath, shared/break_order.h) from its order's take to its release.
 
 // The break order poll. An order is taken only whole: a file that is
 // incomplete or invalid (the station manager may still be writing it) arms
@@ -73,6 +72,14 @@ void SM_Check();
 // dropped.
 void ReleaseHeldBreak();
 
+// The restart or reboot of the break held will not come: the program will
+// not end itself for it. Logged with `why`, recorded in djtaken.ini as
+// dropped (the station manager then neither waits to start the program nor
+// reboots), and the break held on without it (the held-break file too, so a
+// later start inside the break does not end the program either). Nothing
+// when the break held asks for neither.
+void LetGoRestart(const QString& why);
+
 // The load cycle calls this just before the first set's player 1 would
 // start: an armed break whose start has come (a program started inside a
 // break) starts now, fading nothing, and the chain is held at player 1,
@@ -84,6 +91,9 @@ void Brk_StartBeforePlay();
 // Ticks into a restart or reboot break (counting the tick it started in) at
 // which the program ends itself: 10 ticks of 300 ms, about 3 s.
 constexpr int kBreakEndTicks = 10;
+// Ticks past those that the program's end waits at most for a fade under
+// way (a faded item ends within ten seconds).
+constexpr int kFadeWaitTicks = 40;
 // Ticks between two full polls of the break order (about 45 s).
 constexpr int kOrderPollTicks = 150;
 
@@ -106,7 +116,8 @@ constexpr int kOrderPollTicks = 150;
 //    The end test waits for the next tick.
 //  - otherwise, in phase 2, a restart or reboot break whose end has come
 //    ends the program (as on its tenth tick, below): one started in its last
-//    seconds would otherwise end first. Then the end test, once the clock is
+//    seconds would otherwise end first; one whose restart waits for a fade
+//    is not ended meanwhile. Then the end test, once the clock is
 //    more than a second past the break's end (BreakEndDue). When the order of the next break
 //    waits and that break's start has come (or comes within two ticks), it
 //    is taken and the break carries over: phase 2 under the new order's
@@ -118,9 +129,16 @@ constexpr int kOrderPollTicks = 150;
 //    again). A Break the operator pressed before the start stands: the
 //    break is released (phase 0, a waiting order taken), logged, and the
 //    chain stays held until the operator's Resume.
-//  - Tick_Cnt counted; on the tenth tick of a restart or reboot break the
+//  - Tick_Cnt counted; from the tenth tick of a restart or reboot break the
 //    request intake settings are saved when that window is shown and the
-//    program ends (EndProgram): true.
+//    program ends (EndProgram): true. Not while an item the break faded out
+//    still fades (the fader ends it within ten seconds; waited for up to
+//    kFadeWaitTicks more ticks), so the listener hears the fade to its end.
+//    Under the operator's Break (pressed before the break started) the
+//    program does not end at all: the restart or reboot is let go
+//    (LetGoRestart), so that nothing plays over the operator's hold; nor
+//    when the program was held past the break's end by more than
+//    kRestartLateSeconds (the station manager no longer waits for it).
 //  - every kOrderPollTicks ticks Tick_Cnt goes back to 0 and SM_Check polls
 //    for a break order (as the look does, and by a name in any case).
 // A failing statement is skipped; the step goes on with the next.

@@ -333,7 +333,7 @@ void frmViewer::Duration_Fix(int player) {
 void frmViewer::Skip_One() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    if (playoutLinkHooks().breakCaption() == QLatin1String("Resume") && st.Brk_Phase < kBrkOn) {
+    if (st.Brk_Pressed != kBreakOff && st.Brk_Phase < kBrkOn) {
         MsgBox(QStringLiteral("You Can't Skip During An Active (Break) Routine"));
         return;
     }

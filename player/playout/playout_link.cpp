@@ -7,7 +7,6 @@ namespace {
 PlayoutLinkHooks programHooks() {
     PlayoutLinkHooks h;
     h.requestPage = []() -> Form* { return nullptr; };
-    h.breakCaption = [] { return QString(); };
     h.pressBreak = [] {};
     h.setHoldLit = [](bool) {};
     h.setStandby = [](bool) {};

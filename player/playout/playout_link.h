@@ -5,8 +5,7 @@
 // window's settings and the setup window's seventh-player box. Start-up
 // installs the program's windows (startup/subsystem_hooks.h); tests may set
 // stand-ins (platform/hooks.h). Until start-up installs them there is no
-// request page (not loaded, an empty Break / Resume caption) and the calls
-// change nothing.
+// request page (not loaded) and the calls change nothing.
 
 #include <QString>
 
@@ -19,9 +18,8 @@ class Form;
 struct PlayoutLinkHooks {
     // The request page when it is loaded, else nullptr (this never loads it).
     std::function<Form*()> requestPage;
-    // The caption of the page's Break / Resume button Command7 (loads the page).
-    std::function<QString()> breakCaption;
-    // Presses Break / Resume (loads the page).
+    // Presses Break / Resume (loads the page); whether a Break stands is
+    // the program's state (Brk_Pressed), which the button shows.
     std::function<void()> pressBreak;
     // The Hold button Command8: lit yellow while requests are held, else the
     // button face (loads the page).
@@ -42,8 +40,8 @@ struct PlayoutLinkHooks {
     std::function<void(bool ticked)> setSeventhPlayerBox;
 
     auto tie() {
-        return std::tie(requestPage, breakCaption, pressBreak, setHoldLit, setStandby, refreshList, showNotice,
-                        hideNotice, saveIntakeSettings, setSeventhPlayerBox);
+        return std::tie(requestPage, pressBreak, setHoldLit, setStandby, refreshList, showNotice, hideNotice,
+                        saveIntakeSettings, setSeventhPlayerBox);
     }
 };
 

@@ -239,9 +239,10 @@ Request::Request() {
     }
 
     const double row3 = 6660;
-    Command7.setBackColor(kBreakReady);
     Place(Command7, {120, row3, 900, 375}, QStringLiteral("Break"),
           QStringLiteral("Pause At End Of Current Selection"));
+    // A page loaded again while a Break stands shows it.
+    showBreak();
     Command7.Click = [this] { Command7_Click(); };
     Place(Command8, {1080, row3, 1380, 375}, QStringLiteral("Hold Request"),
           QStringLiteral("Puts All Requested Songs On Hold"));
@@ -1139,6 +1140,12 @@ void Request::TimerMar_Timer() {
     songChange();
 }
 
+void Request::showBreak() {
+    const bool stands = state().Brk_Pressed != kBreakOff;
+    Command7.setCaption(stands ? QStringLiteral("Resume") : QStringLiteral("Break"));
+    Command7.setBackColor(stands ? kYellow : kBreakReady);
+}
+
 void Request::Command7_Click() {
     Snv1State& st = state();
     // The jukebox has not run yet.
@@ -1150,28 +1157,28 @@ void Request::Command7_Click() {
     // pause after it, unless a scheduled break has started. A player the
     // chain holds for the break (player 6 after a Break pressed during
     // player 5) is let go by Resume: nothing else would start it again.
-    const bool resumesHeld = Command7.Caption() == QLatin1String("Resume") && HeldForBreak(st);
+    const bool stands = st.Brk_Pressed != kBreakOff;
+    const bool resumesHeld = stands && HeldForBreak(st);
     if (st.Brk_Phase < kBrkOn && !resumesHeld &&
         (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == kCdMixPlaying)) {
         MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
         return;
     }
 
-    if (Command7.Caption() == QLatin1String("Break")) {
-        Command7.setCaption(QStringLiteral("Resume"));
+    if (!stands) {
         // The operator's, unless a scheduled break's start pressed it (it
         // says so after the press).
-        st.Brk_Pressed = false;
+        st.Brk_Pressed = kBreakOperator;
+        showBreak();
         st.Ply_Pause = st.Ply_Now + 1;
         // After player 6, and after the seventh player in a scheduled break,
         // the chain goes on with player 1 of the next set.
         if (st.Ply_Pause >= 7) st.Ply_Pause = 1;
-        Command7.setBackColor(kYellow);
         return;
     }
 
-    Command7.setCaption(QStringLiteral("Break"));
-    st.Brk_Pressed = false;
+    st.Brk_Pressed = kBreakOff;
+    showBreak();
     // The player on air resumes where it stands (a paused one plays on, a
     // playing one goes on playing); when it has finished, the next one starts
     // and is the one on air. Either way the main window names it: nothing is
@@ -1184,12 +1191,15 @@ void Request::Command7_Click() {
     } else if (st.Ply_Now < 6) {
         StartNextAfterBreak(frmViewer::instance());
     }
-    Command7.setBackColor(kBreakReady);
     frmViewer::instance().TimerViewer.setEnabled(true);
     // A scheduled break held but not started stays held and starts at its
     // time: the operator's Resume ends the operator's own pause, and only a
     // scheduled break that has started.
     if (st.Brk_Phase == kBrkArmed && st.Sm_Loaded > 0) return;
+    // A restart or reboot break ended before it ended the program: its
+    // restart does not come, and the station manager is told so.
+    if (st.Brk_Phase == kBrkOn && st.Sm_Loaded > 0)
+        Skip("Resume: restart", [] { LetGoRestart(QStringLiteral("the operator's Resume ended the break first")); });
     ReleaseHeldBreak();
     st.Brk_Phase = kBrkNone;
     // The break ends now, whatever the order said.

@@ -45,15 +45,17 @@ public:
 
     void TimerMar_Timer();
 
-    // Break / Resume. "Break" marks the player after the one on air: the
-    // chain pauses when it reaches it (Ply_Pause). "Resume" plays on, ends
-    // a scheduled break that has started and lets the next break order be
+    // Break / Resume, as Brk_Pressed says (the button shows it). Break
+    // (none stands) marks the player after the one on air: the chain pauses
+    // when it reaches it (Ply_Pause); the Break is the operator's. Resume
+    // plays on, ends a scheduled break that has started (a restart or
+    // reboot break that has not yet ended the program lets its restart go,
+    // recorded so for the station manager) and lets the next break order be
     // read; a scheduled break held but not started stays held and starts at
-    // its time. The playout tick
-    // presses it at a scheduled break's start and end, choosing by the
-    // caption. Refused ("Sorry, Not Yet") before the jukebox runs, and while
-    // player 6, the seventh player or a CD track is on air unless a
-    // scheduled break has started. Failures go to the caller.
+    // its time. The playout tick presses it at a scheduled break's start and
+    // end, choosing by Brk_Pressed. Refused ("Sorry, Not Yet") before the
+    // jukebox runs, and while player 6, the seventh player or a CD track is
+    // on air unless a scheduled break has started. Failures go to the caller.
     void Command7_Click();
     // Hold: toggles Req_Hold between 0 and 1 (requests held), lit yellow while held.
     void Command8_Click();
@@ -151,6 +153,9 @@ public:
     Timer TimerMar;
 
 private:
+    // Command7 shows Brk_Pressed: "Resume" in yellow while a Break stands,
+    // else "Break" in its ready colour.
+    void showBreak();
     void Show_Page();
     void Hide_Rest();
     // Writes the status files for the song now playing (status_out.cpp):

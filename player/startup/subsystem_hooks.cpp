@@ -37,7 +37,6 @@ ScheduleLinkHooks scheduleLink() {
 PlayoutLinkHooks playoutLink() {
     PlayoutLinkHooks h;
     h.requestPage = []() -> Form* { return Request::isLoaded() ? &Request::instance() : nullptr; };
-    h.breakCaption = [] { return Request::instance().Command7.Caption(); };
     h.pressBreak = [] { Request::instance().Command7_Click(); };
     h.setHoldLit = [](bool lit) { Request::instance().Command8.setBackColor(lit ? Request::kYellow : vbButtonFace); };
     h.setStandby = [](bool on) {

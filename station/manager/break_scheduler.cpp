@@ -140,6 +140,7 @@ bool armBreakEnd(SnvstState& st, const Recordset& rs, double now) {
     st.Boot_Warn = yes(rs, col::WarnBoot) ? 1 : 0;
     st.Brk_ActId = rs.value(col::ID).toDouble();
     st.Brk_ActName = recordName(rs);
+    st.Brk_ActOrder = scheduleOrder(rs, today);
     st.Rst_Wait = 0;
     st.Brk_State = st.kBrkPending;
     return true;
@@ -272,7 +273,7 @@ QString orderBlocked(const SnvstState& st, const QString& orderFile) {
         if (st.Sys_Boot == 1) actions << QStringLiteral("reboot");
         if (st.Pgm_Rst == 1) actions << QStringLiteral("restart of snv1");
         return QStringLiteral("for the ") + actions.join(QStringLiteral(" and ")) +
-               QStringLiteral(" at the end of the break ") + quoted(st.Brk_Name) + QStringLiteral(" (") +
+               QStringLiteral(" at the end of the break ") + quoted(st.Brk_ActName) + QStringLiteral(" (") +
                CDateText(DatePart(st.Brk_Date) + TimePart(st.Brk_End)) + QLatin1Char(')');
     }
     return {};
@@ -304,12 +305,49 @@ void recallOrdered(SnvstState& st, const Recordset& rs, double now, const QStrin
                            QStringLiteral(" was ordered before this start; its break ends ") + CDateText(window.end));
 }
 
+// Whether a copy of snv1 holds the install folder's instance lock.
+bool mainProgramRunning() {
+    InstanceLock probe(QStringLiteral("snv1"));
+    if (!probe.tryLock() && probe.lastError().isEmpty()) return true;
+    probe.unlock();
+    return false;
+}
+
+// The end actions pending (a restart or a reboot) will not come: said with
+// why, and let go, so that the next break is ordered at once. The reboot
+// goes with them (its warning is taken away by the main tick).
+void letGoEndActions(SnvstState& st, const QString& why) {
+    QStringList actions;
+    if (st.Sys_Boot == 1) actions << QStringLiteral("reboot");
+    if (st.Pgm_Rst == 1) actions << QStringLiteral("restart of snv1");
+    Notice("Brk_EndCheck", QStringLiteral("the ") + actions.join(QStringLiteral(" and ")) +
+                               QStringLiteral(" at the end of the break ") + quoted(st.Brk_ActName) +
+                               QStringLiteral(" did not happen: ") + why +
+                               QStringLiteral("; snv1 runs on and is not started again"));
+    st.Brk_State = 0;
+    st.Rst_Wait = 0;
+    st.Sys_Boot = 0;
+    st.Pgm_Rst = 0;
+}
+
+// The break of `order` did not run (`why`). When its firing armed a restart
+// or a reboot that is still pending and snv1 runs, snv1 has not ended itself
+// for it and will not: the end actions are let go now rather than waited
+// for. With snv1 not running they stay, to start it at the break's end.
+void endActionsNotRun(SnvstState& st, const BreakOrder& order, const QString& why) {
+    if (st.Brk_State != st.kBrkPending || (st.Pgm_Rst != 1 && st.Sys_Boot != 1)) return;
+    if (!SameBreakOrder(order, st.Brk_ActOrder) || !mainProgramRunning()) return;
+    letGoEndActions(st, QStringLiteral("its break did not run (") + why + QLatin1Char(')'));
+}
+
 // The break ordered last did not run: said once, its record no longer cued
 // and marked for the editor, and forgotten, so that the next may be ordered.
+// A restart or reboot it armed is let go while snv1 runs.
 void orderedMissed(Recordset& rs, SnvstState& st, long long orderedPos, const QString& why, const QString& missed) {
     Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(st.Brk_Name) + QStringLiteral(" did not run: ") +
                            why + QStringLiteral(" (") + CDateText(st.Brk_Until) + QLatin1Char(')'));
     st.Sch_Missed[st.Brk_Id] = missed;
+    endActionsNotRun(st, st.Brk_Order, why);
     if (orderedPos >= 0) {
         if (!rs.setAbsolutePosition(orderedPos)) Fail(rs.lastError());
         if (yes(rs, col::RunningNow)) saveFields(rs, {{col::RunningNow, Value(false)}});
@@ -403,6 +441,7 @@ void heldLetGo(Recordset& rs, SnvstState& st, const std::map<double, long long>&
         Notice("Sch_Scan", QStringLiteral("the break schedule ") + quoted(h.name) + QStringLiteral(" did not run: ") +
                                why + QStringLiteral(" (") + CDateText(h.until) + QLatin1Char(')'));
         st.Sch_Missed[h.id] = QStringLiteral("let go unplayed");
+        endActionsNotRun(st, h.order, why);
         const auto at = positions.find(h.id);
         if (at != positions.end()) {
             if (!rs.setAbsolutePosition(at->second)) Fail(rs.lastError());
@@ -636,14 +675,6 @@ bool breakEndDue(const SnvstState& st, double now) { return endMoment(st.Brk_Dat
 
 namespace {
 
-// Whether a copy of snv1 holds the install folder's instance lock.
-bool mainProgramRunning() {
-    InstanceLock probe(QStringLiteral("snv1"));
-    if (!probe.tryLock() && probe.lastError().isEmpty()) return true;
-    probe.unlock();
-    return false;
-}
-
 // Starts snv1 for the end of the break, unless none is installed.
 void startMainProgram() {
     if (!launcher().installed(QStringLiteral("snv1"))) {
@@ -654,33 +685,63 @@ void startMainProgram() {
         Notice("Brk_EndCheck", QStringLiteral("snv1 could not be started at the end of the break"));
 }
 
-// Why snv1 was still running at the end of a restart break.
-QString stillRunningWhy(const SnvstState& st, const QString& orderFile) {
+// Why the restart or reboot pending cannot come while snv1 runs past its
+// break's end, "" while it may: the break did not run (the scan has said
+// so), its order still waits untaken, or snv1 still holds the break
+// without having started it (its playout held since before the start): a
+// break is never started once its end has come, so snv1 will drop it.
+QString restartCannotCome(const SnvstState& st, const QString& orderFile) {
     const auto missed = st.Sch_Missed.find(st.Brk_ActId);
-    if (missed != st.Sch_Missed.end()) return QStringLiteral("its break did not run: ") + missed->second;
+    if (missed != st.Sch_Missed.end())
+        return QStringLiteral("its break did not run (") + missed->second + QLatin1Char(')');
     const QFileInfo file(orderFile);
     if (st.Brk_Id == st.Brk_ActId && file.exists() && !file.isDir())
-        return QStringLiteral("snv1 had not taken its order");
-    return QStringLiteral("snv1 did not end itself in the break");
+        return QStringLiteral("snv1 had not taken its order by the break's end");
+    const QString held = HeldBreakBeside(orderFile);
+    if (QFileInfo(held).isFile()) {
+        const BreakOrderRead read = ReadBreakOrder(held);
+        if (read.status == BreakOrderStatus::Ready && SameBreakOrder(read.order, st.Brk_ActOrder) &&
+            !HeldBreakStarted(held))
+            return QStringLiteral("snv1 had not started its break by its end (its playout was held)");
+    }
+    return {};
 }
 
 }  // namespace
 
 void runBreakEndActions(SnvstState& st, double now, const QString& orderFile) {
+    const bool running = (st.Pgm_Rst == 1 || st.Sys_Boot == 1) && mainProgramRunning();
+    // snv1 still runs and will not end itself: neither the reboot (it
+    // would cut snv1 off) nor a wait for a restart that cannot come.
+    if (running) {
+        const QString why = restartCannotCome(st, orderFile);
+        if (!why.isEmpty()) {
+            letGoEndActions(st, why);
+            return;
+        }
+    }
     // The reboot first, once.
     if (st.Rst_Wait <= 0 && st.Sys_Boot == 1 && !systemReboot().reboot())
         Notice("Brk_EndCheck", QStringLiteral("the reboot at the end of the break was refused"));
     if (st.Pgm_Rst == 1) {
-        if (mainProgramRunning()) {
-            // snv1 ends itself in a restart break, at the latest at its end:
-            // waited for a while, the end check asking again at each tick.
-            if (st.Rst_Wait <= 0) st.Rst_Wait = now;
+        if (running) {
+            // snv1 ends itself in a restart break, at the latest at its end
+            // (or once the break's fade is over): waited for a while, the
+            // end check asking again at each tick.
+            if (st.Rst_Wait <= 0) {
+                st.Rst_Wait = now;
+                Notice("Brk_EndCheck", QStringLiteral("snv1 still runs at the end of the break ") +
+                                           quoted(st.Brk_ActName) +
+                                           QStringLiteral("; its restart waits for it to end itself, up to ") +
+                                           QString::number(kRestartWaitSeconds) + QStringLiteral(" s"));
+            }
             if ((now - st.Rst_Wait) * kDaySeconds < kRestartWaitSeconds) return;
             Notice("Brk_EndCheck",
                    QStringLiteral("the restart of snv1 at the end of the break ") + quoted(st.Brk_ActName) +
                        QStringLiteral(" did not happen: snv1 was still running ") +
-                       QString::number(kRestartWaitSeconds) + QStringLiteral(" s after the break's end (") +
-                       stillRunningWhy(st, orderFile) + QStringLiteral("); it is not started again"));
+                       QString::number(kRestartWaitSeconds) +
+                       QStringLiteral(" s after the break's end (snv1 did not end itself in the break); it is not "
+                                      "started again"));
         } else {
             startMainProgram();
         }

@@ -66,11 +66,22 @@
 // retried), then the start of snv1 through the launcher, once no copy of
 // snv1 holds the install folder's instance lock (that copy would otherwise
 // be asked by the new one whether to run twice): a copy that has not ended
-// itself (its break started in its last seconds ends it only at its end, and
-// its process lets go only after its whole teardown) is waited for, looked
-// at on each tick, up to kRestartWaitSeconds, and started as soon as it has
-// gone; one that stays is logged with why, and no start follows. Nor when
-// snv1 is not installed (logged, nothing shown).
+// itself (its break started in its last seconds ends it only at its end, or
+// once the break's fade is over, and its process lets go only after its
+// whole teardown) is waited for, said when the wait begins, looked at on
+// each tick, up to kRestartWaitSeconds (shared/break_order.h), and started
+// as soon as it has gone; one that stays is logged with why, and no start
+// follows. Nor when snv1 is not installed (logged, nothing shown).
+//
+// A restart or reboot whose break did not run cannot come while snv1 runs:
+// snv1 ends itself only inside the break. As soon as that is known (the
+// scan says the break did not run: its order untaken at its end, taken after
+// it, or held and let go, as snv1 records it when it lets a restart go
+// under the operator's Break; or, at the end, snv1 still holds the break
+// without having started it), the end actions are let go, said with why:
+// no reboot cuts snv1 off, no wait holds the next break back, and the next
+// break is ordered at once. With snv1 not running they stay: the restart
+// starts it at the break's end.
 
 #include <QString>
 #include <functional>
@@ -169,18 +180,13 @@ QString breakCountdown(const SnvstState& st, double now);
 // The pending break's end has come: Brk_Date at Brk_End is now or earlier.
 bool breakEndDue(const SnvstState& st, double now);
 
-// Seconds the end actions wait past a restart break's end for snv1 to end
-// itself: it does at the latest at the break's end, when the break started
-// in its last seconds, and lets go of the install folder only once its
-// process has ended, after closing its players and databases, which takes
-// longer on a busy machine.
-constexpr int kRestartWaitSeconds = 120;
-
 // The end actions at `now`: the reboot request when asked, then the start of
 // snv1 when asked, and Brk_State back to 0. While snv1 still runs the start
 // waits, Brk_State still pending (called again at each check), up to
-// kRestartWaitSeconds; then it is logged as not done, with why (its break
-// did not run, its order in `orderFile` untaken, or snv1 did not end itself).
+// kRestartWaitSeconds; then it is logged as not done. While snv1 runs and its
+// break is known not to have run (its schedule missed, its order in
+// `orderFile` untaken, the held break beside it not started), neither the
+// reboot nor the restart is done, and that is said with why, at once.
 void runBreakEndActions(SnvstState& st, double now, const QString& orderFile);
 
 }  // namespace snv::station

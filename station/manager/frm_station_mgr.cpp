@@ -468,6 +468,10 @@ void frmStationMgr::Timer1_Timer() {
         st.Sch_Tick = 0;
         Skip("Timer1: schedule scan", [&] { hooks.Sch_Scan(); });
     }
+    // A warned reboot let go with its break (the break did not run) takes
+    // its warning away; one requested leaves it, as the reboot will.
+    if (st.Brk_State != st.kBrkPending && st.Sys_Boot != 1 && FrmReboot::isLoaded())
+        Skip("Timer1: reboot warning", [] { Forms::unload<FrmReboot>(); });
 }
 
 // ---- The schedule editor

@@ -327,17 +327,21 @@ TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItT
 // runs at its times, its end lets go of the break alone (the log says the
 // Break still holds), nothing plays until the operator's Resume, and that
 // Resume plays at once. Resume pressed during the break still ends it early.
+// The request page loaded again meanwhile (as the library editor does) shows
+// the Break that stands and changes nothing of it.
 TEST_F(TickScenarioTest, TheOperatorsBreakBeforeAScheduledBreakHoldsTheChainPastItsEndUntilResume) {
     const struct {
         const char* name;
-        int breakAt;     // seconds after the run; player 1 plays from 3.3 s to 183.3 s
-        int pressAt;     // the operator's Break
-        bool held;       // the chain held at player 2 before the break's start
-        int resumeInto;  // the operator's Resume this many seconds into the break; 0: after its end
+        int breakAt;          // seconds after the run; player 1 plays from 3.3 s to 183.3 s
+        int pressAt;          // the operator's Break
+        bool held;            // the chain held at player 2 before the break's start
+        int resumeInto;       // the operator's Resume this many seconds into the break; 0: after its end
+        bool reload = false;  // the request page loaded again after the Break
     } cases[] = {
         {"Break 5 s before, the song on air", 60, 55, false, 0},
         {"Break with the chain held before it", 240, 100, true, 0},
         {"Resume during the break", 60, 55, false, 20},
+        {"Break 5 s before, the request page loaded again since", 60, 55, false, 0, true},
     };
     int hour = 12;
     for (const auto& c : cases) {
@@ -349,6 +353,10 @@ TEST_F(TickScenarioTest, TheOperatorsBreakBeforeAScheduledBreakHoldsTheChainPast
         ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= c.pressAt * 1000; }));
         page().Command7.setValue(true);  // Break
         ASSERT_EQ(page().Command7.Caption(), "Resume");
+        if (c.reload) {
+            Forms::unload<Request>();
+            EXPECT_EQ(page().Command7.Caption(), "Resume") << "the Break stands";
+        }
         if (c.held) {
             ASSERT_TRUE(run(120'000, [&] { return st.Ply_Now == 2 && Ply_Objs(2).PlayState() == media::kPaused; }));
             ASSERT_LT(sinceRun(), c.breakAt * 1000);
@@ -462,6 +470,161 @@ TEST_F(TickScenarioTest, RestartOrderEndsTheProgramThreeSecondsIntoTheBreakThoug
 
 TEST_F(TickScenarioTest, RebootOrderEndsTheProgramThreeSecondsIntoTheBreak) {
     endsTheProgramThreeSecondsIntoTheBreak(true, false);
+}
+
+// A restart or reboot break under the operator's Break (pressed before the
+// break started), or ended by the operator's Resume before its tenth tick,
+// never ends the program: its restart is let go, said, and recorded as
+// dropped for the station manager (which then neither waits nor reboots);
+// under the operator's Break nothing plays from the end of the break's fade
+// until the operator's Resume, which still stands past the break's end.
+TEST_F(TickScenarioTest, ARestartBreakNeverEndsTheProgramUnderTheOperatorsBreakNorAfterTheOperatorsResume) {
+    const struct {
+        const char* name;
+        bool boot;
+        bool breakFirst;         // the operator's Break 15 s before the break
+        long long resumeIntoMs;  // the operator's Resume so long into the break; 0: after its end
+    } cases[] = {
+        {"a restart under the operator's Break", false, true, 0},
+        {"a reboot under the operator's Break", true, true, 0},
+        {"the operator's Resume a second into a restart break", false, false, 1'000},
+    };
+    int hour = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stationOfItsOwn(hour++);
+        Snv1State& st = state();
+        library(60, 180);
+        TestProgramEnd ended;
+        SkipLog log;
+        startJukebox();
+        // From 100 s to 120 s after the run, fading the song on air.
+        const double start = today(hour - 1, 1, 40);
+        BreakOrder o = order(start, start + 20 / kDaySeconds);
+        o.Sm_Fade = true;
+        o.Sm_Restart = !c.boot;
+        o.Sm_Boot = c.boot;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == kBrkArmed; }));
+        if (c.breakFirst) {
+            ASSERT_TRUE(run(100'000, [&] { return sinceRun() >= 85'000; }));
+            page().Command7.setValue(true);  // Break
+            ASSERT_EQ(page().Command7.Caption(), "Resume");
+        }
+        ASSERT_TRUE(run(100'000, [&] { return st.Brk_Phase == kBrkOn; }));
+        const long long breakMs = sched.nowMs();
+        if (c.resumeIntoMs > 0) {
+            run(c.resumeIntoMs);
+            page().Command7.setValue(true);  // Resume
+            EXPECT_EQ(page().Command7.Caption(), "Break");
+            run(60'000);
+            EXPECT_EQ(ended.calls, 0) << "the program ended itself";
+            EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty()) << "plays on";
+        } else {
+            ASSERT_TRUE(run(60'000, [&] { return st.Brk_Phase != kBrkOn; }));
+            run(30'000);
+            EXPECT_EQ(ended.calls, 0) << "the program ended itself";
+            EXPECT_TRUE(SimMediaPlayer::audibleDuring(breakMs + 10'000, sched.nowMs()).empty())
+                << "music over the hold";
+            EXPECT_EQ(page().Command7.Caption(), "Resume") << "the operator's Break stands";
+            page().Command7.setValue(true);  // Resume
+            run(kTickMs);
+            EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - kTickMs, sched.nowMs()).empty())
+                << "plays again";
+            EXPECT_EQ(ended.calls, 0);
+        }
+        // snv1's record: the order taken, then dropped.
+        const std::vector<BreakTake> takes = ReadBreakTakes();
+        ASSERT_GE(takes.size(), 2u);
+        EXPECT_TRUE(takes[0].dropped);
+        EXPECT_TRUE(SameBreakOrder(takes[0].order, o));
+        EXPECT_FALSE(takes[1].dropped);
+        EXPECT_TRUE(SameBreakOrder(takes[1].order, o));
+        EXPECT_EQ(log.entries()
+                      .filter(QRegularExpression("(restart|reboot) of the break from .* did not run: the "
+                                                 "operator's (Break stood|Resume ended the break first)"))
+                      .size(),
+                  1)
+            << log.entries().join('\n').toStdString();
+    }
+}
+
+// A restart break that fades the song on air ends the program once the fade
+// is over (some seconds in), not three seconds in with the song cut off at a
+// level.
+TEST_F(TickScenarioTest, ARestartBreakEndsTheProgramOnceItsFadeIsOver) {
+    Snv1State& st = state();
+    TestProgramEnd ended;
+    library(60, 180);
+    startJukebox();
+    ASSERT_TRUE(run(10'000, [&] { return plays.size() == 1; }));
+    BreakOrder o = order(today(12, 1, 0), today(12, 5, 0));
+    o.Sm_Restart = true;
+    o.Sm_Fade = true;
+    ASSERT_TRUE(WriteBreakOrder(o));
+    ASSERT_TRUE(run(100'000, [&] { return st.Brk_Phase == kBrkOn; }));
+    const long long breakMs = sched.nowMs();
+    auto* faded = static_cast<SimMediaPlayer*>(&Ply_Objs(1));
+    ASSERT_EQ(faded->PlayState(), media::kPlaying);
+
+    // The fader stops the song at the end of its fade; the program ends at
+    // the next tick.
+    ASSERT_TRUE(run(20'000, [&] { return ended.calls > 0 || faded->PlayState() != media::kPlaying; }));
+    EXPECT_EQ(ended.calls, 0) << "the fade was cut at " << faded->Volume();
+    EXPECT_LE(faded->Volume(), -1900);
+    EXPECT_GE(faded->audibleMs(breakMs, breakMs + 10'000), 3'000) << "faded, not cut";
+    const long long fadedMs = sched.nowMs();
+    ASSERT_TRUE(run(2'000, [&] { return ended.calls > 0; }));
+    EXPECT_LE(sched.nowMs() - fadedMs, kTickMs);
+    run(3'000);
+    EXPECT_EQ(ended.calls, 1);
+}
+
+// A restart break whose program was held (its tick stopped) from its first
+// second to past its end: within a minute of the end the program still ends
+// itself at its next tick (the station manager waits for it); later nobody
+// waits to start it again, so it lets the restart go, says why, records the
+// drop, ends the break and plays on.
+TEST_F(TickScenarioTest, ARestartBreakHeldPastItsEndEndsTheProgramOnlyWhileTheStationManagerStillWaits) {
+    const struct {
+        const char* name;
+        int heldPastEnd;  // seconds
+        bool ends;
+    } cases[] = {
+        {"held until 30 s past the end", 30, true},
+        {"held until 70 s past the end", 70, false},
+    };
+    int hour = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stationOfItsOwn(hour++);
+        Snv1State& st = state();
+        library(60, 180);
+        TestProgramEnd ended;
+        SkipLog log;
+        startJukebox();
+        const double start = today(hour - 1, 1, 40);
+        BreakOrder o = order(start, start + 20 / kDaySeconds);
+        o.Sm_Restart = true;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        ASSERT_TRUE(run(110'000, [&] { return st.Brk_Phase == kBrkOn; }));
+        tick().setEnabled(false);
+        run((20 + c.heldPastEnd) * 1000);
+        ASSERT_EQ(ended.calls, 0);
+        tick().setEnabled(true);
+        run(kTickMs);
+        EXPECT_EQ(ended.calls, c.ends ? 1 : 0);
+        if (c.ends) continue;
+        run(5'000);
+        EXPECT_EQ(ended.calls, 0);
+        EXPECT_EQ(st.Brk_Phase, kBrkNone);
+        EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty()) << "plays on";
+        const std::vector<BreakTake> takes = ReadBreakTakes();
+        ASSERT_FALSE(takes.empty());
+        EXPECT_TRUE(takes[0].dropped);
+        EXPECT_EQ(log.entries().filter("the station manager no longer waits").size(), 1)
+            << log.entries().join('\n').toStdString();
+    }
 }
 
 // The seventh player between sets in a change-over mode (`s7`: Ply7_Mode,

@@ -262,7 +262,7 @@ TEST_F(ViewerPlayersTest, SkipIsRefusedDuringABreakStartedByHandAndWhileTheWindo
     MediaPlayer& p = playing(1, 0, 60);
     const double end = p.SelectionEnd();
     st.Skip_Quiet = 1;
-    Request::instance().Command7.setCaption("Resume");
+    st.Brk_Pressed = kBreakOperator;  // a Break stands (the request page shows "Resume")
     {
         ScriptedDialogs boxes;
         boxes.answerMsgBox(vbOK, "You Can't Skip During An Active (Break) Routine");
@@ -276,7 +276,7 @@ TEST_F(ViewerPlayersTest, SkipIsRefusedDuringABreakStartedByHandAndWhileTheWindo
     viewer().Skip_One();
     EXPECT_NEAR(p.SelectionEnd(), 70, 0.01);
 
-    Request::instance().Command7.setCaption("Break");
+    st.Brk_Pressed = kBreakOff;
     st.Brk_Phase = 0;
     p.setSelectionEnd(end);
     st.Sl_Table.Sl_FadeOut[1] = false;

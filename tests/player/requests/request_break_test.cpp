@@ -91,7 +91,7 @@ TEST_F(RequestBreakTest, ResumeTellsThePlayerOnAirOrElseTheNextOneToPlay) {
         if (c.onAirState != media::kStopped) playerIn(c.plyNow, c.onAirState);
         // The main window names the song on air before the break.
         DJMain::instance().setCaption(OnAirMainCaption(st.Sl_Table.Sl_Title[c.plyNow]));
-        page().Command7.setCaption(QStringLiteral("Resume"));
+        st.Brk_Pressed = kBreakScheduled;  // the break's Break stands
         SimMediaPlayer::clearCallLog();
 
         press();

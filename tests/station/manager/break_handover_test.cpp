@@ -883,3 +883,124 @@ TEST_F(BreakHandoverTest, ABreakRepeatingItsOrderLetGoOnTheSecondDayIsSaidNotToH
 
 }  // namespace
 }  // namespace snv::testing
+
+namespace snv::testing {
+namespace {
+
+// The operator's Break pressed 15 s before a restart (or reboot) break, a
+// live link held: snv1 lets the restart go at the break's tenth tick and
+// records it; the station manager, told by that record, says at once that
+// the restart did not happen and why, starts no second copy, reboots
+// nothing and waits for nothing: the news 30 s after the restart break's end
+// runs at its time. Nothing plays from the end of the restart break's fade
+// until the operator's Resume.
+TEST_F(BreakHandoverTest, TheOperatorsBreakBeforeARestartBreakKeepsTheHoldAndStartsNoSecondCopy) {
+    const double runAt = TimeSerial(12, 0, 0);
+    for (const bool boot : {false, true}) {
+        SCOPED_TRACE(boot ? "reboot" : "restart");
+        freshPrograms();
+        const double day = DatePart(clock.now());
+        ScheduleRow restart = ScheduleRow::daily("restart", day), news = ScheduleRow::daily("news", day);
+        restart.times(runAt + 100 / kDaySeconds, runAt + 120 / kDaySeconds)
+            .set("FadeOut", true)
+            .set(boot ? "SystemBoot" : "ProgramRestart", true);
+        news.times(runAt + 150 / kDaySeconds, runAt + 180 / kDaySeconds).set("FadeOut", true);
+        // The restart (or reboot) still pending for the station manager.
+        const auto restartPending = [] {
+            const station::SnvstState& st = station::state();
+            return st.Brk_State == st.kBrkPending && (st.Pgm_Rst == 1 || st.Sys_Boot == 1);
+        };
+        std::optional<bool> pendingAt110;
+        std::vector<std::pair<double, std::function<void()>>> presses;
+        presses.emplace_back(85, [] { Request::instance().Command7_Click(); });  // Break
+        presses.emplace_back(110, [&] { pendingAt110 = restartPending(); });
+        presses.emplace_back(200, [] { Request::instance().Command7_Click(); });  // Resume
+        TestReboot reboot;
+        SkipLog log;
+        const Run r = run(runAt, {restart, news}, 0, 240, 0, {}, {}, presses);
+        const QString said = log.entries().join('\n');
+
+        EXPECT_LT(r.ended, 0) << "snv1 ended itself under the hold\n" << said.toStdString();
+        EXPECT_TRUE(r.starts.empty()) << "a second copy was started";
+        EXPECT_EQ(reboot.calls, 0);
+        EXPECT_EQ(pendingAt110, false) << "the station manager still waits for the restart";
+        EXPECT_EQ(r.heardWithin(112, 200), 0.0) << "music over the hold";
+        EXPECT_GT(r.heardWithin(200, 202), 1.5) << "the operator's Resume plays";
+        ASSERT_EQ(r.breaks.size(), 2u) << said.toStdString();
+        EXPECT_WITHIN_AFTER(r.breaks[1].first, 150, 0.301);
+        const QStringList letGo = log.entries().filter("at the end of the break \"restart\" did not happen");
+        ASSERT_EQ(letGo.size(), 1) << said.toStdString();
+        EXPECT_TRUE(letGo[0].contains("its break did not run (snv1 let it go unplayed at ")) << letGo[0].toStdString();
+        EXPECT_EQ(log.entries().filter("did not run: the operator's Break stood").size(), 1) << said.toStdString();
+    }
+}
+
+// A restart break that snv1 cannot run: its playout held across it (the
+// operator's File > Pause, or its process stopped, after it took the order
+// or before it came). At the break's end the station manager knows that the
+// restart cannot come (its order untaken, or held and never started), says
+// so with why, and orders the next break at once: the news 30 s after it
+// runs at its time once snv1 goes on. The waiting line names the restart
+// break all along; no copy is started and snv1 does not end.
+TEST_F(BreakHandoverTest, ARestartThatCannotComeIsNotWaitedFor) {
+    const double runAt = TimeSerial(12, 0, 0);
+    const struct {
+        const char* name;
+        bool pause;           // File > Pause, else the tick stopped (as a stopped process)
+        double heldFrom;      // seconds after the run, to 125 s
+        double managerAfter;  // the station manager's start
+        const char* why;
+    } cases[] = {
+        {"File > Pause across it", true, 80, 0, "snv1 had not started its break by its end (its playout was held)"},
+        {"its process stopped across it", false, 80, 0,
+         "snv1 had not started its break by its end (its playout was held)"},
+        {"its process stopped before the order came", false, 21, 20, "snv1 had not taken its order by the break's end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        const double day = DatePart(clock.now());
+        ScheduleRow restart = ScheduleRow::daily("restart", day), news = ScheduleRow::daily("news", day);
+        restart.times(runAt + 100 / kDaySeconds, runAt + 120 / kDaySeconds).set("ProgramRestart", true);
+        news.times(runAt + 150 / kDaySeconds, runAt + 180 / kDaySeconds).set("FadeOut", true);
+        ScriptedDialogs boxes;
+        std::vector<std::pair<double, std::function<void()>>> presses;
+        if (c.pause) {
+            boxes.answerMsgBox(vbOK, "I Hate It When The Music Stops WARNING");
+            presses.emplace_back(c.heldFrom, [] { DJMain::instance().mnu_File_Pause_Click(); });
+            presses.emplace_back(125, [] { DJMain::instance().mnu_File_Pause_Click(); });
+        } else {
+            presses.emplace_back(c.heldFrom, [] { frmViewer::instance().TimerViewer.setEnabled(false); });
+            presses.emplace_back(125, [] { frmViewer::instance().TimerViewer.setEnabled(true); });
+        }
+        std::optional<bool> pendingAfterEnd;
+        presses.emplace_back(121.5, [&] {
+            const station::SnvstState& st = station::state();
+            pendingAfterEnd = st.Brk_State == st.kBrkPending && st.Pgm_Rst == 1;
+        });
+        SkipLog log;
+        const Run r = run(runAt, {restart, news}, c.managerAfter, 240, 0, {}, {}, presses);
+        boxes.verifyDone();
+        const QString said = log.entries().join('\n');
+
+        EXPECT_EQ(pendingAfterEnd, false) << "the station manager still waits for the restart";
+        EXPECT_LT(r.ended, 0);
+        EXPECT_TRUE(r.starts.empty());
+        ASSERT_EQ(r.breaks.size(), 1u) << said.toStdString();
+        EXPECT_WITHIN_AFTER(r.breaks[0].first, 150, 0.301);
+        const QStringList letGo = log.entries().filter("at the end of the break \"restart\" did not happen");
+        ASSERT_EQ(letGo.size(), 1) << said.toStdString();
+        EXPECT_TRUE(letGo[0].contains(QStringLiteral("did not happen: ") + c.why)) << letGo[0].toStdString();
+        // While snv1 held the order, the news waited for the restart, named.
+        if (c.heldFrom > 21) {
+            EXPECT_GE(log.entries().filter("waits for the restart of snv1 at the end of the break \"restart\"").size(),
+                      1)
+                << said.toStdString();
+        }
+        EXPECT_EQ(log.entries().filter("the break \"\"").size(), 0) << said.toStdString();
+        EXPECT_EQ(log.entries().filter("is skipped").size(), 0) << said.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace snv::testing

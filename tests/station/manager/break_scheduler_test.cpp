@@ -12,6 +12,7 @@
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/itemfile.h"
 #include "platform/recordset.h"
 #include "shared/break_order.h"
 #include "station/manager/frm_reboot.h"
@@ -720,7 +721,7 @@ TEST_F(EndCheckTest, AnEndMissedWhileTheTickWasHeldIsActedOnAtTheNextCheck) {
 // folder only after its whole teardown, slower on a busy machine) is waited
 // for: snv1 is started at the first tick after the copy has gone. One still
 // there two minutes after the end is said, with why, and no start follows;
-// neither when snv1 is not installed.
+// neither when snv1 is not installed. The wait is said when it begins.
 TEST_F(EndCheckTest, TheRestartWaitsForACopyStillRunningAndSaysWhyWhenItStays) {
     const struct {
         const char* name;
@@ -752,6 +753,8 @@ TEST_F(EndCheckTest, TheRestartWaitsForACopyStillRunningAndSaysWhyWhenItStays) {
         EXPECT_EQ(launcher.starts.size(), c.goneAt < 0 ? 0u : 1u);
         EXPECT_EQ(startedAt, c.goneAt);
         EXPECT_EQ(state().Brk_State, 0);
+        // The wait is said as it begins.
+        EXPECT_EQ(log.entries().filter("its restart waits for it to end itself").size(), 1);
         const QStringList said = log.entries().filter("did not happen");
         ASSERT_EQ(said.size(), c.goneAt < 0 ? 1 : 0) << log.entries().join('\n').toStdString();
         if (c.goneAt < 0) {
@@ -768,6 +771,84 @@ TEST_F(EndCheckTest, TheRestartWaitsForACopyStillRunningAndSaysWhyWhenItStays) {
     EXPECT_TRUE(launcher.starts.empty());
     EXPECT_EQ(log.entries().filter("not installed").size(), 1);
     EXPECT_EQ(state().Brk_State, 0);
+}
+
+// snv1 still running at the end of a restart and reboot break that did not
+// run will not end itself for it: the end actions are let go at the first
+// check, said with why, with no reboot to cut snv1 off and no wait to hold
+// the next break back, and its warning taken away. One whose held break has
+// started is waited for (the reboot requested first, its warning kept), and
+// the wait is said once, as it begins.
+TEST_F(EndCheckTest, TheEndActionsOfABreakThatDidNotRunAreLetGoAtOnceWhileSnv1Runs) {
+    enum Held { None, NotStarted, Started };
+    const struct {
+        const char* name;
+        bool orderWaits;  // its order still in djsm.ini
+        Held held;        // snv1's held-break file
+        QString missed;   // the scan said it did not run
+        QString why;      // "": waited for
+    } cases[] = {
+        {"its order untaken", true, None, "", "snv1 had not taken its order by the break's end"},
+        {"held, not started", false, NotStarted, "",
+         "snv1 had not started its break by its end (its playout was held)"},
+        {"said not to have run", false, None, "let go unplayed", "its break did not run (let go unplayed)"},
+        {"held and started", false, Started, "", ""},
+    };
+    const QString orderFile = MapPath(BreakOrderPath());
+    BreakOrder order;
+    order.Sm_Restart = order.Sm_Boot = true;
+    order.Sm_BrkStart = TimeSerial(21, 50, 0);
+    order.Sm_BrkEnd = TimeSerial(22, 0, 0);
+    order.Sm_BrkDate = kToday;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.starts.clear();
+        reboot.calls = 0;
+        QFile::remove(orderFile);
+        QFile::remove(HeldBreakBeside(orderFile));
+        SkipLog log;
+        InstanceLock running("snv1");
+        ASSERT_TRUE(running.tryLock());
+        if (station::FrmReboot::isLoaded()) Forms::unload<station::FrmReboot>();
+        arm(TimeSerial(22, 0, 0), kToday, true, true, true);
+        SnvstState& st = state();
+        st.Brk_ActName = "news";
+        st.Brk_ActId = st.Brk_Id = 7;
+        st.Brk_ActOrder = order;
+        st.Sch_Missed.clear();
+        if (!c.missed.isEmpty()) st.Sch_Missed[7] = c.missed;
+        if (c.orderWaits) {
+            ASSERT_TRUE(WriteBreakOrder(order, orderFile));
+        }
+        if (c.held != None) {
+            ASSERT_TRUE(WriteLines(HeldBreakBeside(orderFile), HeldBreakLines(order, c.held == Started)));
+        }
+
+        for (int second = 0; second < 5; ++second) {
+            clock.set(at(22, 0, second));
+            window->Timer1.fire();
+        }
+        EXPECT_TRUE(launcher.starts.empty());
+        const QStringList letGo = log.entries().filter("did not happen");
+        const QStringList waits = log.entries().filter("its restart waits for it to end itself, up to 120 s");
+        // The reboot's warning goes with a reboot let go; one requested keeps it.
+        EXPECT_EQ(warningShown(), c.why.isEmpty());
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(state().Brk_State, 1);
+            EXPECT_EQ(reboot.calls, 1);
+            EXPECT_TRUE(letGo.isEmpty()) << letGo.join('\n').toStdString();
+            EXPECT_EQ(waits.size(), 1) << log.entries().join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(state().Brk_State, 0);
+        EXPECT_EQ(reboot.calls, 0);
+        EXPECT_TRUE(waits.isEmpty());
+        ASSERT_EQ(letGo.size(), 1) << log.entries().join('\n').toStdString();
+        EXPECT_EQ(letGo[0].section(": ", 1).toStdString(),
+                  ("the reboot and restart of snv1 at the end of the break \"news\" did not happen: " + c.why +
+                   "; snv1 runs on and is not started again")
+                      .toStdString());
+    }
 }
 
 TEST_F(EndCheckTest, ARefusedRebootIsLoggedAndNotRetried) {
