@@ -38,6 +38,11 @@ using station::frmStationMgr;
 using testing::MainStandIn;
 using testing::TestFtpServer;
 
+// The transfers the station manager has started so far (ReplyWatch counts
+// them): the listeners' wait for a request file is measured in the station
+// manager's steps, which a loaded machine does not stretch.
+int transfersStarted = 0;
+
 // A listener's request page on the server: appends one line a post to an
 // existing request file and never makes one.
 struct Poster {
@@ -50,13 +55,19 @@ struct Poster {
     int run = 0, longestRun = 0;  // refused posts in a row
     QElapsedTimer runSince;
     qint64 longestRunMs = 0;
+    // Transfers started from the first refused post of a run to the post
+    // after it: the station manager's steps while the listeners had no file.
+    int runFromTransfer = 0, longestRunTransfers = 0;
 
     void post() {
         if (gone) return;
         const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0) {
             ++refused;
-            if (run++ == 0) runSince.start();
+            if (run++ == 0) {
+                runSince.start();
+                runFromTransfer = transfersStarted;
+            }
             return;
         }
         // Every seventh post holds a comma and a double quote.
@@ -72,6 +83,7 @@ struct Poster {
         if (run > 0) {
             longestRun = std::max(longestRun, run);
             longestRunMs = std::max(longestRunMs, runSince.elapsed());
+            longestRunTransfers = std::max(longestRunTransfers, transfersStarted - runFromTransfer);
             run = 0;
         }
     }
@@ -91,7 +103,10 @@ struct ReplyWatch {
             };
         }
         bool StillExecuting() const override { return inner_->StillExecuting(); }
-        void Execute(const TransferRequest& request) override { inner_->Execute(request); }
+        void Execute(const TransferRequest& request) override {
+            ++transfersStarted;
+            inner_->Execute(request);
+        }
         void Cancel() override { inner_->Cancel(); }
         long ResponseCode() const override { return inner_->ResponseCode(); }
         QString ResponseInfo() const override { return inner_->ResponseInfo(); }
@@ -326,12 +341,12 @@ TEST_F(ExchangeRealTest, EveryAcceptedPostIsTakenOnceWhateverTheServerRefuses) {
         if (*c.refusal) {
             EXPECT_GE(server.log().count(QLatin1String(c.refusal)), 2) << server.log().join('|').toStdString();
         }
-        // The listeners met the swaps' moment without a request file: a few
-        // posts in a row at most, far less than a second.
-        EXPECT_LT(poster.longestRunMs, 1000);
+        // The listeners met the swaps' moment without a request file: no
+        // more than the one step that puts the new file back.
+        EXPECT_LE(poster.longestRunTransfers, 2);
         std::cout << "[ mode " << c.mode << " ] passes " << pass << ", posts " << poster.accepted.size() << ", refused "
                   << poster.refused << ", longest refused run " << poster.longestRun << " posts / "
-                  << poster.longestRunMs << " ms\n";
+                  << poster.longestRunMs << " ms / " << poster.longestRunTransfers << " transfers\n";
         endCase();
     }
 }
@@ -398,7 +413,7 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
         if (c.newInstall) {
             EXPECT_LE(firstPasses, 2);
             poster.refused = poster.run = poster.longestRun = 0;
-            poster.longestRunMs = 0;
+            poster.longestRunMs = poster.longestRunTransfers = 0;
         }
         int missingAfterPass = 0, pass = 0;
         for (; pass < 200 && (main.resets < c.resets || pass < 20); ++pass) {
@@ -411,7 +426,7 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
         EXPECT_GT(poster.accepted.size(), 100);
         EXPECT_GE(main.resets, c.resets);
         EXPECT_EQ(missingAfterPass, 0);
-        EXPECT_LT(poster.longestRunMs, 1000);
+        EXPECT_LE(poster.longestRunTransfers, 2);
         if (c.resets == 0) {
             EXPECT_EQ(main.resets, 0);
         }
@@ -423,7 +438,8 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
         std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
                   << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", taken "
                   << main.requests().size() << ", resets " << main.resets << ", refused " << poster.refused
-                  << ", longest refused run " << poster.longestRun << " posts / " << poster.longestRunMs << " ms\n";
+                  << ", longest refused run " << poster.longestRun << " posts / " << poster.longestRunMs << " ms / "
+                  << poster.longestRunTransfers << " transfers\n";
         endCase();
     }
 }
@@ -496,7 +512,8 @@ TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndT
         std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
                   << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", resets "
                   << main.resets << ", stopped at " << stoppedAt.size() << " steps, refused " << poster.refused
-                  << ", longest refused run " << poster.longestRunMs << " ms\n";
+                  << ", longest refused run " << poster.longestRunMs << " ms / " << poster.longestRunTransfers
+                  << " transfers\n";
         endCase();
     }
 }
@@ -701,7 +718,7 @@ TEST_F(ExchangeRealTest, AStopAndStartDuringAResetRoundsSwapFinishesItInTheStati
                 << dir.toStdString();
         std::cout << "[ restarts " << mode << " ] stopped at " << stoppedAt.size() << " steps, posts "
                   << poster.accepted.size() << ", refused " << poster.refused << ", longest refused run "
-                  << poster.longestRunMs << " ms\n";
+                  << poster.longestRunMs << " ms / " << poster.longestRunTransfers << " transfers\n";
         endCase();
     }
 }
