@@ -44,7 +44,10 @@ void MediaPlayer::resumeAfterStop() {
             const double end = SelectionEnd() > 0 ? SelectionEnd() : Duration();
             // A stream (no known end) cannot be put back; an item whose end
             // has come since plays out.
-            if (end > 0 && at >= 0 && at < end) setCurrentPosition(at);
+            if (end > 0 && at >= 0 && at < end) {
+                restartSoundOutput();
+                setCurrentPosition(at);
+            }
         }
     } catch (const MediaError&) {
         // Refused (the item was closed meanwhile): it stays as it is.

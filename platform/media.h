@@ -183,6 +183,9 @@ protected:
     void resumeAfterStop();
     // True while resumeAfterStop() puts the item back.
     bool resumingAfterStop() const { return resuming_; }
+    // Opens the sound output afresh before a playing item is put back after a
+    // stop (the real player's stream of the sound server is out of step).
+    virtual void restartSoundOutput() {}
 
     // Refusals shared by both implementations (throw MediaError).
     static void checkVolume(int hundredthsDb);

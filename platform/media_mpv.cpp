@@ -421,6 +421,12 @@ QSize MpvMediaPlayer::videoSize() {
     return QSize(static_cast<int>(w), static_cast<int>(h));
 }
 
+void MpvMediaPlayer::restartSoundOutput() {
+    if (!mpv_) return;
+    const char* cmd[] = {"ao-reload", nullptr};
+    mpv_command(mpv_, cmd);  // without an audio output there is nothing to reopen
+}
+
 void MpvMediaPlayer::displayChanged() {
     if (!host_) return;
     const int w = Width() / kTwipsPerPixel;

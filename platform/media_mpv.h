@@ -21,7 +21,10 @@
 //   waiting events first, so properties are current.
 // - After a stop of the whole program the first call puts a playing item back
 //   where it was heard (program_stops.h): PulseAudio's stream would otherwise
-//   have mpv report a position up to the stop's length ahead of the sound.
+//   have mpv report a position up to the stop's length ahead of the sound. A
+//   seek alone does not mend the stream (the server's backlog of the stop
+//   comes in after it): the audio output is opened afresh first, which costs
+//   about a second of silence.
 
 #include <QObject>
 #include <QPointer>
@@ -76,6 +79,7 @@ public:
 protected:
     QSize videoSize() override;
     void displayChanged() override;
+    void restartSoundOutput() override;
 
 private:
     static void wakeup(void* ctx);
