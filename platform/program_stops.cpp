@@ -1,5 +1,7 @@
 #include "platform/program_stops.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -88,7 +90,14 @@ long long steadyMs() {
 
 class SystemProgramStops : public ProgramStops {
 public:
+    SystemProgramStops() {
+        // A process forked from this one has no watch thread (and maybe a
+        // mutex held by it): there the players are not watched.
+        pthread_atfork(nullptr, nullptr, [] { forked().store(true); });
+    }
+
     void add(StopWatched* p) override {
+        if (forked().load()) return;
         std::lock_guard lock(mutex_);
         ledger_.add(p);
         if (!started_) {
@@ -100,6 +109,7 @@ public:
     }
 
     void remove(StopWatched* p) override {
+        if (forked().load()) return;
         std::lock_guard lock(mutex_);
         ledger_.remove(p);
     }
@@ -107,7 +117,8 @@ public:
     std::optional<StopResume> stopAfter(StopWatched* p, long long afterId) override {
         // The common case, for every call on every player: no stop since.
         const long long lastWake = lastWakeMs_.load();
-        if (lastWake == 0 || (stopId_.load() <= afterId && steadyMs() - lastWake <= kStopMs)) return std::nullopt;
+        if (lastWake == 0 || forked().load() || (stopId_.load() <= afterId && steadyMs() - lastWake <= kStopMs))
+            return std::nullopt;
         std::optional<StopResume> r;
         bool tell = false;
         long long stoppedMs = 0;
@@ -130,6 +141,11 @@ public:
     }
 
 private:
+    static std::atomic<bool>& forked() {
+        static std::atomic<bool> f{false};
+        return f;
+    }
+
     // With the mutex held: a wake more than kStopMs late is a stop.
     void noticeStop(long long now) {
         const long long last = lastWakeMs_.load();
