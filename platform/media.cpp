@@ -31,6 +31,30 @@ void MediaPlayer::raiseError(const QString& description) {
     });
 }
 
+void MediaPlayer::resumeAfterStop() {
+    if (resuming_) return;  // the calls below come back here
+    const std::optional<StopResume> r = programStops().stopAfter(this, stopHandled_);
+    if (!r) return;
+    stopHandled_ = r->stopId;
+    if (!r->heardPosition) return;
+    resuming_ = true;
+    try {
+        if (PlayState() == media::kPlaying) {
+            const double at = *r->heardPosition + static_cast<double>(r->sinceMs) / 1000.0 * Rate();
+            const double end = SelectionEnd() > 0 ? SelectionEnd() : Duration();
+            // A stream (no known end) cannot be put back; an item whose end
+            // has come since plays out.
+            if (end > 0 && at >= 0 && at < end) {
+                restartSoundOutput();
+                setCurrentPosition(at);
+            }
+        }
+    } catch (const MediaError&) {
+        // Refused (the item was closed meanwhile): it stays as it is.
+    }
+    resuming_ = false;
+}
+
 void MediaPlayer::checkVolume(int v) {
     if (v < media::kVolumeMin || v > media::kVolumeMax) {
         throw MediaError(QStringLiteral("Volume %1 is outside the range -10000 to 0").arg(v));

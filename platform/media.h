@@ -43,12 +43,19 @@
 // - Properties are read live: a player that reached its end while the
 //   user-interface thread was held (busy_wait.h) reads stopped at once, while
 //   its event waits in the queue.
+// - After a stop of the whole program (program_stops.h) the first call on a
+//   player that was playing puts its item back where it was heard when the
+//   program stopped, moved on by the time it has run since: the sound goes on
+//   from there and the position reads true, as the mix-out of the item on
+//   air needs.
 
 #include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/program_stops.h"
 
 class QWidget;
 
@@ -86,7 +93,7 @@ constexpr double kRateMin = 0.01;
 constexpr double kRateMax = 100.0;
 }  // namespace media
 
-class MediaPlayer {
+class MediaPlayer : public StopWatched {
 public:
     using StateChangeHandler = std::function<void(int oldState, int newState)>;
     using ErrorHandler = std::function<void()>;
@@ -170,6 +177,16 @@ protected:
     void raiseOpenStateChange(int oldState, int newState);
     void raiseError(const QString& description);
 
+    // Called by each implementation at the start of every call on the player
+    // that reads mpv's or the clock's news, before it answers: after a stop of
+    // the program a playing item goes on from where it was heard (see above).
+    void resumeAfterStop();
+    // True while resumeAfterStop() puts the item back.
+    bool resumingAfterStop() const { return resuming_; }
+    // Opens the sound output afresh before a playing item is put back after a
+    // stop (the real player's stream of the sound server is out of step).
+    virtual void restartSoundOutput() {}
+
     // Refusals shared by both implementations (throw MediaError).
     static void checkVolume(int hundredthsDb);
     static void checkRate(double factor);
@@ -190,6 +207,9 @@ private:
     StateChangeHandler onPlayStateChange_;
     StateChangeHandler onOpenStateChange_;
     ErrorHandler onError_;
+
+    long long stopHandled_ = 0;  // the number of the last program stop this player went on after
+    bool resuming_ = false;
 
     bool visible_ = true;
     bool showControls_ = true;

@@ -94,10 +94,12 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget* videoHost, const QString& audioOutput)
     mpv_observe_property(mpv_, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, 0, "current-ao", MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(mpv_, &MpvMediaPlayer::wakeup, this);
+    programStops().add(this);
 }
 
 MpvMediaPlayer::~MpvMediaPlayer() {
     if (mpv_) {
+        programStops().remove(this);
         // After this returns no wakeup runs; invocations already queued die with relay_.
         mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
         mpv_terminate_destroy(mpv_);
@@ -126,7 +128,16 @@ void MpvMediaPlayer::pump() {
         if (!e || e->event_id == MPV_EVENT_NONE) break;
         handle(*e);
     }
-    checkEnd();
+    resumeAfterStop();
+    // While the item is put back after a stop, an end mpv reached too early waits.
+    if (!resumingAfterStop()) checkEnd();
+}
+
+std::optional<double> MpvMediaPlayer::watchedPosition() {
+    if (!watchPlaying_.load()) return std::nullopt;
+    double v = 0;
+    if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &v) < 0) return std::nullopt;
+    return v;
 }
 
 void MpvMediaPlayer::handle(const mpv_event& e) {
@@ -200,6 +211,7 @@ void MpvMediaPlayer::setPlayState(int state) {
     if (state == playState_) return;
     const int old = playState_;
     playState_ = state;
+    watchPlaying_.store(state == media::kPlaying);
     raisePlayStateChange(old, state);
 }
 
@@ -337,6 +349,8 @@ void MpvMediaPlayer::setCurrentPosition(double seconds) {
         throw MediaError(QStringLiteral("Position %1 is outside the item").arg(seconds));
     }
     seekTo(seconds);
+    // mpv pauses by itself at the end of the item; a playing item moved back plays on.
+    if (playState_ == media::kPlaying) mpv_set_property_string(mpv_, "pause", "no");
 }
 
 double MpvMediaPlayer::Duration() {
@@ -405,6 +419,12 @@ QSize MpvMediaPlayer::videoSize() {
         return QSize(0, 0);
     }
     return QSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+void MpvMediaPlayer::restartSoundOutput() {
+    if (!mpv_) return;
+    const char* cmd[] = {"ao-reload", nullptr};
+    mpv_command(mpv_, cmd);  // without an audio output there is nothing to reopen
 }
 
 void MpvMediaPlayer::displayChanged() {

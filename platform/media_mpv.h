@@ -19,6 +19,12 @@
 //   queued invocations, which read mpv's events and raise the player's
 //   events through the event queue. Every call on the player reads mpv's
 //   waiting events first, so properties are current.
+// - After a stop of the whole program the first call puts a playing item back
+//   where it was heard (program_stops.h): PulseAudio's stream would otherwise
+//   have mpv report a position up to the stop's length ahead of the sound. A
+//   seek alone does not mend the stream (the server's backlog of the stop
+//   comes in after it): the audio output is opened afresh first, which costs
+//   about a second of silence.
 
 #include <QObject>
 #include <QPointer>
@@ -62,6 +68,9 @@ public:
     double Rate() override;
     void setRate(double factor) override;
 
+    // Where the item is while it plays; safe on the watch's thread.
+    std::optional<double> watchedPosition() override;
+
     // True once any player of this run fell back to the null audio output.
     static bool nullAudioFallback();
     // The mpv volume (0..100) for a level in hundredths of a decibel.
@@ -70,6 +79,7 @@ public:
 protected:
     QSize videoSize() override;
     void displayChanged() override;
+    void restartSoundOutput() override;
 
 private:
     static void wakeup(void* ctx);
@@ -88,6 +98,7 @@ private:
     mpv_handle* mpv_ = nullptr;
     std::unique_ptr<QObject> relay_;
     std::atomic<bool> wakePending_{false};
+    std::atomic<bool> watchPlaying_{false};  // playState_ is playing, for the watch's thread
     QPointer<QWidget> host_;
     QString audioOutput_;
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/program_stops.h"
 #include "platform/timer.h"
 #include "platform/wav.h"
 
@@ -199,6 +200,7 @@ void SimMediaPlayer::apply(Change c, long long at) {
     case Change::End:
         position_ = selStart_;
         anchorMs_ = at;
+        runAhead_ = 0;
         setPlayState(media::kStopped, at);
         return;
     }
@@ -235,9 +237,25 @@ void SimMediaPlayer::advanceAllTo(long long ms) {
     }
 }
 
+void SimMediaPlayer::standStill(long long fromMs, long long toMs) {
+    for (SimMediaPlayer* p : registry()) {
+        p->advanceTo(fromMs);
+        if (p->playState_ != media::kPlaying) continue;
+        p->reanchor(fromMs);
+        p->anchorMs_ = toMs;
+        p->runAhead_ += static_cast<double>(toMs - fromMs) / 1000.0;
+    }
+}
+
+std::optional<double> SimMediaPlayer::watchedPosition() {
+    if (playState_ != media::kPlaying) return std::nullopt;
+    return positionAt(nowMs()) + runAhead_;
+}
+
 void SimMediaPlayer::sync() {
     advanceTo(nowMs());
     armQtTimer();
+    resumeAfterStop();
 }
 
 void SimMediaPlayer::reanchor(long long ms) {
@@ -298,6 +316,7 @@ void SimMediaPlayer::Open(const QString& file) {
     fileName_ = file;
     item_ = catalogue().find(file);
     position_ = 0;
+    runAhead_ = 0;
     anchorMs_ = now;
     selStart_ = 0;
     selEnd_ = -1;
@@ -341,6 +360,7 @@ void SimMediaPlayer::Stop() {
     const long long now = nowMs();
     position_ = selStart_;
     anchorMs_ = now;
+    runAhead_ = 0;
     setPlayState(media::kStopped, now);
     armQtTimer();
 }
@@ -363,7 +383,10 @@ int SimMediaPlayer::OpenState() {
 double SimMediaPlayer::CurrentPosition() {
     sync();
     if (playState_ == media::kClosed) return 0;
-    return positionAt(nowMs());
+    const double heard = positionAt(nowMs());
+    if (runAhead_ <= 0) return heard;
+    const double end = effectiveEnd();
+    return end > 0 ? std::min(heard + runAhead_, end) : heard + runAhead_;
 }
 
 void SimMediaPlayer::setCurrentPosition(double seconds) {
@@ -377,6 +400,7 @@ void SimMediaPlayer::setCurrentPosition(double seconds) {
     log(call);
     position_ = seconds;
     anchorMs_ = nowMs();
+    runAhead_ = 0;
     armQtTimer();
 }
 

@@ -11,6 +11,13 @@
 //
 // For tests the players keep a call log (every method and property set, in
 // order, with the virtual time) and a record of when each was audible.
+//
+// A stop of the whole program (VirtualScheduler::stopProgram) stops the
+// simulated players too, as it stops mpv's threads. Their sound output then
+// does what PulseAudio's does after a stop: a player that was playing goes on
+// from where it stopped, but the position it reports runs ahead of the sound
+// by the length of the stop (to the end of its range at most) until the item
+// is moved (a seek), stopped or opened again.
 
 #include <QString>
 #include <QStringList>
@@ -86,6 +93,7 @@ public:
     void setMute(bool on) override;
     double Rate() override;
     void setRate(double factor) override;
+    std::optional<double> watchedPosition() override;
 
     QString name() const { return name_; }
     void setName(const QString& name) { name_ = name; }
@@ -101,6 +109,9 @@ public:
     static std::optional<long long> nextChangeOfAllMs();
     // Advances all live players to ms, changes in time order (ties in creation order).
     static void advanceAllTo(long long ms);
+    // The program stands still from fromMs (now) to toMs: the players keep
+    // their places, and the reported position of each that plays runs ahead.
+    static void standStill(long long fromMs, long long toMs);
 
     // --- the catalogue shared by all simulated players ---
     static SimMediaCatalogue& catalogue();
@@ -157,6 +168,7 @@ private:
     int volume_ = 0;
     bool mute_ = false;
     double rate_ = 1.0;
+    double runAhead_ = 0;  // seconds the reported position runs ahead of the sound, after a stop
 
     // Audibility record: the state from each moment on.
     struct Span {

@@ -39,6 +39,7 @@ constexpr int kMaxRoundsPerMoment = 100000;
 
 VirtualScheduler::VirtualScheduler(VirtualClock& clock) : clock_(clock) {
     setClock(&clock_);
+    setProgramStops(&stops_);
     Timer::useVirtualDriver(true);
     EventQueue::setManualDelivery(true);
     setBusyWaitDriver([this](long long ms) { busyWait(ms); });
@@ -48,6 +49,7 @@ VirtualScheduler::~VirtualScheduler() {
     setBusyWaitDriver({});
     EventQueue::setManualDelivery(false);
     Timer::useVirtualDriver(false);
+    setProgramStops(nullptr);
     setClock(nullptr);
 }
 
@@ -103,6 +105,15 @@ void VirtualScheduler::stepToward(long long limit) {
 }
 
 void VirtualScheduler::runFor(long long ms) { runUntil(nowMs() + ms); }
+
+void VirtualScheduler::stopProgram(long long ms) {
+    if (running_) throw std::logic_error("the program cannot be stopped from a handler the scheduler runs");
+    const long long from = nowMs();
+    const std::vector<SimMediaPlayer*>& sims = SimMediaPlayer::all();
+    stops_.stop(ms, std::vector<StopWatched*>(sims.begin(), sims.end()));
+    SimMediaPlayer::standStill(from, from + ms);
+    clock_.advanceMs(ms);
+}
 
 bool VirtualScheduler::runUntil(const std::function<bool()>& done, long long maxMs) {
     const long long limit = nowMs() + maxMs;

@@ -27,8 +27,13 @@
 //
 // A timer whose due time passed during a busy wait fires once when the
 // scheduler next settles, late, as a Qt timer does after a held thread.
+//
+// The scheduler also installs the watch of program stops (program_stops.h)
+// for the stops it makes (stopProgram).
 
 #include <functional>
+
+#include "platform/program_stops.h"
 
 namespace snv {
 
@@ -57,6 +62,12 @@ public:
 
     long long nowMs() const;
 
+    // The whole program stops for ms now (SIGSTOP and SIGCONT, a swap storm):
+    // nothing runs, the simulated players stand still (media_sim.h), and the
+    // watch of program stops learns of it. Timers due meanwhile fire once,
+    // late, when the scheduler next settles.
+    void stopProgram(long long ms);
+
     void setOrder(Order order) { order_ = order; }
     Order order() const { return order_; }
 
@@ -68,6 +79,7 @@ private:
     void busyWait(long long ms);
 
     VirtualClock& clock_;
+    VirtualProgramStops stops_;
     bool running_ = false;
     Order order_ = Order::EventsFirst;
 };

@@ -8,6 +8,8 @@ SNV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The recorder and the broadcaster: the encoder program and the stream server.
   ffmpeg icecast2
+  # The sound server the real-player tests play into (a server of their own, with a null sink).
+  pulseaudio
   # The test FTP server of the transfer tests (run with Debian's python3).
   python3-pyftpdlib python3-openssl
   xvfb xauth

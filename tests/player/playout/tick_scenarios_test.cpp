@@ -739,5 +739,46 @@ TEST_F(TickScenarioTest, OperatorsPauseStaysPausedWhileTheSeventhPlayersTimerRun
     EXPECT_EQ(plays[10].player, 3);
 }
 
+// The whole program stands still (SIGSTOP and SIGCONT, a swap storm) while
+// the song on air plays; its players stop with it, and afterwards the sound
+// output's reported position runs ahead of the sound by the length of the
+// stop (PulseAudio's stream does so, media_sim.h). The song on air goes on
+// from where it stopped, alone, to its end; the next song starts at its mix
+// point and overlaps it only by the lead. Cases: a stop longer than the rest
+// of the song (the position would read its end at once), one shorter, and a
+// short one near the mix point.
+TEST_F(TickScenarioTest, AfterTheProgramStoodStillTheSongOnAirGoesOnAloneAndTheNextStartsAtItsMixPoint) {
+    struct Case {
+        long long playedMs;  // of the 80-s song on player 1 when the program stops
+        long long stopMs;
+    };
+    const Case cases[] = {{30'000, 60'000}, {30'000, 20'000}, {70'000, 3'000}};
+    int hour = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "played " << c.playedMs << " ms, stopped " << c.stopMs << " ms");
+        stationOfItsOwn(hour++);
+        library(60, 80);
+        startJukebox();
+        ASSERT_TRUE(run(60'000, [&] { return !plays.empty(); }));
+        ASSERT_EQ(plays[0].player, 1);
+        run(c.playedMs - (sched.nowMs() - plays[0].startMs));
+        sched.stopProgram(c.stopMs);
+        const long long resumed = sched.nowMs();
+        ASSERT_TRUE(run(120'000, [&] { return plays.size() >= 2 && plays[0].endMs >= 0; }));
+
+        // Player 1 goes on from where it stopped and ends with its song: the
+        // stop only put off its end.
+        const long long left = 80'000 - c.playedMs;
+        EXPECT_NEAR(static_cast<double>(plays[0].endMs - resumed), static_cast<double>(left), kTickMs);
+        // Player 2 at player 1's mix point (the first set's 1-s lead), within a tick.
+        ASSERT_EQ(plays[1].player, 2);
+        EXPECT_GE(plays[1].startMs - resumed, left - 1'000);
+        EXPECT_LE(plays[1].startMs - resumed, left - 1'000 + kTickMs);
+        // Two songs are heard together only for the lead.
+        EXPECT_LE(plays[0].endMs - plays[1].startMs, 1'000);
+        EXPECT_EQ(Ply_Objs(2).PlayState(), media::kPlaying);
+    }
+}
+
 }  // namespace
 }  // namespace snv::testing
