@@ -343,13 +343,11 @@ void DJMain::mnu_Options_AutoRewind_Click() {
     w.Label3.setCaption(active);
     w.Refresh();
 
-    // The weights control is left on the second row; one holding an edit it
-    // cannot store (said in a box) stays where it is.
+    // The weights read again, the current category's shown in the boxes (a
+    // weight typed there then goes to the category it is shown with); one
+    // holding an edit it cannot store (said in a box) stays where it is.
     if (!w.Data1.Refresh() && !w.Data1.refusedValues().isEmpty()) return;
-    Recordset& rows = w.Data1.Recordset();
-    if (!rows.Eof()) rows.MoveLast();
-    if (!rows.Bof()) rows.MoveFirst();
-    if (!rows.Eof()) rows.MoveNext();
+    w.showCurrentWeights();
 }
 
 void DJMain::mnu_Options_Setup_Click() {
