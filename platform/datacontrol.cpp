@@ -1,5 +1,10 @@
 #include "platform/datacontrol.h"
 
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <utility>
+
 #include "platform/datanavigator.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -9,6 +14,14 @@
 
 namespace snv {
 
+namespace {
+// The data controls made on windows, in the order they were made.
+std::vector<DataControl*>& windowControls() {
+    static std::vector<DataControl*> controls;
+    return controls;
+}
+}  // namespace
+
 DataControl::DataControl(QObject* parent) : QObject(parent) { rs_.setObserver(this); }
 
 DataControl::DataControl(Form* window) : QObject(nullptr), window_(window) {
@@ -16,10 +29,15 @@ DataControl::DataControl(Form* window) : QObject(nullptr), window_(window) {
     if (window) {
         nav_ = std::make_unique<DataNavigator>(window, *this);
         window->onUnload(this, [this] { closing(); });
+        windowControls().push_back(this);
     }
 }
 
-DataControl::~DataControl() { rs_.setObserver(nullptr); }
+DataControl::~DataControl() {
+    rs_.setObserver(nullptr);
+    std::vector<DataControl*>& controls = windowControls();
+    controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
+}
 
 void DataControl::setDatabaseName(const QString& path) {
     if (path == databaseName_) return;
@@ -77,8 +95,85 @@ bool DataControl::openSource(const QString& source) {
         error_ = rs_.lastError();
         shown_.clear();
     }
+    // A refresh held for an edit is done by this one.
+    if (ok) releaseHold();
     emit refreshed();
     return ok;
+}
+
+bool DataControl::editStanding() const {
+    if (!window_ || !window_->Loaded() || !window_->Visible() || !rs_.isOpen()) return false;
+    return anyChanged() || rs_.editMode() == snv::Recordset::EditMode::AddNew;
+}
+
+bool DataControl::refreshUnattended(std::function<void()> then) {
+    if (editStanding()) {
+        hold(std::move(then));
+        return false;
+    }
+    if (!Refresh()) return false;
+    if (then) then();
+    return true;
+}
+
+void DataControl::hold(std::function<void()> then) {
+    heldThen_ = std::move(then);
+    if (held_) return;
+    held_ = true;
+    Notice("Data control", recordSource_ + QStringLiteral(": an edit stands in the window; the rows are read again "
+                                                          "once it is stored or undone"));
+    // The operator moving from one control of the window to another has
+    // finished with the box (focus leaving the program or coming back to it
+    // is no such move: the word may go on).
+    const auto inWindow = [this](const QWidget* w) {
+        const QWidget* top = window_ ? window_->widget() : nullptr;
+        return w && top && (w == top || top->isAncestorOf(w));
+    };
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, inWindow](QWidget* old, QWidget* now) {
+            if (inWindow(old) && inWindow(now)) settleLater(true);
+        });
+}
+
+void DataControl::releaseHold() {
+    held_ = false;
+    movedOn_ = false;
+    heldThen_ = {};
+    disconnect(focusWatch_);
+}
+
+void DataControl::settleLater(bool movedOn) {
+    if (!held_) return;
+    movedOn_ = movedOn_ || movedOn;
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePosted_ = false;
+            settle();
+        },
+        Qt::QueuedConnection);
+}
+
+void DataControl::settle() {
+    if (!held_) return;
+    const bool movedOn = std::exchange(movedOn_, false);
+    if (!movedOn && editStanding()) return;
+    // Not under an open box: the handler that opened it goes on afterwards
+    // with the rows as it left them. The next move or the next unattended
+    // refresh tries again.
+    if (QApplication::activeModalWidget()) return;
+    std::function<void()> then = heldThen_;
+    if (Refresh()) {
+        if (then) then();
+        return;
+    }
+    // Kept: the refusal is in the log, and the refresh waits for the next
+    // move. Anything else ends the wait (a later refresh tries again).
+    if (!refused_.isEmpty()) return;
+    Notice("Data control", recordSource_ + QStringLiteral(": the held refresh failed: ") + error_);
+    releaseHold();
 }
 
 void DataControl::bind(BoundControl* control) {
@@ -179,7 +274,9 @@ bool DataControl::writeChanges(bool leaving) {
     return ok;
 }
 
-bool DataControl::aboutToLeaveRow(Action action) {
+bool DataControl::aboutToLeaveRow(Action action) { return leaveRow(action, action == Action::Unload); }
+
+bool DataControl::leaveRow(Action action, bool goesAnyway) {
     if (saving_) return true;
     refused_.clear();
     const bool adding = rs_.editMode() == snv::Recordset::EditMode::AddNew;
@@ -190,7 +287,7 @@ bool DataControl::aboutToLeaveRow(Action action) {
     emit Validate(&act, &save);
     if (act == static_cast<int>(Action::Cancel)) return false;
     if (save && (anyChanged() || adding)) {
-        if (!writeChanges(action == Action::Unload)) {
+        if (!writeChanges(goesAnyway)) {
             if (!refused_.isEmpty()) return false;
             reportError(kDataErrWrite);
         }
@@ -224,6 +321,7 @@ void DataControl::rowChanged() {
         c->setDataChanged(false);
     }
     emit Reposition();
+    settleLater(false);
 }
 
 bool DataControl::UpdateRecord() {
@@ -236,6 +334,7 @@ bool DataControl::UpdateRecord() {
         repositionPending_ = false;
         rowChanged();
     }
+    settleLater(false);
     return ok;
 }
 
@@ -245,11 +344,35 @@ void DataControl::UpdateControls() {
         c->showFieldValue(rs_.value(ordinalOf(c)));
         c->setDataChanged(false);
     }
+    settleLater(false);
 }
 
 bool DataControl::closing() {
+    releaseHold();
     if (!rs_.isOpen()) return true;
     return aboutToLeaveRow(Action::Unload);
+}
+
+bool DataControl::storeStandingEdit() {
+    refused_.clear();
+    if (!editStanding()) return true;
+    const bool stored = leaveRow(Action::Unload, false);
+    settleLater(false);
+    return stored;
+}
+
+std::vector<DataControl*> DataControl::storeStandingEdits(bool untilRefused) {
+    std::vector<DataControl*> kept;
+    // A copy: a Validate handler may make or drop windows.
+    const std::vector<DataControl*> controls = windowControls();
+    for (DataControl* c : controls) {
+        const std::vector<DataControl*>& now = windowControls();
+        if (std::find(now.begin(), now.end(), c) == now.end()) continue;
+        if (c->storeStandingEdit()) continue;
+        kept.push_back(c);
+        if (untilRefused) break;
+    }
+    return kept;
 }
 
 }  // namespace snv

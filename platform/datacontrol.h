@@ -39,12 +39,27 @@
 // handler that sets it to kDataErrContinue (0) keeps the control's own notice
 // out of the log. The move goes on either way and the row keeps its stored
 // values.
+//
+// A path nobody at the window started (a tick, a set load, the nightly job)
+// reads the rows again with refreshUnattended: while the operator has an edit
+// standing in the window (a bound control changed, or a new row waiting, on a
+// window on the screen), nothing is written and nothing re-read, so a box is
+// never stored half-typed. The refresh is held and runs once the operator
+// moves on to another control of the window (the edit is then written first,
+// as by Refresh) or the edit is stored or undone otherwise (a move, Update,
+// the window's own code).
+//
+// The main window's close stores the edits standing in the windows on the
+// screen first (storeStandingEdits), each through the same all-or-nothing
+// write as the window's own close.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/database.h"
 #include "platform/databinding.h"
@@ -93,6 +108,34 @@ public:
     // Refresh reopens the record source. The bound controls' changes are
     // written first, as by Refresh.
     bool showList(const QString& source);
+    // Refresh for a path the operator did not start. Without an edit standing
+    // (editStanding) it is Refresh, then `then` when the rows were read. With
+    // one, nothing is written or read now (false): the refresh is held and
+    // runs later, with `then` after it, once the operator moves from one
+    // control of the window to another (the edit written first; one that
+    // cannot be written is logged and keeps the refresh held) or the edit is
+    // stored or undone. A later call replaces `then`.
+    bool refreshUnattended(std::function<void()> then = {});
+    // Whether a refresh waits for an edit standing.
+    bool refreshHeld() const { return held_; }
+    // Whether the operator has an edit standing here: the window is on the
+    // screen and a bound control holds a change or a new row waits.
+    bool editStanding() const;
+    // Writes the edit standing into its row as the window's close does
+    // (Validate with the Unload action, then the all-or-nothing write),
+    // while the window stays. False when it was kept: a value its field
+    // cannot take (said as for any write, refusedValues() naming it) or
+    // Validate cancelling. A write that fails otherwise is reported as on
+    // the way out of a row and the edit is dropped.
+    bool storeStandingEdit();
+    // Stores the edit standing in each data control of the windows on the
+    // screen, in the order the controls were made. `untilRefused` stops at
+    // the first edit kept, leaving the others as they stand. Returns the
+    // controls whose edits were kept.
+    static std::vector<DataControl*> storeStandingEdits(bool untilRefused);
+    // The window the control is on (null without one or once it is gone).
+    Form* window() const { return window_; }
+
     // The source of the rows shown: the record source after Refresh, the
     // list given to showList after it; empty while none is open.
     QString shownList() const { return shown_; }
@@ -138,6 +181,14 @@ signals:
 private:
     bool openSource(const QString& source);
     bool aboutToLeaveRow(Action action) override;
+    // `goesAnyway`: the row is left whatever is written (the window unloads).
+    bool leaveRow(Action action, bool goesAnyway);
+    // A held refresh looks again, once control is back in the event loop,
+    // whether it may run; `movedOn`: the operator moved between controls.
+    void settleLater(bool movedOn);
+    void settle();
+    void hold(std::function<void()> then);
+    void releaseHold();
     void rowChanged() override;
     bool anyChanged() const;
     // `leaving`: the window unloads, the row goes whatever is written.
@@ -163,6 +214,13 @@ private:
     std::unique_ptr<DataNavigator> nav_;
     bool saving_ = false;
     bool repositionPending_ = false;
+    // A refresh held for an edit standing, what runs after it, and the
+    // watch on the operator's moves between the window's controls.
+    bool held_ = false;
+    bool movedOn_ = false;
+    bool settlePosted_ = false;
+    std::function<void()> heldThen_;
+    QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace snv

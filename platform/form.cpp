@@ -159,6 +159,22 @@ void Form::Show() {
     window_->activateWindow();
 }
 
+void Form::showWithoutFocus() {
+    if (!loaded_) {
+        Warning(QStringLiteral("Show on an unloaded window"));
+        return;
+    }
+    followMainWindow();
+    // The window system reads it as the window is mapped (on X11 a user
+    // time of 0, which tells the window manager not to give it the focus).
+    window_->winId();
+    QWindow* own = window_->windowHandle();
+    if (own) own->setProperty("_q_showWithoutActivating", true);
+    window_->show();
+    window_->raise();
+    if (own) own->setProperty("_q_showWithoutActivating", QVariant());
+}
+
 void Form::followMainWindow() {
     Form* main = mainWindowSlot();
     if (!main || main == this || !main->loaded_) return;

@@ -102,6 +102,11 @@ public:
 
     // Shows the window and brings it to the front.
     void Show();
+    // Shows it in front without taking the keyboard from the window the
+    // operator is working in: for a window an unattended path shows (the
+    // loading window of a set load), whose appearing must not send the
+    // operator's next keys elsewhere.
+    void showWithoutFocus();
     void Hide();
     bool Visible() const;
     void setVisible(bool on);

@@ -102,6 +102,12 @@ void frmTypeLookup::Chk_TypeLk() {
     txtFields(0).setEnabled(!builtIn);
 }
 
+void frmTypeLookup::refreshWeights() {
+    Data1.refreshUnattended([this] { showCurrentWeights(); });
+}
+
+void frmTypeLookup::showCurrentWeights() { followCategory(datPrimaryRS.Recordset(), Data1.Recordset()); }
+
 void frmTypeLookup::Sync_Wts() { syncWeights(datPrimaryRS.Recordset(), Data1.Recordset()); }
 
 void frmTypeLookup::cmdAdd_Click() {

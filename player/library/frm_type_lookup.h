@@ -33,6 +33,15 @@ public:
     // a current row the controls stay as they are.
     void Chk_TypeLk();
 
+    // Called by other windows.
+    // Reads the weights rows again (the counts change as songs play) and
+    // shows the current category's. A weight or count the operator has
+    // typed and not stored is left alone: the rows are read once it is
+    // stored or undone, or the operator moves on to another control.
+    void refreshWeights();
+    // The current category's weights row in the weight and count boxes.
+    void showCurrentWeights();
+
     // Handlers.
     void cmdAdd_Click();
     void cmdDelete_Click();

@@ -127,7 +127,8 @@ void Load_Up() {
     frmLoding& loading = frmLoding::instance();
     Skip("Load_Up: loading window", [&] {
         if (viewer.WindowState() == vbNormal) loading.Move(viewer.Left(), viewer.Top());
-        if (!loading.Visible()) loading.Show();
+        // It stands in front; the keys stay with the window the operator types in.
+        if (!loading.Visible()) loading.showWithoutFocus();
         loading.Label3.setCaption(QStringLiteral(" "));
         loading.Label3.setCaption(fillSearchLine(st.TwoX_On, st.Chart_Cnt));
     });

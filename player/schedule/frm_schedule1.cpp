@@ -28,10 +28,12 @@ public:
         w.Label3.setCaption(active);
         w.Label5.setCaption(disabled);
     }
+    // The counts shown become current; a weight the operator is typing
+    // there is not stored half-typed (frmTypeLookup::refreshWeights).
     void refreshCategoryWindow() override {
         if (!frmTypeLookup::isLoaded() || !frmTypeLookup::instance().Visible()) return;
         frmTypeLookup& w = frmTypeLookup::instance();
-        w.Data1.Refresh();
+        w.refreshWeights();
         w.Refresh();
     }
 };

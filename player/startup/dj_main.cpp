@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/datacontrol.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
@@ -161,9 +162,13 @@ void DJMain::Log_One() { snv::Log_One(); }
 
 // ---- Window events
 
-void DJMain::MDIForm_QueryUnload(int& Cancel, int UnloadMode) { exitProgram(); }
+void DJMain::MDIForm_QueryUnload(int& Cancel, int UnloadMode) {
+    if (!exitProgram()) Cancel = 1;
+}
 
-void DJMain::MDIForm_Unload(int& Cancel) { exitProgram(); }
+void DJMain::MDIForm_Unload(int& Cancel) {
+    if (!exitProgram()) Cancel = 1;
+}
 
 void DJMain::MDIForm_Resize() {
     if (!Visible()) return;
@@ -178,9 +183,23 @@ void DJMain::MDIForm_Resize() {
     st.Win_State = windowState;
 }
 
-void DJMain::exitProgram() {
+bool DJMain::exitProgram() {
     // The close box raises both events; the first one ends the program.
-    if (programEnded()) return;
+    if (programEnded()) return true;
+    // The edits standing in the editors on the screen are stored first, as
+    // each editor's own close stores them. One holding what its field cannot
+    // take was said in a box: the program stays, with the editor in front
+    // for the operator to correct or undo. After a termination signal
+    // nobody answers: what can be stored is, the rest is logged.
+    const bool onSignal = closingOnSignal();
+    const std::vector<DataControl*> kept = DataControl::storeStandingEdits(!onSignal);
+    if (!kept.empty() && !onSignal) {
+        if (Form* editor = kept.front()->window()) editor->Show();
+        return false;
+    }
+    for (DataControl* c : kept)
+        Notice("Exit", QStringLiteral("the edit standing in \"") + (c->window() ? c->window()->Caption() : QString()) +
+                           QStringLiteral("\" was not stored: ") + c->lastError());
     const Snv1State& st = state();
     // Each step is skipped on failure so that the program always ends.
     Skip("Exit: djbp.ini", [] { BP_Ini(); });
@@ -189,6 +208,7 @@ void DJMain::exitProgram() {
     if (Mailfrm::isLoaded() && Mailfrm::instance().Visible())
         Skip("Exit: snviis.ini", [] { Mailfrm::instance().SNVi_Sav(); });
     EndProgram();
+    return true;
 }
 
 // ---- Menus
@@ -343,13 +363,11 @@ void DJMain::mnu_Options_AutoRewind_Click() {
     w.Label3.setCaption(active);
     w.Refresh();
 
-    // The weights control is left on the second row; one holding an edit it
-    // cannot store (said in a box) stays where it is.
+    // The weights read again, the current category's shown in the boxes (a
+    // weight typed there then goes to the category it is shown with); one
+    // holding an edit it cannot store (said in a box) stays where it is.
     if (!w.Data1.Refresh() && !w.Data1.refusedValues().isEmpty()) return;
-    Recordset& rows = w.Data1.Recordset();
-    if (!rows.Eof()) rows.MoveLast();
-    if (!rows.Bof()) rows.MoveFirst();
-    if (!rows.Eof()) rows.MoveNext();
+    w.showCurrentWeights();
 }
 
 void DJMain::mnu_Options_Setup_Click() {

@@ -135,9 +135,10 @@ private:
     // "Run Juke Box" itself; `unattended` for the start retry, which opens
     // no box and is armed again when the library has too few songs.
     void runJukebox(bool unattended);
-    // The exit sequence: djbp.ini, the CD device, the intake settings, then
-    // the end of the program.
-    void exitProgram();
+    // The exit sequence: the edits standing in the editors, djbp.ini, the CD
+    // device, the intake settings, then the end of the program. False when
+    // an edit could not be stored: the program stays.
+    bool exitProgram();
     // Steps 1 to 3 of the Auto Add Wizard: the library editor on its search tab.
     // False when the editor held an edit it could not store: it was said,
     // and the editor stays as it was, brought forward.

@@ -117,7 +117,9 @@ void DJMain::runJukebox(bool unattended) {
         if (slot != 13 && slot != 14) t.clear(slot);
     }
     frmLoding& loading = frmLoding::instance();
-    loading.Show();
+    // An automatic start leaves the keys with the window the operator types in.
+    if (unattended) loading.showWithoutFocus();
+    else loading.Show();
     for (int i = 1; i <= 5; ++i) loading.Label(i).setCaption(QString());
     loading.Refresh();
     for (st.Ply_Ld = 1; st.Ply_Ld <= 6; ++st.Ply_Ld) {

@@ -54,7 +54,7 @@ PlayoutLinkHooks playoutLink() {
         }
     };
     h.refreshList = [] {
-        if (requestPageShown()) Request::instance().datPrimaryRS.Refresh();
+        if (requestPageShown()) Request::instance().datPrimaryRS.refreshUnattended();
     };
     h.showNotice = [] {
         if (!Request::isLoaded()) return;

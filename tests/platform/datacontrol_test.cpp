@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 
@@ -15,6 +17,7 @@
 #include "platform/timer.h"
 #include "tests/platform/dbtestutil.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/typing.h"
 
 namespace snv {
 
@@ -284,6 +287,97 @@ TEST_F(DataControlTest, ARefreshWritesTheChangedControlsFirst) {
     lastAction = -1;
     EXPECT_TRUE(w.Data1.Refresh());
     EXPECT_EQ(lastAction, -1);
+}
+
+// A path nobody at the window started (a tick, a set load) reads the rows
+// again only once the operator is done with the edit standing in the window:
+// until the operator moves on to another box, leaves the row or the edit is
+// undone, nothing of it is written and nothing read over it. Focus leaving
+// the program and coming back is no such move: the word may go on.
+TEST_F(DataControlTest, AnUnattendedRefreshWaitsUntilTheOperatorIsDoneWithTheEdit) {
+    SongWindow& w = SongWindow::instance();
+    w.Show();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    Recordset& rs = w.Data1.Recordset();
+    QApplication::setActiveWindow(w.widget());
+    const auto backInTheLoop = [] { QCoreApplication::processEvents(); };
+    const auto title = [&](int id) {
+        return db.scalar("SELECT Title FROM Songs WHERE ID = ?1", {Value(id)})->toText();
+    };
+    const struct {
+        const char* way;
+        std::function<void()> run;
+        const char* stored;
+    } ways[] = {
+        {"moving on to another box", [&] { w.cboPlays.SetFocus(); }, "Deux"},
+        {"moving to another row", [&] { rs.MoveNext(); }, "Deux"},
+        {"undoing it", [&] { w.Data1.UpdateControls(); }, "Two"},
+    };
+    ScriptedDialogs none;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(db.executeNative("UPDATE Songs SET Title = 'Two' WHERE ID = 2"));
+        ASSERT_TRUE(rs.setBookmark(2));
+        w.txtTitle.SetFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.txtTitle.widget());
+        testing::typeOver(w.txtTitle, "De");
+        int after = 0;
+        EXPECT_FALSE(w.Data1.refreshUnattended([&] { ++after; }));
+        backInTheLoop();
+        testing::typeKeys(w.txtTitle, "u");
+        QApplication::setActiveWindow(nullptr);
+        backInTheLoop();
+        QApplication::setActiveWindow(w.widget());
+        w.txtTitle.SetFocus();
+        backInTheLoop();
+        EXPECT_FALSE(w.Data1.refreshUnattended([&] { ++after; }));  // the next tick
+        testing::typeKeys(w.txtTitle, "x");
+        EXPECT_TRUE(w.Data1.refreshHeld());
+        EXPECT_EQ(title(2), "Two");
+        EXPECT_EQ(rs.AbsolutePosition(), 1);
+        EXPECT_EQ(w.txtTitle.Text(), "Deux");
+        EXPECT_EQ(after, 0);
+
+        way.run();
+        backInTheLoop();
+        EXPECT_FALSE(w.Data1.refreshHeld());
+        EXPECT_EQ(title(2), way.stored);
+        EXPECT_EQ(rs.AbsolutePosition(), 0);  // read again
+        EXPECT_EQ(w.txtTitle.Text(), "One");
+        EXPECT_EQ(after, 1);
+    }
+
+    // A value its field cannot take keeps the refresh waiting, said in the
+    // log only, until it is corrected.
+    ASSERT_TRUE(rs.setBookmark(2));
+    w.cboPlays.SetFocus();
+    w.cboPlays.setText("1:2x");
+    SkipLog log;
+    EXPECT_FALSE(w.Data1.refreshUnattended());
+    w.txtTitle.SetFocus();
+    backInTheLoop();
+    EXPECT_TRUE(w.Data1.refreshHeld());
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    EXPECT_EQ(w.cboPlays.Text(), "1:2x");
+    EXPECT_EQ(plays("Two"), 0);
+    EXPECT_EQ(log.entries().filter("Plays: '1:2x' is not a whole number").size(), 1);
+    w.cboPlays.SetFocus();
+    w.cboPlays.setText("12");
+    w.txtTitle.SetFocus();
+    backInTheLoop();
+    EXPECT_FALSE(w.Data1.refreshHeld());
+    EXPECT_EQ(plays("Two"), 12);
+    EXPECT_EQ(rs.AbsolutePosition(), 0);
+
+    // Nobody types in a window that is not on the screen: it is read again
+    // at once, as by Refresh.
+    w.Hide();
+    ASSERT_TRUE(rs.setBookmark(2));
+    w.txtTitle.setText("Dos");
+    EXPECT_TRUE(w.Data1.refreshUnattended());
+    EXPECT_EQ(title(2), "Dos");
+    EXPECT_TRUE(none.shown().empty());
 }
 
 TEST_F(DataControlTest, ValidateMayKeepTheRowOrCancelTheMove) {

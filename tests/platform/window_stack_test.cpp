@@ -84,5 +84,54 @@ TEST_F(WindowStackTest, OtherWindowsStayAboveTheMainWindowWhenItIsClicked) {
     for (qulonglong child : children) EXPECT_GT(stacking.indexOf(child), stacking.indexOf(main));
 }
 
+// A window that an unattended path shows (the loading window of a set load)
+// leaves the keyboard where the operator is typing: the window typed in stays
+// the active one and the next key reaches its box.
+TEST_F(WindowStackTest, AWindowShownWithoutFocusLeavesTheKeysWithTheOperatorsWindow) {
+    ASSERT_TRUE(startServer()) << "Xvfb could not be started";
+    ASSERT_TRUE(startWindowManager()) << "openbox could not be started: " << managerOutput();
+
+    QProcess& probe = *probe_.process;
+    probe.setProcessEnvironment(env_);
+    probe.start(QStringLiteral(SNV_STACK_PROBE), {QStringLiteral("focus")});
+    ASSERT_TRUE(probe.waitForStarted(30000));
+    QString out;
+    const auto said = [&](const QString& line) {
+        return waitReal(
+                   [&] {
+                       out += QString::fromLocal8Bit(probe.readAllStandardOutput());
+                       return out.contains(line) || probe.state() == QProcess::NotRunning;
+                   },
+                   60000) &&
+               out.contains(line);
+    };
+    ASSERT_TRUE(said(QStringLiteral("ready\n"))) << "the probe showed no windows";
+    QList<qulonglong> children;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() == 2 && parts[0] == QLatin1String("child")) children << parts[1].toULongLong();
+    }
+    ASSERT_EQ(children.size(), 2) << out.toStdString();
+    const qulonglong page = children[0], shown = children[1];
+    ASSERT_TRUE(waitReal([&] { return rootWindows("_NET_CLIENT_LIST").contains(page); }, 30000));
+
+    // The operator clicks into the page's box and types the start of a word.
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                QStringLiteral("--window"), QString::number(page), QStringLiteral("20"),
+                                                QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitReal([&] { return rootWindows("_NET_ACTIVE_WINDOW").value(0) == page; }, 30000));
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("2")}));
+    ASSERT_TRUE(said(QStringLiteral("text 2\n"))) << out.toStdString();
+
+    // The other window comes up in the middle of the word.
+    probe.write("show\n");
+    ASSERT_TRUE(said(QStringLiteral("shown "))) << out.toStdString();
+    ASSERT_TRUE(waitReal([&] { return rootWindows("_NET_CLIENT_LIST").contains(shown); }, 30000))
+        << "the window manager never took the window";
+    EXPECT_EQ(rootWindows("_NET_ACTIVE_WINDOW").value(0), page);
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("5")}));
+    EXPECT_TRUE(said(QStringLiteral("text 25\n"))) << out.toStdString();
+}
+
 }  // namespace
 }  // namespace snv

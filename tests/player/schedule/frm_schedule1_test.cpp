@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
 #include "platform/errors.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/requests/request.h"
@@ -16,6 +21,7 @@
 #include "tests/player/schedule/schedule_fixture.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/typing.h"
 
 namespace snv::testing {
 namespace {
@@ -156,6 +162,54 @@ TEST_F(FrmSchedule1Test, APowerToggleInThePickListChangesWhatTheNextEvaluationAc
     EXPECT_EQ(selected(pop), 1);
     EXPECT_EQ(selected(rock), 0);
     EXPECT_FALSE(dowall(rockRow).toBool());
+}
+
+// A set load's evaluation while the operator types a weight in the category
+// window: nothing is stored half-typed and the box keeps what is being
+// typed; once the operator moves on to the count box, the whole weight is
+// stored for the category shown, and the boxes show that category's row as
+// it now stands.
+TEST_F(FrmSchedule1Test, ASetLoadStoresNoHalfTypedWeightAndShowsTheCategorysRowOnceTheOperatorMovesOn) {
+    ScriptedDialogs boxes;  // no box at all
+    clock.set(DateSerial(2024, 6, 16) + TimeSerial(9, 0, 0));
+    addNamed("Rock All Day", "Rock", true);
+    setWeights("Rock", "15", "0");
+    addSong("Rock");
+    const auto weightOf = [&](const char* type) {
+        return db.scalar("SELECT ValidFiles FROM \"Category Weights\" WHERE Type = ?1", {Value(type)})->toText();
+    };
+    frmTypeLookup& w = frmTypeLookup::instance();
+    w.Show();
+    w.Frame1.setVisible(true);
+    Recordset& categories = w.datPrimaryRS.Recordset();
+    for (categories.MoveFirst(); !categories.Eof() && w.txtFields(0).Text() != "Rock";) categories.MoveNext();
+    ASSERT_EQ(w.txtFields(0).Text(), "Rock");
+    ASSERT_EQ(w.Combo9.Text(), "15");
+    QApplication::setActiveWindow(w.widget());
+    w.Combo9.SetFocus();
+    static_cast<QComboBox*>(w.Combo9.widget())->lineEdit()->clear();
+    typeKeys(w.Combo9, "2");  // the start of "25"
+
+    frmSchedule1& schedules = frmSchedule1::instance();
+    schedules.Check_Sched();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(weightOf("Rock"), "15");
+    EXPECT_EQ(w.Combo9.Text(), "2");
+    typeKeys(w.Combo9, "5");
+    // A song of the category played meanwhile, and the next set loads.
+    ASSERT_TRUE(db.executeNative("UPDATE \"Category Weights\" SET ExcludeFiles = ' 4' WHERE Type = 'Rock'"));
+    schedules.Check_Sched();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(weightOf("Rock"), "15");
+    EXPECT_EQ(w.Combo9.Text(), "25");
+
+    w.Combo1.SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(weightOf("Rock"), "25");
+    EXPECT_EQ(w.txtFields(0).Text(), "Rock");
+    EXPECT_EQ(w.Combo9.Text(), "25");
+    EXPECT_EQ(w.Combo1.Text(), countOf("Rock"));
+    EXPECT_FALSE(w.Data1.refreshHeld());
 }
 
 // On a machine too slow for more than one slice a call, the evaluation

@@ -20,6 +20,7 @@
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_fixtures.h"
+#include "tests/support/test_services.h"
 #include "tests/support/typing.h"
 
 namespace snv {
@@ -169,6 +170,70 @@ TEST_F(EditorWaysInTest, TheScheduleEditorBroughtForwardOrRefreshedKeepsItsEdit)
             }
             closeFresh<frmSchedule1>();
         }
+}
+
+// Closing the main window (File > Exit, or its close box) with edits standing
+// in the program director and the schedule editor stores both first, as each
+// editor's own close would, and then ends the program. Beside a length the
+// program director cannot store: one "Not Saved" box, nothing of that record
+// stored, and the program stays with the edit as typed until it is corrected.
+TEST_F(EditorWaysInTest, ClosingTheMainWindowStoresTheEditorsEditsFirst) {
+    addSong("First");
+    const long long id = addSong("Second");
+    const long long rock = addSchedule("Rock");
+    const struct {
+        const char* way;
+        std::function<void(DJMain&)> run;
+    } ways[] = {
+        {"File > Exit", [](DJMain& main) { choose(main.mnu_File_Exit); }},
+        {"the close box", [](DJMain& main) { main.widget()->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        DJMain& main = DJMain::instance();
+        ASSERT_TRUE(
+            db.executeNative(QStringLiteral("UPDATE Recordings1 SET Title = 'Second' WHERE RecID = ?1"), {Value(id)}));
+        ASSERT_TRUE(db.executeNative(QStringLiteral("UPDATE Schedule SET Name = 'Rock' WHERE ID = ?1"), {Value(rock)}));
+        const QString length = stored("Recordings1", "RecID", id, "Length");
+        choose(main.mnu_Options_DisplayTime);
+        frmSonvareDb& editor = frmSonvareDb::instance();
+        ASSERT_TRUE(editor.Data1.Recordset().setBookmark(id));
+        typeOver(editor.txtFields(2), "Second (live)");
+        typeOver(editor.Text2, "1:2x");
+        choose(main.mnu_View_Schedule1);
+        frmSchedule1& schedules = frmSchedule1::instance();
+        schedules.SSTab1.setTab(0);
+        ASSERT_TRUE(schedules.datPrimaryRS.Recordset().MoveNext());
+        ASSERT_EQ(schedules.txtFields(1).Text(), "Rock");
+        typeOver(schedules.txtFields(1), "Rock Late");
+
+        TestProgramEnd end;
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbOK, "Length: '1:2x' is not a length (h:mm:ss)");
+            way.run(main);
+            boxes.verifyDone();
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].title, "Not Saved");
+        }
+        EXPECT_EQ(end.calls, 0);
+        EXPECT_TRUE(main.Loaded());
+        EXPECT_TRUE(editor.Visible());
+        EXPECT_EQ(editor.txtFields(2).Text(), "Second (live)");
+        EXPECT_EQ(editor.Text2.Text(), "1:2x");
+        EXPECT_EQ(stored("Recordings1", "RecID", id, "Title"), "Second");
+        EXPECT_EQ(stored("Recordings1", "RecID", id, "Length"), length);
+
+        // Corrected: the close stores both edits and ends the program.
+        typeOver(editor.Text2, "0:03:10");
+        ScriptedDialogs none;
+        way.run(main);
+        EXPECT_TRUE(none.shown().empty());
+        EXPECT_EQ(end.calls, 1);
+        EXPECT_EQ(stored("Recordings1", "RecID", id, "Title"), "Second (live)");
+        EXPECT_EQ(stored("Schedule", "ID", rock, "Name"), "Rock Late");
+        resetAllForms();
+    }
 }
 
 // Music Category Setup (Ctrl+T) chosen again with a category's file limit

@@ -26,8 +26,10 @@
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/form.h"
+#include "player/library/frm_sonvare_db.h"
 #include "player/library/schema.h"
 #include "player/requests/request.h"
+#include "player/schedule/frm_schedule1.h"
 #include "player/startup/dj_main.h"
 #include "player/startup/startup.h"
 #include "player/state.h"
@@ -81,6 +83,18 @@ TEST(TerminationHolder, DISABLED_RunsTheProgramInAState) {
         page.Show();
         page.BtnSrt(10).setValue(true);
         ASSERT_EQ(state().Pl_Mode, kPlEditing);
+        testing::sayToParent("ready");
+    } else if (which == "edits") {
+        // A title typed in the program director; in the schedule editor a
+        // name beside an end time it cannot store.
+        DJMain& main = DJMain::instance();
+        main.mnu_Options_DisplayTime_Click();
+        frmSonvareDb::instance().txtFields(2).setText(QStringLiteral("Held title"));
+        main.mnu_View_Schedule1_Click();
+        frmSchedule1& schedules = frmSchedule1::instance();
+        schedules.datPrimaryRS.Recordset().MoveNext();
+        schedules.txtFields(1).setText(QStringLiteral("Rock Late"));
+        schedules.Combo5.setText(QStringLiteral("half past two"));
         testing::sayToParent("ready");
     } else if (which == "import") {
         // "ready" comes with the import's question.
@@ -236,6 +250,35 @@ TEST(TerminationTest, SigtermEndsTheProgramWithinTenSecondsInEveryState) {
             }
         }
     }
+}
+
+// A termination signal with edits standing in the editors: what can be
+// stored is (the program director's title), what cannot (a schedule whose
+// end time cannot be read) is logged, and the program ends without a box.
+TEST(TerminationTest, SigtermStoresTheEditsThatCanBeStoredAndLogsTheRest) {
+    HolderRun r;
+    ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
+    ASSERT_TRUE(fillLibrary(r.home.filePath("dj1.mdb"), 3));
+    {
+        Database db = Database::open(r.home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+        ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO Schedule (Name) VALUES ('Rock')")));
+    }
+    r.start("edits");
+    ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
+    ASSERT_TRUE(r.running()) << r.failure().toStdString();
+    const qsizetype seen = r.out.size();
+    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGTERM), 0);
+    ASSERT_TRUE(r.proc.waitForFinished(15000));
+    EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit);
+    r.out += r.proc.readAllStandardOutput();
+    EXPECT_FALSE(r.out.mid(seen).contains("box: ")) << r.out.mid(seen).toStdString();
+    const QString log = QString::fromUtf8(r.proc.readAllStandardError());
+    EXPECT_TRUE(log.contains("the edit standing in \"Sonvare Schedule\" was not stored: ETime: 'half past two'"))
+        << log.toStdString();
+    r.expectSound();
+    Database db = Database::open(r.home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Recordings1 WHERE Title = 'Held title'"))->toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Schedule WHERE Name = 'Rock'"))->toInt(), 1);
 }
 
 // An import ended in the middle by a termination signal or a kill: the
