@@ -12,6 +12,12 @@
 // becomes "None" (temporary name, rename), 0 is committed, and reqclear.snf
 // is deleted last; a repeat of any of it is harmless.
 //
+// A request matches the first song in title order whose title, without
+// blanks around it, is the request; failing that, the first whose title has
+// the request's form (RequestTitleForm): a listener's post and the web song
+// list carry a title's double quotes as apostrophes, since a request file
+// item cannot hold them. The duplicate test compares in that form too.
+//
 // A found song's request is the jukebox page's request step
 // (requests::addRequest) with what a listener's request adds (AccessDate at
 // the first open request). Every title is an ordinary request, "zhot
@@ -45,6 +51,12 @@ bool IntakeCountdown(Snv1State& st, IntakeView& view);
 // True for an item that is a request: longer than one character, not
 // beginning "None" or "none".
 bool IsRequestItem(const QString& item);
+
+// The form in which a request meets a title: the text as a request file
+// item and the web song list carry it (ItemForm: a double quote made an
+// apostrophe, line breaks dropped), without blanks around it, its letters
+// composed (a decomposed accent matches the composed one). Capitals count.
+QString RequestTitleForm(const QString& text);
 
 // The one-row table of the processed item number.
 bool EnsureIntakeTable(Database& db);
