@@ -1,6 +1,7 @@
 #include "player/requests/intake.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -59,6 +60,33 @@ QString RequestTitleForm(const QString& text) {
 
 bool IsRequestItem(const QString& item) {
     return item.size() > 1 && !item.startsWith(QLatin1String("None")) && !item.startsWith(QLatin1String("none"));
+}
+
+void UnseenRequests::look(bool intakeOn, const QString& folder, int processed) {
+    if (intakeOn) {
+        waiting_ = false;
+        told_ = false;
+        size_ = -1;
+        return;
+    }
+    const QFileInfo file(MapPath(folder + QStringLiteral("newreq.snf")));
+    const qint64 size = file.exists() ? file.size() : -1;
+    const qint64 modified = file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+    if (size == size_ && modified == modifiedMs_ && processed == processed_) return;
+    size_ = size;
+    modifiedMs_ = modified;
+    processed_ = processed;
+    waiting_ = false;
+    if (size < 0) return;
+    ItemReader r(folder + QStringLiteral("newreq.snf"));
+    QString item;
+    for (int n = 1; !waiting_ && r.read(item); ++n) waiting_ = n > processed && IsRequestItem(item);
+    if (!waiting_ || told_) return;
+    told_ = true;
+    Notice("Request intake",
+           QStringLiteral("listener requests wait in newreq.snf, but the request intake is off, so none of them "
+                          "is played: switch it on in the main window's View > Auto Requests (tick Enabled, and "
+                          "Auto Load to have it on at every start)"));
 }
 
 bool EnsureIntakeTable(Database& db) {

@@ -58,6 +58,28 @@ bool IsRequestItem(const QString& item);
 // composed (a decomposed accent matches the composed one). Capitals count.
 QString RequestTitleForm(const QString& text);
 
+// Listener requests that wait in newreq.snf while the intake is off (its
+// window not loaded, or its Enabled box clear): nothing takes them in, and
+// nothing else shows it. The request page's tick looks each time; the file
+// is read again only when it, or the processed number, changed. Said once in
+// the log, with where the intake is switched on, until the intake has been
+// on again.
+class UnseenRequests {
+public:
+    // One look at newreq.snf in folder (a program path ending in "\");
+    // `processed` is the number of the last item the intake processed.
+    void look(bool intakeOn, const QString& folder, int processed);
+    // Requests wait after `processed` and the intake is off.
+    bool waiting() const { return waiting_; }
+
+private:
+    qint64 size_ = -1;
+    qint64 modifiedMs_ = -1;
+    int processed_ = -1;
+    bool waiting_ = false;
+    bool told_ = false;
+};
+
 // The one-row table of the processed item number.
 bool EnsureIntakeTable(Database& db);
 // Its number, or -1 when the table has no row.

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/library/song_table.h"
+#include "player/settings/snviis_ini.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
@@ -25,6 +26,7 @@
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/requests/chart_playlists.h"
+#include "player/requests/mailfrm.h"
 #include "player/requests/playlist_edit.h"
 #include "player/requests/queue_times.h"
 #include "player/requests/status_out.h"
@@ -1137,6 +1139,13 @@ void Request::TimerMar_Timer() {
         Refresh();
     }
     songChange();
+    Skip("Request: waiting web requests", [this] { unseenRequests(); });
+}
+
+void Request::unseenRequests() {
+    const bool intakeOn = Mailfrm::isLoaded() && Mailfrm::instance().TimerMail.Enabled();
+    const int processed = intakeOn ? 0 : std::max(state().Dir_LineSaved, ReadSnviisSavedLine());
+    unseen_.look(intakeOn, QStringLiteral("c:\\ktrvsnv\\"), processed);
 }
 
 void Request::Command7_Click() {
