@@ -1,7 +1,7 @@
 #include "player/requests/intake.h"
 
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>

@@ -1143,8 +1143,12 @@ void Request::TimerMar_Timer() {
 }
 
 void Request::unseenRequests() {
-    const bool intakeOn = Mailfrm::isLoaded() && Mailfrm::instance().TimerMail.Enabled();
-    const int processed = intakeOn ? 0 : std::max(state().Dir_LineSaved, ReadSnviisSavedLine());
+    // The intake runs only while its window is loaded with Enabled ticked.
+    // The number processed last is the window's while it is loaded, else the
+    // one it saved.
+    const bool loaded = Mailfrm::isLoaded();
+    const bool intakeOn = loaded && Mailfrm::instance().TimerMail.Enabled();
+    const int processed = loaded ? state().Dir_LineSaved : ReadSnviisSavedLine();
     unseen_.look(intakeOn, QStringLiteral("c:\\ktrvsnv\\"), processed);
 }
 

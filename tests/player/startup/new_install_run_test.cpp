@@ -146,11 +146,22 @@ TEST_F(NewInstallRunTest, AnInstallThatIsNoDemonstrationSaysOnceWhereToSwitchThe
     ticks(30);
     EXPECT_EQ(said(), 1) << log.entries().join('\n').toStdString();
 
-    // Switched on in its window: nothing more is said while it is on.
-    Mailfrm::instance().Show();
-    Mailfrm::instance().Check1.setValue(1);
-    ticks(30);
+    // Switched on in its window: it takes them in, and nothing more is said.
+    Mailfrm& intake = Mailfrm::instance();
+    intake.Show();
+    intake.Check1.setValue(1);
+    intake.Command1_Click();  // "Update": the next tick checks
+    ticks(3);
+    EXPECT_EQ(intake.Label12.Caption(), "3");
     EXPECT_EQ(said(), 1);
+
+    // Switched off again: what it took is not waiting; a new request is, and is said.
+    intake.Check1.setValue(0);
+    ticks(6);
+    EXPECT_EQ(said(), 1);
+    writeFile("newreq.snf", "None\r\nSome Song\r\nAnother Song\r\nA Third Song\r\n");
+    ticks(6);
+    EXPECT_EQ(said(), 2) << log.entries().join('\n').toStdString();
     none.verifyDone();
 }
 
