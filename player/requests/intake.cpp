@@ -195,7 +195,7 @@ struct IntakeRun::Work {
             for (int i = 1; i <= 5; ++i) st.Dir_Recent[i] = QStringLiteral("None");
         const QString form = RequestTitleForm(p.req);
         for (int i = 1; i <= 5; ++i)
-            if (st.Dir_Recent[i] == p.req || RequestTitleForm(st.Dir_Recent[i]) == form) p.duplicate = true;
+            if (RequestTitleForm(st.Dir_Recent[i]) == form) p.duplicate = true;
         if (p.duplicate) {
             p.req = QStringLiteral("Duplicate");
             view.label4 += QStringLiteral("-- DUPLICATE");
