@@ -212,9 +212,9 @@ void TransferEngine::noteAccount(int account, const QString& remotePath, const T
     const QString reason = StationAccount(state(), account).host + QStringLiteral(": ") + AccountFailureText(o);
     if (failures_.value(key) == reason) return;
     failures_.insert(key, reason);
-    Notice("Snd_Stat", QStringLiteral("account ") + letter +
-                           (folder.isEmpty() ? QString() : QStringLiteral(" in ") + folder) +
-                           QStringLiteral(" fails: ") + reason);
+    Notice("Snd_Stat", QStringLiteral("account ") + letter + QStringLiteral(" fails") +
+                           (folder.isEmpty() ? QString() : QStringLiteral(" in ") + folder) + QStringLiteral(": ") +
+                           reason);
 }
 
 void TransferEngine::Inet1_StateChanged(int State) {
