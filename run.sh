@@ -15,7 +15,9 @@ cmake --build "$BUILD_DIR" -j"$(nproc)" --target snv1 snvst snvdemo
 export SNV_HOME=${SNV_HOME:-$HOME/ktrvsnv}
 # A new install folder (missing, or holding none of the program's databases)
 # becomes a demonstration install: both databases, a library of generated
-# tones and the automatic start, so the first start plays. snvdemo says so.
+# tones, the automatic start with the seventh player and the request intake
+# switched on, so the first start plays and takes listener requests. snvdemo
+# says so.
 "$BUILD_DIR/snvdemo" --if-new
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running with the offscreen platform (no window will be visible)."

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     }
     if (fresh)
         out << "snvdemo: " << snv::InstallDir() << " holds none of the program's databases: it is now a "
-            << "demonstration install of " << rows << " generated songs that plays by itself at the start\n";
+            << "demonstration install of " << rows << " generated songs that plays by itself at the start "
+            << "and takes in listener requests (View > Auto Requests)\n";
     else out << "snvdemo: " << rows << " demonstration songs added to the install folder " << snv::InstallDir() << "\n";
     return 0;
 }

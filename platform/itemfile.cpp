@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <utility>
 
 namespace snv {
 
@@ -66,10 +67,15 @@ void ItemWriter::writeQuoted(const QString& item) { writeText(QLatin1Char('"') +
 
 void ItemWriter::writeItem(const QString& item) { writeText(ItemText(item)); }
 
+QString ItemForm(QString text) {
+    text.replace(QLatin1Char('"'), QLatin1Char('\''));
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
 QString ItemText(QString item) {
-    item.replace(QLatin1Char('"'), QLatin1Char('\''));
-    item.remove(QLatin1Char('\r'));
-    item.remove(QLatin1Char('\n'));
+    item = ItemForm(std::move(item));
     if (item.contains(QLatin1Char(',')) || item.startsWith(QLatin1Char(' ')) || item.startsWith(QLatin1Char('\t'))) {
         return QLatin1Char('"') + item + QLatin1Char('"');
     }

@@ -60,11 +60,14 @@ private:
     bool closed_ = false;
 };
 
-// The form in which any text reads back as exactly one item: line breaks are
-// dropped, a double quote (which the reader cannot carry) becomes an
-// apostrophe, and a text holding a comma or starting with a blank is put in
-// double quotes.
+// The form in which any text reads back as exactly one item: the text as an
+// item carries it (ItemForm), put in double quotes when it holds a comma or
+// starts with a blank.
 QString ItemText(QString item);
+// The text an item carries of `text`: line breaks dropped, a double quote
+// (which the reader cannot carry) made an apostrophe. An item written with
+// ItemText reads back as this.
+QString ItemForm(QString text);
 
 // Where a text holds its first comma or double quote, the characters an
 // operator's text may not hold since it ends up as an item; -1 when it holds

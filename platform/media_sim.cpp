@@ -232,8 +232,10 @@ void SimMediaPlayer::advanceAllTo(long long ms) {
             }
         }
         if (!first) return;
+        // The change first, then its moment: nextChange sets `at`.
         long long at = 0;
-        first->apply(first->nextChange(&at), at);
+        const Change c = first->nextChange(&at);
+        first->apply(c, at);
     }
 }
 

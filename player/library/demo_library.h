@@ -18,7 +18,7 @@ struct DemoSong {
 };
 
 // The songs of the demonstration library: `count` songs, each with its own
-// title, artist and pitch, lengths between 20 and 45 seconds.
+// title, artist and pitch, lengths between 60 and 85 seconds.
 std::vector<DemoSong> DemoSongs(int count = 64);
 
 // Writes one tone file per song into musicFolder (created when missing) and

@@ -1,5 +1,6 @@
 #include "player/requests/intake.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -53,8 +54,39 @@ bool IntakeCountdown(Snv1State& st, IntakeView& view) {
     return st.Dir_MinLeft <= 0;
 }
 
+QString RequestTitleForm(const QString& text) {
+    return ItemForm(text).trimmed().normalized(QString::NormalizationForm_C);
+}
+
 bool IsRequestItem(const QString& item) {
     return item.size() > 1 && !item.startsWith(QLatin1String("None")) && !item.startsWith(QLatin1String("none"));
+}
+
+void UnseenRequests::look(bool intakeOn, const QString& folder, int processed) {
+    if (intakeOn) {
+        waiting_ = false;
+        told_ = false;
+        size_ = -1;
+        return;
+    }
+    const QFileInfo file(MapPath(folder + QStringLiteral("newreq.snf")));
+    const qint64 size = file.exists() ? file.size() : -1;
+    const qint64 modified = file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+    if (size == size_ && modified == modifiedMs_ && processed == processed_) return;
+    size_ = size;
+    modifiedMs_ = modified;
+    processed_ = processed;
+    waiting_ = false;
+    if (size < 0) return;
+    ItemReader r(folder + QStringLiteral("newreq.snf"));
+    QString item;
+    for (int n = 1; !waiting_ && r.read(item); ++n) waiting_ = n > processed && IsRequestItem(item);
+    if (!waiting_ || told_) return;
+    told_ = true;
+    Notice("Request intake",
+           QStringLiteral("listener requests wait in newreq.snf, but the request intake is off, so none of them "
+                          "is played: switch it on in the main window's View > Auto Requests (tick Enabled, and "
+                          "Auto Load to have it on at every start)"));
 }
 
 bool EnsureIntakeTable(Database& db) {
@@ -110,6 +142,8 @@ struct IntakeRun::Work {
     QueryRows titleRows;  // streamed in title order, so a slice never waits for the whole list
     std::vector<TitleRow> titles;
     QHash<QString, qsizetype> byTitle;
+    // The same by the title's request form, for a request that carries it.
+    QHash<QString, qsizetype> byForm;
     bool titlesRead = false;
     // The write-ahead log's size after the last commit of a slice (pages).
     int logPages = 0;
@@ -159,8 +193,9 @@ struct IntakeRun::Work {
         view.label4 = QStringLiteral("Processing: ") + p.req;
         if (now - st.Dir_LastTime > kDuplicateDays)
             for (int i = 1; i <= 5; ++i) st.Dir_Recent[i] = QStringLiteral("None");
+        const QString form = RequestTitleForm(p.req);
         for (int i = 1; i <= 5; ++i)
-            if (st.Dir_Recent[i] == p.req) p.duplicate = true;
+            if (RequestTitleForm(st.Dir_Recent[i]) == form) p.duplicate = true;
         if (p.duplicate) {
             p.req = QStringLiteral("Duplicate");
             view.label4 += QStringLiteral("-- DUPLICATE");
@@ -183,14 +218,18 @@ struct IntakeRun::Work {
                 const auto n = static_cast<qsizetype>(std::max<long long>(rows->toInt(), 0));
                 titles.reserve(static_cast<std::size_t>(n));
                 byTitle.reserve(n);
+                byForm.reserve(n);
             }
         }
         while (titleRows.next()) {
             TitleRow t{titleRows.value(0).toInt(), titleRows.value(1).toText(), titleRows.value(2).toText()};
             // A title with a leading blank never matches: its first character is no request's.
             if (!t.title.isEmpty() && !t.title.at(0).isSpace()) {
+                const auto at = static_cast<qsizetype>(titles.size());
                 const QString key = t.title.trimmed();
-                if (!byTitle.contains(key)) byTitle.insert(key, static_cast<qsizetype>(titles.size()));
+                if (!byTitle.contains(key)) byTitle.insert(key, at);
+                const QString form = RequestTitleForm(t.title);
+                if (!byForm.contains(form)) byForm.insert(form, at);
             }
             titles.push_back(std::move(t));
             if (timeUp()) return;
@@ -207,8 +246,12 @@ struct IntakeRun::Work {
         pending.reset();
         const TitleRow* match = nullptr;
         if (!p.duplicate) {
-            const auto it = byTitle.constFind(p.req);
-            if (it != byTitle.constEnd()) match = &titles[static_cast<std::size_t>(*it)];
+            const auto find = [this](const QHash<QString, qsizetype>& by, const QString& key) -> const TitleRow* {
+                const auto it = by.constFind(key);
+                return it == by.constEnd() ? nullptr : &titles[static_cast<std::size_t>(*it)];
+            };
+            match = find(byTitle, p.req);
+            if (!match) match = find(byForm, RequestTitleForm(p.req));
         }
         Transaction tx(db);
         if (match) {

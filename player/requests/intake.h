@@ -12,6 +12,12 @@
 // becomes "None" (temporary name, rename), 0 is committed, and reqclear.snf
 // is deleted last; a repeat of any of it is harmless.
 //
+// A request matches the first song in title order whose title, without
+// blanks around it, is the request; failing that, the first whose title has
+// the request's form (RequestTitleForm): a listener's post and the web song
+// list carry a title's double quotes as apostrophes, since a request file
+// item cannot hold them. The duplicate test compares in that form too.
+//
 // A found song's request is the jukebox page's request step
 // (requests::addRequest) with what a listener's request adds (AccessDate at
 // the first open request). Every title is an ordinary request, "zhot
@@ -45,6 +51,34 @@ bool IntakeCountdown(Snv1State& st, IntakeView& view);
 // True for an item that is a request: longer than one character, not
 // beginning "None" or "none".
 bool IsRequestItem(const QString& item);
+
+// The form in which a request meets a title: the text as a request file
+// item and the web song list carry it (ItemForm: a double quote made an
+// apostrophe, line breaks dropped), without blanks around it, its letters
+// composed (a decomposed accent matches the composed one). Capitals count.
+QString RequestTitleForm(const QString& text);
+
+// Listener requests that wait in newreq.snf while the intake is off (its
+// window not loaded, or its Enabled box clear): nothing takes them in, and
+// nothing else shows it. The request page's tick looks each time; the file
+// is read again only when it, or the processed number, changed. Said once in
+// the log, with where the intake is switched on, until the intake has been
+// on again.
+class UnseenRequests {
+public:
+    // One look at newreq.snf in folder (a program path ending in "\");
+    // `processed` is the number of the last item the intake processed.
+    void look(bool intakeOn, const QString& folder, int processed);
+    // Requests wait after `processed` and the intake is off.
+    bool waiting() const { return waiting_; }
+
+private:
+    qint64 size_ = -1;
+    qint64 modifiedMs_ = -1;
+    int processed_ = -1;
+    bool waiting_ = false;
+    bool told_ = false;
+};
 
 // The one-row table of the processed item number.
 bool EnsureIntakeTable(Database& db);

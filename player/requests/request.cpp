@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/library/song_table.h"
+#include "player/settings/snviis_ini.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
@@ -25,6 +26,7 @@
 #include "platform/text.h"
 #include "player/library/schema.h"
 #include "player/requests/chart_playlists.h"
+#include "player/requests/mailfrm.h"
 #include "player/requests/playlist_edit.h"
 #include "player/requests/queue_times.h"
 #include "player/requests/status_out.h"
@@ -1138,6 +1140,17 @@ void Request::TimerMar_Timer() {
         Refresh();
     }
     songChange();
+    Skip("Request: waiting web requests", [this] { unseenRequests(); });
+}
+
+void Request::unseenRequests() {
+    // The intake runs only while its window is loaded with Enabled ticked.
+    // The number processed last is the window's while it is loaded, else the
+    // one it saved.
+    const bool loaded = Mailfrm::isLoaded();
+    const bool intakeOn = loaded && Mailfrm::instance().TimerMail.Enabled();
+    const int processed = loaded ? state().Dir_LineSaved : ReadSnviisSavedLine();
+    unseen_.look(intakeOn, QStringLiteral("c:\\ktrvsnv\\"), processed);
 }
 
 void Request::showBreak() {

@@ -13,6 +13,7 @@
 #include "platform/dbcombo.h"
 #include "platform/form.h"
 #include "platform/timer.h"
+#include "player/requests/intake.h"
 #include "player/requests/marquee.h"
 #include "player/requests/request_page.h"
 
@@ -171,6 +172,8 @@ private:
     void blockPartyButton();
     void nightlyWindow();
     void nightlyJob();
+    // Listener requests waiting in newreq.snf while the intake is off: said once.
+    void unseenRequests();
     // A press of the playlist button that no step of the nightly job lets
     // open a box or end the job.
     void nightlyPress();
@@ -221,6 +224,7 @@ private:
     // Why the nightly job waits, as the log last said it ("" when it was
     // not held up): a reason that lasts is said once, not at every tick.
     QString nightlyHeldBy_;
+    UnseenRequests unseen_;
     bool listFresh_ = false;
     quint64 listSerial_ = 0;
     // Clearing the open requests as the operator enters playlist mode can

@@ -8,7 +8,9 @@
 // without trailing blanks, the categories and "FALSE". A title, an artist or
 // a categories text holding a comma or a double quote is written in the item
 // form of ItemText (platform/itemfile.h): in double quotes, a double quote
-// inside becoming an apostrophe, so the line keeps its six fields.
+// inside becoming an apostrophe, so the line keeps its six fields. A
+// listener who requests a title as the list shows it is matched in that form
+// (RequestTitleForm, intake.h).
 
 #include <QString>
 #include <vector>

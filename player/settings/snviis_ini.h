@@ -21,6 +21,13 @@ inline QString SnviisIniPath() { return QStringLiteral("c:\\ktrvsnv\\snviis.ini"
 // An existing file is left alone. False when a missing file could not be written.
 bool WriteDefaultSnviis();
 
+// Switches the intake on for the starts to come (items 1 and 2 "True": the
+// intake window loads at start-up with its intake running), as a
+// demonstration install does: the file is written as a new install's with
+// those two items, or an existing file keeps its other items. False when it
+// could not be written.
+bool WriteSnviisIntakeOn();
+
 // Items 1 and 2 as start-up takes them: the words True and False, or a number
 // (true when not 0). A missing file or an item of another form gives false.
 struct IntakeStartFlags {
@@ -28,5 +35,9 @@ struct IntakeStartFlags {
     bool Dir_AutoLoad = false;
 };
 IntakeStartFlags ReadIntakeStartFlags();
+
+// Item 12, the number of the last request item the intake processed, as the
+// intake saved it; 0 when the file or the item is missing.
+int ReadSnviisSavedLine();
 
 }  // namespace snv

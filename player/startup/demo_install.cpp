@@ -6,6 +6,7 @@
 #include "player/startup/db_files.h"
 #include "player/settings/net_path.h"
 #include "player/settings/setup_schema.h"
+#include "player/settings/snviis_ini.h"
 
 namespace snv {
 
@@ -19,10 +20,15 @@ int MakeDemoInstall(int count, QString* error) {
     if (!EnsureInstallDatabases())
         return fail(QStringLiteral("cannot make the databases of the install folder ") + InstallDir());
     if (fresh) {
+        // The jukebox starts by itself, with the seventh player on: its item
+        // plays while the next set is loaded, so a set change is not silent.
         Database setup = Database::open(SettingsDatabasePath(), nullptr, Database::Sharing::Separate);
-        if (!setup.executeNative(QStringLiteral("UPDATE \"Setup\" SET \"Use Schedule\" = 1")))
+        if (!setup.executeNative(
+                QStringLiteral("UPDATE \"Setup\" SET \"Use Schedule\" = 1, \"Use Weekday Filter\" = 1")))
             return fail(QStringLiteral("cannot write ") + SettingsDatabasePath() + QStringLiteral(": ") +
                         setup.lastError());
+        // Listener requests are taken in from the first start.
+        if (!WriteSnviisIntakeOn()) return fail(QStringLiteral("cannot write ") + MapPath(SnviisIniPath()));
     }
     const QString db = MapPath(defaultActiveDatabase());
     const int rows = MakeDemoLibrary(db, InstallDir() + QStringLiteral("/demo"), DemoSongs(count), error);

@@ -43,6 +43,10 @@ bool PlayerChain::waiting(int step) {
 
 void PlayerChain::failed(int step, const QString& why, bool chained) {
     SnvstState& st = state();
+    if (step == kStepStation) {
+        recordFailed(why, chained);
+        return;
+    }
     if (!chained) {
         // A record outside the chain goes again at the next status cycle.
         st.Stn_Upd = 1;
@@ -54,14 +58,29 @@ void PlayerChain::failed(int step, const QString& why, bool chained) {
     // The step put back waits for the next run of the web cycle; a newer
     // request of the whole chain (the broadcaster's 1) does not.
     if (chained) waitForCycle_ = st.Pl_Step == step;
-    if (!why.isEmpty() && why != lastFailure_) Notice("player files", why);
+    if (!why.isEmpty() && why != lastFailure_ && why != recordFailure_) Notice("player files", why);
     if (!why.isEmpty()) lastFailure_ = why;
+}
+
+void PlayerChain::recordFailed(const QString& why, bool chained) {
+    SnvstState& st = state();
+    // The listing folder is the network's, which an ordinary web space does
+    // not have: the record's failure never holds back the playlists after
+    // it. The chain goes on with snvmain.m3u (unless it has moved on, or the
+    // broadcaster has asked for the whole chain again), and the record is
+    // due again at the next status cycle.
+    if (chained && st.Pl_Step == kStepStation) st.Pl_Step = kStepM3u;
+    st.Stn_Upd = 1;
+    // Said once, until the record is sent or fails for another reason.
+    if (!why.isEmpty() && why != recordFailure_ && why != lastFailure_) Notice("player files", why);
+    if (!why.isEmpty()) recordFailure_ = why;
 }
 
 bool PlayerChain::dueAtOnce() const { return state().Pl_Step == SnvstState::kPlDue && !waitForCycle_; }
 
 void PlayerChain::succeeded(int step) {
-    lastFailure_.clear();
+    if (step == kStepStation) recordFailure_.clear();
+    else lastFailure_.clear();
     const QString now = CDateText(Now());
     if (step == kStepAsx) view_.playerLabel(QStringLiteral("Last Update: ") + now);
     if (step == kStepStation) view_.stationLabel(QStringLiteral("Last Update: ") + now);
@@ -174,7 +193,9 @@ void PlayerChain::Make_Station(bool pressed, bool afterRunning) {
         if (error != stationError_) Notice("Make_Station", error);
         stationError_ = error;
         if (pressed) MsgBox(text, vbOKOnly);
-        if (st.Close_Req && chained) st.Pl_Step = st.kPlIdle;
+        // The chain's record: the playlists after it go on, and the record
+        // is due again at the next status cycle.
+        if (chained) recordFailed({}, true);
         return;
     }
     stationError_.clear();

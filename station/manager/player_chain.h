@@ -68,6 +68,8 @@ private:
     // The step was not sent; why, when known, for the log. `chained`: the
     // chain's own step (put back); else a record of its own (due again).
     void failed(int step, const QString& why = {}, bool chained = true);
+    // The station record was not built or not sent: the chain goes on, the record is due again.
+    void recordFailed(const QString& why, bool chained);
     void succeeded(int step);
     // Common end of the four steps: false (and Pl_Step as it was) while the
     // web update runs. `afterRunning`: queued behind a transfer under way.
@@ -81,6 +83,7 @@ private:
     QString stationError_;
     bool waitForCycle_ = false;  // a failed step waits for the web cycle's next run
     QString lastFailure_;        // the failure logged last; empty after a step was sent
+    QString recordFailure_;      // the station record's send failure logged last; empty once one is sent
 };
 
 }  // namespace snv::station

@@ -199,17 +199,22 @@ void TransferEngine::failed(const std::exception& e, const char* where) {
     Screen::SetBusy(false);
 }
 
-void TransferEngine::noteAccount(int account, const TransferOutcome& o) {
-    const int i = account == SnvstState::kAccountB ? 1 : 0;
+void TransferEngine::noteAccount(int account, const QString& remotePath, const TransferOutcome& o) {
+    const QChar letter = QLatin1Char(account == SnvstState::kAccountB ? 'B' : 'A');
+    // A failure belongs to the account and the remote folder it happened in:
+    // a folder the host refuses stays said while sends to another folder go.
+    const QString folder = remotePath.left(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString key = QString(letter) + QLatin1Char(':') + folder;
     if (o.ok) {
-        accountFailure_[i].clear();
+        failures_.remove(key);
         return;
     }
     const QString reason = StationAccount(state(), account).host + QStringLiteral(": ") + AccountFailureText(o);
-    if (reason == accountFailure_[i]) return;
-    accountFailure_[i] = reason;
-    Notice("Snd_Stat",
-           QStringLiteral("account ") + QLatin1Char(i == 0 ? 'A' : 'B') + QStringLiteral(" fails: ") + reason);
+    if (failures_.value(key) == reason) return;
+    failures_.insert(key, reason);
+    Notice("Snd_Stat", QStringLiteral("account ") + letter + QStringLiteral(" fails") +
+                           (folder.isEmpty() ? QString() : QStringLiteral(" in ") + folder) + QStringLiteral(": ") +
+                           reason);
 }
 
 void TransferEngine::Inet1_StateChanged(int State) {
@@ -262,7 +267,7 @@ void TransferEngine::Inet1_StateChanged(int State) {
     o.account = ended.account;
     // The account's folder: made, or made before the account's next send.
     if (ended.folder) folderDue_[ended.account == SnvstState::kAccountB ? 1 : 0] = !o.ok;
-    if (ended.account != 0) noteAccount(ended.account, o);
+    if (ended.account != 0) noteAccount(ended.account, ended.request.remotePath, o);
     const bool sendWaits = !queue_.empty() && queue_.front().afterFolder;
     if (ended.folder && sendWaits) {
         // Made before a send: the send goes now; or it fails with the folder.

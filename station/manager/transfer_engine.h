@@ -20,6 +20,7 @@
 // The passwords go to the control as account values only; no label, caption
 // or log line holds them.
 
+#include <QHash>
 #include <QString>
 #include <deque>
 #include <exception>
@@ -109,10 +110,6 @@ public:
     // Gives up the running request: its completion never runs.
     void cancel();
 
-    // Why the last send to the account (1 A, 2 B) failed, with its host; ""
-    // when it succeeded. Each new reason is logged once.
-    QString accountFailure(int account) const { return accountFailure_[account == 2 ? 1 : 0]; }
-
 private:
     struct Request {
         TransferRequest request;
@@ -129,11 +126,13 @@ private:
     TransferView view_;
     std::unique_ptr<TransferControl> inet1_;
     std::deque<Request> queue_;  // the front one runs while running_
-    // The end of a request to an account: its failure noted, logged once a reason.
-    void noteAccount(int account, const TransferOutcome& o);
+    // The end of a request to an account: its failure noted, logged once a
+    // reason for the account and the folder of remotePath; a success there clears it.
+    void noteAccount(int account, const QString& remotePath, const TransferOutcome& o);
 
     bool folderDue_[2] = {false, false};  // A, B: the folder request failed
-    QString accountFailure_[2];           // A, B: the last send's failure ("" after success)
+    // The failures logged, by account and folder ("B:FM53749/", "B:../sgraph/").
+    QHash<QString, QString> failures_;
     bool running_ = false;
     int highestState_ = 0;  // the highest state the running request reported
 };

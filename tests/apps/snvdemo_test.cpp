@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,7 +51,13 @@ TEST(SnvdemoTest, AFolderWithoutTheProgramsDatabasesBecomesADemonstrationInstall
         Database setup = Database::open(home + "/Setup.mdb", nullptr, Database::Sharing::Separate);
         EXPECT_NE(setup.scalar("SELECT \"Use Schedule\" FROM Setup").value_or(Value(0)).toInt(), 0)
             << "the jukebox starts by itself";
+        EXPECT_NE(setup.scalar("SELECT \"Use Weekday Filter\" FROM Setup").value_or(Value(0)).toInt(), 0)
+            << "the seventh player plays while the next set is loaded";
         setup.close();
+        // The request intake loads at the start with its intake on.
+        QFile intake(home + "/snviis.ini");
+        ASSERT_TRUE(intake.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(intake.readAll().startsWith("True\r\nTrue\r\n10\r\n"));
         EXPECT_EQ(QDir(home + "/demo").entryList({"*.wav"}, QDir::Files).size(), 3);
 
         // Set up now: a second run leaves it as it is.

@@ -290,6 +290,26 @@ TEST_F(SimMediaTest, AudibilityFollowsPlayMuteAndVolume) {
     EXPECT_TRUE(SimMediaPlayer::audibleDuring(t0 + 4000, t0 + 5000).empty());
 }
 
+// The scheduler applies each change at its own moment, also when it moves
+// the players without anyone reading them: the length comes its latency
+// after the opening, and an item that ends by itself is heard to its end.
+TEST_F(SimMediaTest, ChangesTheSchedulerAppliesHappenAtTheirOwnMoments) {
+    sched.runFor(10'000);
+    SimMediaPlayer p("P1");
+    const long long opened = sched.nowMs();
+    p.Open("slow.mp3");
+    ASSERT_TRUE(sched.runUntil([&] { return p.ReadyState() == media::kReadyComplete; }, 5000));
+    EXPECT_EQ(sched.nowMs() - opened, 500) << "100 ms to open, then 400 ms to its length";
+
+    p.setSelectionEnd(3.0);
+    const long long t0 = sched.nowMs();
+    p.play();
+    sched.runFor(5000);
+    EXPECT_EQ(p.PlayState(), media::kStopped);
+    EXPECT_EQ(p.audibleMs(t0, t0 + 5000), 3000);
+    EXPECT_EQ(SimMediaPlayer::audibleDuring(t0 + 2900, t0 + 3000), (std::vector<SimMediaPlayer*>{&p}));
+}
+
 TEST_F(SimMediaTest, DisplayExtentFollowsVideoAndDisplaySize) {
     SimMediaPlayer::catalogue().add("clip.avi", SimMediaItem{30.0, 10, 0, false, {}, QSize(320, 240)});
     SimMediaPlayer p("P1");

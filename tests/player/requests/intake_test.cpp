@@ -8,8 +8,10 @@
 #include "platform/clock.h"
 #include "platform/event_queue.h"
 #include "platform/itemfile.h"
+#include "player/library/song_table.h"
 #include "player/requests/intake.h"
 #include "player/requests/mailfrm.h"
+#include "player/requests/web_list.h"
 #include "player/state.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/ticking_clock.h"
@@ -143,6 +145,92 @@ TEST_F(IntakeTest, DuplicatesWithinFifteenMinutesAreReportedAndCountOnlyAsTheFir
     v = check();  // the memory lapsed: the first Eps counts again, the second is a duplicate
     EXPECT_EQ(field("Eps", "Sel"), 2);
     EXPECT_EQ(v.label12, "9");
+}
+
+// A title with double quotes, commas or letters beyond ASCII, requested as
+// the listener typed it and as the web song list shows it. Either way the
+// post reaches newreq.snf as the station manager writes it: one item, its
+// double quotes made apostrophes.
+TEST_F(IntakeTest, ATitleIsFoundAsTheListenerTypedItAndAsTheWebListShowsIt) {
+    struct Case {
+        const char* title;  // as the library holds it
+        const char* typed;  // what the listener posts
+    };
+    const Case cases[] = {
+        {"\"Heroes\" Live", "\"Heroes\" Live"},
+        {"\"Quoted\" Song's Name", "  \"Quoted\" Song's Name "},
+        {"Hello, Goodbye", "Hello, Goodbye"},
+        {"\"Stop,\" She Said", "\"Stop,\" She Said"},
+        {"Caf\u00e9 \u00d1and\u00fa", "Cafe\u0301 N\u0303andu\u0301"},  // typed with combining accents
+        {"\u00dcber die Stra\u00dfe", "\u00dcber die Stra\u00dfe"},
+        {"\u6771\u4eac \"Night\"", "\u6771\u4eac \"Night\""},
+    };
+    for (const Case& c : cases) song(QString::fromUtf8(c.title));
+    // The exchange's item of a posted line.
+    const auto post = [](const QString& line) { return ItemText(line).toUtf8() + "\r\n"; };
+    // The title as the web song list shows it: its line's third field.
+    const auto listed = [this](const char* title) {
+        std::vector<Value> row(song::Count);
+        row[song::Title] = Value(QString::fromUtf8(title));
+        ItemReader r = ItemReader::fromBytes(requests::WebListLine(row, clock.now()).toUtf8());
+        QString item;
+        for (int i = 0; i < 3; ++i) r.read(item);
+        return item;
+    };
+    const auto checkAll = [this] {
+        IntakeView all;
+        for (int i = 0; i < 5; ++i) {
+            const IntakeView v = check();
+            all.report += v.report;
+            all.history += v.history;
+        }
+        return all;
+    };
+    const auto sels = [&] {
+        std::vector<long long> out;
+        for (const Case& c : cases) out.push_back(field(QString::fromUtf8(c.title), "Sel"));
+        return out;
+    };
+
+    QByteArray lines = "None\r\n";
+    for (const Case& c : cases) lines += post(QString::fromUtf8(c.typed));
+    requests(lines);
+    IntakeView v = checkAll();
+    EXPECT_FALSE(v.report.contains("NOT FOUND")) << v.report.toStdString();
+    EXPECT_EQ(sels(), std::vector<long long>(std::size(cases), 1));
+    EXPECT_TRUE(v.history.join('\n').contains(QString::fromUtf8("\"Heroes\" Live - ")))
+        << v.history.join('\n').toStdString();
+
+    // Later, from the web list.
+    clock.advanceMs(16 * 60 * 1000);
+    for (const Case& c : cases) lines += post(listed(c.title));
+    requests(lines);
+    v = checkAll();
+    EXPECT_FALSE(v.report.contains("NOT FOUND")) << v.report.toStdString();
+    EXPECT_EQ(sels(), std::vector<long long>(std::size(cases), 2));
+
+    // Within the quarter hour the title found last, typed again, is a
+    // duplicate; other capitals are another title.
+    const QString last = QString::fromUtf8(std::end(cases)[-1].title);
+    lines += post(last) + post(QStringLiteral("\"heroes\" live"));
+    requests(lines);
+    v = check();
+    EXPECT_TRUE(v.report.contains(ItemForm(last) + "-- DUPLICATE")) << v.report.toStdString();
+    EXPECT_TRUE(v.report.contains("'heroes' live - NOT FOUND")) << v.report.toStdString();
+    EXPECT_EQ(field(last, "Sel"), 2);
+    EXPECT_EQ(field("\"Heroes\" Live", "Sel"), 2);
+}
+
+// Two titles that differ only in their quotes: a request holding the
+// apostrophes is the song that holds them, though the one with double
+// quotes comes first in title order.
+TEST_F(IntakeTest, ATitleHoldingTheApostrophesItselfIsTheMatchOfThatForm) {
+    song(QStringLiteral("\"Twins\" Song"));
+    song(QStringLiteral("'Twins' Song"));
+    requests("'Twins' Song\r\n");
+    check();
+    EXPECT_EQ(field("'Twins' Song", "Sel"), 1);
+    EXPECT_EQ(field("\"Twins\" Song", "Sel"), 0);
 }
 
 TEST_F(IntakeTest, AFirstRequestSetsAccessDateAndAPlaylistBeingEditedNumbersIt) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include "platform/errors.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/real_time.h"
@@ -38,13 +39,16 @@ protected:
         testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
         testing::runFor(30);
     }
-    // Web cycles without new songs until the chain is done (at most 10).
-    void runChain(frmStationMgr& w) {
-        for (int i = 0; i < 10 && state().Pl_Step != 0; ++i) {
+    // Web cycles without new songs until the chain is done (at most 10);
+    // the number of cycles it took.
+    int runChain(frmStationMgr& w) {
+        int cycles = 0;
+        for (; cycles < 10 && state().Pl_Step != 0; ++cycles) {
             state().Req_Mode = 0;
             w.Web_Check();
             settle(w);
         }
+        return cycles;
     }
 };
 
@@ -95,6 +99,52 @@ TEST_F(RealChainTest, ThePlaylistsLandInTheStationFolderAndTheRecordInTheListing
     EXPECT_TRUE(QFile::exists(server.sgraph() + QStringLiteral("/FM53749.snv")));
     EXPECT_EQ(st.Pl_Step, 0);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("snvmain.ram")));
+}
+
+// An ordinary web space has no listing folder beside the station folder:
+// the record is refused there, the playlists still land in the cycles a
+// whole chain takes, the refusal is said once, and the record goes once the
+// folder is there.
+TEST_F(RealChainTest, WithoutTheListingFolderThePlaylistsStillLandAndTheRecordWaitsForIt) {
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    use(server);
+    ASSERT_TRUE(QDir(server.sgraph()).removeRecursively());
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    loggedIn();
+    st.Web_On = 1;
+    SkipLog log;
+    st.Pl_Step = 1;
+    EXPECT_EQ(runChain(w), 4);  // as many as with the folder there: one step a cycle
+    const QString folder = server.folderB() + QStringLiteral("/FM53749/");
+    for (const char* name : {"snvmain.asx", "snvmain.m3u", "snvmain.ram"})
+        EXPECT_EQ(FileBytes(folder + QLatin1String(name)), fileBytes(QLatin1String(name))) << name;
+    EXPECT_TRUE(w.WPlyrLabel.Caption().startsWith("Last RAM File Update: "));
+    EXPECT_EQ(st.Rmt_Dir, "FM53749/");
+
+    // The record is tried again at each status cycle, and the broadcaster's
+    // next change runs the whole chain again; the refusal is said once.
+    for (int i = 0; i < 3; ++i) {
+        st.Req_Mode = 0;
+        w.Web_Check();
+        settle(w);
+    }
+    st.Pl_Step = 1;
+    runChain(w);
+    EXPECT_EQ(st.Pl_Step, 0);
+    const QStringList said = log.entries().filter(QStringLiteral("FM53749.snv"));
+    EXPECT_EQ(said.size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter(QStringLiteral("../sgraph/")).size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(st.Stn_Upd, 1);
+
+    // The folder is made: the next status cycle sends the record.
+    ASSERT_TRUE(QDir().mkpath(server.sgraph()));
+    st.Req_Mode = 0;
+    w.Web_Check();
+    settle(w);
+    EXPECT_EQ(FileBytes(server.sgraph() + QStringLiteral("/FM53749.snv")), fileBytes(QStringLiteral("FM53749.snv")));
+    EXPECT_EQ(st.Stn_Upd, 0);
 }
 
 TEST_F(RealChainTest, WithTheServerStoppedNoSuccessTextAndTheStepIsSentAgain) {

@@ -161,21 +161,25 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     EXPECT_TRUE(sim->requests.empty());
 
     // A short status list, as the tick meets it: no box, the label says it
-    // and the log notes the reason once until it changes.
+    // and the log notes the reason once until it changes. The chain goes on
+    // with the playlists; the record is due again.
     writeFile(QStringLiteral("snvmain.txt"), crlf({"Rock FM", "The Hits", "DJ Tom", "tom@x.example", "http://h/"}));
     writeFile(QStringLiteral("snvstat.txt"), crlf({"Playing", "Song 1 - A"}));
     st.Pl_Step = 2;
-    st.Stn_Upd = 1;
+    st.Stn_Upd = 0;
     {
         ScriptedDialogs none;
         SkipLog log;
         w.playerChain().Make_Station();
-        w.playerChain().Make_Station();
+        EXPECT_EQ(st.Pl_Step, 3);
+        EXPECT_EQ(st.Stn_Upd, 1);
+        w.playerChain().Make_Station();  // the record of its own, at the next status cycle
         none.verifyDone();
         EXPECT_EQ(st.Stn_Upd, 0);
-        EXPECT_EQ(st.Pl_Step, 2);
+        EXPECT_EQ(st.Pl_Step, 3);
         EXPECT_EQ(w.Label18.Caption(), kStationError);
         EXPECT_EQ(log.entries().join('\n').count("snvstat.txt is missing or short"), 1);
+        EXPECT_TRUE(sim->requests.empty());
     }
     // The operator's choice of a station number shows the box.
     {
@@ -186,6 +190,7 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     }
     // A record that succeeds; the next failure is logged again.
     writeFile(QStringLiteral("snvstat.txt"), statusList());
+    st.Pl_Step = 2;
     w.playerChain().Make_Station();
     EXPECT_EQ(st.Pl_Step, 3);
     scheduler.runFor(1000);
@@ -197,8 +202,42 @@ TEST_F(PlayerChainTest, BuildersThatFail) {
     w.playerChain().Make_Station();
     none.verifyDone();
     EXPECT_TRUE(log.entries().join('\n').contains("snvstat.txt is missing or short"));
-    // A waiting close ends the chain.
-    EXPECT_EQ(st.Pl_Step, 0);
+    // A waiting close still sends the playlists after it.
+    EXPECT_EQ(st.Pl_Step, 3);
+}
+
+// The record refused (the host has no listing folder): the chain goes on
+// with the playlists at once, the record is due at the next status cycle,
+// and the refusal is said once however often the record is refused between
+// playlists that are sent.
+TEST_F(PlayerChainTest, ARefusedRecordHoldsNothingBackAndIsSaidOnce) {
+    frmStationMgr& w = load();
+    station::SnvstState& st = state();
+    SkipLog log;
+    for (int round = 0; round < 3; ++round) {
+        st.Pl_Step = 2;
+        st.Stn_Upd = 0;
+        sim->script.push_back({550, QStringLiteral("No such file or directory")});
+        step(w);
+        EXPECT_EQ(st.Pl_Step, 3);
+        EXPECT_EQ(st.Stn_Upd, 1);
+        step(w);
+        step(w);
+        EXPECT_EQ(st.Pl_Step, 0);
+        EXPECT_TRUE(w.WPlyrLabel.Caption().startsWith("Last RAM File Update: "));
+    }
+    EXPECT_EQ(requests().filter("b send FM53749/snvmain.m3u").size(), 3);
+    EXPECT_EQ(requests().filter("b send FM53749/snvmain.ram").size(), 3);
+    EXPECT_EQ(log.entries().filter("FM53749.snv").size(), 1) << log.entries().join('\n').toStdString();
+    EXPECT_EQ(log.entries().filter("../sgraph/").size(), 1) << log.entries().join('\n').toStdString();
+    // Sent at last: a later refusal is said again.
+    st.Stn_Upd = 0;
+    w.playerChain().Make_Station();
+    scheduler.runFor(1000);
+    sim->script.push_back({550, QStringLiteral("No such file or directory")});
+    w.playerChain().Make_Station();
+    scheduler.runFor(1000);
+    EXPECT_EQ(log.entries().filter("FM53749.snv").size(), 2) << log.entries().join('\n').toStdString();
 }
 
 TEST_F(PlayerChainTest, OnTheAirTheRecordCountsListenersAgainstTheMaximum) {
