@@ -118,6 +118,25 @@ public:
     }
     bool is(int id) const { return id >= 0 && id != none_ && in(0, id) == 1 && in(1, id) + in(2, id) == 1; }
     bool held(int id) const { return is(id) && in(1, id) == 1; }
+    // Whether the files' lines may all be posts of their own that a run
+    // from start holds: no title twice in the files, no listener's "None"
+    // (a "None" after a file's first line), none of their titles in
+    // newreq.snf before start. Only then may the files' posts be distinct;
+    // else their lines may as well be other files' posts of the same
+    // titles, wherever they stand, and nothing shows what was taken.
+    bool distinct(const ReqLines& l, int start) const {
+        for (const std::vector<int>* lines : {&l.held, &l.live})
+            for (std::size_t i = 0; i < lines->size(); ++i) {
+                const int id = (*lines)[i];
+                if (id == none_ && i == 0) continue;
+                if (id == none_ || in(1, id) + in(2, id) > 1) return false;
+            }
+        for (int x = 0; x < start; ++x) {
+            const int id = l.local[static_cast<std::size_t>(x)];
+            if (id >= 0 && id != none_ && in(1, id) + in(2, id) > 0) return false;
+        }
+        return true;
+    }
 
 private:
     // How often each number stands in newreq.snf (0), the held file (1), the live file (2).
@@ -182,7 +201,10 @@ void readFrom(const ReqLines& f, int p, int liveFrom, ReqHeldPart part, qint64& 
         for (const Way& way : ways) {
             const int i = x - p - (way.live - liveFrom);
             if (i < m && held[i] == local[x]) next.push_back({way.live, way.heldAfterLive || way.live > liveFrom});
-            if (way.live < q && live[way.live] == local[x]) next.push_back({way.live + 1, way.heldAfterLive});
+            // A whole held file's lines after one of the live file's are one
+            // drain's: the live file's lines go on only after its last.
+            if (way.live < q && live[way.live] == local[x] && !(part.whole && way.heldAfterLive && i < m))
+                next.push_back({way.live + 1, way.heldAfterLive});
         }
         std::sort(next.begin(), next.end());
         next.erase(std::unique(next.begin(), next.end()), next.end());
@@ -228,6 +250,7 @@ int AdoptedLineCount(const ReqLines& f) {
     if (fewest < 0) return -1;
     const Anchors anchors(f);
     if (std::none_of(f.local.end() - most, f.local.end(), [&](int id) { return anchors.is(id); })) return -1;
+    if (!anchors.distinct(f, n - most)) return -1;
     const int k = provenCount(anchors, f.live, fewest);
     return k > 0 ? k : -1;
 }
@@ -251,6 +274,7 @@ ReqLineCounts AdoptHeldFirstLines(const ReqLines& f, ReqHeldPart part) {
     // Only an anchor among their lines shows that a run is there at all
     // (without one, newreq.snf may end with the file before).
     const Anchors anchors(f);
+    if (!anchors.distinct(f, from.back().first)) return {};
     int lastHeldAnchor = -1;
     bool anchored = false;
     for (int x = from.back().first; x < n; ++x) {

@@ -17,10 +17,12 @@ QByteArray ReqItemsOf(const QByteArray& completeLines);
 // The bytes of completeLines' first lines that newreq.snf shows taken: the
 // fewest of them whose items end items (newreq.snf holds just them, or a swap
 // or a replacement put the file there after earlier files' items), once the
-// longest such run holds an anchor (see AdoptHeldFirst), and back to the last
-// anchor among them; -1 when nothing shows any taken (no such run or no
-// anchor in it, or the file does not begin with "None": made by an empty
-// append, nothing of it shows where it begins).
+// longest such run holds an anchor and the file's posts may be distinct (see
+// AdoptHeldFirst), and back to the last anchor among them; -1 when nothing
+// shows any taken (no such run or no anchor in it, a title twice in the
+// file, a listener's "None" in it or a title of it before the run, or the
+// file does not begin with "None": made by an empty append, nothing of it
+// shows where it begins).
 qint64 AdoptedBytes(const QByteArray& completeLines, const QByteArray& items);
 // What is known of a part of a held file besides its lines.
 struct ReqHeldPart {
@@ -50,21 +52,27 @@ struct ReqAdoption {
 // first lines, each in its own order and the two mixed (the new live file
 // taken between the drain's tries, or after it, comes between or after the
 // held file's lines); a whole held file went in by one drain, so its lines
-// after one of the live file run to its end. An anchor is a post other than
-// "None" that stands once in items and once in the two files together: only
-// anchors among the readings' lines show that a reading is there at all (the
-// file before could end with any lines), and with none nothing counts and
-// the live file is not found out. Each file counts the fewest lines of the
+// after one of the live file run to its end before more of the live file's
+// come. An anchor is a post other than "None" that stands once in items and
+// once in the two files together: only anchors among the readings' lines
+// show that a reading is there at all (the file before could end with any
+// lines), and with none nothing counts and the live file is not found out.
+// Nor does anything count where the files' posts cannot all be distinct: a
+// title twice in the two files, a listener's "None" (one after a file's
+// first line), or a title of theirs in items before the readings begin
+// (taken before, or another file's post of that title: content cannot tell,
+// so both files are taken again). Each file counts the fewest lines of the
 // readings that may be the true one, back to its last anchor among them (the
 // lines after it may be an earlier file's of the same text, drained after
 // them): the live file of every reading (the file before may end with its
 // first posts, asked again), the held file of those that hold the last
 // anchor of its own. A file that does not begin with "None" (made by an empty
 // append) counts nothing. So a post may be taken twice, and is lost only
-// where content cannot tell the history from one of distinct posts: where an
-// anchor is two posts of one title, the one in items an earlier file's and
-// the one in the files not taken (an earlier file made of the adopted file's
-// first posts asked again, none of them taken). Where no reading ends items
+// where the history looks like one of distinct posts that took it: the
+// lines that end items are another file's posts (an earlier file's, or the
+// held file's that its delete took away), and the adopted file's next
+// posts, not taken, are the same titles in the same order (the same songs
+// asked again just after a swap). Where no reading ends items
 // but a part followed by more of the file stands all there with items after
 // it, its next part goes on there (more).
 ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLines, const QByteArray& items,

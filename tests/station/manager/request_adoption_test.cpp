@@ -32,10 +32,12 @@ TEST(RequestAdoption, ItemsAreOneALine) {
 // file taken between the drain's tries). Only a run that ends newreq.snf and
 // holds a post standing there once counts ("None" and one title over and
 // over prove nothing), and each file's count ends at its last such post: a
-// line either file could hold counts for neither, nor do a file's lines after
-// its last such post (an earlier file's lines drained after the held file's
-// first ones could read as them). Where no such run makes up the end of
-// newreq.snf nothing counts and the live file is not found out.
+// file's lines after its last such post do not count (an earlier file's
+// lines drained after the held file's first ones could read as them). Where
+// no such run makes up the end of newreq.snf nothing counts and the live
+// file is not found out; nor where the files' posts cannot all be distinct
+// (a title both files hold, a title of theirs before the run): their lines
+// may then be other posts of the same titles.
 TEST(RequestAdoption, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
     const QByteArray held = "None\r\nA\r\nB\r\nC\r\nD\r\n", live = "None\r\nP\r\nQ\r\nR\r\n";
     const struct Case {
@@ -53,23 +55,21 @@ TEST(RequestAdoption, AHeldFileAndTheNewLiveFileAreAdoptedTogether) {
         {"the new file's lines after the held file's", held, "Z\r\nNone\r\nA\r\nB\r\nC\r\nD\r\nNone\r\nP\r\n", held,
          "None\r\nP\r\n"},
         {"nothing of the new file", held, "Z\r\nNone\r\nA\r\nB\r\n", "None\r\nA\r\nB\r\n", ""},
-        {"a line either file could hold", "None\r\nA\r\nP\r\n", "None\r\nA\r\nNone\r\nP\r\n", "None\r\nA\r\n", ""},
-        {"the run that ends newreq.snf", held, "None\r\nA\r\nB\r\nY\r\nNone\r\nA\r\nB\r\nC\r\n",
-         "None\r\nA\r\nB\r\nC\r\n", ""},
+        // An earlier file "None A" and the live file's "None P" read the same.
+        {"a title both files hold", "None\r\nA\r\nP\r\n", "None\r\nA\r\nNone\r\nP\r\n", "", nullptr},
+        {"the run that ends newreq.snf", held, "None\r\nY\r\nNone\r\nA\r\nB\r\nC\r\n", "None\r\nA\r\nB\r\nC\r\n", ""},
+        // A and B taken before, or an earlier file's A and B: C may be one too.
+        {"titles of the held file before the run", held, "None\r\nA\r\nB\r\nY\r\nNone\r\nA\r\nB\r\nC\r\n", "", nullptr},
         {"\"None\" alone", held, "Z\r\nNone\r\n", "", nullptr},
         {"lines of neither file after the run", held, "None\r\nA\r\nB\r\nY\r\n", "", nullptr},
         // Posts of one title over and over: nothing shows which file's lines end newreq.snf.
         {"one title", "None\r\nT\r\nT\r\nT\r\nT\r\n", "None\r\nT\r\nT\r\nT\r\nT\r\nT\r\nNone\r\nT\r\n", "", nullptr},
         {"all of a part, more of the file after it", "None\r\nA\r\n", "None\r\nA\r\nB\r\nC\r\n", "None\r\nA\r\n",
          nullptr, true, true},
-        // The held file's P and Q, or the new file's: a part of the held file could hold either.
-        {"lines either file could hold, in a part", "None\r\nA\r\nP\r\nQ\r\nZ\r\n", "None\r\nA\r\nNone\r\nP\r\nQ\r\n",
-         "None\r\nA\r\n", ""},
-        // A whole held file's lines after the new file's would run to its end
-        // (Z), but an earlier file ending "None P Q", drained after the held
-        // file's first two lines were taken, reads the same: they count for neither.
-        {"lines either file could hold, in a whole held file", "None\r\nA\r\nP\r\nQ\r\nZ\r\n",
-         "None\r\nA\r\nNone\r\nP\r\nQ\r\n", "None\r\nA\r\n", "", false, false, true},
+        // The drain put the whole held file's last lines in at once: no line
+        // of the live file stands among them (P is an earlier file's).
+        {"a live file's line among a whole held file's last ones", "None\r\nB\r\nC\r\n",
+         "None\r\nNone\r\nB\r\nP\r\nC\r\n", "", nullptr, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +135,7 @@ TEST(RequestAdoption, ALiveFileIsAdoptedWhereNewreqHoldsOrEndsWithItsFirstLines)
         {"other items after them", "None\r\n\"A, B\"\r\nZ\r\n", -1},
         {"an empty newreq.snf", "", -1},
         {"its \"None\" alone", "Old\r\nNone\r\n", -1},
+        {"a title of it before them", "\"A, B\"\r\nNone\r\n\"A, B\"\r\n", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,9 +311,33 @@ TEST(RequestAdoption, AnAdoptionLosesNoPostAndTakesDistinctPostsOnce) {
 // its first line "None" or not (a file made by an empty append). newreq.snf
 // is the list of the lines taken, each known by whose line it is. A stop
 // loses reqstate.snf in the held file's round: between its renames, in its
-// drain, or in its delete with the held file there or already gone. What was
-// taken of the held and the live file is then known from the history, and
-// the adoption must count no more than that.
+// drain, or in its delete with the held file there or already gone.
+//
+// What the adoption may count is judged against what the station manager
+// can see after the stop (Seen: the files on the host, their lines,
+// newreq.snf's lines), not against the history: histories that look the
+// same get the same counts, whatever rule. Counting too few takes a post
+// twice (played twice); counting too many loses one (never played). A
+// request played twice is better than one lost, so the rule must favour
+// counting too few, with one bound: where the adopted files' posts are
+// distinct (each title asked once, in no other file, no listener's "None":
+// distinctPosts) the content proves what was taken, and those posts must
+// not be taken again. So no rule may count fewer posts of a file than the
+// fewest that a history of distinct posts looking the same had taken (the
+// need, found over every such history that may look like one of the
+// model's); a rule that counts just that loses only where a history that
+// looks like one of distinct posts is not one. The adoption may count fewer
+// (it takes some distinct posts twice) but never more: each post it loses,
+// the best rule loses too.
+//
+// That is the one loss no rule avoids: the lines that end newreq.snf are
+// another file's posts (the earlier file's, or those of the held file that
+// its delete took away), and the adopted file's next posts, not taken, are
+// the same titles in the same order, asked in no other place newreq.snf or
+// the files show. Most often the new live file, adopted alone after the
+// delete, begins with the titles the held file ended with (the same song
+// asked again just after the swap), or the held file is adopted where the
+// earlier file ended with its first posts.
 namespace history {
 
 constexpr int kNone = 0;  // the line "None"; titles are 1, 2, 3
@@ -329,7 +354,7 @@ struct Line {
 // rewrites that "None" and takes add to it: the same as an earlier file
 // beginning with one more "None".
 struct Newreq {
-    std::array<Line, 16> lines{{{Whose::Fresh, 0}}};
+    std::array<Line, 32> lines{{{Whose::Fresh, 0}}};
     int size = 1;
     bool fresh = true;  // the next take replaces the lone "None"
     // A take of a file's lines [from, to): the first after a fresh start
@@ -426,64 +451,212 @@ QString textOf(const std::vector<int>& lines) {
     return out.join(' ');
 }
 
+// What the station manager finds after the stop: the files on the host
+// (the held file alone between the renames, both in the drain and the
+// delete, the live file alone after the delete), their lines, and
+// newreq.snf's lines; nothing else of the history (not the files drained
+// before, nor what was taken).
+enum class Seen : char { Held, Both, Live };
+Seen seenAt(Stop stop) { return stop == Stop::Renames ? Seen::Held : stop == Stop::Deleted ? Seen::Live : Seen::Both; }
+
+// A file's count of first lines in posts: with its server's "None" first,
+// 0 and 1 take the same posts.
+int posts(const std::vector<int>& file, int count) {
+    return count == 0 && !file.empty() && file[0] == kNone ? 1 : count;
+}
+bool opensWithNone(const std::vector<int>& file) { return !file.empty() && file[0] == kNone; }
+
+// The adopted files' posts distinct: each a title asked once in the held
+// and the live file and in no earlier file, none a listener's "None". (The
+// earlier file stands for all the files drained before: its titles may
+// repeat among themselves, and a "None" in it may be a file's first line.)
+bool distinctPosts(const Files& f) {
+    std::array<int, 32> used{};
+    for (const int l : f.earlier)
+        if (l != kNone) used[static_cast<std::size_t>(l)] = 1;
+    for (const std::vector<int>* file : {&f.held, &f.live})
+        for (std::size_t i = 0; i < file->size(); ++i) {
+            const int l = (*file)[i];
+            if (l == kNone && i == 0) continue;
+            if (l == kNone || used[static_cast<std::size_t>(l)]++) return false;
+        }
+    return true;
+}
+
+// What the station manager finds, as one number: which files are there a
+// digit, then each line a digit (its titles numbered by first use, as the
+// adoption tells them apart only by equality), each file's lines ended by
+// a 0; 0 where it holds more than `titles` titles.
+quint64 observed(Seen seen, const Files& f, const Newreq& n, int titles) {
+    std::array<int, 32> id{};
+    int ids = 0;
+    quint64 key = static_cast<quint64>(seen) + 1;
+    bool over = false;
+    const auto add = [&](int line) {
+        if (line != kNone) {
+            int& i = id[static_cast<std::size_t>(line)];
+            if (i == 0) i = ++ids;
+            over = over || i > titles;
+            line = i;
+        }
+        key = key * 5 + static_cast<quint64>(line) + 1;
+    };
+    if (seen != Seen::Live) {
+        for (const int l : f.held) add(l);
+        key *= 5;
+    }
+    if (seen != Seen::Held) {
+        for (const int l : f.live) add(l);
+        key *= 5;
+    }
+    for (int x = 0; x < n.size; ++x) {
+        const Line& l = n.lines[static_cast<std::size_t>(x)];
+        add(l.whose == Whose::Fresh ? kNone : f.of(l.whose)[static_cast<std::size_t>(l.at)]);
+    }
+    return over ? 0 : key;
+}
+
+std::vector<int> localOf(const Files& f, const Newreq& n) {
+    std::vector<int> out;
+    for (int x = 0; x < n.size; ++x) {
+        const Line& l = n.lines[static_cast<std::size_t>(x)];
+        out.push_back(l.whose == Whose::Fresh ? kNone : f.of(l.whose)[static_cast<std::size_t>(l.at)]);
+    }
+    return out;
+}
+
+// The earlier lines drained after a line of the held file are the tail of
+// one file (the one held while the held file was live): no "None" among
+// them but their first.
+bool oneFileAfterHeld(const Files& f, const Newreq& n) {
+    bool held = false;
+    int first = -1;
+    for (int x = 0; x < n.size; ++x) {
+        const Line& l = n.lines[static_cast<std::size_t>(x)];
+        if (l.whose == Whose::Held) held = true;
+        if (l.whose != Whose::Earlier || !held) continue;
+        if (first >= 0 && f.earlier[static_cast<std::size_t>(l.at)] == kNone) return false;
+        if (first < 0) first = l.at;
+    }
+    return true;
+}
+
+// What no rule may count fewer posts of, per observation: the fewest posts
+// of each file (one beginning with its server's "None") that a history of
+// distinct posts with that observation had taken; -1 no such history. Where
+// two such histories took different counts, none may be lost: the fewest.
+using Need = std::unordered_map<quint64, std::pair<int, int>>;
+
+// Every history of distinct posts that may look like one of maxLines lines:
+// newreq.snf of maxLines + 1 lines or fewer (the earlier files' lines up to
+// that many, the held file's up to one more: a reset round's may have lost
+// its first lines with the main program's fresh start).
+Need distinctNeeds(int maxLines, int titles) {
+    Need need;
+    Files f;
+    // A file of fresh titles, but its first line where it is "None".
+    const auto fresh = [](int lines, bool none, int& next) {
+        std::vector<int> out;
+        for (int i = 0; i < lines; ++i) out.push_back(i == 0 && none ? kNone : next++);
+        return out;
+    };
+    const auto withEarlier = [&](int used) {
+        const int e = static_cast<int>(f.earlier.size());
+        // The held file's and the live file's posts are titles of their own:
+        // no more of them than the observation may hold (the held file one
+        // more: a reset round's first lines went with newreq.snf).
+        for (int m = 0; m <= titles + 2 - used; ++m)
+            for (int q = 0; q <= titles + 1 - used && e + m + q <= 2 * maxLines + 2; ++q)
+                for (int hn = 0; hn < (m > 0 ? 2 : 1); ++hn)
+                    for (int ln = 0; ln < (q > 0 ? 2 : 1); ++ln) {
+                        int next = used + 1;
+                        f.held = fresh(m, hn == 1, next);
+                        f.live = fresh(q, ln == 1, next);
+                        everyTiming(f, [&](Stop stop, const Newreq& n, int heldTaken, int liveTaken) {
+                            if (n.size > maxLines + 1 || !oneFileAfterHeld(f, n)) return;
+                            const Seen seen = seenAt(stop);
+                            const quint64 key = observed(seen, f, n, titles);
+                            if (key == 0) return;
+                            auto [it, added] = need.try_emplace(key, -1, -1);
+                            const auto fewest = [](int& at, int count) { at = at < 0 ? count : std::min(at, count); };
+                            if (seen != Seen::Live && opensWithNone(f.held))
+                                fewest(it->second.first, posts(f.held, heldTaken));
+                            if (seen != Seen::Held && opensWithNone(f.live))
+                                fewest(it->second.second, posts(f.live, liveTaken));
+                        });
+                    }
+    };
+    // The earlier files' lines: "None" and titles, numbered by first use.
+    const auto earlier = [&](const auto& self, int used) -> void {
+        withEarlier(used);
+        if (static_cast<int>(f.earlier.size()) == maxLines + 1) return;
+        for (int t = 0; t <= std::min(used + 1, titles); ++t) {
+            f.earlier.push_back(t);
+            self(self, std::max(used, t));
+            f.earlier.pop_back();
+        }
+    };
+    f.earlier.clear();
+    earlier(earlier, 0);
+    return need;
+}
+
 struct Outcome {
-    long long histories = 0, lost = 0;
-    QStringList unexplained;  // losses without a false anchor (the first few)
+    long long histories = 0;
+    long long lost = 0;        // histories in which the adoption loses a post
+    long long lostAtBest = 0;  // in which the best rule loses one
+    long long twice = 0;       // histories of distinct posts in which it takes one twice and the best rule does not
+    QStringList avoidable;     // its losses that the best rule does without (the first few)
 };
 
 // Every history whose three files hold maxLines lines or fewer, of `titles`
 // titles and "None".
 Outcome everyHistory(int maxLines, int titles) {
     Outcome out;
+    const Need need = distinctNeeds(maxLines, titles);
     std::vector<int> seq;
+    Files f;
     // The files as each stop adopts them: both, the held file alone, the live file alone.
     station::ReqLines lines, heldAlone, liveAlone;
     lines.none = heldAlone.none = liveAlone.none = kNone;
-    std::unordered_map<quint64, std::pair<int, int>> counted;  // per content: by the stop and newreq.snf's lines
-    const auto content = [&](const Files& f) {
+    std::unordered_map<quint64, std::pair<int, int>> counted;  // per observation, of this content
+    const auto content = [&] {
         counted.clear();
-        lines.held = f.held;
-        lines.live = f.live;
-        heldAlone.held = f.held;
-        liveAlone.live = f.live;
+        lines.held = heldAlone.held = f.held;
+        lines.live = liveAlone.live = f.live;
+        const bool distinct = distinctPosts(f);
         const int m = static_cast<int>(f.held.size()), q = static_cast<int>(f.live.size());
         everyTiming(f, [&](Stop stop, const Newreq& n, int heldTaken, int liveTaken) {
             ++out.histories;
-            // All of a file taken: it can lose nothing.
-            const bool heldAdopted = stop != Stop::Deleted, liveAdopted = stop != Stop::Renames;
-            if ((!heldAdopted || heldTaken == m) && (!liveAdopted || liveTaken == q)) return;
-            const auto lineOf = [&](int x) {
-                const Line& l = n.lines[static_cast<std::size_t>(x)];
-                return l.whose == Whose::Fresh ? kNone : f.of(l.whose)[static_cast<std::size_t>(l.at)];
-            };
-            quint64 key = static_cast<quint64>(stop);
-            for (int x = 0; x < n.size; ++x) key = key * 4 + static_cast<quint64>(lineOf(x));
-            key = key * 32 + static_cast<quint64>(n.size);
+            const Seen seen = seenAt(stop);
+            const bool heldAdopted = seen != Seen::Live, liveAdopted = seen != Seen::Held;
+            // All of a file taken: no rule loses any of it.
+            if (!distinct && (!heldAdopted || heldTaken == m) && (!liveAdopted || liveTaken == q)) return;
+            const quint64 key = observed(seen, f, n, titles);
             auto it = counted.find(key);
-            if (it == counted.end() || it->second.first > heldTaken || it->second.second > liveTaken) {
-                lines.local.clear();
-                for (int x = 0; x < n.size; ++x) lines.local.push_back(lineOf(x));
-            }
             if (it == counted.end()) {
-                // A count is a run of the file's first lines in newreq.snf, in
-                // their order: a history that took at least as many can lose none.
-                const auto most = [&](const std::vector<int>& file) {
-                    std::size_t k = 0;
-                    for (const int l : lines.local)
-                        if (k < file.size() && file[k] == l) ++k;
-                    return static_cast<int>(k);
-                };
-                if ((!heldAdopted || heldTaken >= most(f.held)) && (!liveAdopted || liveTaken >= most(f.live))) return;
-            }
-            if (it == counted.end()) {
+                const std::vector<int> local = localOf(f, n);
+                if (!distinct) {
+                    // A count is a run of the file's first lines in newreq.snf, in
+                    // their order: a history that took at least as many can lose none.
+                    const auto most = [&](const std::vector<int>& file) {
+                        std::size_t k = 0;
+                        for (const int l : local)
+                            if (k < file.size() && file[k] == l) ++k;
+                        return static_cast<int>(k);
+                    };
+                    if ((!heldAdopted || heldTaken >= most(f.held)) && (!liveAdopted || liveTaken >= most(f.live)))
+                        return;
+                }
                 int h = 0, l = 0;
-                if (stop == Stop::Deleted) {
-                    liveAlone.local = lines.local;
+                if (seen == Seen::Live) {
+                    liveAlone.local = local;
                     l = std::max(station::AdoptedLineCount(liveAlone), 0);
-                } else if (stop == Stop::Renames) {
-                    heldAlone.local = lines.local;
+                } else if (seen == Seen::Held) {
+                    heldAlone.local = local;
                     h = station::AdoptHeldFirstLines(heldAlone, {.more = false, .whole = true}).held;
                 } else {
+                    lines.local = local;
                     const station::ReqLineCounts c = station::AdoptHeldFirstLines(lines,
                                                                                   {.more = false, .whole = true});
                     h = c.held;
@@ -493,39 +666,41 @@ Outcome everyHistory(int maxLines, int titles) {
                 it = counted.emplace(key, std::make_pair(h, l)).first;
             }
             const auto [h, l] = it->second;
-            if (!((stop != Stop::Deleted && h > heldTaken) || l > liveTaken)) return;
-            ++out.lost;
-            // A false anchor: a title standing once in newreq.snf and once in
-            // the adopted files, the two being different posts.
-            bool falseAnchor = false;
-            for (int x = 0; x < n.size && !falseAnchor; ++x) {
-                const int t = lines.local[static_cast<std::size_t>(x)];
-                if (t == kNone || std::count(lines.local.begin(), lines.local.end(), t) != 1) continue;
-                const auto inHeld = heldAdopted ? std::count(f.held.begin(), f.held.end(), t) : 0;
-                const auto inLive = liveAdopted ? std::count(f.live.begin(), f.live.end(), t) : 0;
-                if (inHeld + inLive == 1)
-                    falseAnchor = n.lines[static_cast<std::size_t>(x)].whose != (inHeld ? Whose::Held : Whose::Live);
-            }
-            if (!falseAnchor && out.unexplained.size() < 5)
-                out.unexplained << QStringLiteral(
-                                       "earlier %1 | held %2 | live %3 | newreq.snf %4 | stop %5, taken %6 + "
-                                       "%7, counted %8 + %9")
-                                       .arg(textOf(f.earlier), textOf(f.held), textOf(f.live), textOf(lines.local))
-                                       .arg(static_cast<int>(stop))
-                                       .arg(heldTaken)
-                                       .arg(liveTaken)
-                                       .arg(h)
-                                       .arg(l);
+            const auto needed = need.find(key);
+            const int needHeld = needed == need.end() ? -1 : needed->second.first;
+            const int needLive = needed == need.end() ? -1 : needed->second.second;
+            const int heldPosts = posts(f.held, heldTaken), livePosts = posts(f.live, liveTaken);
+            const bool heldLost = heldAdopted && posts(f.held, h) > heldPosts;
+            const bool liveLost = liveAdopted && posts(f.live, l) > livePosts;
+            if (heldLost || liveLost) ++out.lost;
+            if ((heldAdopted && needHeld > heldPosts) || (liveAdopted && needLive > livePosts)) ++out.lostAtBest;
+            if (distinct && oneFileAfterHeld(f, n) &&
+                ((heldAdopted && posts(f.held, h) < needHeld) || (liveAdopted && posts(f.live, l) < needLive)))
+                ++out.twice;
+            if (((heldLost && posts(f.held, h) > needHeld) || (liveLost && posts(f.live, l) > needLive)) &&
+                out.avoidable.size() < 5)
+                out.avoidable << QStringLiteral(
+                                     "earlier %1 | held %2 | live %3 | newreq.snf %4 | stop %5, taken %6 + %7, "
+                                     "counted %8 + %9, needed %10 + %11")
+                                     .arg(textOf(f.earlier), textOf(f.held), textOf(f.live), textOf(localOf(f, n)))
+                                     .arg(static_cast<int>(stop))
+                                     .arg(heldTaken)
+                                     .arg(liveTaken)
+                                     .arg(h)
+                                     .arg(l)
+                                     .arg(needHeld)
+                                     .arg(needLive);
         });
     };
     // The lines in every order, titles numbered by first use (the adoption
     // does not tell titles apart but by equality), cut into the three files.
-    const auto orders = [&](auto& self, int used) -> void {
+    const auto orders = [&](const auto& self, int used) -> void {
         const int n = static_cast<int>(seq.size());
         for (int a = 0; a <= n; ++a)
-            for (int b = a; b <= n; ++b)
-                content(
-                    {{seq.begin(), seq.begin() + a}, {seq.begin() + a, seq.begin() + b}, {seq.begin() + b, seq.end()}});
+            for (int b = a; b <= n; ++b) {
+                f = {{seq.begin(), seq.begin() + a}, {seq.begin() + a, seq.begin() + b}, {seq.begin() + b, seq.end()}};
+                content();
+            }
         if (n == maxLines) return;
         for (int t = 0; t <= std::min(used + 1, titles); ++t) {
             seq.push_back(t);
@@ -541,30 +716,27 @@ Outcome everyHistory(int maxLines, int titles) {
 
 // Every history of a few lines ("None" and two titles, and "None" and three
 // titles) spread over an earlier file, the held file and the new live file,
-// with a stop at every point of the held file's round: the adoption counts
-// no line that was not taken, but where content cannot tell the history from
-// one of distinct posts: where a false anchor fools it, a title standing
-// once in newreq.snf and once in the adopted files that is two posts there
-// (newreq.snf's an earlier file's, or the deleted held file's where the live
-// file is adopted alone; the files' not taken). Such is an earlier file made
-// of the adopted file's first posts, asked again, none of them taken, or
-// ending with the posts that follow the adopted file's first lines taken
-// before its drain. (Six lines of two titles: 1.26 million histories, about
-// ten seconds under the sanitizers; a line more costs about eight times as much.)
-TEST(RequestAdoption, EveryHistoryOfSixLinesOfTwoTitlesLosesNoneButWhereContentCannotTellIt) {
-    const history::Outcome o = history::everyHistory(6, 2);
-    EXPECT_GT(o.histories, 1'000'000);
-    EXPECT_TRUE(o.unexplained.isEmpty()) << o.unexplained.join('\n').toStdString();
-    RecordProperty("histories", std::to_string(o.histories));
-    RecordProperty("lost", std::to_string(o.lost));
+// with a stop at every point of the held file's round: each post the
+// adoption loses, no rule that takes distinct posts once could keep (see
+// above). The counts go to the test's record: the histories, those in
+// which the adoption loses a post, those in which the best such rule does,
+// and those of distinct posts it takes a post of twice.
+void expectNoAvoidableLoss(int maxLines, int titles, long long atLeast) {
+    const history::Outcome o = history::everyHistory(maxLines, titles);
+    EXPECT_GT(o.histories, atLeast);
+    EXPECT_TRUE(o.avoidable.isEmpty()) << o.avoidable.join('\n').toStdString();
+    ::testing::Test::RecordProperty("histories", std::to_string(o.histories));
+    ::testing::Test::RecordProperty("lost", std::to_string(o.lost));
+    ::testing::Test::RecordProperty("lostAtBest", std::to_string(o.lostAtBest));
+    ::testing::Test::RecordProperty("twice", std::to_string(o.twice));
 }
 
-TEST(RequestAdoption, EveryHistoryOfFiveLinesOfThreeTitlesLosesNoneButWhereContentCannotTellIt) {
-    const history::Outcome o = history::everyHistory(5, 3);
-    EXPECT_GT(o.histories, 300'000);
-    EXPECT_TRUE(o.unexplained.isEmpty()) << o.unexplained.join('\n').toStdString();
-    RecordProperty("histories", std::to_string(o.histories));
-    RecordProperty("lost", std::to_string(o.lost));
+TEST(RequestAdoption, EveryHistoryOfSevenLinesOfTwoTitlesLosesOnlyWhatNoRuleKeeps) {
+    expectNoAvoidableLoss(7, 2, 7'000'000);
+}
+
+TEST(RequestAdoption, EveryHistoryOfSixLinesOfThreeTitlesLosesOnlyWhatNoRuleKeeps) {
+    expectNoAvoidableLoss(6, 3, 2'000'000);
 }
 
 }  // namespace
