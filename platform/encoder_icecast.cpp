@@ -139,13 +139,26 @@ std::optional<uid_t> processUid(const QString& pid) {
     return std::nullopt;
 }
 
-// Gone, or ended and waiting for its parent to collect it.
-bool processGone(pid_t pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+// Whether the thread whose stat file is `path` has ended (gone, or a zombie).
+bool threadEnded(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return true;
     const QByteArray stat = f.readAll();
     const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
+    const QByteArray state = close < 0 ? QByteArray() : stat.mid(close + 2, 1);
+    return state.isEmpty() || state == "Z" || state == "X";
+}
+
+// Gone, or ended and waiting for its parent to collect it: every thread of
+// it, since its first thread reads as ended while the others still hold
+// its files (and the server's port) as they end.
+bool processGone(pid_t pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty()) return threadEnded(QStringLiteral("/proc/%1/stat").arg(pid));
+    for (const QString& thread : threads)
+        if (!threadEnded(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"))) return false;
+    return true;
 }
 
 bool waitGone(pid_t pid, int limitMs) {
@@ -185,7 +198,7 @@ void endLeftoverServers(const QString& program) {
         if (processUid(pid) != uid || !ownerGone(pid, folder)) continue;
         // Killed, as our own servers are: it keeps nothing worth a clean end.
         ::kill(id, SIGKILL);
-        waitGone(id, 1000);
+        waitGone(id, kEndingLimitMs);
         QDir(folder).removeRecursively();
         Notice("Encoder", QStringLiteral("a stream server left running by an earlier run (process ") + pid +
                               QStringLiteral(") was ended"));

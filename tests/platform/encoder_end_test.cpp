@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 #include "platform/child_process.h"
 #include "platform/encoder.h"
@@ -82,6 +83,15 @@ bool listening(int port) {
         if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;
     }
     return false;
+}
+
+// The real user id a process runs as; nullopt when it is gone.
+std::optional<uid_t> realUid(long long pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("Uid:")) return static_cast<uid_t>(line.mid(4).simplified().split(' ').value(0).toUInt());
+    return std::nullopt;
 }
 
 class EncoderEndTest : public ::testing::Test {
@@ -183,11 +193,17 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
     ASSERT_TRUE(left.isValid());
     left.setAutoRemove(false);
     config.replace(QFile::encodeName(folder), QFile::encodeName(left.path()));
+    // The user it ends up running as, as our servers do.
+    uid_t serverUid = geteuid();
     if (geteuid() == 0) {
         QByteArray user = "nobody", group = "nogroup";
+        serverUid = 65534;
         if (const passwd* pw = getpwnam("icecast2")) {
             user = "icecast2";
+            serverUid = pw->pw_uid;
             if (const struct group* gr = getgrgid(pw->pw_gid)) group = gr->gr_name;
+        } else if (const passwd* nobody = getpwnam("nobody")) {
+            serverUid = nobody->pw_uid;
         }
         config.replace("<chroot>0</chroot>", "<chroot>0</chroot><changeowner><user>" + user + "</user><group>" + group +
                                                  "</group></changeowner>");
@@ -215,10 +231,16 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
     qint64 pid = 0;
     ASSERT_TRUE(earlier.startDetached(&pid));
     // Seen listening in the system's socket table, not by connecting: a
-    // connection that comes while icecast2 sets itself up may crash it. A
-    // start in a test beside this one may end it first, as it ends every
-    // server an ended run left, and remove its folder.
-    ASSERT_TRUE(waitReal([&] { return listening(port) || (gone(pid) && !QFileInfo::exists(left.path())); }, 10000));
+    // connection that comes while icecast2 sets itself up may crash it. It
+    // takes its port before it changes to its own user, and is what an
+    // earlier run leaves only once it has (a server of ours never runs as
+    // root). A start in a test beside this one may end it first, as it
+    // ends every server an ended run left, and remove its folder.
+    ASSERT_TRUE(waitReal(
+        [&] {
+            return (listening(port) && realUid(pid) == serverUid) || (gone(pid) && !QFileInfo::exists(left.path()));
+        },
+        10000));
 
     expectPortTaken(port);
     EXPECT_TRUE(waitReal([&] { return gone(pid); }, 5000));
