@@ -162,7 +162,11 @@ bool Ply7_Start() {
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });
     st.Ply7_Played = 1;
-    Compose_HandOver();
+    // Player 6 that has already ended (the late hand-over after a lead of 0)
+    // has reported its completion through a fader pass, the tick's or the
+    // seventh player's timer's, and its line may have gone to the daily log
+    // already: it is not composed again.
+    if (t.Sl_Done[6] != 1) Compose_HandOver();
     frmViewer& viewer = frmViewer::instance();
     Skip("Player 7: captions", [&] { viewer.P_view(); });
     st.Ply_Now = 6;

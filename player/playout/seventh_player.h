@@ -78,7 +78,8 @@ bool Ply7_TickMayRun();
 // played yet (not emptied by the end of a turn), its item open and no break
 // running:
 // cues player 7 to slot 14, switches APlayer7 on, starts player 7, composes
-// player 6's "Complete at:" log line (Log_Mode 0), sets the captions, marks
+// player 6's "Complete at:" log line (Log_Mode 0; not when player 6 has
+// already ended, its completion being the fader's), sets the captions, marks
 // slot 14 not done, switches the playout tick off and returns true: the tick
 // must end at once and leave itself off. Otherwise returns false and changes
 // nothing but player 7's cue values (when it is stopped).

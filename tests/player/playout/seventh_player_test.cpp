@@ -201,6 +201,7 @@ TEST_F(SeventhPlayerTest, StartCuesPlayerSevenAndLeavesTheTickOff) {
     state().Log_Mode = 0;
     openSlot(14, 1);
     t.Sl_Title[6] = "Six - Band";
+    t.Sl_Done[6] = 0;  // at its mix point, playing on
     t.Sl_Title[7] = "Next One - Band";
     t.Sl_Start[14] = 4;
     t.Sl_End[14] = 150;

@@ -809,6 +809,9 @@ TEST_F(TickScenarioTest, ShortSongsWithTheSeventhPlayerPlayOnSetAfterSetEachSeve
         {"a long first set, then 20 s, S7", longThenShort, true},
         {"a long first set, then 20 s, M7", longThenShort, false},
         {"the demonstration library", demo, true, 2, 2},
+        // Long and short songs, the long ones sometimes on player 6, whose
+        // lead of 0 ends it before the hand-over.
+        {"20 s to 240 s, S7", {20, 180, 45, 70, 30, 240, 50}, true},
     };
     constexpr long long kRunMs = 30 * 60'000;
     constexpr long long kSetChangeMs = 1'000 + 14 * kTickMs;
