@@ -786,8 +786,8 @@ TEST_F(TickScenarioTest, AfterTheProgramStoodStillTheSongOnAirGoesOnAloneAndTheN
 // the next set to be filled while it plays, so the next set (and with it the
 // next seventh item) is chosen only at the set change. The chain goes on set
 // after set with no silence longer than a set change's; every seventh item
-// plays whole, none twice in a row, and from the third set on one follows
-// every player 6; every item that ended has its one line in the daily log.
+// plays whole and none twice in a row (where the next one is not chosen yet,
+// none plays); every item that ended has its one line in the daily log.
 // The demonstration install's library (S7, its songs' Mix In and Mix Out of
 // 2 s) is one of the cases.
 TEST_F(TickScenarioTest, ShortSongsWithTheSeventhPlayerPlayOnSetAfterSetEachSeventhItemWholeAndLogged) {
@@ -796,6 +796,11 @@ TEST_F(TickScenarioTest, ShortSongsWithTheSeventhPlayerPlayOnSetAfterSetEachSeve
         std::vector<double> lengths;  // of the songs in library order, repeated
         bool s7;
         double mixIn = 0, mixOut = 0;
+        // From the third set on every player 6 is followed by a seventh item.
+        // Not so after a set of longer songs: the seventh item its fill chose
+        // has played, and a set of short songs gets the next one only at its
+        // set change.
+        bool everySet = true;
     };
     std::vector<double> longThenShort(60, 20);
     std::fill_n(longThenShort.begin(), 6, 180);  // the first set only
@@ -806,8 +811,8 @@ TEST_F(TickScenarioTest, ShortSongsWithTheSeventhPlayerPlayOnSetAfterSetEachSeve
         {"20 s, M7", {20}, false},
         {"45 s, S7", {45}, true},
         {"45 s, M7", {45}, false},
-        {"a long first set, then 20 s, S7", longThenShort, true},
-        {"a long first set, then 20 s, M7", longThenShort, false},
+        {"a long first set, then 20 s, S7", longThenShort, true, 0, 0, false},
+        {"a long first set, then 20 s, M7", longThenShort, false, 0, 0, false},
         {"the demonstration library", demo, true, 2, 2},
         // Long and short songs, the long ones sometimes on player 6, whose
         // lead of 0 ends it before the hand-over.
@@ -856,7 +861,7 @@ TEST_F(TickScenarioTest, ShortSongsWithTheSeventhPlayerPlayOnSetAfterSetEachSeve
             const Play& p = plays[i];
             SCOPED_TRACE(::testing::Message()
                          << "play " << i << ": player " << p.player << ", " << p.title.toStdString());
-            if (p.player == 6 && p.set >= 3 && i + 1 < plays.size()) {
+            if (c.everySet && p.player == 6 && p.set >= 3 && i + 1 < plays.size()) {
                 EXPECT_EQ(plays[i + 1].player, 7);
             }
             if (p.player != 7) continue;
