@@ -44,6 +44,25 @@ void SlotTable::copyItem(int from, int to) {
     Sl_Len[to] = Sl_Len[from];
 }
 
+void SlotTable::copySlotFrom(const SlotTable& other, int slot) {
+    if (slot < 1 || slot > kSlots) return;
+    Sl_File[slot] = other.Sl_File[slot];
+    Sl_Title[slot] = other.Sl_Title[slot];
+    Sl_Done[slot] = other.Sl_Done[slot];
+    Sl_State[slot] = other.Sl_State[slot];
+    Sl_RecId[slot] = other.Sl_RecId[slot];
+    Sl_Special[slot] = other.Sl_Special[slot];
+    Sl_Vol[slot] = other.Sl_Vol[slot];
+    Sl_Start[slot] = other.Sl_Start[slot];
+    Sl_End[slot] = other.Sl_End[slot];
+    Sl_MixIn[slot] = other.Sl_MixIn[slot];
+    Sl_MixOut[slot] = other.Sl_MixOut[slot];
+    Sl_FadeIn[slot] = other.Sl_FadeIn[slot];
+    Sl_FadeOut[slot] = other.Sl_FadeOut[slot];
+    Sl_Skipped[slot] = other.Sl_Skipped[slot];
+    Sl_Len[slot] = other.Sl_Len[slot];
+}
+
 void SlotTable::clearAll() {
     for (int slot = 1; slot <= kSlots; ++slot) clear(slot);
 }
@@ -51,6 +70,7 @@ void SlotTable::clearAll() {
 // The members not set here take their start values from the declarations.
 Snv1State::Snv1State() {
     Sl_Table.clearAll();
+    Ply7_Next.clearAll();
 
     const double now = Now();
     const double today = Date();

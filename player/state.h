@@ -45,6 +45,9 @@ struct SlotTable {
     // volume, play range, mix points, fade flags and length. The slot's role
     // (Sl_Special) and its state (Sl_Done, Sl_State) are the caller's.
     void copyItem(int from, int to);
+    // Copies everything of slot `slot` of `other` into the same slot here:
+    // the item, its role and its state.
+    void copySlotFrom(const SlotTable& other, int slot);
     void clearAll();
 };
 
@@ -114,6 +117,11 @@ struct Snv1State {
     // the first stop after a play empties slot 14, which later may hold the
     // next seventh item opened by the fill.
     int Ply7_Played = 0;
+    // The next seventh item when a fill chose it while player 7 still had its
+    // turn (slot 14 of this table; its Sl_State[14] kSlEmpty when none waits):
+    // it takes slot 14, and is opened, once that turn has ended (Ply7_KickOut),
+    // so the item on player 7 keeps its slot, its title and its completion.
+    SlotTable Ply7_Next;
     // 1 while the item on air is too short for a background fill of the next
     // set; the request page writes its status files only while no fill is due.
     int Short_Sel = 0;

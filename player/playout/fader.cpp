@@ -132,6 +132,8 @@ void shapeVolume(int n, MediaPlayer& p, double position) {
 
 }  // namespace
 
+void Report_Completion(int n) { reportCompletion(n, Ply_Objs(n), frmViewer::instance().Label1(StatusLabelOf(n))); }
+
 void Amovie_fader() {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;

@@ -64,6 +64,10 @@ bool Compose_Complete(int n);
 // does not compose it again when player 6 stops. Returns whether it did.
 bool Compose_HandOver();
 
+// The completion report of one fader pass for player n (1..7) alone: a
+// player that has stopped with its slot done reports it once, in its status
+// line and, when no line waits, in the daily log.
+void Report_Completion(int n);
 // One fader pass over players 1 to 7: status lines, progress bars, the
 // completion line for the daily log (Log_Line, Log_Mode 0 -> 1), the intro
 // rise and the fade-out. Reads and writes the playout window's Label1 and

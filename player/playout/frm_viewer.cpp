@@ -17,6 +17,7 @@
 #include "player/playout/cue_rules.h"
 #include "player/playout/frm_on_air.h"
 #include "player/playout/measured_length.h"
+#include "player/playout/mp_fm.h"
 #include "player/playout/player_set.h"
 #include "player/playout/playout_tick.h"
 #include "player/playout/status_line.h"
@@ -206,8 +207,12 @@ void frmViewer::Load_It() {
             Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
         }
-        if (t.Sl_Done[14] == 0 && st.Ply7_On == 1) {
-            // The seventh item is still due or playing: its window switches the tick on again.
+        // The seventh item is still due or playing: its window's timer switches
+        // the tick on again. That timer runs only once a seventh item has been
+        // started; before that (the first set's items were too short for a fill,
+        // so slot 14 got its item only at this set change) nothing else would
+        // switch the tick on, and the set would stop after player 1.
+        if (t.Sl_Done[14] == 0 && st.Ply7_On == 1 && MpFm7::instance().APlayer7.Enabled()) {
             TimerViewer.setEnabled(false);
             Screen::SetBusy(false);
             return;

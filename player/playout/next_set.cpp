@@ -69,6 +69,33 @@ void moveParkedSong(int slot) {
     t.Sl_State[13] = kSlEmpty;
 }
 
+// Slot 14 gets the next seventh item, opened at once in player 7. A fill at
+// the set change may come while player 7 still has its turn (the set's items
+// were too short for a fill in the background, and in "S7" the tick runs
+// again before the seventh item ends): opening the next item then would cut
+// that one off, and taking its slot would lose its completion. The next item
+// then waits aside until the turn has ended (Ply7_KickOut).
+void fillSeventhSlot() {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    const bool turnGoesOn = st.Ply7_Played == 1 ||
+                            Met("Load_Up: player 7 playing", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+    if (turnGoesOn) {
+        SlotTable onPlayer7;
+        onPlayer7.copySlotFrom(t, 14);
+        engineFill(14);
+        st.Ply7_Next.copySlotFrom(t, 14);
+        t.copySlotFrom(onPlayer7, 14);
+        return;
+    }
+    engineFill(14);
+    // An empty slot 14 (nothing found) is not handed to the loader: it
+    // would take it for missing files, ask again and again and in the
+    // end stop every player.
+    if (t.Sl_State[14] != kSlEmpty && !t.Sl_File[14].isEmpty()) Skip("Load_Up: open slot 14", [] { Load_Wavs(); });
+    frmViewer::instance().Label1(13).setCaption(t.Sl_Title[14]);
+}
+
 // Fills the empty slot `slot` of the pass, with the seventh player's and
 // the CD's slots on the way.
 void fillEmptySlot(int slot) {
@@ -79,14 +106,7 @@ void fillEmptySlot(int slot) {
         moveParkedSong(slot);
         return;
     }
-    if (slot == 7 && st.Ply7_On == 1) {
-        engineFill(14);
-        // An empty slot 14 (nothing found) is not handed to the loader: it
-        // would take it for missing files, ask again and again and in the
-        // end stop every player.
-        if (t.Sl_State[14] != kSlEmpty && !t.Sl_File[14].isEmpty()) Skip("Load_Up: open slot 14", [] { Load_Wavs(); });
-        viewer.Label1(13).setCaption(t.Sl_Title[14]);
-    }
+    if (slot == 7 && st.Ply7_On == 1) fillSeventhSlot();
     engineFill(slot);
     if (t.Sl_State[15] == kSlEmpty && slot == 8 && st.CD_Mix == kCdMixReady) {
         engineFill(15);

@@ -5,6 +5,7 @@
 #include "platform/media.h"
 #include "platform/text.h"
 #include "player/playout/fader.h"
+#include "player/playout/item_loader.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/mp_fm.h"
 #include "player/playout/player_set.h"
@@ -28,6 +29,27 @@ bool operatorPaused() {
     const Snv1State& st = state();
     if (st.Ply_Held < 1 || st.Ply_Held > 6) return false;
     return Met("Player 7: paused on air", [&] { return Ply_Objs(st.Ply_Held).PlayState() == media::kPaused; });
+}
+
+// The next seventh item, chosen by a fill while this turn went on, takes
+// slot 14 once the item that played there has reported its completion, and
+// is opened in player 7.
+void takeNextItem() {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    // A line still waiting would keep the completion out of the daily log.
+    if (st.Log_Mode == kLogWaiting) Skip("Player 7: log line", [] { Log_One(); });
+    Skip("Player 7: completion", [] { Report_Completion(7); });
+    t.copySlotFrom(st.Ply7_Next, 14);
+    st.Ply7_Next.clear(14);
+    Skip("Player 7: next title", [&] { frmViewer::instance().Label1(13).setCaption(t.Sl_Title[14]); });
+    if (t.Sl_File[14].isEmpty()) return;
+    // The loader opens the item of slot Ply_Ld; the load cycle may be using
+    // that cursor now.
+    const int cursor = st.Ply_Ld;
+    st.Ply_Ld = 14;
+    Skip("Player 7: open the next item", [] { Load_Wavs(); });
+    st.Ply_Ld = cursor;
 }
 
 void switchTickOnIfOff() {
@@ -84,6 +106,7 @@ void Ply7_KickOut() {
         st.Sl_Table.Sl_Done[14] = 1;
         st.Sl_Table.Sl_State[14] = kSlEmpty;
         st.Ply7_Played = 0;
+        if (st.Ply7_Next.Sl_State[14] != kSlEmpty) takeNextItem();
     }
     switchTickOnIfOff();
 }
@@ -117,6 +140,11 @@ bool Ply7_Start() {
     if (st.Ply7_On != 1) return false;
     MediaPlayer& p = Ply_Objs(7);
     if (p.PlayState() == media::kPlaying) return false;
+    // Slot 14 emptied at the end of its item's turn: player 7 still holds
+    // that item, already played, and no fill has chosen the next one yet (the
+    // set's items were too short for a fill in the background). The set
+    // change follows player 6, as when no seventh item opened.
+    if (t.Sl_State[14] == kSlEmpty) return false;
 
     if (p.PlayState() == media::kStopped) {
         Skip("Player 7: start point", [&] {
@@ -134,7 +162,11 @@ bool Ply7_Start() {
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });
     st.Ply7_Played = 1;
-    Compose_HandOver();
+    // Player 6 that has already ended (the late hand-over after a lead of 0)
+    // has reported its completion through a fader pass, the tick's or the
+    // seventh player's timer's, and its line may have gone to the daily log
+    // already: it is not composed again.
+    if (t.Sl_Done[6] != 1) Compose_HandOver();
     frmViewer& viewer = frmViewer::instance();
     Skip("Player 7: captions", [&] { viewer.P_view(); });
     st.Ply_Now = 6;

@@ -60,9 +60,11 @@ void APlayer7_Timer();
 
 // Ends the seventh item's turn: hides MpFm7, marks slot 14 done and empty
 // (only the first time after player 7 played, so the next seventh item the fill
-// opens there stays) and switches the playout tick on when it is off and may
-// run. Called by the timer above and by MpFm7's state event when player 7
-// stops.
+// opens there stays; a next item the fill chose while the turn went on,
+// Ply7_Next, then takes the slot once the item that played has reported its
+// completion, and is opened) and switches the playout tick on when it is off
+// and may run. Called by the timer above and by MpFm7's state event when
+// player 7 stops.
 void Ply7_KickOut();
 
 // Whether the seventh player may switch the playout tick on now: the
@@ -72,9 +74,12 @@ bool Ply7_TickMayRun();
 
 // The playout tick's hand-over after player 6, called at player 6's mix
 // point (Ply_Now 6) in place of everything else the tick would do there.
-// With Ply7_On 1, player 7 not playing, its item open and no break running:
+// With Ply7_On 1, player 7 not playing, slot 14 holding an item that has not
+// played yet (not emptied by the end of a turn), its item open and no break
+// running:
 // cues player 7 to slot 14, switches APlayer7 on, starts player 7, composes
-// player 6's "Complete at:" log line (Log_Mode 0), sets the captions, marks
+// player 6's "Complete at:" log line (Log_Mode 0; not when player 6 has
+// already ended, its completion being the fader's), sets the captions, marks
 // slot 14 not done, switches the playout tick off and returns true: the tick
 // must end at once and leave itself off. Otherwise returns false and changes
 // nothing but player 7's cue values (when it is stopped).

@@ -101,6 +101,33 @@ TEST_F(MpvMediaTest, SelectionEndMovedEarlierDuringPlayStopsThere) {
     EXPECT_LE(furthest, 0.85);
 }
 
+// The seventh player's item plays to the end of the item itself (its range
+// ends at Duration) and, once it has reported stopped, the next item is
+// opened over it.
+TEST_F(MpvMediaTest, AnItemPlayedToItsOwnEndStopsAtItsStartAndTheNextOpensOverIt) {
+    openReady();
+    player->setSelectionEnd(player->Duration());
+    events.clear();
+    QElapsedTimer played;
+    played.start();
+    player->play();
+    ASSERT_TRUE(waitReal([&] { return sawEvent(media::kPlaying, media::kStopped); }, 15000));
+    EXPECT_GE(played.elapsed(), 2500) << "played to its end, not cut";
+    EXPECT_EQ(player->PlayState(), media::kStopped);
+    EXPECT_TRUE(waitReal([&] { return player->CurrentPosition() < 0.02; }));
+
+    const QString next = dir.filePath("next.wav");
+    ASSERT_TRUE(writeToneWav(next, 2.0));
+    events.clear();
+    player->Open(next);
+    ASSERT_TRUE(waitReal([&] { return player->ReadyState() == media::kReadyComplete; }));
+    EXPECT_EQ(player->PlayState(), media::kStopped);
+    EXPECT_NEAR(player->Duration(), 2.0, 0.01);
+    EXPECT_NEAR(player->SelectionEnd(), 2.0, 0.01);
+    EXPECT_TRUE(waitReal(
+        [&] { return sawEvent(media::kStopped, media::kClosed) && sawEvent(media::kClosed, media::kStopped); }));
+}
+
 TEST_F(MpvMediaTest, PauseHoldsThePositionAndPlayResumesFromIt) {
     openReady();
     player->play();

@@ -133,6 +133,8 @@ protected:
         t.Sl_File[14] = "/music/short.mp3";
         t.Sl_Title[14] = "Liner";
         t.Sl_End[14] = -1;
+        t.Sl_State[14] = kSlChosen;  // as the fill leaves it
+        t.Sl_Done[14] = 0;
         state().Ld_Busy = 1;
         Ply_Objs(7).Open("/music/short.mp3");
         sched.runFor(100);
@@ -199,6 +201,7 @@ TEST_F(SeventhPlayerTest, StartCuesPlayerSevenAndLeavesTheTickOff) {
     state().Log_Mode = 0;
     openSlot(14, 1);
     t.Sl_Title[6] = "Six - Band";
+    t.Sl_Done[6] = 0;  // at its mix point, playing on
     t.Sl_Title[7] = "Next One - Band";
     t.Sl_Start[14] = 4;
     t.Sl_End[14] = 150;

@@ -12,6 +12,7 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "player/library/demo_library.h"
 #include "player/playout/breaks.h"
 #include "player/playout/mp_fm.h"
 #include "player/playout/seventh_player.h"
@@ -777,6 +778,105 @@ TEST_F(TickScenarioTest, AfterTheProgramStoodStillTheSongOnAirGoesOnAloneAndTheN
         // Two songs are heard together only for the lead.
         EXPECT_LE(plays[0].endMs - plays[1].startMs, 1'000);
         EXPECT_EQ(Ply_Objs(2).PlayState(), media::kPlaying);
+    }
+}
+
+// Libraries of short songs with the seventh player on, in both change-over
+// modes, for half an hour each. A song of a minute or less is too short for
+// the next set to be filled while it plays, so the next set (and with it the
+// next seventh item) is chosen only at the set change. The chain goes on set
+// after set with no silence longer than a set change's; every seventh item
+// plays whole and none twice in a row (where the next one is not chosen yet,
+// none plays); every item that ended has its one line in the daily log.
+// The demonstration install's library (S7, its songs' Mix In and Mix Out of
+// 2 s) is one of the cases.
+TEST_F(TickScenarioTest, ShortSongsWithTheSeventhPlayerPlayOnSetAfterSetEachSeventhItemWholeAndLogged) {
+    struct Case {
+        const char* name;
+        std::vector<double> lengths;  // of the songs in library order, repeated
+        bool s7;
+        double mixIn = 0, mixOut = 0;
+        // From the third set on every player 6 is followed by a seventh item.
+        // Not so after a set of longer songs: the seventh item its fill chose
+        // has played, and a set of short songs gets the next one only at its
+        // set change.
+        bool everySet = true;
+    };
+    std::vector<double> longThenShort(60, 20);
+    std::fill_n(longThenShort.begin(), 6, 180);  // the first set only
+    std::vector<double> demo;
+    for (const DemoSong& d : DemoSongs()) demo.push_back(d.seconds);
+    const Case cases[] = {
+        {"20 s, S7", {20}, true},
+        {"20 s, M7", {20}, false},
+        {"45 s, S7", {45}, true},
+        {"45 s, M7", {45}, false},
+        {"a long first set, then 20 s, S7", longThenShort, true, 0, 0, false},
+        {"a long first set, then 20 s, M7", longThenShort, false, 0, 0, false},
+        {"the demonstration library", demo, true, 2, 2},
+        // Long and short songs, the long ones sometimes on player 6, whose
+        // lead of 0 ends it before the hand-over.
+        {"20 s to 240 s, S7", {20, 180, 45, 70, 30, 240, 50}, true},
+    };
+    constexpr long long kRunMs = 30 * 60'000;
+    constexpr long long kSetChangeMs = 1'000 + 14 * kTickMs;
+    int hour = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stationOfItsOwn(hour++);
+        Snv1State& st = state();
+        st.Log_Mode = 0;
+        st.Log_Path = LogFileName(clock.now());
+        QFile::remove(home.filePath(LogFileName(clock.now()).mid(QStringLiteral("C:\\ktrvsnv\\").size())));
+        st.Ply7_On = 1;
+        st.Ply7_Mode = c.s7;
+        auto list = plainSongs(60);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i].duration = c.lengths[i % c.lengths.size()];
+            list[i].mixIn = c.mixIn;
+            list[i].mixOut = c.mixOut;
+        }
+        makeLibrary(list);
+        const auto lengthOf = [&](const QString& title) {
+            for (const FixtureSong& s : songs)
+                if (slotTitle(s) == title) return s.duration;
+            return -1.0;
+        };
+        startJukebox();
+        run(kRunMs);
+        ASSERT_FALSE(plays.empty());
+
+        // No silence longer than a set change's, and none at the end.
+        long long heardTo = plays.front().startMs;
+        long long longest = 0;
+        for (const Play& p : plays) {
+            longest = std::max(longest, p.startMs - heardTo);
+            heardTo = std::max(heardTo, p.endMs < 0 ? sched.nowMs() : p.endMs);
+        }
+        longest = std::max(longest, sched.nowMs() - heardTo);
+        EXPECT_LE(longest, kSetChangeMs);
+
+        QString lastSeventh;
+        for (std::size_t i = 0; i < plays.size(); ++i) {
+            const Play& p = plays[i];
+            SCOPED_TRACE(::testing::Message()
+                         << "play " << i << ": player " << p.player << ", " << p.title.toStdString());
+            if (c.everySet && p.player == 6 && p.set >= 3 && i + 1 < plays.size()) {
+                EXPECT_EQ(plays[i + 1].player, 7);
+            }
+            if (p.player != 7) continue;
+            EXPECT_NE(p.title, lastSeventh);
+            lastSeventh = p.title;
+            if (p.endMs >= 0) {
+                EXPECT_GE(p.endMs - p.startMs, static_cast<long long>(lengthOf(p.title) * 1000) - 1);
+            }
+        }
+
+        run(2'000);
+        QStringList played;
+        for (const Play& p : plays)
+            if (p.endMs >= 0) played << QStringLiteral("DJ %1 > %2").arg(p.player).arg(p.title);
+        EXPECT_EQ(completedLines().join(u'\n').toStdString(), played.join(u'\n').toStdString());
     }
 }
 
