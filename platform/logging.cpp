@@ -1,5 +1,6 @@
 #include "platform/logging.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@ const QLoggingCategory& generalCategory() {
 struct LogFile {
     QMutex mutex;
     std::unique_ptr<QFile> file;
+    QString program;  // the writing program's name, which every line carries
     QtMessageHandler previous = nullptr;
 };
 
@@ -75,6 +77,7 @@ void writeToFile(QtMsgType type, const QMessageLogContext& context, const QStrin
         previous = f.previous;
         if (f.file) {
             const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) +
+                                 f.program + QStringLiteral(" ") +
                                  QString::fromLatin1(context.category ? context.category : "default") +
                                  QStringLiteral(" ") + QString::fromLatin1(levelName(type)) + QStringLiteral(": ") +
                                  message + QStringLiteral("\n");
@@ -119,9 +122,23 @@ void Notice(const QString& text, std::source_location at) { write(QtInfoMsg, tex
 
 void Warning(const QString& text, std::source_location at) { write(QtWarningMsg, text, at); }
 
+QString programName() {
+    const QString name = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    return name.isEmpty() ? QStringLiteral("snv") : name;
+}
+
 bool StartLogFile() {
+    // Both programs log to the same places: a snv1 the station manager
+    // starts again after a restart break writes where the station manager
+    // does (its standard error, the same log file). Each line names the
+    // program that wrote it, unless the owner set a pattern of his own.
+    if (qEnvironmentVariableIsEmpty("QT_MESSAGE_PATTERN"))
+        qSetMessagePattern(QStringLiteral("%{appname} %{if-category}%{category}: %{endif}%{message}"));
     const QString name = QFileInfo(qEnvironmentVariable("SNV_LOG_FILE")).fileName();
     if (name.isEmpty()) return true;
+    // A new install folder is made by the program's first start, after
+    // this: the log's lines of that start go there too.
+    QDir().mkpath(InstallDir());
     auto file = std::make_unique<QFile>(QDir(InstallDir()).filePath(name));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         Warning(QStringLiteral("The log file %1 cannot be opened: %2").arg(file->fileName(), file->errorString()));
@@ -131,6 +148,7 @@ bool StartLogFile() {
     QMutexLocker lock(&f.mutex);
     const bool running = f.file != nullptr;
     f.file = std::move(file);
+    f.program = programName();
     if (!running) f.previous = qInstallMessageHandler(writeToFile);
     return true;
 }

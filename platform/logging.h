@@ -33,8 +33,11 @@ void Warning(const QString& text, std::source_location at = std::source_location
 
 // Appends every message from now on also to the file SNV_LOG_FILE names in
 // the install folder (only the name counts: the file is always in the
-// install folder). Nothing when the variable is unset or empty. The programs
-// call it first thing. False (and a warning) when the file cannot be opened.
+// install folder), each line with the date, time, program name, category and
+// level. Nothing when the variable is unset or empty. Standard error's lines
+// begin with the program name from then on too (unless QT_MESSAGE_PATTERN
+// says otherwise). The programs call it first thing. False (and a warning)
+// when the file cannot be opened.
 bool StartLogFile();
 // Stops writing the file.
 void StopLogFile();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -60,8 +61,11 @@ TEST(LoggingTest, SkipsAndNoticesGoToTheLogFileInTheInstallFolderButNotThoseASki
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(" snv.platform warning: Test: first: no such row")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(" snv.platform info: the players are stopped")) << lines[1].toStdString();
+    // Both programs may write one file: each line names the program.
+    const QString program = QStringLiteral(" ") + QCoreApplication::applicationName() + QStringLiteral(" ");
+    EXPECT_TRUE(lines[0].endsWith(program + "snv.platform warning: Test: first: no such row"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(program + "snv.platform info: the players are stopped")) << lines[1].toStdString();
 }
 
 TEST(LoggingTest, WithoutTheSettingNoFileIsWritten) {
