@@ -162,6 +162,33 @@ protected:
         EXPECT_FALSE(server.has("newreq.swp"));
         EXPECT_EQ(listener.refused, 0);
     }
+    // A complete update's swap stopped between its renames (the held file
+    // has two posts after the last take) on a host that refuses renames,
+    // appends and uploads (a full quota), and `more` refusals besides: the
+    // exchange runs until the host is said unable (said once).
+    void stopBetweenTheRenamesOnAFullHost(frmStationMgr& w, testing::LogCapture& log, const QString& unable,
+                                          std::vector<StandInServer::Refusal> more = {}) {
+        server.files["FM53749/newreq.hld"] = "None\r\nA\r\nB\r\nC\r\n";
+        server.files["FM53749/newreq.swp"] = "None\r\n";
+        server.noRename = true;
+        server.refusals = {{TransferVerb::Append, "newreq.txt", 552, "Insufficient storage space.", 1000},
+                           {TransferVerb::Send, "newreq.txt", 552, "Insufficient storage space.", 1000},
+                           {TransferVerb::Send, "newreq.swp", 552, "Insufficient storage space.", 1000}};
+        for (StandInServer::Refusal& r : more) server.refusals.push_back(std::move(r));
+        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
+        writeFile(QStringLiteral("requpd.snf"), "None\r\n");
+        ReqExchangeState s;
+        s.phase = req_phase::Live;
+        s.updating = true;
+        s.taken = 9;
+        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
+        s.folder = QStringLiteral("FM53749/");
+        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
+        w.requests().restartExchange();
+        state().Req_Mode = 1;
+        for (int i = 0; i < 8 && log.containing(unable).isEmpty(); ++i) pass(w);
+        ASSERT_EQ(log.containing(unable).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
     StandInServer server;
 };
 
@@ -1952,28 +1979,9 @@ TEST_F(ExchangeTest, AHostSaidUnableIsTriedAgainAndGetsItsRequestFileBack) {
         SCOPED_TRACE(c.name);
         caseOfItsOwn();
         testing::LogCapture log;
-        // A complete update's swap stopped between its renames: the held file
-        // has two posts after the last take.
-        server.files["FM53749/newreq.hld"] = "None\r\nA\r\nB\r\nC\r\n";
-        server.files["FM53749/newreq.swp"] = "None\r\n";
-        server.noRename = true;
-        server.refusals = {{TransferVerb::Append, "newreq.txt", 552, "Insufficient storage space.", 1000},
-                           {TransferVerb::Send, "newreq.txt", 552, "Insufficient storage space.", 1000},
-                           {TransferVerb::Send, "newreq.swp", 552, "Insufficient storage space.", 1000}};
-        writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
-        writeFile(QStringLiteral("requpd.snf"), "None\r\n");
-        ReqExchangeState s;
-        s.phase = req_phase::Live;
-        s.updating = true;
-        s.taken = 9;
-        s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
-        s.folder = QStringLiteral("FM53749/");
-        writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
-        w.requests().restartExchange();
-        state().Req_Mode = 1;
         const QString unable = QStringLiteral("this host cannot run the listener request exchange");
-        for (int i = 0; i < 8 && log.containing(unable).isEmpty(); ++i) pass(w);
-        ASSERT_EQ(log.containing(unable).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        stopBetweenTheRenamesOnAFullHost(w, log, unable);
+        if (HasFatalFailure()) return;
         // The held file's posts are taken while the host refuses the new file.
         for (int i = 0; i < 2; ++i) pass(w);
         EXPECT_EQ(local().join(QLatin1Char('|')).toStdString(), "None|A|B|C");
@@ -2028,27 +2036,10 @@ TEST_F(ExchangeTest, AHeldFileAHostSaidUnableRefusesIsFetchedAgainOnlyWithTheRef
     frmStationMgr& w = window();
     updateFiles();
     testing::LogCapture log;
-    server.files["FM53749/newreq.hld"] = "None\r\nA\r\nB\r\nC\r\n";
-    server.files["FM53749/newreq.swp"] = "None\r\n";
-    server.noRename = true;
-    server.refusals = {{TransferVerb::Append, "newreq.txt", 552, "Insufficient storage space.", 1000},
-                       {TransferVerb::Send, "newreq.txt", 552, "Insufficient storage space.", 1000},
-                       {TransferVerb::Send, "newreq.swp", 552, "Insufficient storage space.", 1000},
-                       {TransferVerb::Get, "newreq.hld", 550, "The process cannot access the file.", 1000}};
-    writeFile(QStringLiteral("newreq.snf"), "None\r\nA\r\n");
-    writeFile(QStringLiteral("requpd.snf"), "None\r\n");
-    ReqExchangeState s;
-    s.phase = req_phase::Live;
-    s.updating = true;
-    s.taken = 9;
-    s.takenHash = QCryptographicHash::hash("None\r\nA\r\n", QCryptographicHash::Sha1).toHex();
-    s.folder = QStringLiteral("FM53749/");
-    writeFile(QStringLiteral("reqstate.snf"), station::FormatReqState(s));
-    w.requests().restartExchange();
-    state().Req_Mode = 1;
     const QString unable = QStringLiteral("this host cannot run the listener request exchange");
-    for (int i = 0; i < 8 && log.containing(unable).isEmpty(); ++i) pass(w);
-    ASSERT_EQ(log.containing(unable).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    stopBetweenTheRenamesOnAFullHost(
+        w, log, unable, {{TransferVerb::Get, "newreq.hld", 550, "The process cannot access the file.", 1000}});
+    if (HasFatalFailure()) return;
     const auto heldFetches = [&] { return requests().filter(QStringLiteral("get FM53749/newreq.hld")).size(); };
     pass(w);
     const qsizetype fetched = heldFetches();
