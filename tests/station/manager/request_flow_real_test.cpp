@@ -80,13 +80,22 @@ protected:
             w.transfer().Inet1().Cancel();
         }
         settle(w);
-        if (restart) {
-            // A new run: the exchange's memory and the counters start from nothing.
-            w.requests().restartExchange();
-            st.Req_Mode = 0;
-            st.Req_Seen = 0;
-            st.Req_Lines = 0;
-        }
+        if (restart) newRun(w);
+    }
+    // A new run: the exchange's memory and the counters start from nothing.
+    void newRun(frmStationMgr& w) {
+        station::SnvstState& st = station::state();
+        w.requests().restartExchange();
+        st.Req_Mode = 0;
+        st.Req_Seen = 0;
+        st.Req_Lines = 0;
+    }
+    // The station manager stopped with a transfer under way, reqstate.snf lost
+    // with it, and started again.
+    void stopLosingTheStateFile(frmStationMgr& w) {
+        w.transfer().Inet1().Cancel();
+        newRun(w);
+        QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
     }
     // The main program's intake window checks at its next tick; its slices run
     // to the end, or (MainMidCheck, every second check) the program stops
@@ -403,12 +412,7 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
             if (inside()) {
                 // Posts held after the last take, then the stop; the state file goes with it.
                 postSome(5);
-                w.transfer().Inet1().Cancel();
-                w.requests().restartExchange();
-                st.Req_Mode = 0;
-                st.Req_Seen = 0;
-                st.Req_Lines = 0;
-                QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+                stopLosingTheStateFile(w);
                 ++stops;
             }
             settle(w);
@@ -500,12 +504,7 @@ TEST_F(RequestFlowTest, ASongAskedAgainAfterAStopInTheDrainWithTheStateFileLostI
         if (!stopped) settle(w);
     }
     ASSERT_TRUE(stopped);
-    w.transfer().Inet1().Cancel();
-    w.requests().restartExchange();
-    st.Req_Mode = 0;
-    st.Req_Seen = 0;
-    st.Req_Lines = 0;
-    QFile::remove(home.filePath(QStringLiteral("reqstate.snf")));
+    stopLosingTheStateFile(w);
     settle(w);
     ASSERT_TRUE(post(server, "Alpha"));
     ASSERT_TRUE(swapDone());
