@@ -10,7 +10,11 @@
 
 #include "platform/clock.h"
 #include "platform/form.h"
+#include "platform/prev_instance.h"
+#include "platform/screen.h"
 #include "platform/timer.h"
+#include "player/selection/selection_host.h"
+#include "player/startup/startup.h"
 #include "player/state.h"
 #include "tests/support/text_lines.h"
 
@@ -44,6 +48,15 @@ protected:
         } else {
             qunsetenv("SNV_HOME");
         }
+    }
+    // Lets go of what a run of Main() took: the start-up lock, the second-copy
+    // flag, the selection engine's database and services, the busy pointer.
+    void endMainRun() {
+        releaseStartupLock();
+        setPrevInstance(false);
+        selection::selectionHost().useOwnServices();
+        selection::selectionHost().setDatabase(QString());
+        Screen::SetBusy(false);
     }
     QByteArray fileBytes(const QString& name) const { return FileBytes(home.filePath(name)); }
     void writeFile(const QString& name, const QByteArray& bytes) const {

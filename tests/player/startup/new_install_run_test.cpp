@@ -41,11 +41,7 @@ protected:
         setMediaPlayerFactory([](QWidget*) { return std::make_unique<SimMediaPlayer>(); });
     }
     void TearDown() override {
-        releaseStartupLock();
-        setPrevInstance(false);
-        selection::selectionHost().useOwnServices();
-        selection::selectionHost().setDatabase(QString());
-        Screen::SetBusy(false);
+        endMainRun();
         StartupTest::TearDown();
         sched.reset();
         setMediaPlayerFactory({});

@@ -54,11 +54,7 @@ using testing::crlf;
 class MainTest : public testing::StartupTest {
 protected:
     void TearDown() override {
-        releaseStartupLock();
-        setPrevInstance(false);
-        selection::selectionHost().useOwnServices();
-        selection::selectionHost().setDatabase(QString());
-        Screen::SetBusy(false);
+        endMainRun();
         StartupTest::TearDown();
     }
     // The install folder as a first start leaves it before the settings are changed.
