@@ -21,8 +21,9 @@
 // reset round's when reqclear.snf asks for one, else a web update's, and its
 // held file is drained by adoption (of its lines that end newreq.snf, only
 // those a post standing there once proves count as taken, the fewest of the
-// possible ways: a post may be taken twice, and is lost only where content
-// cannot tell the history from one of distinct posts, see AdoptHeldFirst).
+// possible ways: a post may be taken twice, and is lost only where the
+// posts that end newreq.snf are other files' of the very titles that wait,
+// see AdoptHeldFirst).
 // At the drain the new live file's download goes first and waits for the
 // held file's first part: the lines of both that make up the end of
 // newreq.snf by that rule (a take of the new file between the drain's tries
