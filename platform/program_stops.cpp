@@ -1,11 +1,8 @@
 #include "platform/program_stops.h"
 
-#include <pthread.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/logging.h"
@@ -83,108 +80,124 @@ void VirtualProgramStops::stop(long long ms, const std::vector<StopWatched*>& ot
 
 namespace {
 
-long long steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-class SystemProgramStops : public ProgramStops {
+class SteadyWatchTime : public WatchTime {
 public:
-    SystemProgramStops() {
-        // A process forked from this one has no watch thread (and maybe a
-        // mutex held by it): there the players are not watched.
-        pthread_atfork(nullptr, nullptr, [] { forked().store(true); });
+    long long nowMs() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     }
-
-    void add(StopWatched* p) override {
-        if (forked().load()) return;
-        std::lock_guard lock(mutex_);
-        ledger_.add(p);
-        if (!started_) {
-            started_ = true;
-            lastWakeMs_ = steadyMs();
-            // Runs for the life of the process: the watch is never destroyed.
-            std::thread([this] { watch(); }).detach();
-        }
+    void sleepMs(long long ms) override {
+        std::unique_lock lock(mutex_);
+        woken_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return ending_; });
     }
-
-    void remove(StopWatched* p) override {
-        if (forked().load()) return;
-        std::lock_guard lock(mutex_);
-        ledger_.remove(p);
-    }
-
-    std::optional<StopResume> stopAfter(StopWatched* p, long long afterId) override {
-        // The common case, for every call on every player: no stop since.
-        const long long lastWake = lastWakeMs_.load();
-        if (lastWake == 0 || forked().load() || (stopId_.load() <= afterId && steadyMs() - lastWake <= kStopMs))
-            return std::nullopt;
-        std::optional<StopResume> r;
-        bool tell = false;
-        long long stoppedMs = 0;
+    void wakeAll() override {
         {
             std::lock_guard lock(mutex_);
-            noticeStop(steadyMs());
-            r = ledger_.stopAfter(p, afterId, steadyMs());
-            if (r && r->stopId > toldId_) {
-                toldId_ = r->stopId;
-                tell = true;
-                stoppedMs = r->stoppedMs;
-            }
+            ending_ = true;
         }
-        if (tell) {
-            Notice(QStringLiteral("The program did not run for %1 s (stopped, or starved of memory or processor "
-                                  "time); the items that were playing go on from where they were heard.")
-                       .arg(static_cast<double>(stoppedMs) / 1000.0, 0, 'f', 1));
-        }
-        return r;
+        woken_.notify_all();
     }
 
 private:
-    static std::atomic<bool>& forked() {
-        static std::atomic<bool> f{false};
-        return f;
-    }
-
-    // With the mutex held: a wake more than kStopMs late is a stop.
-    void noticeStop(long long now) {
-        const long long last = lastWakeMs_.load();
-        if (last == 0 || now - last <= kStopMs) return;
-        ledger_.stopped(last, now);
-        stopId_.store(stopId_.load() + 1);
-        lastWakeMs_.store(now);
-    }
-
-    void watch() {
-        while (true) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kWatchStepMs));
-            std::lock_guard lock(mutex_);
-            const long long woke = steadyMs();
-            noticeStop(woke);
-            const auto seen = ledger_.look();
-            const long long after = steadyMs();
-            // A stop during the look: what it saw after the stop may already run ahead.
-            if (after - woke > kStopMs) {
-                ledger_.stopped(woke, after);
-                stopId_.store(stopId_.load() + 1);
-            } else {
-                ledger_.keep(seen, woke);
-            }
-            lastWakeMs_.store(after);
-        }
-    }
-
     std::mutex mutex_;
-    StopLedger ledger_;
-    bool started_ = false;
-    std::atomic<long long> lastWakeMs_{0};
-    std::atomic<long long> stopId_{0};
-    long long toldId_ = 0;
+    std::condition_variable woken_;
+    bool ending_ = false;
 };
 
-SystemProgramStops& systemStops() {
+}  // namespace
+
+ThreadProgramStops::ThreadProgramStops(WatchTime* time)
+    : ownTime_(time ? nullptr : std::make_unique<SteadyWatchTime>()), time_(time ? time : ownTime_.get()) {}
+
+ThreadProgramStops::~ThreadProgramStops() {
+    ending_.store(true);
+    time_->wakeAll();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool ThreadProgramStops::inOtherProcess() const {
+    // A process forked from the one the watch started in has no watch thread
+    // (and maybe a mutex held by it): there the players are not watched.
+    const long long in = startedIn_.load();
+    return in != 0 && in != static_cast<long long>(::getpid());
+}
+
+void ThreadProgramStops::add(StopWatched* p) {
+    if (inOtherProcess()) return;
+    std::lock_guard lock(mutex_);
+    ledger_.add(p);
+    if (startedIn_.load() == 0) {
+        startedIn_.store(::getpid());
+        lastWakeMs_.store(time_->nowMs());
+        thread_ = std::thread([this] { watch(); });
+    }
+}
+
+void ThreadProgramStops::remove(StopWatched* p) {
+    if (inOtherProcess()) return;
+    std::lock_guard lock(mutex_);
+    ledger_.remove(p);
+}
+
+std::optional<StopResume> ThreadProgramStops::stopAfter(StopWatched* p, long long afterId) {
+    // The common case, for every call on every player: no stop since.
+    if (startedIn_.load() == 0 || inOtherProcess()) return std::nullopt;
+    if (stopId_.load() <= afterId && time_->nowMs() - lastWakeMs_.load() <= kStopMs) return std::nullopt;
+    std::optional<StopResume> r;
+    bool tell = false;
+    long long stoppedMs = 0;
+    {
+        std::lock_guard lock(mutex_);
+        noticeStop(time_->nowMs());
+        r = ledger_.stopAfter(p, afterId, time_->nowMs());
+        if (r && r->stopId > toldId_) {
+            toldId_ = r->stopId;
+            tell = true;
+            stoppedMs = r->stoppedMs;
+        }
+    }
+    if (tell) {
+        Notice(QStringLiteral("The program did not run for %1 s (stopped, or starved of memory or processor "
+                              "time); the items that were playing go on from where they were heard.")
+                   .arg(static_cast<double>(stoppedMs) / 1000.0, 0, 'f', 1));
+    }
+    return r;
+}
+
+// With the mutex held: a wake more than kStopMs late is a stop.
+void ThreadProgramStops::noticeStop(long long now) {
+    const long long last = lastWakeMs_.load();
+    if (now - last <= kStopMs) return;
+    ledger_.stopped(last, now);
+    stopId_.store(stopId_.load() + 1);
+    lastWakeMs_.store(now);
+}
+
+void ThreadProgramStops::watch() {
+    while (true) {
+        time_->sleepMs(kWatchStepMs);
+        if (ending_.load()) return;
+        std::lock_guard lock(mutex_);
+        const long long woke = time_->nowMs();
+        noticeStop(woke);
+        const auto seen = ledger_.look();
+        const long long after = time_->nowMs();
+        // A stop during the look: what it saw after the stop may already run ahead.
+        if (after - woke > kStopMs) {
+            ledger_.stopped(woke, after);
+            stopId_.store(stopId_.load() + 1);
+        } else {
+            ledger_.keep(seen, woke);
+        }
+        lastWakeMs_.store(after);
+    }
+}
+
+namespace {
+
+ProgramStops& systemStops() {
     // Never destroyed: its thread runs until the process ends.
-    static auto* stops = new SystemProgramStops();
+    static auto* stops = new ThreadProgramStops();
     return *stops;
 }
 

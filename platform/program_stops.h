@@ -24,9 +24,13 @@
 // woken. The virtual scheduler (scheduler.h) installs a VirtualProgramStops,
 // which knows only the stops the scheduler makes.
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace snv {
@@ -114,6 +118,50 @@ public:
 
 private:
     StopLedger ledger_;
+};
+
+// The time the program's watch keeps and sleeps on: the steady clock, or a
+// test's own, which moves only when the test moves it.
+class WatchTime {
+public:
+    virtual ~WatchTime() = default;
+    virtual long long nowMs() = 0;
+    // Sleeps ms on a watch thread; returns at once once wakeAll() was called.
+    virtual void sleepMs(long long ms) = 0;
+    // The watch ends: every sleep returns now, and later ones at once.
+    virtual void wakeAll() = 0;
+};
+
+// The program's watch, on threads of its own (see above). The program's own
+// runs for the life of the process; a test makes one on a time of its own.
+class ThreadProgramStops : public ProgramStops {
+public:
+    // time: nullptr for the steady clock; else the caller keeps ownership.
+    explicit ThreadProgramStops(WatchTime* time = nullptr);
+    // Ends the watch's thread; a look at a player in progress must end first.
+    ~ThreadProgramStops() override;
+    ThreadProgramStops(const ThreadProgramStops&) = delete;
+    ThreadProgramStops& operator=(const ThreadProgramStops&) = delete;
+
+    void add(StopWatched* p) override;
+    void remove(StopWatched* p) override;
+    std::optional<StopResume> stopAfter(StopWatched* p, long long afterId) override;
+
+private:
+    bool inOtherProcess() const;
+    void noticeStop(long long now);
+    void watch();
+
+    std::unique_ptr<WatchTime> ownTime_;
+    WatchTime* time_;
+    std::mutex mutex_;
+    StopLedger ledger_;
+    std::thread thread_;
+    std::atomic<long long> startedIn_{0};  // the process the thread runs in; 0 before it starts
+    std::atomic<bool> ending_{false};
+    std::atomic<long long> lastWakeMs_{0};
+    std::atomic<long long> stopId_{0};
+    long long toldId_ = 0;
 };
 
 }  // namespace snv
