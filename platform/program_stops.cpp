@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 
 #include "platform/clock.h"
 #include "platform/logging.h"
@@ -11,48 +13,76 @@ namespace snv {
 
 // ------------------------------------------------------------------ ledger
 
-void StopLedger::add(StopWatched* p) { seen_[p] = std::nullopt; }
+void StopLedger::add(StopWatched* p) {
+    heard_.erase(p);
+    players_[p] = Entry{nextItem_++, std::nullopt, {}};
+}
 
 void StopLedger::remove(StopWatched* p) {
-    seen_.erase(p);
+    players_.erase(p);
     heard_.erase(p);
 }
 
-void StopLedger::forget(StopWatched* p) { seen_.erase(p); }
+void StopLedger::forget(StopWatched* p) {
+    heard_.erase(p);
+    // A fresh number: a look at the last item, still under way, will not count.
+    if (auto it = players_.find(p); it != players_.end()) it->second = Entry{nextItem_++, std::nullopt, {}};
+}
 
-std::map<StopWatched*, std::optional<double>> StopLedger::look(const std::vector<StopWatched*>& others) const {
-    std::map<StopWatched*, std::optional<double>> out;
-    for (const auto& [p, seen] : seen_) out[p] = p->watchedPosition();
-    for (StopWatched* p : others) out[p] = p->watchedPosition();
+std::vector<StopLedger::Listed> StopLedger::players() const {
+    std::vector<Listed> out;
+    out.reserve(players_.size());
+    for (const auto& [p, e] : players_) out.push_back({p, e.item});
     return out;
 }
 
-void StopLedger::keep(const std::map<StopWatched*, std::optional<double>>& seen, long long atMs, bool addOthers) {
-    for (const auto& [p, position] : seen) {
-        auto it = seen_.find(p);
-        if (it == seen_.end()) {
-            if (!addOthers) continue;
-            it = seen_.emplace(p, std::nullopt).first;
-        }
-        it->second = position ? std::optional<Seen>(Seen{*position, atMs}) : std::nullopt;
-    }
+void StopLedger::looked(const Listed& l, std::optional<double> position, long long atMs) {
+    const auto it = players_.find(l.player);
+    if (it == players_.end() || it->second.item != l.item) return;
+    it->second.pending.push_back({position, atMs});
 }
 
-void StopLedger::stopped(long long fromMs, long long toMs) {
+void StopLedger::countBefore(Entry& e, long long limitMs) {
+    std::size_t n = 0;
+    while (n < e.pending.size() && e.pending[n].atMs < limitMs) ++n;
+    if (n == 0) return;
+    e.counted = e.pending[n - 1];
+    e.pending.erase(e.pending.begin(), e.pending.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void StopLedger::ranTo(long long ms) {
+    for (auto& [p, e] : players_) countBefore(e, ms + 1);
+    ranMs_ = std::max(ranMs_, ms);
+}
+
+void StopLedger::stopped(long long toMs, const std::vector<std::pair<StopWatched*, std::optional<double>>>& lookedNow) {
+    // The sleeper did not wake when it was due: the stop had begun by then,
+    // and every look that ended later was taken after it.
+    const long long dueMs = ranMs_ + kWatchStepMs;
+    long long fromMs = ranMs_;
+    for (auto& [p, e] : players_) {
+        countBefore(e, dueMs);
+        e.pending.clear();
+        if (e.counted) fromMs = std::max(fromMs, e.counted->atMs);
+    }
     ++stopId_;
     stopFromMs_ = fromMs;
     stopToMs_ = toMs;
     heard_.clear();
-    // A player seen playing goes on from where it was heard then, having
-    // played on from the look to the stop.
-    for (const auto& [p, seen] : seen_) {
-        if (seen && seen->atMs <= fromMs)
-            heard_[p] = seen->position + static_cast<double>(fromMs - seen->atMs) / 1000.0;
-        seen_[p] = std::nullopt;
+    // A player seen playing goes on from where it was heard when the program
+    // was last seen running, having played on from its look until then.
+    for (auto& [p, e] : players_) {
+        if (e.counted && e.counted->position)
+            heard_[p] = *e.counted->position + static_cast<double>(fromMs - e.counted->atMs) / 1000.0;
+        e.counted.reset();
     }
+    for (const auto& [p, position] : lookedNow) {
+        if (position) heard_[p] = *position;
+    }
+    ranMs_ = std::max(ranMs_, toMs);
 }
 
-std::optional<StopResume> StopLedger::stopAfter(StopWatched* p, long long afterId, long long nowMs) {
+std::optional<StopResume> StopLedger::stopAfter(StopWatched* p, long long afterId, long long nowMs) const {
     if (stopId_ <= afterId) return std::nullopt;
     StopResume r;
     r.stopId = stopId_;
@@ -70,10 +100,14 @@ std::optional<StopResume> VirtualProgramStops::stopAfter(StopWatched* p, long lo
 
 void VirtualProgramStops::stop(long long ms, const std::vector<StopWatched*>& others) {
     const long long now = clock().monotonicMs();
-    ledger_.keep(ledger_.look(others), now, true);
-    ledger_.stopped(now, now + ms);
+    for (const StopLedger::Listed& l : ledger_.players()) ledger_.looked(l, l.player->watchedPosition(), now);
+    ledger_.ranTo(now);
     // The others are looked at only now: none is kept for another stop.
-    for (StopWatched* p : others) ledger_.forget(p);
+    std::vector<std::pair<StopWatched*, std::optional<double>>> seen;
+    for (StopWatched* p : others) {
+        if (!ledger_.has(p)) seen.emplace_back(p, p->watchedPosition());
+    }
+    ledger_.stopped(now + ms, seen);
 }
 
 // --------------------------------------------------------- program's watch
@@ -112,7 +146,8 @@ ThreadProgramStops::ThreadProgramStops(WatchTime* time)
 ThreadProgramStops::~ThreadProgramStops() {
     ending_.store(true);
     time_->wakeAll();
-    if (thread_.joinable()) thread_.join();
+    if (sleeper_.joinable()) sleeper_.join();
+    if (looker_.joinable()) looker_.join();
 }
 
 bool ThreadProgramStops::inOtherProcess() const {
@@ -128,15 +163,25 @@ void ThreadProgramStops::add(StopWatched* p) {
     ledger_.add(p);
     if (startedIn_.load() == 0) {
         startedIn_.store(::getpid());
-        lastWakeMs_.store(time_->nowMs());
-        thread_ = std::thread([this] { watch(); });
+        const long long now = time_->nowMs();
+        lastWakeMs_.store(now);
+        ledger_.ranTo(now);
+        sleeper_ = std::thread([this] { sleeper(); });
+        looker_ = std::thread([this] { looker(); });
     }
 }
 
 void ThreadProgramStops::remove(StopWatched* p) {
     if (inOtherProcess()) return;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     ledger_.remove(p);
+    lookEnded_.wait(lock, [&] { return looking_ != p; });
+}
+
+void ThreadProgramStops::forget(StopWatched* p) {
+    if (inOtherProcess()) return;
+    std::lock_guard lock(mutex_);
+    ledger_.forget(p);
 }
 
 std::optional<StopResume> ThreadProgramStops::stopAfter(StopWatched* p, long long afterId) {
@@ -164,39 +209,59 @@ std::optional<StopResume> ThreadProgramStops::stopAfter(StopWatched* p, long lon
     return r;
 }
 
-// With the mutex held: a wake more than kStopMs late is a stop.
 void ThreadProgramStops::noticeStop(long long now) {
-    const long long last = lastWakeMs_.load();
-    if (now - last <= kStopMs) return;
-    ledger_.stopped(last, now);
+    if (now - lastWakeMs_.load() <= kStopMs) return;
+    ledger_.stopped(now);
     stopId_.store(stopId_.load() + 1);
     lastWakeMs_.store(now);
 }
 
-void ThreadProgramStops::watch() {
+void ThreadProgramStops::sleeper() {
     while (true) {
         time_->sleepMs(kWatchStepMs);
         if (ending_.load()) return;
         std::lock_guard lock(mutex_);
-        const long long woke = time_->nowMs();
-        noticeStop(woke);
-        const auto seen = ledger_.look();
-        const long long after = time_->nowMs();
-        // A stop during the look: what it saw after the stop may already run ahead.
-        if (after - woke > kStopMs) {
-            ledger_.stopped(woke, after);
-            stopId_.store(stopId_.load() + 1);
-        } else {
-            ledger_.keep(seen, woke);
+        const long long now = time_->nowMs();
+        noticeStop(now);
+        ledger_.ranTo(now);
+        lastWakeMs_.store(now);
+    }
+}
+
+void ThreadProgramStops::looker() {
+    while (true) {
+        time_->sleepMs(kWatchStepMs);
+        if (ending_.load()) return;
+        std::vector<StopLedger::Listed> listed;
+        {
+            std::lock_guard lock(mutex_);
+            listed = ledger_.players();
         }
-        lastWakeMs_.store(after);
+        for (const StopLedger::Listed& l : listed) {
+            {
+                std::lock_guard lock(mutex_);
+                if (ending_.load() || !ledger_.has(l.player)) continue;
+                looking_ = l.player;
+            }
+            // Asked with no lock held: however long the player takes, the
+            // sleeper and the user-interface thread go on.
+            const long long from = time_->nowMs();
+            const std::optional<double> position = l.player->watchedPosition();
+            const long long to = time_->nowMs();
+            {
+                std::lock_guard lock(mutex_);
+                looking_ = nullptr;
+                if (to - from <= kSlowLookMs) ledger_.looked(l, position, to);
+            }
+            lookEnded_.notify_all();
+        }
     }
 }
 
 namespace {
 
 ProgramStops& systemStops() {
-    // Never destroyed: its thread runs until the process ends.
+    // Never destroyed: its threads run until the process ends.
     static auto* stops = new ThreadProgramStops();
     return *stops;
 }
