@@ -267,6 +267,9 @@ void MpvMediaPlayer::Open(const QString& file) {
     requireHandle();
     if (file.isEmpty()) throw MediaError(QStringLiteral("No file name given"));
     pump();
+    // The watch forgets the last item: its place is none of the new one's.
+    watchPlaying_.store(false);
+    programStops().forget(this);
     fileName_ = file;
     loaded_ = false;
     selStart_ = 0;

@@ -24,7 +24,8 @@
 //   have mpv report a position up to the stop's length ahead of the sound. A
 //   seek alone does not mend the stream (the server's backlog of the stop
 //   comes in after it): the audio output is opened afresh first, which costs
-//   about a second of silence.
+//   about a second of silence. Open tells the watch to forget the last item,
+//   so a new item is never put back where the last one was heard.
 
 #include <QObject>
 #include <QPointer>
