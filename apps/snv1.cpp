@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     snv::StartLogFile();  // SNV_LOG_FILE: the log also goes to that file in the install folder
     // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    // SIGTERM and SIGINT: the encoders stop, then File > Exit.
+    // SIGTERM, SIGINT, SIGHUP, a restart break and the display gone: the encoders stop, then File > Exit.
     snv::closeProgramOnTerminationSignals();
     snv::Main();
     const int rc = snv::programEnded() ? 0 : QApplication::exec();

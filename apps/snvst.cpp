@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     snv::StartLogFile();  // SNV_LOG_FILE: the log also goes to that file in the install folder
     // The program ends through EndProgram only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    // SIGTERM and SIGINT: the encoders stop, then the program ends as its Exit does.
-    snv::closeOnTerminationSignals({});
+    // SIGTERM, SIGINT, SIGHUP and the display gone: the encoders stop, then File > Exit.
+    snv::station::closeProgramOnTerminationSignals();
     snv::station::Main();
     const int rc = snv::programEnded() ? 0 : QApplication::exec();
     snv::resetAllForms();

@@ -244,10 +244,11 @@ QString programTitle() { return g_title; }
 void setProgramTitle(const QString& title) { g_title = title; }
 
 namespace {
-// While the program closes on a termination signal nobody answers a box:
-// what it would have asked goes to the log.
+// While the program closes with nobody at it (a termination signal, an
+// unattended end, the display gone) nobody answers a box: what it would
+// have asked goes to the log.
 bool notAsked(const char* kind, const QString& title, const QString& text) {
-    if (!closingOnSignal()) return false;
+    if (!closingUnattended()) return false;
     Notice("Closing", QStringLiteral("%1 not shown: %2: %3").arg(QLatin1String(kind), title, text));
     return true;
 }

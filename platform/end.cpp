@@ -75,9 +75,24 @@ void QtProgramEnd::end(int exitCode) {
 
 ProgramEnd& programEnd() { return *g_end; }
 
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+std::function<void()> g_close;
+// A close with nobody at it began (a signal, exitUnattended, the display gone).
+bool g_closing = false;
+bool g_onSignal = false;
+// The display server's connection broke: the close runs as the process ends.
+std::atomic<bool> g_displayLost{false};
+QtMessageHandler g_previousHandler = nullptr;
+
+}  // namespace
+
 void setProgramEnd(ProgramEnd* e) {
     g_end = e ? e : &g_real;
     g_ended = false;
+    g_closing = false;
+    g_onSignal = false;
 }
 
 void EndProgram(int exitCode) {
@@ -89,10 +104,6 @@ bool programEnded() { return g_ended; }
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
-std::function<void()> g_close;
-bool g_closing = false;
-
 // The backstop: the working files go, then the signal's default action
 // ends the process as before.
 extern "C" void endAfterTheClose(int number) {
@@ -101,37 +112,98 @@ extern "C" void endAfterTheClose(int number) {
     ::raise(number);
 }
 
-extern "C" void noteTerminationSignal(int) {
+extern "C" void noteTerminationSignal(int number) {
     const int saved = errno;
-    const char byte = 1;
+    // The terminal or the pipe the log goes to may have gone with the
+    // session: a write there fails instead of ending the process before its
+    // close has run.
+    ::signal(SIGPIPE, SIG_IGN);
+    const char byte = static_cast<char>(number);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = saved;
 }
 
-void closeOnSignal() {
-    char bytes[16];
-    while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+QString signalReason(int number) {
+    switch (number) {
+    case SIGHUP: return QStringLiteral("the terminal or session that started the program closed (SIGHUP)");
+    case SIGINT: return QStringLiteral("an interrupt (SIGINT)");
+    default: return QStringLiteral("a termination signal (SIGTERM)");
     }
-    if (g_closing || programEnded()) return;
+}
+
+// The close with nobody at it. `limited`: whatever the close waits for (a
+// drive, a lock, a nested loop), the process ends: SIGALRM's default action
+// ends it once the working files are gone.
+void closeUnattended(const QString& why, bool limited) {
     g_closing = true;
-    // Whatever the close waits for (a drive, a lock, a nested loop), the
-    // process ends: SIGALRM's default action ends it, once the working files
-    // are gone.
-    ::signal(SIGALRM, endAfterTheClose);
-    ::alarm(kSignalEndSeconds);
-    Notice("End", QStringLiteral("a termination signal closes the program"));
+    if (limited) {
+        ::signal(SIGALRM, endAfterTheClose);
+        ::alarm(kSignalEndSeconds);
+    }
+    Notice("End", why + QStringLiteral(": the program closes"));
     Skip("End: encoders", [] { stopAllEncoders(); });
     if (g_close) Skip("End: close", [] { g_close(); });
     if (!programEnded()) EndProgram();
 }
 
+void closeOnSignal() {
+    char bytes[16];
+    int first = 0;
+    for (ssize_t n; (n = ::read(g_signalPipe[0], bytes, sizeof bytes)) > 0;)
+        if (first == 0) first = bytes[0];
+    if (g_closing || programEnded()) return;
+    g_onSignal = true;
+    closeUnattended(signalReason(first), true);
+}
+
+// Runs as the toolkit ends the process after its display connection broke
+// (registered with atexit then, so it runs first, with every window and the
+// program's state still there): what can be stored is, and the process ends
+// here, without the teardown of a program whose display is gone.
+extern "C" void closeAfterDisplayLost() {
+    if (!g_displayLost.load() || g_closing || programEnded()) return;
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+    closeUnattended(QStringLiteral("the display server went away"), true);
+    removeWorkingFiles();
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// The toolkit's words when the connection to the display server broke; it
+// ends the process right after them (exit, or abort for a fatal one).
+bool displayConnectionBroke(const QMessageLogContext& context, const QString& message) {
+    const bool toolkit = !context.category || std::strcmp(context.category, "default") == 0 ||
+                         std::strncmp(context.category, "qt.", 3) == 0;
+    return toolkit && message.startsWith(QLatin1String("The ")) && message.contains(QLatin1String(" connection broke"));
+}
+
+void watchDisplayMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_previousHandler) g_previousHandler(type, context, message);
+    if (type == QtDebugMsg || type == QtInfoMsg || !displayConnectionBroke(context, message)) return;
+    if (g_displayLost.exchange(true)) return;
+    if (type == QtFatalMsg) {
+        // Nothing runs after a fatal message's handler: the close runs here.
+        closeAfterDisplayLost();
+        return;
+    }
+    std::atexit(closeAfterDisplayLost);
+}
+
 }  // namespace
 
-bool closingOnSignal() { return g_closing; }
+bool closingOnSignal() { return g_onSignal; }
+
+bool closingUnattended() { return g_closing || g_displayLost.load(); }
+
+void exitUnattended(const QString& why) {
+    if (g_closing || programEnded()) return;
+    closeUnattended(why, &programEnd() == &g_real);
+}
 
 void closeOnTerminationSignals(std::function<void()> close) {
     g_close = std::move(close);
     g_closing = false;
+    g_onSignal = false;
     if (g_signalPipe[0] >= 0) return;
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         Notice("End", QStringLiteral("termination signals cannot be watched: no pipe"));
@@ -145,6 +217,11 @@ void closeOnTerminationSignals(std::function<void()> close) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A program started with SIGHUP ignored (nohup) is meant to outlive its terminal.
+    struct sigaction hangup {};
+    if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
+    g_previousHandler = qInstallMessageHandler(watchDisplayMessages);
 }
 
 }  // namespace snv

@@ -43,7 +43,8 @@ public:
 
 // The service in use (the real one unless a test installed another).
 ProgramEnd& programEnd();
-// Installs a service; nullptr restores the real one and clears programEnded().
+// Installs a service; nullptr restores the real one. Clears programEnded()
+// and a close under way (closingUnattended()).
 // The caller keeps ownership.
 void setProgramEnd(ProgramEnd* e);
 
@@ -51,25 +52,43 @@ void EndProgram(int exitCode = 0);
 // True once EndProgram() has been called.
 bool programEnded();
 
-// SIGTERM and SIGINT close the program as its own close does. The signal
-// handler only notes the signal (through a pipe); the event loop then stops
-// every encoder (stopAllEncoders, so no recording is cut short and no stream
-// server or password folder stays behind), runs `close` (the program's own
-// close; none: EndProgram()) and ends the program with EndProgram() unless
-// close did. A signal while closing is ignored. Called again, it replaces
-// `close`. Needs the application object.
+// The program's one way out. `close` is the program's own close (its File >
+// Exit: the editors' standing edits stored, its settings saved, the program
+// ended); none: EndProgram(). Besides the operator's ways, which call it
+// themselves, every other end passes through it:
+//  - SIGTERM, SIGINT and SIGHUP (the terminal or session that started the
+//    program closed; left alone when the program was started with SIGHUP
+//    ignored, as nohup does). The signal handler only notes the signal
+//    (through a pipe); the event loop then runs the close.
+//  - an end the program decides itself (exitUnattended).
+//  - the display server going away: the toolkit says its connection broke and
+//    ends the process; the close runs first, as the process ends, and the
+//    process ends with status 1 once it returns.
+// Each of these logs why the program closes, stops every encoder
+// (stopAllEncoders, so no recording is cut short and no stream server or
+// password folder stays behind), runs `close` and ends the program with
+// EndProgram() unless close did. A second one while closing is ignored.
+// Called again, it replaces `close`. Needs the application object.
 //
-// From the signal on no box is shown (MsgBox and the others log what they
-// would have asked and answer as a box closed without a choice), and the
-// process ends within kSignalEndSeconds whatever the close is waiting for.
+// From then on no box is shown (closingUnattended: MsgBox and the others log
+// what they would have asked and answer as a box closed without a choice),
+// and the process ends within kSignalEndSeconds whatever the close is
+// waiting for.
 void closeOnTerminationSignals(std::function<void()> close);
+
+// An end the program decides itself with nobody at it (a restart break):
+// `why` is logged and the program closes as after a signal (nothing asked,
+// the encoders stopped, the close given above run, else EndProgram()). The
+// time limit holds only with the real program end, not with a test's.
+void exitUnattended(const QString& why);
 
 // A working file the program removes when it ends while the object lives:
 // by the real EndProgram() (also from inside a nested loop, where the
-// process ends at once) and by the backstop that ends a close taking longer
-// than kSignalEndSeconds. For files a pass writes that are worth nothing
-// once the process is gone; a kill, which nothing catches, leaves them to
-// the sweep of the next start. Made and destroyed on any thread; holds up
+// process ends at once), by the backstop that ends a close taking longer
+// than kSignalEndSeconds and at the end after the display server went
+// away. For files a pass writes that are worth nothing once the process is
+// gone; a kill, which nothing catches, leaves them to the sweep of the next
+// start. Made and destroyed on any thread; holds up
 // to kEndRemovals files at a time (more are left to the sweep).
 class RemovedAtEnd {
 public:
@@ -87,6 +106,9 @@ constexpr int kEndRemovals = 8;
 
 // True once a termination signal began closing the program.
 bool closingOnSignal();
+// True once the program closes with nobody to answer: a termination signal,
+// exitUnattended or the display server gone.
+bool closingUnattended();
 // What the close after a signal may take before the process is ended.
 constexpr unsigned kSignalEndSeconds = 6;
 

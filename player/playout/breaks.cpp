@@ -358,7 +358,7 @@ bool endForRestart() {
     }
     if (st.Tick_Cnt < kBreakEndTicks + kFadeWaitTicks && fadeUnderWay()) return false;
     Skip("Break: intake settings", [] { playoutLinkHooks().saveIntakeSettings(); });
-    EndProgram();
+    exitUnattended(st.Sm_Boot ? QStringLiteral("a reboot break") : QStringLiteral("a restart break"));
     return true;
 }
 

@@ -189,11 +189,12 @@ bool DJMain::exitProgram() {
     // The edits standing in the editors on the screen are stored first, as
     // each editor's own close stores them. One holding what its field cannot
     // take was said in a box: the program stays, with the editor in front
-    // for the operator to correct or undo. After a termination signal
-    // nobody answers: what can be stored is, the rest is logged.
-    const bool onSignal = closingOnSignal();
-    const std::vector<DataControl*> kept = DataControl::storeStandingEdits(!onSignal);
-    if (!kept.empty() && !onSignal) {
+    // for the operator to correct or undo. Closing with nobody at it (a
+    // termination signal, a restart break, the display gone) nobody
+    // answers: what can be stored is, the rest is logged.
+    const bool unattended = closingUnattended();
+    const std::vector<DataControl*> kept = DataControl::storeStandingEdits(!unattended);
+    if (!kept.empty() && !unattended) {
         if (Form* editor = kept.front()->window()) editor->Show();
         return false;
     }

@@ -36,8 +36,10 @@ QString InstallFolderText(const QString& problem);
 
 void Main();
 
-// SIGTERM and SIGINT end the program as File > Exit does (the encoders
-// stopped first); called once before Main().
+// File > Exit is the program's one way out (end.h): SIGTERM, SIGINT,
+// SIGHUP, a restart break and the display server going away end the
+// program through it, with nobody to answer (the encoders stopped first);
+// called once before Main().
 void closeProgramOnTerminationSignals();
 
 // The install folder's lock that tells a later copy of the program that this

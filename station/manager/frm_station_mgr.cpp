@@ -22,6 +22,7 @@
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/break_scheduler.h"
 #include "station/manager/frm_reboot.h"
+#include "station/manager/ftp_account.h"
 #include "station/manager/main_tick.h"
 #include "station/manager/web_req.h"
 #include "station/state.h"
@@ -313,7 +314,59 @@ void frmStationMgr::Check1_Click() {
     storeSetting(transfer_col::Web_Flag, Value(on));
 }
 
-void frmStationMgr::Exit_Click() { EndProgram(); }
+void frmStationMgr::Exit_Click() { exitProgram(); }
+
+bool frmStationMgr::exitProgram() {
+    if (programEnded()) return true;
+    if (!storeStandingEdits(!closingUnattended())) return false;
+    Screen::SetBusy(false);
+    EndProgram();
+    return true;
+}
+
+bool frmStationMgr::storeStandingEdits(bool attended) {
+    // Account B's boxes and the station information fields are written when
+    // the operator leaves them: what was typed in one since is written now
+    // (as the data controls, only on a window on the screen).
+    if (Visible())
+        Skip("Exit: account boxes", [this] {
+            const FtpAccount stored = ReadFtpAccount();
+            if (Text1.Text().trimmed() != stored.HostB || Text2.Text() != stored.UserB || Text3.Text() != stored.PassB)
+                Text1_LostFocus();
+        });
+    if (Visible())
+        Skip("Exit: station information", [this] {
+            const StationInfo& written = state().Stn_Info;
+            for (int i = 0; i < StationInfo::kFields; ++i)
+                if (TxStInf(i).Text() != written.TxStInf[static_cast<std::size_t>(i)]) {
+                    stationInfo_.fieldLeft(i);
+                    return;
+                }
+        });
+    // The records of the data controls (the break editor, the web settings,
+    // those of any other window on the screen), each as its window's close
+    // writes it.
+    const std::vector<DataControl*> kept = DataControl::storeStandingEdits(attended);
+    if (attended && !kept.empty()) {
+        DataControl* c = kept.front();
+        if (c == &datPrimaryRS && SSTab1.Tab() > kTabBreakOptions) SSTab1.setTab(kTabBreakSched);
+        if (c == &Data2 && SSTab1.Tab() < kTabFtpSetup) SSTab1.setTab(kTabWebSchedule);
+        if (Form* w = c->window()) {
+            if (w->WindowState() == vbMinimized) w->setWindowState(vbNormal);
+            w->Show();
+        }
+        return false;
+    }
+    for (DataControl* c : kept) {
+        const QString editor = c == &datPrimaryRS ? QStringLiteral("the break schedule editor")
+                               : c == &Data2      ? QStringLiteral("the web settings")
+                               : c->window()      ? QStringLiteral("\"") + c->window()->Caption() + QStringLiteral("\"")
+                                                  : c->RecordSource();
+        Notice("Exit",
+               QStringLiteral("the edit standing in ") + editor + QStringLiteral(" was not stored: ") + c->lastError());
+    }
+    return true;
+}
 
 void frmStationMgr::Command7_Click() {
     if (!EncRep::isLoaded() || !EncRep::instance().Visible()) {
@@ -338,6 +391,13 @@ void frmStationMgr::Combo7_Click() {
     };
     const int i = Combo7.ListIndex();
     if (i >= 0 && i < static_cast<int>(std::size(kConfirm))) MsgBox(QString::fromLatin1(kConfirm[i]), vbOKOnly);
+}
+
+void frmStationMgr::QueryUnload(int& Cancel, int) {
+    // Whether the close then ends the program, waits or is refused, what was
+    // typed is stored first; the main tick's deferred close has nobody to
+    // answer.
+    if (!storeStandingEdits(!tickClosing_ && !closingUnattended())) Cancel = 1;
 }
 
 void frmStationMgr::Form_Unload(int& Cancel) {

@@ -10,13 +10,22 @@
 // folder and the station id into its labels, opens on "FTP Setup" when the
 // automatic web status update is on and notes a pending automatic broadcast.
 //
+// Every way out first stores the edits standing in the window's editors
+// (storeStandingEdits): the break editor's record, the web settings, account
+// B's boxes and the station information fields. With the operator at it, a
+// record holding what its field cannot take was said in the "Not Saved" box
+// and the program stays, the editor's tab in front; with nobody at it (the
+// main tick's deferred close, a termination signal, the display gone) what
+// can be stored is and the log names the rest.
+//
 // Closing (close box, Close button, the deferred close of the main tick):
 // refused while the broadcaster window shows or the station broadcasts (a
 // stream starting or waiting for its next try included);
 // deferred while the "ON THE AIR!" label shows or the player files are
 // being published (two questions, the second of which may end the program);
 // else the program ends. The wizard's Done closes without a question: it
-// waits silently for the transfers under way. File > Exit ends it at once, without questions.
+// waits silently for the transfers under way. File > Exit (and a
+// termination signal, end.h) ends it at once, without the close's questions.
 // When the main tick's deferred close finds the station broadcasting, it
 // logs that once instead of showing the refusal (a tick opens no box).
 //
@@ -79,6 +88,8 @@ public:
 
     frmStationMgr();
     void Form_Load() override;
+    // The standing edits stored before the close rules decide.
+    void QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
 
     // Handlers.
@@ -200,6 +211,11 @@ public:
 
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
+    // The program's one way out (File > Exit; a termination signal and the
+    // display gone come here too, end.h): the standing edits stored, then
+    // the end. False when an edit could not be stored and the operator was
+    // told: the program stays.
+    bool exitProgram();
     // The wizard's Done: closes the window by its close rules without a
     // question. The player files still due are dropped; the close waits
     // silently for the transfers under way (the main tick closes the window
@@ -413,6 +429,11 @@ private:
     bool commitEditor();
     // The operator is typing in a text box of the break editor (it has the focus).
     bool editorTyping() const;
+    // Stores the edits standing in the window's editors, as leaving each
+    // would. `attended`: stops at a record its fields cannot take (said in
+    // its box), brings its tab forward and answers false; otherwise stores
+    // what it can and logs each edit it could not, by editor and field.
+    bool storeStandingEdits(bool attended);
     // Tex_Check on the status page header, once for what the operator typed
     // since the last check: the box for the operator, a log line unattended.
     void checkHeader();

@@ -47,6 +47,12 @@ QString NewStationId(double now) {
            NumText(p.second);
 }
 
+void closeProgramOnTerminationSignals() {
+    snv::closeOnTerminationSignals([] {
+        if (frmStationMgr::isLoaded()) frmStationMgr::instance().exitProgram();
+    });
+}
+
 void Main() {
     setProgramTitle(StationTitle());
     // The install folder holds the lock file.

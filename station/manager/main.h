@@ -27,6 +27,11 @@ inline QString StationTitle() { return QStringLiteral("Sonvare Music System Stat
 
 void Main();
 
+// File > Exit is the program's one way out (end.h): SIGTERM, SIGINT, SIGHUP
+// and the display server going away end the program through it, with
+// nobody to answer (the encoders stopped first); called once before Main().
+void closeProgramOnTerminationSignals();
+
 // The id a station gets at its first start at `now`: "FM" and the day, the
 // month, the hour, the minute and the second, each without leading zeros
 // (5 March at 07:04:09 gives FM53749).

@@ -1,8 +1,10 @@
 // The main program ends on a termination signal (what a shutdown of the
 // station's computer sends) whatever it is doing, within a few seconds, with
-// no box shown and its databases sound; and a signal or a kill in the
-// middle of a database import leaves the library and the delivery as they
-// were and no working file behind. The
+// no box shown and its databases sound; every way out with nobody at the
+// program (a signal, a restart break, the display server gone) stores the
+// editors' edits that can be stored and logs the rest; and a signal or a
+// kill in the middle of a database import leaves the library and the
+// delivery as they were and no working file behind. The
 // program is this test program run again as a holder (TerminationHolder
 // below) in a process of its own: Main() on an install folder of its own,
 // brought into one state. Every wait is bounded.
@@ -20,14 +22,17 @@
 #include <QTimer>
 #include <array>
 #include <cstdio>
+#include <functional>
 
 #include "platform/child_process.h"
 #include "platform/database.h"
+#include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/form.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/schema.h"
+#include "player/playout/breaks.h"
 #include "player/requests/request.h"
 #include "player/schedule/frm_schedule1.h"
 #include "player/startup/dj_main.h"
@@ -35,6 +40,7 @@
 #include "player/state.h"
 #include "tests/support/real_time.h"
 #include "tests/support/program_holder.h"
+#include "tests/support/x_display.h"
 
 namespace snv {
 namespace {
@@ -42,6 +48,8 @@ namespace {
 using testing::waitReal;
 
 constexpr char kHolderState[] = "SNV_TEST_TERM_STATE";
+// How the holder ends by itself once in its state ("restart": a restart break).
+constexpr char kHolderWay[] = "SNV_TEST_TERM_WAY";
 constexpr int kDelivered = 30000;
 
 // The holder's boxes: each is written out and answered with its default
@@ -96,6 +104,19 @@ TEST(TerminationHolder, DISABLED_RunsTheProgramInAState) {
         schedules.txtFields(1).setText(QStringLiteral("Rock Late"));
         schedules.Combo5.setText(QStringLiteral("half past two"));
         testing::sayToParent("ready");
+        if (qEnvironmentVariable(kHolderWay) == QLatin1String("restart")) {
+            // A restart break on its tenth tick, as the playout tick runs it.
+            QTimer::singleShot(0, [] {
+                Snv1State& st = state();
+                st.Sm_Restart = true;
+                st.Sm_Loaded = 1;
+                st.Brk_Phase = kBrkOn;
+                st.Sm_BrkStartAt = Now() - 3.0 / 86400;
+                st.Sm_BrkEndAt = Now() + 60.0 / 86400;
+                st.Tick_Cnt = kBreakEndTicks - 1;
+                Brk_TimeStep();
+            });
+        }
     } else if (which == "import") {
         // "ready" comes with the import's question.
         QTimer::singleShot(0, [] { DJMain::instance().mnu_Options_DisplayTime_Click(); });
@@ -123,6 +144,7 @@ struct HolderRun {
     QTemporaryDir home, drives;
     QProcess proc;
     QByteArray out;
+    bool ignoreHangUps = false;
 
     // A delivery of kDelivered rows on d:\coll named by linstall.txt.
     void deliver() {
@@ -136,16 +158,27 @@ struct HolderRun {
         return QFileInfo::exists(home.filePath("linstall.txt")) &&
                QFileInfo::exists(drives.filePath("d/coll/djimp.mdb"));
     }
-    // Starts the holder in a state.
-    void start(const QByteArray& which) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Starts the holder in a state, on `env` (this program's environment
+    // when empty: no display of its own).
+    void start(const QByteArray& which, QProcessEnvironment env = {}) {
+        if (env.isEmpty()) {
+            env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         env.insert(kHolderState, QString::fromLatin1(which));
         env.insert("SNV_HOME", home.path());
         env.insert("SNV_DRIVES", "d=" + drives.filePath("d"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", drives.path());  // where the import's working file goes
         proc.setProcessEnvironment(env);
         endWithProgram(proc);
+        if (ignoreHangUps) {
+            // As nohup starts a program: SIGHUP ignored from the start.
+            const std::function<void()> parentDeath = proc.childProcessModifier();
+            proc.setChildProcessModifier([parentDeath] {
+                ::signal(SIGHUP, SIG_IGN);
+                if (parentDeath) parentDeath();
+            });
+        }
         proc.start(QCoreApplication::applicationFilePath(),
                    {"--gtest_filter=TerminationHolder.*", "--gtest_also_run_disabled_tests"});
         proc.waitForStarted(30000);
@@ -155,6 +188,8 @@ struct HolderRun {
         out += proc.readAllStandardOutput();
         return out.startsWith("ready\n") || out.contains("\nready\n");
     }
+    // Where what it wrote after "ready" begins.
+    qsizetype afterReady() const { return out.startsWith("ready\n") ? 6 : out.indexOf("\nready\n") + 7; }
     bool running() const { return proc.state() == QProcess::Running; }
     QString failure() { return QString::fromUtf8(out + proc.readAllStandardError()); }
     // Every database of the install folder passes SQLite's own check.
@@ -252,27 +287,23 @@ TEST(TerminationTest, SigtermEndsTheProgramWithinTenSecondsInEveryState) {
     }
 }
 
-// A termination signal with edits standing in the editors: what can be
-// stored is (the program director's title), what cannot (a schedule whose
-// end time cannot be read) is logged, and the program ends without a box.
-TEST(TerminationTest, SigtermStoresTheEditsThatCanBeStoredAndLogsTheRest) {
-    HolderRun r;
+// A music database of three songs and a schedule "Rock", for the holder's edits.
+void editsLibrary(HolderRun& r) {
     ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
     ASSERT_TRUE(fillLibrary(r.home.filePath("dj1.mdb"), 3));
-    {
-        Database db = Database::open(r.home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
-        ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO Schedule (Name) VALUES ('Rock')")));
-    }
-    r.start("edits");
-    ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
-    ASSERT_TRUE(r.running()) << r.failure().toStdString();
-    const qsizetype seen = r.out.size();
-    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGTERM), 0);
-    ASSERT_TRUE(r.proc.waitForFinished(15000));
-    EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit);
+    Database db = Database::open(r.home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
+    ASSERT_TRUE(db.executeNative(QStringLiteral("INSERT INTO Schedule (Name) VALUES ('Rock')")));
+}
+
+// After the holder's "edits" ended: the program director's title is stored,
+// the schedule whose end time cannot be read is not and the log names it,
+// the log says why the program closed, and no box came.
+void expectEditsEnded(HolderRun& r, qsizetype seen, const QString& why) {
+    ASSERT_GT(seen, 0);
     r.out += r.proc.readAllStandardOutput();
     EXPECT_FALSE(r.out.mid(seen).contains("box: ")) << r.out.mid(seen).toStdString();
     const QString log = QString::fromUtf8(r.proc.readAllStandardError());
+    EXPECT_TRUE(log.contains(why + ": the program closes")) << log.toStdString();
     EXPECT_TRUE(log.contains("the edit standing in \"Sonvare Schedule\" was not stored: ETime: 'half past two'"))
         << log.toStdString();
     r.expectSound();
@@ -281,12 +312,104 @@ TEST(TerminationTest, SigtermStoresTheEditsThatCanBeStoredAndLogsTheRest) {
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Schedule WHERE Name = 'Rock'"))->toInt(), 1);
 }
 
+// Every way out with nobody at the program, with edits standing in the
+// editors: what can be stored is (the program director's title), what
+// cannot (a schedule whose end time cannot be read) is logged by window and
+// field, the log says why the program closed, and it ends without a box.
+TEST(TerminationTest, EveryUnattendedWayOutStoresTheEditsThatCanBeStoredAndLogsTheRest) {
+    const struct {
+        const char* way;
+        int signal;  // 0: the holder ends by itself
+        const char* why;
+    } ways[] = {
+        {"SIGTERM", SIGTERM, "a termination signal (SIGTERM)"},
+        {"SIGINT", SIGINT, "an interrupt (SIGINT)"},
+        {"SIGHUP", SIGHUP, "the terminal or session that started the program closed (SIGHUP)"},
+        {"restart", 0, "a restart break"},
+    };
+    // The runs start together; each is signalled once it is in its state.
+    constexpr size_t kRuns = std::size(ways);
+    std::array<HolderRun, kRuns> runs;
+    for (size_t i = 0; i < kRuns; ++i) {
+        ASSERT_NO_FATAL_FAILURE(editsLibrary(runs[i]));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert(kHolderWay, QString::fromLatin1(ways[i].way));
+        runs[i].start("edits", env);
+    }
+    std::array<bool, kRuns> signalled{};
+    EXPECT_TRUE(waitReal(
+        [&] {
+            bool all = true;
+            for (size_t i = 0; i < kRuns; ++i) {
+                HolderRun& r = runs[i];
+                if (!signalled[i] && r.running() && r.ready())
+                    signalled[i] = ways[i].signal == 0 ||
+                                   ::kill(static_cast<pid_t>(r.proc.processId()), ways[i].signal) == 0;
+                all = all && !r.running();
+            }
+            return all;
+        },
+        180000));
+    for (size_t i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(ways[i].way);
+        HolderRun& r = runs[i];
+        r.proc.waitForFinished(0);
+        if (r.running()) {
+            r.proc.kill();
+            r.proc.waitForFinished(5000);
+        }
+        ASSERT_TRUE(r.ready()) << "never in its state: " << r.failure().toStdString();
+        EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(r.proc.exitCode(), 0);
+        expectEditsEnded(r, r.afterReady(), QString::fromLatin1(ways[i].why));
+    }
+}
+
+// Started with hang-ups ignored (nohup), the program outlives its terminal:
+// a SIGHUP does nothing, and the SIGTERM after it is what closes it.
+TEST(TerminationTest, AProgramStartedWithHangUpsIgnoredOutlivesItsTerminal) {
+    HolderRun r;
+    ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
+    r.ignoreHangUps = true;
+    r.start("started");
+    ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
+    ASSERT_TRUE(r.running()) << r.failure().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGHUP), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGTERM), 0);
+    ASSERT_TRUE(r.proc.waitForFinished(15000));
+    EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit);
+    const QString log = QString::fromUtf8(r.proc.readAllStandardError());
+    EXPECT_TRUE(log.contains("a termination signal (SIGTERM): the program closes")) << log.toStdString();
+    EXPECT_FALSE(log.contains("SIGHUP")) << log.toStdString();
+}
+
+// The display server goes away under the program (the X server ended) with
+// edits standing: what can be stored is, the rest is logged, and the
+// process ends as the toolkit ends it (status 1), without a box.
+class DisplayLossTest : public testing::XDisplayTest {};
+
+TEST_F(DisplayLossTest, TheDisplayServerGoingAwayStoresTheEditsThatCanBeStoredAndLogsTheRest) {
+    ASSERT_TRUE(startServer()) << "Xvfb did not start";
+    HolderRun r;
+    ASSERT_NO_FATAL_FAILURE(editsLibrary(r));
+    r.start("edits", env_);
+    ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
+    ASSERT_TRUE(r.running()) << r.failure().toStdString();
+    server_.process->kill();
+    ASSERT_TRUE(server_.process->waitForFinished(15000));
+    ASSERT_TRUE(r.proc.waitForFinished(15000));
+    EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(r.proc.exitCode(), 1);
+    expectEditsEnded(r, r.afterReady(), QStringLiteral("the display server went away"));
+}
+
 // An import ended in the middle by a termination signal or a kill: the
 // library and the delivery stay as they were, and no working file outlives
 // the program (a kill's goes at the next start).
 TEST(TerminationTest, AnImportEndedMidwayLeavesTheLibraryTheDeliveryAndNoWorkingFile) {
-    for (const int signal : {SIGTERM, SIGKILL}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    for (const int signal : {SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGKILL");
         // A quick machine may end the import before the signal lands: then it
         // is tried again, a few times at most.
         bool landed = false;
@@ -317,7 +440,7 @@ TEST(TerminationTest, AnImportEndedMidwayLeavesTheLibraryTheDeliveryAndNoWorking
             r.expectSound();
             EXPECT_EQ(r.songs(), 0);
             EXPECT_TRUE(r.delivered());
-            if (signal == SIGTERM) {
+            if (signal != SIGKILL) {
                 EXPECT_EQ(workingFiles(pid).size(), 0) << "the end removes the working file";
                 continue;
             }

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
+#include <functional>
+#include <string>
 
 #include "platform/end.h"
 #include "platform/errors.h"
@@ -15,6 +18,8 @@
 #include "platform/scheduler.h"
 #include "shared/break_order.h"
 #include "station/broadcast/enc_rep.h"
+#include "station/manager/ftp_account.h"
+#include "station/manager/main.h"
 #include "station/manager/main_tick.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/station_fixture.h"
@@ -341,6 +346,155 @@ TEST_F(StationWindowTest, ACommaInTheHeaderIsSaidOnceWhenTheBoxIsLeftAndTakesNoK
     EXPECT_EQ(stationDb().scalar("SELECT \"Type1\" FROM \"Transfer\"")->toText(), "A, \"B\"!");
     for (const QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && qobject_cast<const QMessageBox*>(top)) << top->windowTitle().toStdString();
+}
+
+// --- the edits standing at the way out ---
+
+class StandingEditsTest : public StationWindowTest {
+protected:
+    void SetUp() override {
+        StationWindowTest::SetUp();
+        settingsRow(false, "0", "c:\\ktrvsnv\\");
+    }
+    // The window on the screen on its last tab, and what is stored only when
+    // it is left or saved typed into each of its editors: the break editor's
+    // name, the web settings' server path, account B's host and the first
+    // station information field, each ending in `mark`.
+    frmStationMgr& typeEdits(const QString& mark) {
+        frmStationMgr& w = load();
+        w.Show();
+        w.SSTab1.setTab(frmStationMgr::kTabWebSchedule);
+        testing::typeOver(w.txtFields(1), "Evening " + mark);
+        testing::typeOver(w.Text4, "/radio" + mark + "/");
+        testing::typeOver(w.Text1, "ftp" + mark + ".example");
+        testing::typeOver(w.TxStInf(0), "Welcome " + mark);
+        return w;
+    }
+    // Which of those are stored, in that order, joined by commas.
+    std::string stored(const QString& mark) {
+        QStringList out;
+        Database db = stationDb();
+        if (db.scalar("SELECT COUNT(*) FROM Schedule WHERE Name = ?1", {Value("Evening " + mark)})->toInt() == 1)
+            out << "break editor";
+        if (db.scalar("SELECT \"EndClipName\" FROM \"Transfer\"")->toText() == "/radio" + mark + "/")
+            out << "web settings";
+        if (station::ReadFtpAccount().HostB == "ftp" + mark + ".example") out << "account";
+        if (fileBytes("station/wbinfo.txt").startsWith(("Welcome " + mark + "\r\n").toUtf8())) out << "station info";
+        return out.join(", ").toStdString();
+    }
+    const std::string all = "break editor, web settings, account, station info";
+};
+
+// File > Exit, the window's close box and its Close button store what is
+// typed in every editor of the window before the program ends.
+TEST_F(StandingEditsTest, EveryWayOutOfTheWindowStoresItsEditorsEditsFirst) {
+    const struct {
+        const char* way;
+        const char* mark;
+        std::function<void(frmStationMgr&)> run;
+    } ways[] = {
+        {"File > Exit", "exit", [](frmStationMgr& w) { w.Exit.action()->trigger(); }},
+        {"the close box", "box", [](frmStationMgr& w) { w.widget()->close(); }},
+        {"Close", "close", [](frmStationMgr& w) { static_cast<QPushButton*>(w.cmdClose.widget())->click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        TestProgramEnd ended;
+        const QString mark = QString::fromLatin1(way.mark);
+        frmStationMgr& w = typeEdits(mark);
+        ScriptedDialogs none;
+        way.run(w);
+        EXPECT_TRUE(none.shown().empty());
+        EXPECT_EQ(ended.calls, 1);
+        EXPECT_EQ(stored(mark), all);
+        resetAllForms();
+    }
+}
+
+// An end time the break editor cannot store, with the operator at the
+// program: one "Not Saved" box, nothing of the record stored, the program
+// stays with the editor in front as typed; corrected, the way out stores it
+// and ends the program.
+TEST_F(StandingEditsTest, ARecordTheBreakEditorCannotStoreKeepsTheProgramWithTheEditorInFront) {
+    const struct {
+        const char* way;
+        const char* mark;
+        std::function<void(frmStationMgr&)> run;
+    } ways[] = {
+        {"File > Exit", "exit", [](frmStationMgr& w) { w.Exit.action()->trigger(); }},
+        {"the close box", "box", [](frmStationMgr& w) { w.widget()->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        TestProgramEnd ended;
+        const QString mark = QString::fromLatin1(way.mark);
+        frmStationMgr& w = typeEdits(mark);
+        w.Combo5.setText("half past two");
+        {
+            ScriptedDialogs boxes;
+            boxes.answerMsgBox(vbOK, "ETime: 'half past two' is not a time (h:mm:ss AM)");
+            way.run(w);
+            boxes.verifyDone();
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].title, "Not Saved");
+        }
+        EXPECT_EQ(ended.calls, 0);
+        ASSERT_TRUE(frmStationMgr::isLoaded());
+        EXPECT_EQ(w.SSTab1.Tab(), frmStationMgr::kTabBreakSched);
+        EXPECT_EQ(w.txtFields(1).Text(), "Evening " + mark);
+        EXPECT_EQ(w.Combo5.Text(), "half past two");
+        EXPECT_EQ(stored(mark).find("break editor"), std::string::npos);
+
+        w.Combo5.setText("2:30 PM");
+        ScriptedDialogs none;
+        way.run(w);
+        EXPECT_TRUE(none.shown().empty());
+        EXPECT_EQ(ended.calls, 1);
+        EXPECT_EQ(stored(mark), all);
+        resetAllForms();
+    }
+}
+
+// With nobody at the program (the close a termination signal runs, the main
+// tick's deferred close): everything else is stored, the record the break
+// editor cannot store is logged by editor and field, no box, and the
+// program ends.
+TEST_F(StandingEditsTest, WithNobodyAtTheProgramWhatCanBeStoredIsAndTheRestIsLogged) {
+    station::closeProgramOnTerminationSignals();
+    station::ScopedMainTickHooks quiet({.Web_Check = [] {}, .Brk_EndCheck = {}, .Edit_Refresh = {}, .Sch_Scan = {}});
+    const struct {
+        const char* way;
+        const char* mark;
+        std::function<void(frmStationMgr&)> run;
+    } ways[] = {
+        {"a signal's close", "signal", [](frmStationMgr&) { exitUnattended(QStringLiteral("a test's end")); }},
+        {"the deferred close", "tick",
+         [](frmStationMgr& w) {
+             state().Close_Req = true;
+             w.Timer1.fire();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        TestProgramEnd ended;
+        const QString mark = QString::fromLatin1(way.mark);
+        frmStationMgr& w = typeEdits(mark);
+        w.Combo5.setText("half past two");
+        SkipLog log;
+        ScriptedDialogs none;
+        way.run(w);
+        EXPECT_TRUE(none.shown().empty());
+        EXPECT_EQ(ended.calls, 1);
+        EXPECT_EQ(stored(mark), "web settings, account, station info");
+        EXPECT_EQ(log.entries()
+                      .filter("Exit: the edit standing in the break schedule editor was not stored: ETime: 'half "
+                              "past two'")
+                      .size(),
+                  1)
+            << log.entries().join("\n").toStdString();
+        resetAllForms();
+        state().Close_Req = false;
+    }
 }
 
 // --- the main tick ---
