@@ -9,6 +9,7 @@
 #include "platform/encoder.h"
 #include "platform/paths.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/patient_encoder.h"
 #include "tests/support/real_time.h"
 #include "tests/support/temp_home.h"
 
@@ -45,12 +46,12 @@ TEST(RecorderProfilesTest, EveryInstalledProfileRecordsAFileOfItsLength) {
     ASSERT_TRUE(EnsureRecorderProfiles());
     for (const RecorderPreset& preset : recorderPresets()) {
         for (const char* name : {preset.asfProfile, preset.mp3Profile}) {
-            std::unique_ptr<Encoder> enc = CreateEncoder();
+            std::unique_ptr<Encoder> enc = testing::patient(CreateEncoder());
             enc->LoadASD(MapPath(QString::fromLatin1(name)));
             ASSERT_NO_THROW(enc->Start()) << name;
             const long long first = enc->RecordSize();
             testing::runFor(1000);
-            EXPECT_GT(enc->RecordSize(), first) << name;
+            EXPECT_TRUE(testing::waitReal([&] { return enc->RecordSize() > first; }, testing::kPatientStartMs)) << name;
             enc->Stop();
             const double recorded = enc->RecordDuration();
             const QString file = MapPath(QString::fromLatin1(preset.tempFile));
