@@ -47,6 +47,26 @@ bool TimeComboBinding::enteredReadable() const {
     return ok;
 }
 
+WholeNumberComboBinding::WholeNumberComboBinding(ComboBox& combo, QString field, int least, int most,
+                                                 const QString& expects)
+    : ComboBoxBinding(combo, std::move(field)), least_(least), most_(most) {
+    setExpects(expects);
+}
+
+std::optional<int> WholeNumberComboBinding::number() const {
+    bool ok = false;
+    const int n = content().trimmed().toInt(&ok, 10);
+    if (!ok || n < least_ || n > most_) return std::nullopt;
+    return n;
+}
+
+Value WholeNumberComboBinding::enteredValue() const {
+    const std::optional<int> n = number();
+    return n ? Value(QString::number(*n)) : Value(content());
+}
+
+bool WholeNumberComboBinding::enteredReadable() const { return number().has_value(); }
+
 bool readsAsLength(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return true;

@@ -14,6 +14,7 @@
 // field, what the control holds and what it takes (Expects).
 
 #include <QString>
+#include <optional>
 
 #include "platform/controls.h"
 #include "platform/value.h"
@@ -46,6 +47,10 @@ public:
     // empty leaves it to the kind of its field.
     QString Expects() const { return expects_; }
     void setExpects(const QString& what) { expects_ = what; }
+    // The widget the operator changes the value in (null when there is
+    // none): its own notice of a change tells the data control that an edit
+    // may have been typed back.
+    virtual QWidget* editor() const { return nullptr; }
 
 private:
     QString expects_;
@@ -76,6 +81,7 @@ public:
     TextBoxBinding(TextBox& box, QString field) : TextContentBinding(std::move(field)), box_(box) {}
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
+    QWidget* editor() const override { return box_.widget(); }
 
 protected:
     QString content() const override;
@@ -91,6 +97,7 @@ public:
     CheckBoxBinding(CheckBox& box, QString field) : TextContentBinding(std::move(field)), box_(box) {}
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
+    QWidget* editor() const override { return box_.widget(); }
 
 protected:
     QString content() const override;
@@ -107,6 +114,7 @@ public:
     TextOfBinding(C& control, QString field) : TextContentBinding(std::move(field)), combo_(control) {}
     void showFieldValue(const Value& v) override { combo_.setText(v.toText()); }
     Value enteredValue() const override { return Value(combo_.Text()); }
+    QWidget* editor() const override { return combo_.widget(); }
 
 protected:
     QString content() const override { return combo_.Text(); }
@@ -132,6 +140,25 @@ public:
     void showFieldValue(const Value& v) override;
     Value enteredValue() const override;
     bool enteredReadable() const override;
+};
+
+// A combo box over a whole number kept as text (a programming weight, "1" to
+// "20"): takes a whole number from `least` to `most`, blanks around it
+// allowed, and stores it written plainly (" 7 " stores "7"). Anything else (no
+// number, a fraction, a number out of the range, an empty box) is refused and
+// nothing of the row is written.
+class WholeNumberComboBinding : public ComboBoxBinding {
+public:
+    WholeNumberComboBinding(ComboBox& combo, QString field, int least, int most, const QString& expects);
+    Value enteredValue() const override;
+    bool enteredReadable() const override;
+
+private:
+    // The number the box holds, when it is one in the range.
+    std::optional<int> number() const;
+
+    int least_;
+    int most_;
 };
 
 // A text box over a length kept in a date-time field (a duration below one

@@ -1,6 +1,7 @@
 #include "platform/datacontrol.h"
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -133,6 +134,18 @@ void DataControl::hold(std::function<void()> then) {
         focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, inWindow](QWidget* old, QWidget* now) {
             if (inWindow(old) && inWindow(now)) settleLater(true);
         });
+    // The operator typing or picking the stored value back undoes the edit
+    // without a move: every change the operator makes looks again. (A change
+    // by code blocks the widget's notices; the code that undoes an edit so
+    // calls UpdateControls.)
+    const int slot = staticMetaObject.indexOfSlot("boundEdited()");
+    for (const BoundControl* c : bound_) {
+        QWidget* w = c->editor();
+        if (!w) continue;
+        const QMetaProperty value = w->metaObject()->userProperty();
+        if (value.hasNotifySignal())
+            editWatch_ << connect(w, value.notifySignal(), this, staticMetaObject.method(slot));
+    }
 }
 
 void DataControl::releaseHold() {
@@ -140,7 +153,11 @@ void DataControl::releaseHold() {
     movedOn_ = false;
     heldThen_ = {};
     disconnect(focusWatch_);
+    for (const QMetaObject::Connection& c : std::as_const(editWatch_)) disconnect(c);
+    editWatch_.clear();
 }
+
+void DataControl::boundEdited() { settleLater(false); }
 
 void DataControl::settleLater(bool movedOn) {
     if (!held_) return;
@@ -310,29 +327,42 @@ void DataControl::reportError(int dataErr) {
         Notice("Data control: the row was not written", recordSource_ + QStringLiteral(": ") + error_);
 }
 
+void DataControl::showRow() {
+    for (BoundControl* c : bound_) {
+        c->showFieldValue(rs_.value(ordinalOf(c)));
+        c->setDataChanged(false);
+    }
+}
+
 void DataControl::rowChanged() {
     if (saving_) {
         repositionPending_ = true;
         return;
     }
     refusalLogged_.clear();
-    for (BoundControl* c : bound_) {
-        c->showFieldValue(rs_.value(ordinalOf(c)));
-        c->setDataChanged(false);
-    }
+    showRow();
     emit Reposition();
     settleLater(false);
 }
 
-bool DataControl::UpdateRecord() {
+bool DataControl::UpdateRecord() { return updateRow(false); }
+
+bool DataControl::updateOrUndo() { return updateRow(true); }
+
+bool DataControl::updateRow(bool undoRefused) {
     refused_.clear();
     const bool adding = rs_.editMode() == snv::Recordset::EditMode::AddNew;
     if (!anyChanged() && !adding) return true;
     repositionPending_ = false;
-    const bool ok = writeChanges(false);
+    // A refusal that is undone says only that nothing was saved.
+    const bool ok = writeChanges(undoRefused);
     if (repositionPending_) {
         repositionPending_ = false;
         rowChanged();
+    }
+    if (!ok && undoRefused && !refused_.isEmpty()) {
+        refusalLogged_.clear();
+        showRow();
     }
     settleLater(false);
     return ok;
@@ -340,10 +370,7 @@ bool DataControl::UpdateRecord() {
 
 void DataControl::UpdateControls() {
     refusalLogged_.clear();
-    for (BoundControl* c : bound_) {
-        c->showFieldValue(rs_.value(ordinalOf(c)));
-        c->setDataChanged(false);
-    }
+    showRow();
     settleLater(false);
 }
 

@@ -46,8 +46,9 @@
 // window on the screen), nothing is written and nothing re-read, so a box is
 // never stored half-typed. The refresh is held and runs once the operator
 // moves on to another control of the window (the edit is then written first,
-// as by Refresh) or the edit is stored or undone otherwise (a move, Update,
-// the window's own code).
+// as by Refresh) or the edit ends otherwise: stored (a move, Update, the
+// window's own code), undone (UpdateControls, the operator typing the stored
+// value back) or refused and dropped (updateOrUndo).
 //
 // The main window's close stores the edits standing in the windows on the
 // screen first (storeStandingEdits), each through the same all-or-nothing
@@ -113,8 +114,10 @@ public:
     // one, nothing is written or read now (false): the refresh is held and
     // runs later, with `then` after it, once the operator moves from one
     // control of the window to another (the edit written first; one that
-    // cannot be written is logged and keeps the refresh held) or the edit is
-    // stored or undone. A later call replaces `then`.
+    // cannot be written is logged and keeps the refresh held) or the edit
+    // ends otherwise: stored, undone (also by the operator typing the stored
+    // value back) or refused and dropped (updateOrUndo). A later call
+    // replaces `then`.
     bool refreshUnattended(std::function<void()> then = {});
     // Whether a refresh waits for an edit standing.
     bool refreshHeld() const { return held_; }
@@ -150,6 +153,12 @@ public:
     void unbind(BoundControl* control);
     // Writes the bound controls' changes into the current row now.
     bool UpdateRecord();
+    // UpdateRecord for a value the operator picks again rather than
+    // corrects (a weight from its list): when a control holds what its field
+    // cannot take, the refusal is said as for any write, that nothing of the
+    // row was saved, and the controls then show the stored row again, so the
+    // edit is over either way. False when nothing was written.
+    bool updateOrUndo();
     // A value a bound control holds that its field cannot take.
     struct RefusedValue {
         QString field;
@@ -178,8 +187,16 @@ signals:
     // After every Refresh (grids reload here).
     void refreshed();
 
+private slots:
+    // The operator changed a bound control while a refresh is held.
+    void boundEdited();
+
 private:
     bool openSource(const QString& source);
+    // `undoRefused`: see updateOrUndo.
+    bool updateRow(bool undoRefused);
+    // Shows the current row in the bound controls, dropping their changes.
+    void showRow();
     bool aboutToLeaveRow(Action action) override;
     // `goesAnyway`: the row is left whatever is written (the window unloads).
     bool leaveRow(Action action, bool goesAnyway);
@@ -191,7 +208,9 @@ private:
     void releaseHold();
     void rowChanged() override;
     bool anyChanged() const;
-    // `leaving`: the window unloads, the row goes whatever is written.
+    // `leaving`: what the controls hold goes whatever is written (the window
+    // unloads, or the edit is undone), so a refusal says only that nothing
+    // was saved.
     bool writeChanges(bool leaving);
     QList<RefusedValue> checkChanges() const;
     void sayRefused(bool leaving);
@@ -221,6 +240,8 @@ private:
     bool settlePosted_ = false;
     std::function<void()> heldThen_;
     QMetaObject::Connection focusWatch_;
+    // The watch on the operator's changes to the bound controls.
+    QList<QMetaObject::Connection> editWatch_;
 };
 
 }  // namespace snv

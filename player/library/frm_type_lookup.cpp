@@ -1,11 +1,48 @@
 #include "player/library/frm_type_lookup.h"
 
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <functional>
+#include <utility>
+
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/event.h"
 #include "player/library/category_weights.h"
 #include "player/state.h"
 
 namespace snv {
+
+namespace {
+// The character of the Escape key.
+constexpr int kEscape = 27;
+
+// Hands Escape in a weights box to the box's key handler. The key is taken
+// here, so the box does not act on it too.
+class EscapeKey : public QObject {
+public:
+    EscapeKey(std::function<void(int)> handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+        runEvent([this] { handler_(kEscape); });
+        return true;
+    }
+
+private:
+    std::function<void(int)> handler_;
+};
+
+void onEscape(ComboBox& box, std::function<void(int)> handler) {
+    auto* combo = static_cast<QComboBox*>(box.widget());
+    auto* keys = new EscapeKey(std::move(handler), combo);
+    // The edit field has the keys while the operator types.
+    combo->installEventFilter(keys);
+    if (combo->lineEdit()) combo->lineEdit()->installEventFilter(keys);
+}
+}  // namespace
 
 frmTypeLookup::frmTypeLookup() {
     setCaption(QStringLiteral("Type / Genre Lookup"));
@@ -61,7 +98,9 @@ frmTypeLookup::frmTypeLookup() {
     Label5.Move(120, 4440, 8040, 600);
 
     bindings_.push_back(std::make_unique<TextBoxBinding>(txtFields(0), QStringLiteral("Type")));
-    bindings_.push_back(std::make_unique<ComboBoxBinding>(Combo9, QStringLiteral("ValidFiles")));
+    bindings_.push_back(std::make_unique<WholeNumberComboBinding>(
+        Combo9, QStringLiteral("ValidFiles"), 1, 20,
+        QStringLiteral("a programming weight (a whole number from 1 to 20)")));
     bindings_.push_back(std::make_unique<ComboBoxBinding>(Combo1, QStringLiteral("ExcludeFiles")));
     datPrimaryRS.bind(bindings_[0].get());
     Data1.bind(bindings_[1].get());
@@ -70,6 +109,10 @@ frmTypeLookup::frmTypeLookup() {
     cmdAdd.Click = [this] { cmdAdd_Click(); };
     cmdDelete.Click = [this] { cmdDelete_Click(); };
     cmdClose.Click = [this] { cmdClose_Click(); };
+    Combo9.LostFocus = [this] { Combo9_LostFocus(); };
+    Combo1.LostFocus = [this] { Combo1_LostFocus(); };
+    onEscape(Combo9, [this](int KeyAscii) { Combo9_KeyPress(KeyAscii); });
+    onEscape(Combo1, [this](int KeyAscii) { Combo1_KeyPress(KeyAscii); });
     QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
     QObject::connect(&datPrimaryRS, &DataControl::Validate, this,
                      [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
@@ -91,7 +134,12 @@ void frmTypeLookup::Form_Load() {
     if (categories.Eof() && categories.RecordCount() > 0) categories.MoveFirst();
 }
 
-void frmTypeLookup::Form_Unload(int& Cancel) { Sync_Wts(); }
+void frmTypeLookup::Form_Unload(int& Cancel) {
+    // A weights row refused on the way out has been said; the window goes
+    // without it, and the pass below moves the rows.
+    Data1.UpdateControls();
+    Sync_Wts();
+}
 
 void frmTypeLookup::Chk_TypeLk() {
     const CategoryKind kind = categoryKind(datPrimaryRS.Recordset());
@@ -141,11 +189,39 @@ void frmTypeLookup::datPrimaryRS_Reposition() {
     Refresh();
 }
 
+// The weights row of the category being left is stored first (a weight
+// refused is said and dropped), so that the weights follow the new category.
+// Not on the way out of the window: its own data control stores the row then,
+// and keeps a refused one for the operator where the program stays.
 // A name of blanks only is not stored (a new row without one is dropped).
 // A save the table refuses (a name already there) is dropped by the data
 // control without a message; either way the stored row keeps its name.
 void frmTypeLookup::datPrimaryRS_Validate(int* Action, bool* Save) {
+    using A = RecordsetObserver::Action;
+    const auto action = static_cast<A>(*Action);
+    if (action != A::Close && action != A::Unload && action != A::Cancel) Data1.updateOrUndo();
     if (*Save && txtFields(0).Text().trimmed().isEmpty()) *Save = false;
 }
+
+void frmTypeLookup::weightsBoxLeft(ComboBox& box) {
+    // Focus that goes to another window or to the box's own list stays in
+    // the box as far as the window is concerned: the operator has not left
+    // it. A window on its way out stores its rows itself.
+    if (!isLoaded() || !operatorEvent()) return;
+    const QWidget* now = box.widget()->window()->focusWidget();
+    if (!now || now == box.widget() || box.widget()->isAncestorOf(now)) return;
+    Data1.updateOrUndo();
+}
+
+void frmTypeLookup::Combo9_LostFocus() { weightsBoxLeft(Combo9); }
+
+void frmTypeLookup::Combo1_LostFocus() { weightsBoxLeft(Combo1); }
+
+// Escape shows the stored weight and count again.
+void frmTypeLookup::Combo9_KeyPress(int KeyAscii) {
+    if (KeyAscii == kEscape) Data1.UpdateControls();
+}
+
+void frmTypeLookup::Combo1_KeyPress(int KeyAscii) { Combo9_KeyPress(KeyAscii); }
 
 }  // namespace snv

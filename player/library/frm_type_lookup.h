@@ -11,6 +11,14 @@
 // and a name of blanks only store nothing and show no message: the stored
 // row keeps its old name. The schedule evaluation and the selection engine
 // work on the weights rows through Data2.
+//
+// The weights row is stored when the operator leaves the weight or the count
+// box for another control of the window, and before the category changes. A
+// weight that is not a whole number from 1 to 20 is refused in the "Not
+// Saved" box (a weight outside that range would stop the category from
+// playing, or, from 99 up, turn its count into the "not limited" mark), and
+// the boxes then show the stored row again; Escape in either box does the
+// same without a word.
 
 #include <memory>
 #include <vector>
@@ -37,7 +45,7 @@ public:
     // Reads the weights rows again (the counts change as songs play) and
     // shows the current category's. A weight or count the operator has
     // typed and not stored is left alone: the rows are read once it is
-    // stored or undone, or the operator moves on to another control.
+    // stored, refused or undone.
     void refreshWeights();
     // The current category's weights row in the weight and count boxes.
     void showCurrentWeights();
@@ -48,6 +56,10 @@ public:
     void cmdClose_Click();
     void datPrimaryRS_Reposition();
     void datPrimaryRS_Validate(int* Action, bool* Save);
+    void Combo9_LostFocus();
+    void Combo1_LostFocus();
+    void Combo9_KeyPress(int KeyAscii);
+    void Combo1_KeyPress(int KeyAscii);
 
     Label Label1{this};
     ControlArray<Label> lblFields{this};  // (0) "Type:"
@@ -78,6 +90,8 @@ public:
 private:
     // Adds a weights row for every category that has none.
     void Sync_Wts();
+    // The operator left the weight or count box: the weights row is stored.
+    void weightsBoxLeft(ComboBox& box);
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
 };

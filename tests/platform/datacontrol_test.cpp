@@ -292,8 +292,9 @@ TEST_F(DataControlTest, ARefreshWritesTheChangedControlsFirst) {
 // A path nobody at the window started (a tick, a set load) reads the rows
 // again only once the operator is done with the edit standing in the window:
 // until the operator moves on to another box, leaves the row or the edit is
-// undone, nothing of it is written and nothing read over it. Focus leaving
-// the program and coming back is no such move: the word may go on.
+// undone (by code, or by typing the stored value back), nothing of it is
+// written and nothing read over it. Focus leaving the program and coming back
+// is no such move: the word may go on.
 TEST_F(DataControlTest, AnUnattendedRefreshWaitsUntilTheOperatorIsDoneWithTheEdit) {
     SongWindow& w = SongWindow::instance();
     w.Show();
@@ -313,6 +314,7 @@ TEST_F(DataControlTest, AnUnattendedRefreshWaitsUntilTheOperatorIsDoneWithTheEdi
         {"moving on to another box", [&] { w.cboPlays.SetFocus(); }, "Deux"},
         {"moving to another row", [&] { rs.MoveNext(); }, "Deux"},
         {"undoing it", [&] { w.Data1.UpdateControls(); }, "Two"},
+        {"typing the stored title back", [&] { testing::typeOver(w.txtTitle, "Two"); }, "Two"},
     };
     ScriptedDialogs none;
     for (const auto& way : ways) {
@@ -378,6 +380,47 @@ TEST_F(DataControlTest, AnUnattendedRefreshWaitsUntilTheOperatorIsDoneWithTheEdi
     EXPECT_TRUE(w.Data1.refreshUnattended());
     EXPECT_EQ(title(2), "Dos");
     EXPECT_TRUE(none.shown().empty());
+}
+
+// A box whose value the operator picks again rather than corrects: a value
+// its field cannot take is said once, as nothing saved, and the controls show
+// the stored row again, so a refresh held for the edit runs at once.
+TEST_F(DataControlTest, ARefusedEditThatIsUndoneIsSaidAndEndsTheWait) {
+    SongWindow& w = SongWindow::instance();
+    w.Show();
+    w.Data1.setDatabaseName(path);
+    ASSERT_TRUE(w.Data1.Refresh());
+    Recordset& rs = w.Data1.Recordset();
+    ASSERT_TRUE(rs.setBookmark(2));
+    w.txtTitle.setText("Deux");
+    w.cboPlays.setText("1:2x");
+    int after = 0;
+    EXPECT_FALSE(w.Data1.refreshUnattended([&] { ++after; }));
+
+    ScriptedDialogs boxes;
+    boxes.answerMsgBox(vbOK, "Not Saved");
+    bool stored = true;
+    runEvent([&] { stored = w.Data1.updateOrUndo(); });
+    boxes.verifyDone();
+    EXPECT_FALSE(stored);
+    ASSERT_EQ(w.Data1.refusedValues().size(), 1);
+    EXPECT_EQ(w.Data1.refusedValues()[0].text, "1:2x");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Plays: '1:2x' is not a whole number\r\n\r\nNothing of this record was saved.");
+    EXPECT_EQ(db.scalar("SELECT Title FROM Songs WHERE ID = 2")->toText(), "Two");
+    EXPECT_EQ(w.txtTitle.Text(), "Two");
+    EXPECT_EQ(w.cboPlays.Text(), "0");
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.Data1.refreshHeld());
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(rs.AbsolutePosition(), 0);
+
+    // What can be stored is stored, as by UpdateRecord.
+    w.cboPlays.setText("7");
+    EXPECT_TRUE(w.Data1.updateOrUndo());
+    EXPECT_EQ(plays("One"), 7);
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 TEST_F(DataControlTest, ValidateMayKeepTheRowOrCancelTheMove) {

@@ -3,15 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStringList>
+#include <functional>
 
 #include "platform/database.h"
+#include "platform/datanavigator.h"
 #include "platform/dialogs.h"
+#include "platform/event.h"
 #include "platform/recordset.h"
 #include "player/library/schema.h"
 #include "player/state.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/startup_fixture.h"
+#include "tests/support/typing.h"
 
 namespace snv {
 namespace {
@@ -76,8 +85,43 @@ protected:
         w.txtFields(0).setText(name);
     }
 
+    // The window on the screen with its weights, on the category `name`,
+    // the operator in its weight box.
+    static frmTypeLookup& shownAt(const QString& name) {
+        frmTypeLookup& w = frmTypeLookup::instance();
+        w.Show();
+        w.Frame1.setVisible(true);
+        EXPECT_TRUE(browseTo(w, name));
+        QApplication::setActiveWindow(w.widget());
+        w.Combo9.SetFocus();
+        return w;
+    }
+    // Types over what the weight box holds, key by key.
+    static void typeWeight(frmTypeLookup& w, const QString& text) {
+        static_cast<QComboBox*>(w.Combo9.widget())->lineEdit()->clear();
+        testing::typeKeys(w.Combo9, text);
+    }
+    static void pressEscape() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    void setWeights(const char* name, const char* weight, const char* count) {
+        ASSERT_TRUE(db.executeNative(
+            QStringLiteral("UPDATE \"Category Weights\" SET ValidFiles = ?2, ExcludeFiles = ?3 WHERE Type = ?1"),
+            {Value(name), Value(weight), Value(count)}));
+    }
+
+    // A song of the category played: the count as the selection engine writes it.
+    void setCount(const char* name, const char* count) {
+        ASSERT_TRUE(
+            db.executeNative(QStringLiteral("UPDATE \"Category Weights\" SET ExcludeFiles = ?2 WHERE Type = ?1"),
+                             {Value(name), Value(count)}));
+    }
+
     Database db;
 };
+
+const char* const kNotAWeight = "ValidFiles: '%1' is not a programming weight (a whole number from 1 to 20)";
 
 TEST_F(FrmTypeLookupTest, ShowsItsControlsAndTheWeightsOfTheCurrentCategory) {
     ASSERT_TRUE(
@@ -124,6 +168,140 @@ TEST_F(FrmTypeLookupTest, ShowsItsControlsAndTheWeightsOfTheCurrentCategory) {
     w.datPrimaryRS.Recordset().MoveFirst();
     EXPECT_EQ(weightsOf("Rock"), QStringList{"20/ 3"});
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A weight is a number of plays in a cycle, from 1 to 20: what is not (no
+// number, a fraction, none, a number the cycle cannot use) is refused in a
+// box when the operator leaves the box, and the stored weight shows again.
+TEST_F(FrmTypeLookupTest, AWeightThatIsNotAWholeNumberFromOneToTwentyIsRefusedWhenTheBoxIsLeft) {
+    setWeights("Rock", "9", " 3");
+    const struct {
+        const char* typed;
+        const char* stored;  // null: refused
+    } cases[] = {{"abc", nullptr}, {"1.5", nullptr},           {"-3", nullptr}, {"", nullptr}, {"0", nullptr},
+                 {"21", nullptr},  {"1000000000000", nullptr}, {" 7 ", "7"},    {"20", "20"},  {"1", "1"}};
+    ScriptedDialogs boxes;
+    frmTypeLookup& w = shownAt("Rock");
+    QString weight = "9";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.Combo9.SetFocus();
+        typeWeight(w, c.typed);
+        if (!c.stored) boxes.answerMsgBox(vbOK, "Not Saved");
+        w.Combo1.SetFocus();
+        boxes.verifyDone();
+        if (c.stored) {
+            weight = c.stored;
+        } else {
+            ASSERT_FALSE(boxes.shown().empty());
+            EXPECT_EQ(boxes.shown().back().text,
+                      QString(kNotAWeight).arg(c.typed) + "\r\n\r\nNothing of this record was saved.");
+            EXPECT_EQ(w.Combo9.Text(), weight);
+        }
+        EXPECT_EQ(weightsOf("Rock"), QStringList{weight + "/ 3"});
+        EXPECT_EQ(w.txtFields(0).Text(), "Rock");
+    }
+    EXPECT_EQ(boxes.shown().size(), 7u);
+}
+
+// A weight refused on the way to another category or out of the window is
+// said once; the window then goes on as without the edit.
+TEST_F(FrmTypeLookupTest, AWeightRefusedAsTheCategoryChangesOrTheWindowClosesIsSaidOnce) {
+    setWeights("Rock", "9", " 3");
+    const struct {
+        const char* way;
+        std::function<void(frmTypeLookup&)> run;
+    } ways[] = {
+        {"the next category", [](frmTypeLookup& w) { w.datPrimaryRS.navigator()->next(); }},
+        {"Close", [](frmTypeLookup& w) { w.cmdClose_Click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ScriptedDialogs boxes;
+        frmTypeLookup& w = shownAt("Rock");
+        typeWeight(w, "abc");
+        boxes.answerMsgBox(vbOK, QString(kNotAWeight).arg("abc"));
+        runEvent([&] { way.run(w); });
+        boxes.verifyDone();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(weightsOf("Rock"), QStringList{"9/ 3"});
+        if (frmTypeLookup::isLoaded()) {
+            EXPECT_EQ(w.txtFields(0).Text(), "Xmas");
+            EXPECT_EQ(w.Combo9.Text(), "15");
+        }
+    }
+    EXPECT_FALSE(frmTypeLookup::isLoaded());
+}
+
+// The counts shown are read again at a set load; while the operator has a
+// weight typed and not stored, that waits, and runs as soon as the edit ends,
+// however it ends.
+TEST_F(FrmTypeLookupTest, CountsHeldForAWeightBeingTypedFollowOnceTheEditEnds) {
+    ScriptedDialogs boxes;
+    frmTypeLookup& w = shownAt("Rock");
+    // Rock at weight 12 and count 0, the operator in the weight box.
+    const auto fresh = [&] {
+        w.Data1.UpdateControls();
+        setWeights("Rock", "12", "0");
+        w.refreshWeights();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.Combo9.Text(), "12");
+        w.Combo9.SetFocus();
+    };
+    const struct {
+        const char* way;
+        std::function<void()> end;
+        const char* weight;
+    } ways[] = {
+        {"stored as the box is left",
+         [&] {
+             testing::typeKeys(w.Combo9, "3");
+             w.Combo1.SetFocus();
+         },
+         "13"},
+        {"refused as the box is left",
+         [&] {
+             typeWeight(w, "1x");
+             boxes.answerMsgBox(vbOK, "Not Saved");
+             w.Combo1.SetFocus();
+         },
+         "12"},
+        {"undone with Escape", [&] { pressEscape(); }, "12"},
+        {"typed back", [&] { typeWeight(w, "12"); }, "12"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        fresh();
+        typeWeight(w, "1");
+        // A song of the category played; the next set load reads the counts.
+        setCount("Rock", " 1");
+        w.refreshWeights();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.Data1.refreshHeld());
+        EXPECT_EQ(w.Combo1.Text(), "0");
+        EXPECT_EQ(w.Combo9.Text(), "1");
+
+        way.end();
+        QCoreApplication::processEvents();
+        boxes.verifyDone();
+        EXPECT_FALSE(w.Data1.refreshHeld());
+        EXPECT_EQ(w.Combo1.Text(), " 1");
+        EXPECT_EQ(w.Combo9.Text(), way.weight);
+        EXPECT_EQ(w.txtFields(0).Text(), "Rock");
+        EXPECT_EQ(weightsOf("Rock"), QStringList{QString(way.weight) + "/ 1"});
+    }
+
+    // A weight typed and left before the set load is stored then: the counts
+    // follow at the set load itself.
+    fresh();
+    typeWeight(w, "8");
+    w.Combo1.SetFocus();
+    setCount("Rock", " 1");
+    w.refreshWeights();
+    EXPECT_FALSE(w.Data1.refreshHeld());
+    EXPECT_EQ(w.Combo1.Text(), " 1");
+    EXPECT_EQ(weightsOf("Rock"), QStringList{"8/ 1"});
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 TEST_F(FrmTypeLookupTest, KeysBelowTwentyAreBuiltInAndANewRowIsNot) {

@@ -188,26 +188,26 @@ TEST_F(FrmSchedule1Test, ASetLoadStoresNoHalfTypedWeightAndShowsTheCategorysRowO
     QApplication::setActiveWindow(w.widget());
     w.Combo9.SetFocus();
     static_cast<QComboBox*>(w.Combo9.widget())->lineEdit()->clear();
-    typeKeys(w.Combo9, "2");  // the start of "25"
+    typeKeys(w.Combo9, "1");  // the start of "12"
 
     frmSchedule1& schedules = frmSchedule1::instance();
     schedules.Check_Sched();
     QCoreApplication::processEvents();
     EXPECT_EQ(weightOf("Rock"), "15");
-    EXPECT_EQ(w.Combo9.Text(), "2");
-    typeKeys(w.Combo9, "5");
+    EXPECT_EQ(w.Combo9.Text(), "1");
+    typeKeys(w.Combo9, "2");
     // A song of the category played meanwhile, and the next set loads.
     ASSERT_TRUE(db.executeNative("UPDATE \"Category Weights\" SET ExcludeFiles = ' 4' WHERE Type = 'Rock'"));
     schedules.Check_Sched();
     QCoreApplication::processEvents();
     EXPECT_EQ(weightOf("Rock"), "15");
-    EXPECT_EQ(w.Combo9.Text(), "25");
+    EXPECT_EQ(w.Combo9.Text(), "12");
 
     w.Combo1.SetFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(weightOf("Rock"), "25");
+    EXPECT_EQ(weightOf("Rock"), "12");
     EXPECT_EQ(w.txtFields(0).Text(), "Rock");
-    EXPECT_EQ(w.Combo9.Text(), "25");
+    EXPECT_EQ(w.Combo9.Text(), "12");
     EXPECT_EQ(w.Combo1.Text(), countOf("Rock"));
     EXPECT_FALSE(w.Data1.refreshHeld());
 }

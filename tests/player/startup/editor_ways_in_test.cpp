@@ -246,11 +246,11 @@ TEST_F(EditorWaysInTest, TheCategoryWindowChosenAgainKeepsATypedLimit) {
     const Recordset& weights = w.Data1.Recordset();
     ASSERT_TRUE(weights.hasCurrentRow());
     const QString type = weights.value(1).toText();
-    w.Combo9.setText("42");
+    w.Combo9.setText("12");
     choose(main.mnu_Options_AutoRewind);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ValidFiles FROM \"Category Weights\" WHERE Type = ?1"), {Value(type)})
                   ->toText(),
-              "42");
+              "12");
     EXPECT_TRUE(boxes.shown().empty());
 }
 
