@@ -29,6 +29,7 @@
 #include "platform/encoder_icecast.h"
 #include "platform/encoder_profile.h"
 #include "platform/end.h"
+#include "tests/support/patient_encoder.h"
 #include "tests/support/real_time.h"
 #include "tests/support/stream_profile.h"
 #include "tests/support/stream_server.h"
@@ -42,6 +43,11 @@ using testing::LoopbackStreamProfile;
 using testing::waitReal;
 
 constexpr char kHolderPort[] = "SNV_TEST_HOLDER_PORT";
+// How long the holder may take to load and start streaming, and a program
+// asked to end to end: bounds a loaded machine keeps (a sanitized test
+// program loads slowly, and its encoder waits up to its start limit).
+constexpr int kComesUpMs = testing::kPatientStartMs + 60000;
+constexpr int kEndsMs = 120000;
 
 // Run only as the holder (EncoderEndTest::startHolder): a program that
 // streams on the port it is given, closes on SIGTERM as the programs do, and
@@ -53,7 +59,7 @@ TEST(EncoderHolder, DISABLED_StreamsUntilItsProgramEnds) {
     closeOnTerminationSignals({});
     QTemporaryDir dir;
     ASSERT_TRUE(writeProfile(dir.filePath("net.asd"), LoopbackStreamProfile(port)));
-    std::unique_ptr<Encoder> enc = CreateEncoder();
+    std::unique_ptr<Encoder> enc = testing::patient(CreateEncoder());
     enc->LoadASD(dir.filePath("net.asd"));
     enc->Start();
     auto* real = dynamic_cast<FfmpegEncoder*>(enc.get());
@@ -61,8 +67,13 @@ TEST(EncoderHolder, DISABLED_StreamsUntilItsProgramEnds) {
     std::printf("holding %lld %lld %s\n", real->ffmpegProcessId(), real->serverProcessId(),
                 QFile::encodeName(QFileInfo(real->serverConfigPath()).path()).constData());
     std::fflush(stdout);
-    EXPECT_TRUE(waitReal([] { return programEnded(); }, 60000));
+    // Ended by the test that started it, or with it.
+    EXPECT_TRUE(waitReal([] { return programEnded(); }, 600000));
     EXPECT_FALSE(enc->IsStarted());
+    // The close is done: the backstop that ends a close taking too long is
+    // not about what follows, the test program's own exit (its leak check
+    // takes many seconds on a loaded machine).
+    ::alarm(0);
 }
 
 // Gone, or ended and waiting to be collected.
@@ -121,13 +132,18 @@ protected:
         h.proc.start(QCoreApplication::applicationFilePath(),
                      {"--gtest_filter=EncoderHolder.*", "--gtest_also_run_disabled_tests"});
         QByteArray out;
-        const bool held = waitReal(
+        waitReal(
             [&] {
                 out += h.proc.readAllStandardOutput();
-                return out.contains("holding ") && out.indexOf('\n', out.indexOf("holding ")) > 0;
+                return h.proc.state() == QProcess::NotRunning ||
+                       (out.contains("holding ") && out.indexOf('\n', out.indexOf("holding ")) > 0);
             },
-            30000);
-        ASSERT_TRUE(held) << out.toStdString() << h.proc.readAllStandardError().toStdString();
+            kComesUpMs);
+        out += h.proc.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("holding ") && out.indexOf('\n', out.indexOf("holding ")) > 0)
+            << "the holder " << (h.proc.state() == QProcess::NotRunning ? "ended" : "still runs")
+            << " without saying it streams, after " << kComesUpMs / 1000 << " s at most:\n"
+            << out.toStdString() << h.proc.readAllStandardError().toStdString();
         const QByteArray line = out.mid(out.indexOf("holding ")).split('\n').first();
         const QList<QByteArray> parts = line.split(' ');
         ASSERT_EQ(parts.size(), 4) << line.toStdString();
@@ -155,8 +171,8 @@ TEST_F(EncoderEndTest, AProgramKilledLeavesNoFfmpegOrServerAndTheNextStartTakesT
     ASSERT_FALSE(gone(h.ffmpeg));
     ASSERT_FALSE(gone(h.server));
     ASSERT_EQ(::kill(static_cast<pid_t>(h.proc.processId()), SIGKILL), 0);
-    ASSERT_TRUE(h.proc.waitForFinished(5000));
-    EXPECT_TRUE(waitReal([&] { return gone(h.ffmpeg) && gone(h.server); }, 10000));
+    ASSERT_TRUE(h.proc.waitForFinished(kEndsMs)) << "the killed holder did not end";
+    EXPECT_TRUE(waitReal([&] { return gone(h.ffmpeg) && gone(h.server); }, kEndsMs));
     expectPortTaken(h.port);
     // The killed program's password folder went with that start.
     EXPECT_FALSE(QFileInfo::exists(h.folder));
@@ -166,7 +182,7 @@ TEST_F(EncoderEndTest, SigtermClosesTheProgramWithItsEncodersStopped) {
     Holder h;
     ASSERT_NO_FATAL_FAILURE(startHolder(h));
     ASSERT_EQ(::kill(static_cast<pid_t>(h.proc.processId()), SIGTERM), 0);
-    ASSERT_TRUE(h.proc.waitForFinished(20000));
+    ASSERT_TRUE(h.proc.waitForFinished(kEndsMs)) << "the holder did not close on SIGTERM";
     EXPECT_EQ(h.proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(h.proc.exitCode(), 0) << h.proc.readAllStandardOutput().toStdString();
     EXPECT_TRUE(gone(h.ffmpeg));
@@ -217,9 +233,9 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
     // It names the program that started it, which has ended.
     QProcess owner;
     owner.start("/bin/true");
-    ASSERT_TRUE(owner.waitForStarted(5000));
+    ASSERT_TRUE(owner.waitForStarted(kEndsMs));
     const qint64 ownerPid = owner.processId();
-    ASSERT_TRUE(owner.waitForFinished(5000));
+    ASSERT_TRUE(owner.waitForFinished(kEndsMs));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SNV_STREAM_OWNER", QString::number(ownerPid));
     QProcess earlier;
@@ -240,13 +256,14 @@ TEST_F(EncoderEndTest, AStartEndsAServerOfOursThatAnEarlierRunLeftOnThePort) {
         [&] {
             return (listening(port) && realUid(pid) == serverUid) || (gone(pid) && !QFileInfo::exists(left.path()));
         },
-        10000));
+        kComesUpMs))
+        << "the earlier run's server neither came up nor went";
 
     expectPortTaken(port);
-    EXPECT_TRUE(waitReal([&] { return gone(pid); }, 5000));
+    EXPECT_TRUE(waitReal([&] { return gone(pid); }, kEndsMs));
     // Its folder goes with it (a test beside this one, sweeping the same
     // temporary folder, may be the one that ends it and removes the folder).
-    EXPECT_TRUE(waitReal([&] { return !QFileInfo::exists(left.path()); }, 5000));
+    EXPECT_TRUE(waitReal([&] { return !QFileInfo::exists(left.path()); }, kEndsMs));
     if (!gone(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
@@ -266,7 +283,7 @@ TEST_F(EncoderEndTest, ARestartLeavesAnotherRunningProgramsServerWhoseLockFileWe
     ASSERT_TRUE(QFile::remove(second.folder + "/owner.lock"));
 
     ASSERT_EQ(::kill(static_cast<pid_t>(first.proc.processId()), SIGTERM), 0);
-    ASSERT_TRUE(first.proc.waitForFinished(20000));
+    ASSERT_TRUE(first.proc.waitForFinished(kEndsMs)) << "the holder did not close on SIGTERM";
     Holder again;
     ASSERT_NO_FATAL_FAILURE(startHolder(again, tmp.path(), first.port));
 
@@ -279,8 +296,8 @@ TEST_F(EncoderEndTest, ARestartLeavesAnotherRunningProgramsServerWhoseLockFileWe
 
     for (Holder* h : {&again, &second}) {
         ::kill(static_cast<pid_t>(h->proc.processId()), SIGTERM);
-        EXPECT_TRUE(h->proc.waitForFinished(20000));
-        EXPECT_TRUE(waitReal([&] { return gone(h->server) && gone(h->ffmpeg); }, 10000));
+        EXPECT_TRUE(h->proc.waitForFinished(kEndsMs));
+        EXPECT_TRUE(waitReal([&] { return gone(h->server) && gone(h->ffmpeg); }, kEndsMs));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/encoder_profile.h"
 #include "platform/errors.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/patient_encoder.h"
 #include "tests/support/real_time.h"
 #include "tests/support/stream_profile.h"
 
@@ -49,7 +50,8 @@ protected:
         p.recordFile = dir.filePath("rec.asf");
         return p;
     }
-    std::unique_ptr<Encoder> create() { return CreateEncoder(); }
+    // The program's encoder; none of these tests is about its start limit.
+    std::unique_ptr<Encoder> create() { return testing::patient(CreateEncoder()); }
     // A net profile's encoder started on a free loopback port, which is also
     // the link port (so the server listens on that port alone).
     std::unique_ptr<Encoder> startStream(int* port) {
@@ -73,22 +75,26 @@ QByteArray commandLine(long long pid) {
 TEST_F(FfmpegEncoderTest, RecordingGrowsAndStopLeavesACompleteFile) {
     auto enc = create();
     enc->LoadASD(profile("rec.asd", fileProfile()));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     enc->Start();
     EXPECT_TRUE(enc->IsStarted());
     EXPECT_TRUE(enc->IsRecording());
     EXPECT_FALSE(enc->IsNetEnabled());
     EXPECT_EQ(enc->RecordFileName(), dir.filePath("rec.asf"));
     const long long early = enc->RecordSize();
-    runFor(1000);
-    const long long later = enc->RecordSize();
-    EXPECT_GT(later, early);
+    // A second of sound at 128 kbit/s, however long the machine takes to encode it.
+    ASSERT_TRUE(waitReal([&] { return enc->RecordSize() > early + 16000; }, testing::kPatientStartMs))
+        << "the recording stayed at " << enc->RecordSize() << " bytes";
     EXPECT_GT(enc->RecordDuration(), 0.5);
     enc->Stop();
+    const double wallSeconds = sinceStart.elapsed() / 1000.0;
     EXPECT_FALSE(enc->IsStarted());
     EXPECT_FALSE(enc->IsRecording());
     const double seconds = mediaDuration(dir.filePath("rec.asf"));
     EXPECT_GT(seconds, 0.7);
-    EXPECT_LT(seconds, 3.0);
+    // The tone comes in real time: no more sound than time passed.
+    EXPECT_LT(seconds, wallSeconds + 0.5);
 }
 
 TEST_F(FfmpegEncoderTest, SizeLimitEndsTheRecordingWithACompleteFile) {

@@ -492,12 +492,16 @@ TEST_F(CurlTransferTest, TlsIsUsedWhereTheServerOffersIt) {
 // environment variable tells the copy), which starts a server, says its
 // process id and waits to be killed.
 TEST(TestFtpServerLife, EndsWithTheProcessThatStartedItWhenThatIsKilled) {
+    // Bounds a loaded machine keeps: the sanitized test program loads slowly.
+    constexpr int kComesUpMs = 300000, kEndsMs = 120000, kStarterLifeMs = 600000;
     if (qEnvironmentVariableIsSet("SNV_FTP_SERVER_STARTER")) {
         TestFtpServer server;
         ASSERT_TRUE(server.start());
         std::printf("SERVER %lld\n", static_cast<long long>(server.pid()));
         std::fflush(stdout);
-        testing::runFor(60000);
+        // Killed by the test that started it; ends by itself only once that is gone.
+        const pid_t parent = getppid();
+        testing::waitReal([&] { return getppid() != parent; }, kStarterLifeMs);
         return;
     }
     QProcess starter;
@@ -506,7 +510,7 @@ TEST(TestFtpServerLife, EndsWithTheProcessThatStartedItWhenThatIsKilled) {
     starter.setProcessEnvironment(env);
     starter.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=TestFtpServerLife.EndsWithTheProcessThatStartedItWhenThatIsKilled")});
-    ASSERT_TRUE(starter.waitForStarted(10000));
+    ASSERT_TRUE(starter.waitForStarted(kComesUpMs));
     QByteArray out;
     static const QRegularExpression said(QStringLiteral("SERVER (\\d+)"));
     QRegularExpressionMatch m;
@@ -517,8 +521,9 @@ TEST(TestFtpServerLife, EndsWithTheProcessThatStartedItWhenThatIsKilled) {
             m = said.match(QString::fromLatin1(out));
             return m.hasMatch() || starter.state() == QProcess::NotRunning;
         },
-        30000));
-    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        kComesUpMs))
+        << "the starter did not say its server's process id: " << out.toStdString();
+    ASSERT_TRUE(m.hasMatch()) << "the starter ended without a server: " << out.toStdString();
     const QString proc = QStringLiteral("/proc/") + m.captured(1);
     // Running (or sleeping), not a zombie.
     const auto alive = [&] {
@@ -530,8 +535,8 @@ TEST(TestFtpServerLife, EndsWithTheProcessThatStartedItWhenThatIsKilled) {
     };
     ASSERT_TRUE(alive());
     starter.kill();  // SIGKILL: no destructor of the starter runs
-    ASSERT_TRUE(starter.waitForFinished(10000));
-    EXPECT_TRUE(testing::waitReal([&] { return !alive(); }, 10000)) << proc.toStdString();
+    ASSERT_TRUE(starter.waitForFinished(kEndsMs));
+    EXPECT_TRUE(testing::waitReal([&] { return !alive(); }, kEndsMs)) << proc.toStdString() << " outlived its starter";
 }
 
 // A port another program took between its pick and the server's bind: the

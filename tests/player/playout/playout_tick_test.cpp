@@ -613,7 +613,11 @@ Footprint footprintNow() {
     return f;
 }
 
-TEST_F(PlayoutTickTest, SoakADayWithoutStallRepeatLostLogLineOrGrowingMemory) {
+// The day in a suite of its own: ctest runs it as a group of its own, so
+// its time limit is not shared with the shorter tests beside it.
+class PlayoutSoakTest : public PlayoutTickTest {};
+
+TEST_F(PlayoutSoakTest, ADayWithoutStallRepeatLostLogLineOrGrowingMemory) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> seconds(30, 240), intro(0, 10), lead(1, 5);
     std::vector<Song> list;

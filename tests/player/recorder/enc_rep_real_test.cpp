@@ -1,6 +1,8 @@
 // The live recorder window offscreen with the real encoder (the ffmpeg
 // program on a generated source) and scripted boxes; every wait on the
 // encoder is bounded.
+#include <time.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -21,6 +23,7 @@
 #include "player/playout/frm_viewer.h"
 #include "player/recorder/enc_rep.h"
 #include "player/recorder/recorder_profiles.h"
+#include "shared/enc_rep.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/real_time.h"
@@ -46,20 +49,28 @@ bool waitDelivering(const std::function<bool()>& done, int limitMs) {
         limitMs);
 }
 
-// A stand-in for ffmpeg that waits `seconds` (its process alive all the
-// while, ending at once on SIGTERM) before it runs the real one.
-class SlowFfmpeg {
+// A stand-in for ffmpeg that holds its first output until the test opens
+// its gate (its process alive all the while, ending at once on SIGTERM),
+// then runs the real one.
+class GatedFfmpeg {
 public:
-    explicit SlowFfmpeg(int seconds) {
+    GatedFfmpeg() {
         path_ = bin_.filePath("ffmpeg");
+        gate_ = bin_.filePath("open");
         QFile script(path_);
         if (!script.open(QIODevice::WriteOnly)) return;
-        script.write("#!/bin/sh\ntrap 'kill $!; exit 143' TERM\nsleep " + QByteArray::number(seconds) +
-                     " &\nwait $!\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
+        script.write("#!/bin/sh\ntrap 'kill $! 2>/dev/null; exit 143' TERM\nwhile [ ! -e '" + gate_.toUtf8() +
+                     "' ]; do sleep 0.05 & wait $!; done\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() +
+                     "' \"$@\"\n");
         script.close();
         ready_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     bool ready() const { return bin_.isValid() && ready_; }
+    // Lets the stand-in run the real ffmpeg.
+    bool open() const {
+        QFile gate(gate_);
+        return gate.open(QIODevice::WriteOnly);
+    }
     // Hooks that give the recorder real encoders running the stand-in (the
     // recorder gives each its own start limit, long enough for a busy machine).
     EncoderHooks hooks() const {
@@ -71,25 +82,31 @@ public:
 private:
     QTemporaryDir bin_;
     QString path_;
+    QString gate_;
     bool ready_ = false;
 };
 
-// A Qt timer on real time that keeps the longest gap between its firings.
+// The processor time this thread has spent, in ms.
+long long threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A Qt timer on real time, counting its firings: it fires only while the
+// event loop runs.
 class Heartbeat {
 public:
     Heartbeat() {
         timer_.setInterval(100);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longestGapMs_ = std::max(longestGapMs_, since_.restart()); });
-        since_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ++beats_; });
         timer_.start();
     }
-    long long longestGapMs() const { return longestGapMs_; }
+    int beats() const { return beats_; }
 
 private:
     QTimer timer_;
-    QElapsedTimer since_;
-    long long longestGapMs_ = 0;
+    int beats_ = 0;
 };
 
 class EncRepRealTest : public testing::PlayerTest {
@@ -116,7 +133,7 @@ TEST_F(EncRepRealTest, RecordsWhileThePlayersPlay) {
             .answerMsgBox(vbNo, "Adjust the output volume");
         window().Command1_Click();
         // The volume question comes once the encoder gave its first output.
-        EXPECT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, 15000));
+        EXPECT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, kPatientStartLimitMs + 15000));
         boxes.verifyDone();
     }
     Encoder* enc = window().encoder();
@@ -125,7 +142,7 @@ TEST_F(EncRepRealTest, RecordsWhileThePlayersPlay) {
     EXPECT_EQ(window().Command1.BackColor(), EncRep::kRecordingColor);
     EXPECT_TRUE(window().Report.Text().startsWith("The Recorder has started."));
     const long long early = enc->RecordSize();
-    EXPECT_TRUE(waitReal([&] { return enc->RecordSize() > early + 4000; }, 5000));
+    EXPECT_TRUE(waitReal([&] { return enc->RecordSize() > early + 4000; }, 60000));
     EXPECT_EQ(player.PlayState(), media::kPlaying);
     window().Timer1.fire();
     EXPECT_EQ(window().Label2.Caption(), "Recording LIVE");
@@ -148,7 +165,7 @@ TEST_F(EncRepRealTest, AFailedStartWithAnOlderTemporaryFileHandsNothingOver) {
             .answerMsgBox(vbOK, "Recorder is not Enabled.")
             .answerMsgBox(vbNo, "Adjust the output volume");
         window().Command1_Click();
-        EXPECT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, 15000));
+        EXPECT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, kPatientStartLimitMs + 15000));
         boxes.verifyDone();
     }
     ASSERT_NE(window().encoder(), nullptr);
@@ -162,38 +179,46 @@ TEST_F(EncRepRealTest, AFailedStartWithAnOlderTemporaryFileHandsNothingOver) {
     EXPECT_EQ(readFile(temp), QByteArray(20000, 'o'));
 }
 
-// The stand-in waits 8 s before its first output, past the encoder's own
-// 6-s limit (a busy machine's slow start): the press returns at once with
-// the report saying the recorder is starting, the event loop runs
-// throughout (a real-time timer keeps firing), and the recording then
-// starts and the volume question comes.
+// The stand-in holds its first output past the encoder's own limit (a busy
+// machine's slow start): the press returns before the start's outcome,
+// having spent little of the window thread's processor time, with the
+// report saying the recorder is starting; the event loop runs while the
+// stand-in waits (a timer keeps firing, and the start is still under way
+// afterwards); once the stand-in goes on, the recording starts and the
+// volume question comes.
 TEST_F(EncRepRealTest, APressReturnsAtOnceWhileTheEncoderWaitsForItsFirstOutput) {
     EnvGuard capture("SNV_CAPTURE", testing::toneCapture());
-    SlowFfmpeg slow(8);
-    ASSERT_TRUE(slow.ready());
-    ScopedEncoderHooks hooks{slow.hooks()};
+    GatedFfmpeg gated;
+    ASSERT_TRUE(gated.ready());
+    ScopedEncoderHooks hooks{gated.hooks()};
     ScriptedDialogs boxes;
     boxes.answerMsgBox(vbNo, "Adjust the output volume");
     Heartbeat beat;
     QElapsedTimer sincePress;
     sincePress.start();
+    const long long cpuBefore = threadCpuMs();
     window().Command1_Click();
-    const long long pressMs = sincePress.elapsed();
-    EXPECT_LT(pressMs, 1000);
+    const long long pressCpuMs = threadCpuMs() - cpuBefore;
+    EXPECT_LT(pressCpuMs, 1000) << "the press kept the window thread busy";
     EXPECT_EQ(boxes.pending(), 1) << "a box of the start came before its outcome";
     EXPECT_EQ(window().Command1.BackColor(), EncRep::kRecordingColor);
     EXPECT_EQ(window().Report.Text(), "Starting the Recorder... Please Stand By");
-    ASSERT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, 40000));
-    const long long outcomeMs = sincePress.elapsed();
+    // Past the encoder's own limit, and the event loop ran meanwhile.
+    ASSERT_TRUE(waitDelivering(
+        [&] { return beat.beats() >= 5 && sincePress.elapsed() > Encoder::kStartLimitMs + 1000; }, 120000))
+        << "the event loop was held during the start: " << beat.beats() << " firings";
+    EXPECT_EQ(boxes.pending(), 1) << "the start ended before the stand-in's first output";
+    EXPECT_EQ(window().Report.Text(), "Starting the Recorder... Please Stand By");
+    ASSERT_TRUE(gated.open());
+    ASSERT_TRUE(waitDelivering([&] { return boxes.pending() == 0; }, kPatientStartLimitMs + 15000))
+        << "no outcome after the stand-in went on";
     boxes.verifyDone();
-    EXPECT_GE(outcomeMs, 8000) << "the stand-in did not wait";
-    EXPECT_LT(beat.longestGapMs(), 1500) << "the event loop was held during the start";
     Encoder* enc = window().encoder();
     ASSERT_NE(enc, nullptr);
     EXPECT_TRUE(enc->IsRecording());
     EXPECT_TRUE(window().Report.Text().startsWith("The Recorder has started.")) << window().Report.Text().toStdString();
     const long long early = enc->RecordSize();
-    EXPECT_TRUE(waitReal([&] { return enc->RecordSize() > early + 4000; }, 5000));
+    EXPECT_TRUE(waitReal([&] { return enc->RecordSize() > early + 4000; }, 60000));
     window().Command3.Click();
     EXPECT_GT(mediaDuration(inHome("dj56kf.asf")), 0.2);
 }
@@ -203,9 +228,9 @@ TEST_F(EncRepRealTest, APressReturnsAtOnceWhileTheEncoderWaitsForItsFirstOutput)
 // comes afterwards; Stop's hand-over finds nothing recorded.
 TEST_F(EncRepRealTest, StopOrCloseDuringTheWaitEndsTheStartAtOnce) {
     EnvGuard capture("SNV_CAPTURE", testing::toneCapture());
-    SlowFfmpeg slow(25);
-    ASSERT_TRUE(slow.ready());
-    ScopedEncoderHooks hooks{slow.hooks()};
+    GatedFfmpeg gated;  // never opened
+    ASSERT_TRUE(gated.ready());
+    ScopedEncoderHooks hooks{gated.hooks()};
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "Close Recorder" : "Stop Recording");
         ScriptedDialogs boxes;

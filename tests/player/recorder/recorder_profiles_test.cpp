@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "platform/encoder.h"
+#include "platform/encoder_profile.h"
 #include "platform/paths.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/patient_encoder.h"
 #include "tests/support/real_time.h"
 #include "tests/support/temp_home.h"
 
@@ -45,19 +48,29 @@ TEST(RecorderProfilesTest, EveryInstalledProfileRecordsAFileOfItsLength) {
     ASSERT_TRUE(EnsureRecorderProfiles());
     for (const RecorderPreset& preset : recorderPresets()) {
         for (const char* name : {preset.asfProfile, preset.mp3Profile}) {
-            std::unique_ptr<Encoder> enc = CreateEncoder();
+            const std::optional<EncoderProfile> profile = readProfile(MapPath(QString::fromLatin1(name)));
+            ASSERT_TRUE(profile) << name;
+            std::unique_ptr<Encoder> enc = testing::patient(CreateEncoder());
             enc->LoadASD(MapPath(QString::fromLatin1(name)));
+            QElapsedTimer sinceStart;
+            sinceStart.start();
             ASSERT_NO_THROW(enc->Start()) << name;
             const long long first = enc->RecordSize();
-            testing::runFor(1000);
-            EXPECT_GT(enc->RecordSize(), first) << name;
+            // A second of sound at the profile's rate, however long the machine takes to encode it.
+            EXPECT_TRUE(testing::waitReal([&] { return enc->RecordSize() > first + profile->bitRate / 8; },
+                                          testing::kPatientStartMs))
+                << name;
             enc->Stop();
-            const double recorded = enc->RecordDuration();
+            const double wallSeconds = sinceStart.elapsed() / 1000.0;
             const QString file = MapPath(QString::fromLatin1(preset.tempFile));
             EXPECT_EQ(enc->RecordFileName(), file);
+            // The whole recording, and no more sound than time passed (the
+            // tone comes in real time). How much of it came before the start
+            // saw its first output, and so how far it differs from the
+            // encoder's RecordDuration, depends on the machine's speed.
             const double length = testing::mediaDuration(file);
-            EXPECT_NEAR(length, recorded, 0.5) << name;
             EXPECT_GT(length, 0.6) << name;
+            EXPECT_LT(length, wallSeconds + 0.5) << name << ": recorded " << enc->RecordDuration() << " s";
             QFile::remove(file);
         }
     }

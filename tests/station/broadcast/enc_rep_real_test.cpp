@@ -26,6 +26,7 @@
 #include "station/manager/main_tick.h"
 #include "tests/station/broadcast/broadcast_fixture.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/patient_encoder.h"
 #include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stream_server.h"
@@ -69,6 +70,10 @@ QByteArray commandLine(long long pid) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// How long a program asked to end (or a server to see its port taken) may
+// take on a loaded machine.
+constexpr int kEndsMs = 120000;
+
 class RealBroadcastTest : public testing::BroadcastTest {
 protected:
     void SetUp() override {
@@ -93,9 +98,12 @@ protected:
     void tick() { window().Timer1.fire(); }
     long long clients() { return window().encoder() ? window().encoder()->numclients() : -1; }
     FfmpegEncoder* real() { return dynamic_cast<FfmpegEncoder*>(window().encoder()); }
-    // The start goes on from the event loop: on the air once its first output came.
+    // The start goes on from the event loop: on the air once its first output
+    // came (a pressed start waits up to the tests' patient limit, a restart
+    // up to the broadcaster's own).
     static bool onAir() {
-        return waitReal([] { return st().Enc_On == 1; }, EncRep::kUnattendedStartLimitMs + 15000);
+        return waitReal([] { return st().Enc_On == 1; },
+                        std::max(testing::kPatientStartMs, EncRep::kUnattendedStartLimitMs) + 15000);
     }
     void startQuietly() {
         ScriptedDialogs none;
@@ -117,6 +125,8 @@ protected:
     EnvGuard link{"SNV_LINK_PORT", QByteArray::number(linkPort)};
     EnvGuard capture{"SNV_CAPTURE", testing::toneCapture()};
     station::EncRepLinkHooksGuard loopback{{{}, {}, {}, {}, [] { return QStringLiteral("127.0.0.1"); }}};
+    // A pressed start waits for the encoder's first output as long as a loaded machine needs.
+    ScopedEncoderHooks patientEncoders{testing::patientEncoderHooks()};
 };
 
 TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingKeepsTheStream) {
@@ -399,18 +409,18 @@ TEST_F(RealBroadcastTest, AKilledServerWhosePortIsHeldComesBackWhenThePortIsFree
     auto holder = std::make_unique<QTcpServer>();
     QElapsedTimer t;
     t.start();
-    while (!holder->listen(QHostAddress("127.0.0.1"), static_cast<quint16>(port)) && t.elapsed() < 3000)
+    while (!holder->listen(QHostAddress("127.0.0.1"), static_cast<quint16>(port)) && t.elapsed() < kEndsMs)
         QThread::msleep(5);
-    ASSERT_TRUE(holder->isListening());
+    ASSERT_TRUE(holder->isListening()) << "the killed server's port stayed taken";
     EncRep& w = window();
-    ASSERT_TRUE(waitReal([&] { return w.restartTimer.Enabled(); }, 8000));
+    ASSERT_TRUE(waitReal([&] { return w.restartTimer.Enabled(); }, kEndsMs)) << "no pause after the server's end";
     EXPECT_EQ(w.restartTimer.Interval(), 10000);
     EXPECT_EQ(st().Enc_On, 0);
     // A try fails as soon as the server says it cannot take the port (it
     // would run on the link port alone), and never holds the window.
     w.restartTimer.fire();
     EXPECT_FALSE(w.restartTimer.Enabled());
-    ASSERT_TRUE(waitReal([&] { return w.restartTimer.Enabled(); }, 8000));
+    ASSERT_TRUE(waitReal([&] { return w.restartTimer.Enabled(); }, kEndsMs)) << "the try on the taken port did not end";
     EXPECT_EQ(st().Enc_On, 0);
     EXPECT_EQ(w.restartTimer.Interval(), 20000);
     EXPECT_EQ(log.entries().filter("Could not create listener socket").size(), 1)
