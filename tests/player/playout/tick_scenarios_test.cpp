@@ -597,16 +597,21 @@ TEST_F(TickScenarioTest, TheTwoWindowsHoldButtonsInAnyOrderAroundABreakAreOneHol
          false,
          170},
     };
+    // False when the page's button does not offer the press.
     const auto press = [](Press p) {
         switch (p) {
         case PageBreak:
         case PageResume:
-            ASSERT_EQ(page().Command7.Caption(), p == PageBreak ? "Break" : "Resume");
+            if (page().Command7.Caption() != (p == PageBreak ? "Break" : "Resume")) {
+                ADD_FAILURE() << "the request page's button reads " << page().Command7.Caption().toStdString();
+                return false;
+            }
             page().Command7.setValue(true);
             break;
         case OnAirPause: FrmOnAir::instance().Command1.setValue(true); break;
         case OnAirResume: FrmOnAir::instance().Command2.setValue(true); break;
         }
+        return true;
     };
     int hour = 12;
     for (const Case& c : cases) {
@@ -625,13 +630,14 @@ TEST_F(TickScenarioTest, TheTwoWindowsHoldButtonsInAnyOrderAroundABreakAreOneHol
         ASSERT_TRUE(WriteBreakOrder(o));
         ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == kBrkArmed; }));
         ++hour;
+        bool pressed = true;
         for (const auto& [at, p] : c.presses) {
             ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= at * 1000LL; }));
-            press(p);
-            ASSERT_FALSE(HasFailure());
+            pressed = pressed && press(p);
         }
+        if (!pressed) continue;
         if (c.ends) {
-            ASSERT_TRUE(run(120'000, [&] { return ended.calls > 0; }));
+            EXPECT_TRUE(run(120'000, [&] { return ended.calls > 0; })) << "the restart did not run";
             EXPECT_LT(sinceRun(), 150'000 + 15'000) << "ended within the break";
             continue;
         }
@@ -640,7 +646,7 @@ TEST_F(TickScenarioTest, TheTwoWindowsHoldButtonsInAnyOrderAroundABreakAreOneHol
         if (c.release) {
             EXPECT_EQ(st.Brk_Pressed, kBreakOperator) << "the operator's hold stands past the break's end";
             EXPECT_EQ(page().Command7.Caption(), "Resume");
-            press(*c.release);
+            if (!press(*c.release)) continue;
         }
         run(2'000);
         EXPECT_EQ(ended.calls, 0) << "the program ended itself";
