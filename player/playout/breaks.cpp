@@ -281,15 +281,16 @@ bool carryOver() {
     return true;
 }
 
-// The break is over while the operator's Break stands (pressed before the
-// break started): the break lets go of what is its own (its hold of the
-// requests, the break held, its phase) and leaves the chain to the
-// operator's Resume. A waiting order is taken.
+// The break is over while the operator's hold stands (the request page's
+// Break or the on-air window's Pause At End, set before the break started):
+// the break lets go of what is its own (its hold of the requests, the break
+// held, its phase) and leaves the chain to the operator's Resume. A waiting
+// order is taken.
 void leaveTheOperatorsBreak() {
     Snv1State& st = state();
     Notice("Brk_TimeStep", QStringLiteral("the break from ") + breakSpan(heldWindow()) +
-                               QStringLiteral(" is over; the operator's Break still holds the chain until Resume "
-                                              "is pressed"));
+                               QStringLiteral(" is over; the operator's hold stands: the chain stays held until "
+                                              "Resume is pressed"));
     ReleaseHeldBreak();
     st.Brk_Phase = kBrkNone;
     Skip("Break end: next order", [] { SM_Check(); });

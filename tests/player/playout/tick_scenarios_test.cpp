@@ -328,7 +328,7 @@ TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItT
 // operator's: while the song on air plays (the break fades it and the chain
 // holds at the next player) or once the chain has held for it, the break
 // runs at its times, its end lets go of the break alone (the log says the
-// Break still holds), nothing plays until the operator's Resume, and that
+// hold stands), nothing plays until the operator's Resume, and that
 // Resume plays at once. Resume pressed during the break still ends it early.
 // The request page loaded again meanwhile (as the library editor does) shows
 // the Break that stands and changes nothing of it.
@@ -396,7 +396,7 @@ TEST_F(TickScenarioTest, TheOperatorsBreakBeforeAScheduledBreakHoldsTheChainPast
         EXPECT_EQ(st.Req_Hold, 0);
         EXPECT_FALSE(QFile::exists(MapPath(HeldBreakPath()))) << "the break itself is let go";
         for (const BreakTake& take : ReadBreakTakes()) EXPECT_FALSE(take.dropped) << "the break ran";
-        EXPECT_EQ(log.entries().filter("the operator's Break still holds the chain").size(), 1)
+        EXPECT_EQ(log.entries().filter("the operator's hold stands: the chain stays held until").size(), 1)
             << log.entries().join('\n').toStdString();
 
         page().Command7.setValue(true);  // Resume
