@@ -63,10 +63,13 @@ constexpr int kBrkArmed = 1;  // a break order is armed
 constexpr int kBrkOn = 2;     // in the break
 constexpr int kBrkOver = 3;   // the break is over
 
-// Brk_Pressed: the request page's Break stands (its button, Command7, shows
-// "Resume" while it does, "Break" otherwise).
-constexpr int kBreakOff = 0;        // no Break stands
-constexpr int kBreakOperator = 1;   // the operator's Break (pressed by hand, before a scheduled break started)
+// Brk_Pressed: the hold of the chain stands (the request page's button,
+// Command7, shows "Resume" while it does, "Break" otherwise; the on-air
+// window's Pause At End and Resume set and clear the same hold).
+constexpr int kBreakOff = 0;  // no Break stands
+// The operator's (the page's Break or the on-air window's Pause At End,
+// pressed by hand before a scheduled break started).
+constexpr int kBreakOperator = 1;
 constexpr int kBreakScheduled = 2;  // a scheduled break pressed it at its start: the pause is the break's own
 
 // Log_Mode: the daily log's hand-over.

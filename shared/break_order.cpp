@@ -197,7 +197,7 @@ bool HeldBreakStarted(const QString& path) {
 }
 
 namespace {
-const QLatin1String kTaken("Taken"), kDropped("Dropped");
+const QLatin1String kTaken("Taken"), kDropped("Dropped"), kRan("Ran");
 
 // A moment cut to its whole second.
 double wholeSecond(double v) { return LinearToDate(std::floor(DateToLinear(v) * kDaySeconds + 1e-6) / kDaySeconds); }
@@ -209,7 +209,7 @@ constexpr int kTakeLines = 26;
 
 QStringList takeLines(const BreakTake& take) {
     QStringList lines = BreakOrderLines(take.order);
-    lines[24] = take.dropped ? kDropped : kTaken;
+    lines[24] = take.dropped ? kDropped : take.restartLetGo ? kRan : kTaken;
     lines[25] = QLatin1Char('[') + CDateText(wholeSecond(take.at)) + QLatin1Char(']');
     return lines;
 }
@@ -228,6 +228,7 @@ std::optional<BreakTake> parseTake(const QStringList& lines) {
     take.order = *order;
     const QString outcome = items[24].trimmed();
     if (outcome.compare(kDropped, Qt::CaseInsensitive) == 0) take.dropped = true;
+    else if (outcome.compare(kRan, Qt::CaseInsensitive) == 0) take.restartLetGo = true;
     else if (outcome.compare(kTaken, Qt::CaseInsensitive) != 0) return std::nullopt;
     const QString moment = items[25].trimmed();
     if (moment.size() < 2 || !moment.startsWith(QLatin1Char('[')) || !moment.endsWith(QLatin1Char(']')))

@@ -99,12 +99,19 @@ bool SameBreakOrder(const BreakOrder& a, const BreakOrder& b);
 // then), so that the station manager, finding its order file gone, learns
 // when the order was taken and whether the break was held, even when it was
 // not running at the time, and learns later still of a break held and then
-// let go unplayed. One record per event, the newest first, at most
-// kBreakTakesKept; each is the order's lines 1 to 24 as in djsm.ini, then:
+// let go unplayed, or of a restart or reboot let go in a break that ran.
+// One record per event, the newest first, at most kBreakTakesKept; each is
+// the order's lines 1 to 24 as in djsm.ini, then:
 //
-//  25 Taken (the break is held), or Dropped (let go unplayed: the order came
-//     after its break's end, or a break held was let go before it started)
+//  25 Taken (the break is held), Dropped (let go unplayed: the order came
+//     after its break's end, or a break held was let go before it started),
+//     or Ran (the break held the air, but the program let its restart or
+//     reboot go and did not end itself for it)
 //  26 [the moment of the event] on the taker's clock, cut to the second
+//
+// Files of the earlier form (Taken and Dropped only) read as they did. A
+// reader that knows only Taken and Dropped stops at a Ran record, as at one
+// that is not whole.
 //
 // Written whole (temporary file and rename), a take before the order file is
 // deleted, so that a reader who finds the order gone finds its record. A
@@ -118,7 +125,9 @@ QString BreakTakeBeside(const QString& orderFile);
 struct BreakTake {
     BreakOrder order;
     bool dropped = false;
-    double at = 0;  // the moment taken (or dropped), to the second
+    double at = 0;  // the moment taken (or dropped, or the restart let go), to the second
+    // The break ran, its restart or reboot let go (Ran); dropped is then false.
+    bool restartLetGo = false;
 
     bool operator==(const BreakTake&) const = default;
 };

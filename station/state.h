@@ -111,13 +111,21 @@ struct SnvstState {
     double Brk_Wrote = 0;
     // What that record said once the order was gone: kTakeHeld, kTakeDropped
     // (it came after its break's end), kTakeLetGo (held, then let go before
-    // it started), or kTakeUnknown (no record of it, as from an older snv1:
-    // judged by Brk_Taken).
-    static constexpr int kTakeUnknown = -1, kTakeHeld = 0, kTakeDropped = 1, kTakeLetGo = 2;
+    // it started), kTakeRan (the break ran, its restart or reboot let go),
+    // or kTakeUnknown (no record of it, as from an older snv1: judged by
+    // Brk_Taken).
+    static constexpr int kTakeUnknown = -1, kTakeHeld = 0, kTakeDropped = 1, kTakeLetGo = 2, kTakeRan = 3;
     int Brk_Take = kTakeUnknown;
+    // That record when it says the break ran with its restart or reboot let
+    // go (kTakeRan).
+    BreakTake Brk_RanTake;
+    // The record of a restart or reboot let go said last, so that it is
+    // said once, whichever check finds it first.
+    BreakTake Brk_LetGoSaid;
     // The breaks ordered that snv1 took and held, the newest last (at most
     // kBreakTakesKept): a later record of a drop of one (snv1 let it go
-    // before it started) means it did not run.
+    // before it started) means it did not run; one of its restart or reboot
+    // let go means it ran without them.
     struct HeldBreak {
         double id = 0;
         QString name;

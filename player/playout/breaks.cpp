@@ -10,10 +10,13 @@
 #include "platform/media.h"
 #include "platform/paths.h"
 #include "player/playout/form1.h"
+#include "player/playout/frm_on_air.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
+#include "player/playout/playout_tick.h"
 #include "player/settings/bp_ini.h"
 #include "player/playout/playout_link.h"
+#include "player/playout/video_window.h"
 #include "player/state.h"
 #include "shared/break_order.h"
 
@@ -85,11 +88,12 @@ void holdOrder(const BreakOrder& o, const BreakWindow& window, double takenAt, b
     keepHeldBreak(o, started);
 }
 
-// The record of the take (or the drop) that outlives the break, for the
-// station manager; written before the order file is deleted.
-void recordTake(const BreakOrder& o, bool dropped, double at) {
+// The record of the take (or the drop, or the restart let go) that
+// outlives the break, for the station manager; a take's is written before
+// the order file is deleted.
+void recordTake(const BreakOrder& o, bool dropped, double at, bool restartLetGo = false) {
     Skip("SM_Check: take record", [&] {
-        if (!WriteBreakTake(BreakTake{o, dropped, at}, MapPath(BreakTakePath())))
+        if (!WriteBreakTake(BreakTake{o, dropped, at, restartLetGo}, MapPath(BreakTakePath())))
             Fail(QStringLiteral("the record of the break order taken cannot be written to ") +
                  MapPath(BreakTakePath()));
     });
@@ -182,15 +186,15 @@ void LetGoRestart(const QString& why) {
     QStringList what;
     if (st.Sm_Boot) what << QStringLiteral("reboot");
     if (st.Sm_Restart) what << QStringLiteral("restart");
-    Notice("Brk_TimeStep",
-           QStringLiteral("the ") + what.join(QStringLiteral(" and ")) + QStringLiteral(" of the break from ") +
-               breakSpan(BreakWindow{st.Sm_BrkStartAt, st.Sm_BrkEndAt}) + QStringLiteral(" did not run: ") + why +
-               QStringLiteral("; the program does not end itself for it"));
-    // The station manager reads a drop of the order it wrote as a break
-    // that did not run: it neither waits for the program to end nor
-    // reboots, and orders the next break.
+    Notice("Brk_TimeStep", QStringLiteral("the break from ") +
+                               breakSpan(BreakWindow{st.Sm_BrkStartAt, st.Sm_BrkEndAt}) + QStringLiteral(" ran, its ") +
+                               what.join(QStringLiteral(" and ")) + QStringLiteral(" let go: ") + why +
+                               QStringLiteral("; the program does not end itself for it"));
+    // The break held the air: the station manager reads the record as a
+    // break that ran whose restart or reboot will not come, so it neither
+    // waits for the program to end nor reboots, and calls nothing missed.
     const double now = Now();
-    recordTake(st.Sm_Held, true, now);
+    recordTake(st.Sm_Held, false, now, /*restartLetGo=*/true);
     st.Sm_Boot = false;
     st.Sm_Restart = false;
     BreakOrder without = st.Sm_Held;
@@ -277,15 +281,16 @@ bool carryOver() {
     return true;
 }
 
-// The break is over while the operator's Break stands (pressed before the
-// break started): the break lets go of what is its own (its hold of the
-// requests, the break held, its phase) and leaves the chain to the
-// operator's Resume. A waiting order is taken.
+// The break is over while the operator's hold stands (the request page's
+// Break or the on-air window's Pause At End, set before the break started):
+// the break lets go of what is its own (its hold of the requests, the break
+// held, its phase) and leaves the chain to the operator's Resume. A waiting
+// order is taken.
 void leaveTheOperatorsBreak() {
     Snv1State& st = state();
     Notice("Brk_TimeStep", QStringLiteral("the break from ") + breakSpan(heldWindow()) +
-                               QStringLiteral(" is over; the operator's Break still holds the chain until Resume "
-                                              "is pressed"));
+                               QStringLiteral(" is over; the operator's hold stands: the chain stays held until "
+                                              "Resume is pressed"));
     ReleaseHeldBreak();
     st.Brk_Phase = kBrkNone;
     Skip("Break end: next order", [] { SM_Check(); });
@@ -337,7 +342,7 @@ bool fadeUnderWay() {
 
 // The station manager restarts the program or the computer at the break's
 // end; the program goes now, asking nothing: true. Not under the
-// operator's Break, which no restart may play over, nor when the program
+// operator's hold, which no restart may play over, nor when the program
 // was held so long past the break's end that nobody waits to start it
 // again: the restart is let go. Nor yet while a fade the break started
 // runs (up to kFadeWaitTicks past the tenth tick).
@@ -346,7 +351,7 @@ bool endForRestart() {
     // Ended already: the process goes once the event loop has it back.
     if (programEnded()) return true;
     if (st.Brk_Pressed == kBreakOperator) {
-        LetGoRestart(QStringLiteral("the operator's Break stood; the chain stays held until the operator's Resume"));
+        LetGoRestart(QStringLiteral("the operator's hold stood; the chain stays held until the operator's Resume"));
         return false;
     }
     const double late = (DateToLinear(Now()) - DateToLinear(st.Sm_BrkEndAt)) * kDaySeconds;
@@ -436,6 +441,63 @@ void Brk_StartBeforePlay() {
     if (st.Ply_Pause > 0) st.Ply_Pause = st.Ply_Now;
 }
 
+void ShowHold() {
+    Skip("Hold: request page", [] { playoutLinkHooks().showBreak(); });
+    if (FrmOnAir::isLoaded()) Skip("Hold: on-air window", [] { FrmOnAir::instance().showHold(); });
+}
+
+void HoldAtEnd() {
+    Snv1State& st = state();
+    if (!breakStands()) {
+        // The operator's, unless a scheduled break's start pressed it (it
+        // says so after the press).
+        st.Brk_Pressed = kBreakOperator;
+        st.Ply_Pause = st.Ply_Now + 1;
+        // After player 6, and after the seventh player, the chain goes on
+        // with player 1 of the next set.
+        if (st.Ply_Pause >= 7) st.Ply_Pause = 1;
+    }
+    ShowHold();
+}
+
+void ResumeHold() {
+    Snv1State& st = state();
+    st.Brk_Pressed = kBreakOff;
+    // The player on air resumes where it stands (a paused one plays on, a
+    // playing one goes on playing); when it has finished, the next one starts
+    // and is the one on air. Either way the main window names it: nothing is
+    // held any more.
+    st.Ply_Pause = 0;
+    ShowHold();
+    frmViewer& viewer = frmViewer::instance();
+    MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
+    if (onAir.PlayState() != media::kStopped) {
+        onAir.play();
+        NameLetGoPlayer(viewer);
+    } else if (st.Ply_Now < 6) {
+        StartNextAfterBreak(viewer);
+    }
+    viewer.TimerViewer.setEnabled(true);
+    // A scheduled break held but not started stays held and starts at its
+    // time: the operator's Resume ends the operator's own pause, and only a
+    // scheduled break that has started.
+    if (st.Brk_Phase == kBrkArmed && st.Sm_Loaded > 0) return;
+    // A restart or reboot break ended before it ended the program: its
+    // restart does not come, and the station manager is told so.
+    if (st.Brk_Phase == kBrkOn && st.Sm_Loaded > 0)
+        Skip("Resume: restart", [] { LetGoRestart(QStringLiteral("the operator's Resume ended the break first")); });
+    ReleaseHeldBreak();
+    st.Brk_Phase = kBrkNone;
+    // The break ends now, whatever the order said.
+    const double now = Now();
+    st.Sm_BrkDate = DatePart(now);
+    st.Sm_BrkEnd = TimePart(now);
+    st.Sm_BrkEndAt = now;
+    // The order of a break that follows waits, unopened, while one is held:
+    // taken now, it starts at its own time rather than at the next poll.
+    Skip("Resume: break order", [] { SM_Check(); });
+}
+
 bool Brk_PauseStep() {
     Snv1State& st = state();
     if (st.Ply_Pause < 1 || st.Ply_Pause != st.Ply_Now) return false;
@@ -453,11 +515,9 @@ bool Brk_PauseStep() {
         const double start = st.Sl_Table.Sl_Start[n];
         if (p.CurrentPosition() != start) p.setCurrentPosition(start);
     });
-    // A scheduled break keeps the tick running to its end, and so does the
-    // request page's Break standing (the operator's), so that a break order
-    // is taken and a break starts and ends at its times while the chain is
-    // held; any other pause (the on-air window's) waits for Resume.
-    if (st.Brk_Phase != kBrkOn && !breakStands()) frmViewer::instance().TimerViewer.setEnabled(false);
+    // The tick runs on while the chain is held, so that a break order is
+    // taken and a break starts and ends at its times; the hold waits for
+    // Resume.
     return true;
 }
 

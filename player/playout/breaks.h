@@ -16,15 +16,13 @@
 // Each returns true when the tick must end at once, with TimerViewer as the
 // step left it; false lets the tick go on.
 //
-// While a scheduled break runs (Brk_Phase 2) the pause point leaves the tick
-// on, so that these two steps keep running while the chain stands paused:
-// the break still ends at its end time, and a restart or reboot break still
-// ends the program on its tenth tick when the chain paused within its first
-// ticks. So it does while the operator's Break stands (pressed before a
-// break starts, or with none held): an order is taken and a break starts
-// and ends at its times while the chain is held. Otherwise (the on-air
-// window's Pause At End) the pause point switches the tick off, and Resume
-// switches it on again.
+// The pause point leaves the tick on, so that these two steps keep running
+// while the chain stands paused: the break still ends at its end time, a
+// restart or reboot break still ends the program on its tenth tick when the
+// chain paused within its first ticks, and while the operator's hold stands
+// (the request page's Break or the on-air window's Pause At End, pressed
+// before a break starts, or with none held) an order is taken and a break
+// starts and ends at its times while the chain is held.
 
 #include <QString>
 
@@ -72,13 +70,40 @@ void SM_Check();
 // dropped.
 void ReleaseHeldBreak();
 
-// The restart or reboot of the break held will not come: the program will
-// not end itself for it. Logged with `why`, recorded in djtaken.ini as
-// dropped (the station manager then neither waits to start the program nor
-// reboots), and the break held on without it (the held-break file too, so a
-// later start inside the break does not end the program either). Nothing
-// when the break held asks for neither.
+// The restart or reboot of the break on air (it has started: it holds the
+// air) will not come: the program will not end itself for it. Logged once
+// with `why` as a break that ran with its restart let go, recorded so in
+// djtaken.ini (Ran: the station manager then neither waits to start the
+// program nor reboots, and calls the break run), and the break held on
+// without it (the held-break file too, so a later start inside the break
+// does not end the program either). Nothing when the break held asks for
+// neither.
 void LetGoRestart(const QString& why);
+
+// The operator's hold of the chain. One hold, Brk_Pressed, set and cleared
+// alike by the request page's Break and Resume and the on-air window's
+// Pause At End and Resume; a scheduled break presses the page's button at
+// its start and end. The page's button and the on-air window show it.
+
+// Holds the chain at the end of the item on air: the player after the one
+// on air pauses at its start when the chain reaches it (Ply_Pause; after
+// player 6 or the seventh, player 1 of the next set). The hold is the
+// operator's (kBreakOperator) unless the start of a scheduled break says it
+// pressed it. A break that starts while it stands keeps it as the
+// operator's. Nothing but the showing when a hold stands already.
+void HoldAtEnd();
+
+// Lets the hold go: the player on air plays on where it stands (a paused
+// one plays, a playing one goes on), or, when it has finished, the next one
+// of the set starts; the tick runs again. A scheduled break that has
+// started (or is over) ends now: its restart or reboot, if it has not yet
+// ended the program, is let go (LetGoRestart), and the order of the next
+// is taken (SM_Check). A scheduled break held but not started stays held
+// and starts at its time.
+void ResumeHold();
+
+// The request page's button and the on-air window show the hold as it stands.
+void ShowHold();
 
 // The load cycle calls this just before the first set's player 1 would
 // start: an armed break whose start has come (a program started inside a
@@ -108,9 +133,9 @@ constexpr int kOrderPollTicks = 150;
 //    or more past its time is logged, with how late and when its order
 //    came (after its start); Brk_Phase 2;
 //    Skip_One when the order fades (it skips without asking in phase 2);
-//    Break pressed when the request page's button says "Break" (the pause
-//    is then the break's own, Brk_Pressed; a Break standing already stays
-//    the operator's); the CD panel shown or closed as the order says; the
+//    Break pressed when no hold stands (the pause is then the break's own,
+//    Brk_Pressed; a hold standing already, from the request page's Break or
+//    the on-air window's Pause At End, stays the operator's); the CD panel shown or closed as the order says; the
 //    order's block-party values into TwoFor_On and Blk_Songs and saved
 //    (BP_Ini); Tick_Cnt 0.
 //    The end test waits for the next tick.
@@ -126,7 +151,7 @@ constexpr int kOrderPollTicks = 150;
 //    chain still paused; logged. Otherwise: Brk_Phase 3, requests no longer
 //    held (Req_Hold 0, Hold back to the button face), Resume pressed when
 //    the button says "Resume" and the break pressed Break itself (phase 0
-//    again). A Break the operator pressed before the start stands: the
+//    again). A hold the operator set before the start stands: the
 //    break is released (phase 0, a waiting order taken), logged, and the
 //    chain stays held until the operator's Resume.
 //  - Tick_Cnt counted; from the tenth tick of a restart or reboot break the
@@ -134,7 +159,7 @@ constexpr int kOrderPollTicks = 150;
 //    program ends (EndProgram): true. Not while an item the break faded out
 //    still fades (the fader ends it within ten seconds; waited for up to
 //    kFadeWaitTicks more ticks), so the listener hears the fade to its end.
-//    Under the operator's Break (pressed before the break started) the
+//    Under the operator's hold (set before the break started) the
 //    program does not end at all: the restart or reboot is let go
 //    (LetGoRestart), so that nothing plays over the operator's hold; nor
 //    when the program was held past the break's end by more than
@@ -146,12 +171,11 @@ bool Brk_TimeStep();
 
 // The pause point: when Ply_Pause names the player on air (Ply_Now), that
 // player (started muted by the mix-out scan) is paused, unmuted and set back
-// to its slot's start point, and the tick ends: true. The tick is switched
-// off, except during a scheduled break (Brk_Phase 2) and while the request
-// page's Break stands, when it stays on for the breaks' timing; the player
-// is then held so on the following ticks (commands it already obeys are not
-// sent again). False when the chain does
-// not pause here.
+// to its slot's start point, and the tick ends: true. The tick stays on, so
+// that a break order is taken and a break starts and ends at its times while
+// the chain is held (the hold stands: HoldAtEnd); the player is held so on
+// the following ticks (commands it already obeys are not sent again) until
+// Resume. False when the chain does not pause here.
 bool Brk_PauseStep();
 
 }  // namespace snv

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/media.h"
 #include "platform/text.h"
+#include "player/playout/breaks.h"
 #include "player/playout/player_set.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/video_window.h"
@@ -69,18 +70,18 @@ FrmOnAir::FrmOnAir() {
     Command2.Click = [this] { Command2_Click(); };
 }
 
-// A pause may have been set before the window came up (by the request
-// page's Break or an earlier Pause At End): the window then offers Resume.
-void FrmOnAir::Form_Load() {
-    if (state().Ply_Pause == 0) {
-        Command1.setVisible(true);
-        Command2.setVisible(false);
-        Label13.setCaption(QStringLiteral(" "));
-    } else {
-        Command1.setVisible(false);
-        Command2.setVisible(true);
-        showPauseNotice();
-    }
+// A hold may have been set before the window came up (by the request
+// page's Break, a scheduled break or an earlier Pause At End): the window
+// then offers Resume.
+void FrmOnAir::Form_Load() { showHold(); }
+
+void FrmOnAir::showHold() {
+    const Snv1State& st = state();
+    const bool held = st.Brk_Pressed != kBreakOff || st.Ply_Pause != 0;
+    Command1.setVisible(!held);
+    Command2.setVisible(held);
+    if (held) showPauseNotice();
+    else Label13.setCaption(QStringLiteral(" "));
 }
 
 // "Plyr 3 will pause, Press", read together with the Resume button beside it.
@@ -88,29 +89,10 @@ void FrmOnAir::showPauseNotice() {
     Label13.setCaption(QStringLiteral("Plyr") + Str(state().Ply_Pause) + QStringLiteral(" will pause, Press"));
 }
 
-void FrmOnAir::Command1_Click() {
-    Snv1State& st = state();
-    st.Ply_Pause = st.Ply_Now + 1;
-    // After player 6 the pause applies to player 1 of the next set.
-    if (st.Ply_Pause == 7) st.Ply_Pause = 1;
-    showPauseNotice();
-    Command1.setVisible(false);
-    Command2.setVisible(true);
-}
+void FrmOnAir::Command1_Click() { HoldAtEnd(); }
 
 // Clears the pending pause even when the tick has not reached the marked
 // player yet; telling a playing player to play leaves it playing.
-void FrmOnAir::Command2_Click() {
-    Snv1State& st = state();
-    st.Ply_Pause = 0;
-    frmViewer::instance().TimerViewer.setEnabled(true);
-    Ply_Objs(st.Ply_Now).play();
-    // A player the chain held for the break plays now: the captions name it
-    // and the slot after it.
-    NameLetGoPlayer(frmViewer::instance());
-    Label13.setCaption(QStringLiteral(" "));
-    Command1.setVisible(true);
-    Command2.setVisible(false);
-}
+void FrmOnAir::Command2_Click() { ResumeHold(); }
 
 }  // namespace snv

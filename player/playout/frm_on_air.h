@@ -5,7 +5,8 @@
 // pauses at the player after the one on air) and, once a pause is pending,
 // "Resume". The playout tick opens, fills and unloads it around the mix
 // points (on_air_tick.h); the pause itself happens in the tick when the
-// marked player is reached.
+// marked player is reached. Its two buttons set and clear the same hold as
+// the request page's Break and Resume (HoldAtEnd and ResumeHold, breaks.h).
 
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -20,13 +21,19 @@ public:
     static constexpr Color kLightBlue = 0xFFFF00;
 
     FrmOnAir();
-    // Shows the button that fits the pending pause (Ply_Pause).
+    // Shows the button that fits the hold (showHold).
     void Form_Load() override;
 
-    // "Pause At End".
+    // "Pause At End": the operator's hold (HoldAtEnd).
     void Command1_Click();
-    // "Resume".
+    // "Resume": lets the hold go (ResumeHold).
     void Command2_Click();
+
+    // Called by other windows.
+    // Shows the hold as it stands, whoever set it: while one stands (or a
+    // pause is pending) "Resume" and the notice naming the player that
+    // pauses, else "Pause At End" and a blank notice.
+    void showHold();
 
     Frame Frame1{this};
     Label OnAir{&Frame1};

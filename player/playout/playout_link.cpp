@@ -8,6 +8,7 @@ PlayoutLinkHooks programHooks() {
     PlayoutLinkHooks h;
     h.requestPage = []() -> Form* { return nullptr; };
     h.pressBreak = [] {};
+    h.showBreak = [] {};
     h.setHoldLit = [](bool) {};
     h.setStandby = [](bool) {};
     h.refreshList = [] {};

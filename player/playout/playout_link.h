@@ -21,6 +21,9 @@ struct PlayoutLinkHooks {
     // Presses Break / Resume (loads the page); whether a Break stands is
     // the program's state (Brk_Pressed), which the button shows.
     std::function<void()> pressBreak;
+    // The Break / Resume button shows Brk_Pressed as it stands now (on a
+    // loaded page; this never loads it).
+    std::function<void()> showBreak;
     // The Hold button Command8: lit yellow while requests are held, else the
     // button face (loads the page).
     std::function<void(bool lit)> setHoldLit;
@@ -40,7 +43,7 @@ struct PlayoutLinkHooks {
     std::function<void(bool ticked)> setSeventhPlayerBox;
 
     auto tie() {
-        return std::tie(requestPage, pressBreak, setHoldLit, setStandby, refreshList, showNotice, hideNotice,
+        return std::tie(requestPage, pressBreak, showBreak, setHoldLit, setStandby, refreshList, showNotice, hideNotice,
                         saveIntakeSettings, setSeventhPlayerBox);
     }
 };

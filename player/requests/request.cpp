@@ -36,7 +36,6 @@
 #include "player/playout/breaks.h"
 #include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
-#include "player/playout/playout_tick.h"
 #include "player/playout/video_window.h"
 #include "player/state.h"
 
@@ -1166,63 +1165,20 @@ void Request::Command7_Click() {
         MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
         return;
     }
+    // A hold stands (this button's Break, the on-air window's Pause At End
+    // or a scheduled break's): Resume lets it go, whatever is on air.
+    if (st.Brk_Pressed != kBreakOff) {
+        ResumeHold();
+        return;
+    }
     // Player 6, the seventh player or a CD track on air: the chain cannot
-    // pause after it, unless a scheduled break has started. A player the
-    // chain holds for the break (player 6 after a Break pressed during
-    // player 5) is let go by Resume: nothing else would start it again.
-    const bool stands = st.Brk_Pressed != kBreakOff;
-    const bool resumesHeld = stands && HeldForBreak(st);
-    if (st.Brk_Phase < kBrkOn && !resumesHeld &&
+    // pause after it, unless a scheduled break has started.
+    if (st.Brk_Phase < kBrkOn &&
         (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == kCdMixPlaying)) {
         MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
         return;
     }
-
-    if (!stands) {
-        // The operator's, unless a scheduled break's start pressed it (it
-        // says so after the press).
-        st.Brk_Pressed = kBreakOperator;
-        showBreak();
-        st.Ply_Pause = st.Ply_Now + 1;
-        // After player 6, and after the seventh player in a scheduled break,
-        // the chain goes on with player 1 of the next set.
-        if (st.Ply_Pause >= 7) st.Ply_Pause = 1;
-        return;
-    }
-
-    st.Brk_Pressed = kBreakOff;
-    showBreak();
-    // The player on air resumes where it stands (a paused one plays on, a
-    // playing one goes on playing); when it has finished, the next one starts
-    // and is the one on air. Either way the main window names it: nothing is
-    // held any more.
-    st.Ply_Pause = 0;
-    MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
-    if (onAir.PlayState() != media::kStopped) {
-        onAir.play();
-        NameLetGoPlayer(frmViewer::instance());
-    } else if (st.Ply_Now < 6) {
-        StartNextAfterBreak(frmViewer::instance());
-    }
-    frmViewer::instance().TimerViewer.setEnabled(true);
-    // A scheduled break held but not started stays held and starts at its
-    // time: the operator's Resume ends the operator's own pause, and only a
-    // scheduled break that has started.
-    if (st.Brk_Phase == kBrkArmed && st.Sm_Loaded > 0) return;
-    // A restart or reboot break ended before it ended the program: its
-    // restart does not come, and the station manager is told so.
-    if (st.Brk_Phase == kBrkOn && st.Sm_Loaded > 0)
-        Skip("Resume: restart", [] { LetGoRestart(QStringLiteral("the operator's Resume ended the break first")); });
-    ReleaseHeldBreak();
-    st.Brk_Phase = kBrkNone;
-    // The break ends now, whatever the order said.
-    const double now = Now();
-    st.Sm_BrkDate = DatePart(now);
-    st.Sm_BrkEnd = TimePart(now);
-    st.Sm_BrkEndAt = now;
-    // The order of a break that follows waits, unopened, while one is held:
-    // taken now, it starts at its own time rather than at the next poll.
-    Skip("Resume: break order", [] { SM_Check(); });
+    HoldAtEnd();
 }
 
 void Request::Command8_Click() {

@@ -38,6 +38,9 @@ PlayoutLinkHooks playoutLink() {
     PlayoutLinkHooks h;
     h.requestPage = []() -> Form* { return Request::isLoaded() ? &Request::instance() : nullptr; };
     h.pressBreak = [] { Request::instance().Command7_Click(); };
+    h.showBreak = [] {
+        if (Request::isLoaded()) Request::instance().showBreak();
+    };
     h.setHoldLit = [](bool lit) { Request::instance().Command8.setBackColor(lit ? Request::kYellow : vbButtonFace); };
     h.setStandby = [](bool on) {
         if (!requestPageShown()) return;

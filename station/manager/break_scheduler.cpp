@@ -396,6 +396,52 @@ std::vector<BreakTake> takesOf(const BreakOrder& order, double wrote, const QStr
     return takes;
 }
 
+// snv1's newest record of a break it held (`takes`, the newest first) when
+// it says that the break ran with its restart or reboot let go: a Ran
+// record; or, as an older snv1 recorded that, a drop of a restart or reboot
+// break after a take, dated before the break's end (`until`): snv1 lets a
+// break it held go unplayed only once its end has come, so such a drop can
+// only be a restart let go inside the break.
+std::optional<BreakTake> restartLetGoTake(const std::vector<BreakTake>& takes, double until) {
+    if (takes.empty()) return std::nullopt;
+    const BreakTake& newest = takes.front();
+    if (newest.restartLetGo) return newest;
+    const bool heldBefore = std::any_of(takes.begin() + 1, takes.end(), [](const BreakTake& t) { return !t.dropped; });
+    if (newest.dropped && heldBefore && (newest.order.Sm_Boot || newest.order.Sm_Restart) &&
+        clockSeconds(newest.at) < momentSeconds(until))
+        return newest;
+    return std::nullopt;
+}
+
+// The break of the schedule `name` (ending `until`) ran, and snv1 let its
+// restart or reboot go (`take`): said once. The end actions its firing
+// armed, still pending while snv1 runs, go with it: no reboot cuts snv1
+// off, no second copy is started and nothing waits for one. No longer
+// watched for a drop.
+void sayRestartLetGo(SnvstState& st, const char* where, const QString& name, double until, const BreakTake& take) {
+    std::erase_if(st.Brk_Held, [&take](const SnvstState::HeldBreak& h) { return SameBreakOrder(h.order, take.order); });
+    QStringList what;
+    if (take.order.Sm_Boot) what << QStringLiteral("reboot");
+    if (take.order.Sm_Restart) what << QStringLiteral("restart");
+    QString line = QStringLiteral("the break schedule ") + quoted(name) + QStringLiteral(" ran (to ") +
+                   CDateText(until) + QStringLiteral("), its ") + what.join(QStringLiteral(" and ")) +
+                   QStringLiteral(" let go by snv1 at ") + CDateText(take.at);
+    if (st.Brk_State == st.kBrkPending && (st.Pgm_Rst == 1 || st.Sys_Boot == 1) &&
+        SameBreakOrder(take.order, st.Brk_ActOrder) && mainProgramRunning()) {
+        QStringList kept;
+        if (st.Sys_Boot == 1) kept << QStringLiteral("the computer is not rebooted");
+        if (st.Pgm_Rst == 1) kept << QStringLiteral("snv1 runs on and is not started again");
+        line += QStringLiteral(": ") + kept.join(QStringLiteral(" and "));
+        st.Brk_State = 0;
+        st.Rst_Wait = 0;
+        st.Sys_Boot = 0;
+        st.Pgm_Rst = 0;
+    }
+    if (take == st.Brk_LetGoSaid) return;
+    st.Brk_LetGoSaid = take;
+    Notice(where, line);
+}
+
 // Whether snv1's record of takes has changed since last looked at while a
 // break it held is watched.
 bool heldTakesChanged(SnvstState& st, const QString& orderFile) {
@@ -429,6 +475,10 @@ void heldLetGo(Recordset& rs, SnvstState& st, const std::map<double, long long>&
     std::vector<SnvstState::HeldBreak> still;
     for (const SnvstState::HeldBreak& h : st.Brk_Held) {
         const std::vector<BreakTake> takes = takesOf(h.order, h.wrote, takeFile);
+        if (const std::optional<BreakTake> letGo = restartLetGoTake(takes, h.until)) {
+            sayRestartLetGo(st, "Sch_Scan", h.name, h.until, *letGo);
+            continue;
+        }
         if (takes.empty() || !takes.front().dropped) {
             still.push_back(h);
             continue;
@@ -474,7 +524,11 @@ bool breakOrderMoved(SnvstState& st, double now, const QString& orderFile) {
         st.Brk_Taken = takes.front().at;
         const bool heldBefore = std::any_of(takes.begin() + 1, takes.end(),
                                             [](const BreakTake& t) { return !t.dropped; });
-        st.Brk_Take = !takes.front().dropped ? st.kTakeHeld : heldBefore ? st.kTakeLetGo : st.kTakeDropped;
+        st.Brk_Take = restartLetGoTake(takes, st.Brk_Until) ? st.kTakeRan
+                      : !takes.front().dropped              ? st.kTakeHeld
+                      : heldBefore                          ? st.kTakeLetGo
+                                                            : st.kTakeDropped;
+        if (st.Brk_Take == st.kTakeRan) st.Brk_RanTake = takes.front();
     }
     return true;
 }
@@ -543,7 +597,9 @@ void ScheduleScan(Recordset& rs, SnvstState& st, double now, const QString& orde
     if (!st.Brk_Name.isEmpty() && st.Brk_Taken > 0) {
         const bool dropped = st.Brk_Take == st.kTakeUnknown ? clockSeconds(st.Brk_Taken) >= momentSeconds(st.Brk_Until)
                                                             : st.Brk_Take == st.kTakeDropped;
-        if (st.Brk_Take == st.kTakeLetGo) {
+        if (st.Brk_Take == st.kTakeRan) {
+            sayRestartLetGo(st, "Sch_Scan", st.Brk_Name, st.Brk_Until, st.Brk_RanTake);
+        } else if (st.Brk_Take == st.kTakeLetGo) {
             orderedMissed(rs, st, orderedPos, QStringLiteral("snv1 let it go unplayed at ") + CDateText(st.Brk_Taken),
                           QStringLiteral("let go unplayed"));
         } else if (dropped) {
@@ -675,14 +731,30 @@ bool breakEndDue(const SnvstState& st, double now) { return endMoment(st.Brk_Dat
 
 namespace {
 
-// Starts snv1 for the end of the break, unless none is installed.
-void startMainProgram() {
+// Starts snv1 for the end of the break `name`, unless none is installed;
+// the start is logged.
+void startMainProgram(const QString& name) {
     if (!launcher().installed(QStringLiteral("snv1"))) {
         Notice("Brk_EndCheck", QStringLiteral("snv1 is not installed; it cannot be started at the end of the break"));
         return;
     }
-    if (!startProgram(QStringLiteral("snv1")))
+    if (!startProgram(QStringLiteral("snv1"))) {
         Notice("Brk_EndCheck", QStringLiteral("snv1 could not be started at the end of the break"));
+        return;
+    }
+    Notice("Brk_EndCheck", QStringLiteral("snv1 is started again at the end of the break ") + quoted(name));
+}
+
+// snv1's record that the break whose end actions are pending ran with its
+// restart or reboot let go, if it says so.
+std::optional<BreakTake> actLetGo(const SnvstState& st, const QString& orderFile) {
+    double wrote = 0;
+    if (!st.Brk_Name.isEmpty() && st.Brk_Id == st.Brk_ActId && SameBreakOrder(st.Brk_Order, st.Brk_ActOrder))
+        wrote = st.Brk_Wrote;
+    for (const SnvstState::HeldBreak& h : st.Brk_Held)
+        if (SameBreakOrder(h.order, st.Brk_ActOrder)) wrote = h.wrote;
+    return restartLetGoTake(takesOf(st.Brk_ActOrder, wrote, BreakTakeBeside(orderFile)),
+                            DatePart(st.Brk_Date) + TimePart(st.Brk_End));
 }
 
 // Why the restart or reboot pending cannot come while snv1 runs past its
@@ -714,6 +786,12 @@ void runBreakEndActions(SnvstState& st, double now, const QString& orderFile) {
     // snv1 still runs and will not end itself: neither the reboot (it
     // would cut snv1 off) nor a wait for a restart that cannot come.
     if (running) {
+        // The break ran and snv1 let its restart or reboot go (recorded at
+        // the break's end, perhaps, before the scan looked).
+        if (const std::optional<BreakTake> letGo = actLetGo(st, orderFile)) {
+            sayRestartLetGo(st, "Brk_EndCheck", st.Brk_ActName, DatePart(st.Brk_Date) + TimePart(st.Brk_End), *letGo);
+            if (st.Brk_State != st.kBrkPending) return;
+        }
         const QString why = restartCannotCome(st, orderFile);
         if (!why.isEmpty()) {
             letGoEndActions(st, why);
@@ -743,7 +821,7 @@ void runBreakEndActions(SnvstState& st, double now, const QString& orderFile) {
                        QStringLiteral(" s after the break's end (snv1 did not end itself in the break); it is not "
                                       "started again"));
         } else {
-            startMainProgram();
+            startMainProgram(st.Brk_ActName);
         }
     }
     st.Brk_State = 0;

@@ -76,12 +76,19 @@
 // A restart or reboot whose break did not run cannot come while snv1 runs:
 // snv1 ends itself only inside the break. As soon as that is known (the
 // scan says the break did not run: its order untaken at its end, taken after
-// it, or held and let go, as snv1 records it when it lets a restart go
-// under the operator's Break; or, at the end, snv1 still holds the break
+// it, or held and let go; or, at the end, snv1 still holds the break
 // without having started it), the end actions are let go, said with why:
 // no reboot cuts snv1 off, no wait holds the next break back, and the next
 // break is ordered at once. With snv1 not running they stay: the restart
 // starts it at the break's end.
+//
+// Nor does a restart or reboot come that snv1 let go in a break that ran
+// (under the operator's hold, ended early by the operator's Resume, or held
+// long past its end): its record says Ran (an older snv1 recorded a drop
+// dated inside the break). Such a break ran: it is said once, as run with
+// its restart or reboot let go, never as not run, and the editor marks
+// nothing; the end actions go with it while snv1 runs. Each start of snv1
+// at a break's end is logged.
 
 #include <QString>
 #include <functional>

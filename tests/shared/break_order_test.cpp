@@ -157,27 +157,30 @@ TEST(BreakOrderTest, TheTakeRecordCarriesTheOrderTheOutcomeAndTheMomentToTheSeco
     QTemporaryDir dir;
     const QString path = dir.filePath("djtaken.ini");
     const double moment = kDay + TimeSerial(20, 59, 59) + 0.9 / kDaySeconds;  // 20:59:59.9
-    for (const bool dropped : {false, true}) {
-        SCOPED_TRACE(dropped ? "dropped" : "taken");
+    const struct {
+        bool dropped, restartLetGo;
+        QByteArray outcome;
+    } outcomes[] = {{false, false, "Taken"}, {true, false, "Dropped"}, {false, true, "Ran"}};
+    for (const auto& c : outcomes) {
+        SCOPED_TRACE(c.outcome.toStdString());
         QFile::remove(path);
-        ASSERT_TRUE(WriteBreakTake(BreakTake{sampleOrder(), dropped, moment}, path));
+        ASSERT_TRUE(WriteBreakTake(BreakTake{sampleOrder(), c.dropped, moment, c.restartLetGo}, path));
         const QByteArray bytes = fileBytes(path);
-        EXPECT_EQ(bytes, kSample.left(kSample.size() - 4) +
-                             (dropped ? QByteArray("Dropped\r\n") : QByteArray("Taken\r\n")) +
-                             "[6/15/2024 8:59:59 PM]\r\n");
+        EXPECT_EQ(bytes, kSample.left(kSample.size() - 4) + c.outcome + "\r\n[6/15/2024 8:59:59 PM]\r\n");
         EXPECT_EQ(ParseBreakOrder(bytes), sampleOrder());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"djtaken.ini"});
         const std::optional<BreakTake> back = ReadBreakTake(path);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->order, sampleOrder());
-        EXPECT_EQ(back->dropped, dropped);
+        EXPECT_EQ(back->dropped, c.dropped);
+        EXPECT_EQ(back->restartLetGo, c.restartLetGo);
         EXPECT_DOUBLE_EQ(back->at, kDay + TimeSerial(20, 59, 59));
     }
     // Not whole, or not a record: nothing.
     const QByteArray whole = fileBytes(path);
     for (const QByteArray& bytes : {whole.left(whole.lastIndexOf("[6/15")), kSample,
                                     withLine(24, "Maybe") + "Taken\r\n[6/15/2024 8:59:59 PM]\r\n",
-                                    whole.left(whole.indexOf("Dropped")) + "Held\r\n[6/15/2024 8:59:59 PM]\r\n",
+                                    whole.left(whole.indexOf("Ran")) + "Held\r\n[6/15/2024 8:59:59 PM]\r\n",
                                     whole.left(whole.indexOf("[6/15")) + "[8:59:59 PM]\r\n"}) {
         putBytes(path, bytes);
         EXPECT_FALSE(ReadBreakTake(path)) << bytes.toStdString();

@@ -542,17 +542,19 @@ TEST_F(BreakTest, BreaksOverMidnightAndTo235959EndAtTheirEnd) {
 
 // ---- The pause point by itself
 
-TEST_F(BreakTest, PausePointPausesUnmutesRewindsAndLeavesTheTickOnOnlyInAScheduledBreak) {
+// The tick runs on while the chain is held, whoever holds it, so that a
+// break starts and ends at its times meanwhile.
+TEST_F(BreakTest, PausePointPausesUnmutesRewindsAndLeavesTheTickOn) {
     const struct {
         const char* name;
-        int brkPhase;
+        int brkPhase, pressed;
         double position;  // where player 2 stands when the tick reaches it
-        bool seeks, tickOn;
+        bool seeks;
     } cases[] = {
-        {"operator's Break", 0, 1.5, true, false},
-        {"scheduled break", 2, 1.5, true, true},
-        {"already at its start point", 0, 4, false, false},
-        {"armed, not started yet", 1, 1.5, true, false},
+        {"the operator's hold", 0, kBreakOperator, 1.5, true},
+        {"scheduled break", 2, kBreakScheduled, 1.5, true},
+        {"already at its start point", 0, kBreakOperator, 4, false},
+        {"armed, not started yet", 1, kBreakOperator, 1.5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -570,6 +572,7 @@ TEST_F(BreakTest, PausePointPausesUnmutesRewindsAndLeavesTheTickOnOnlyInASchedul
         st.Ply_Now = 2;
         st.Ply_Pause = 2;
         st.Brk_Phase = c.brkPhase;
+        st.Brk_Pressed = c.pressed;
         tick().setEnabled(true);
         SimMediaPlayer::clearCallLog();
 
@@ -578,7 +581,7 @@ TEST_F(BreakTest, PausePointPausesUnmutesRewindsAndLeavesTheTickOnOnlyInASchedul
         EXPECT_FALSE(p.Mute());
         EXPECT_DOUBLE_EQ(p.CurrentPosition(), 4);
         EXPECT_EQ(player(2).calls().contains("CurrentPosition=4"), c.seeks);
-        EXPECT_EQ(tick().Enabled(), c.tickOn);
+        EXPECT_TRUE(tick().Enabled());
 
         // Held on the following ticks without sending anything again.
         SimMediaPlayer::clearCallLog();

@@ -37,6 +37,7 @@ TEST_F(OnAirTest, PauseAtEndMarksThePlayerAfterTheOneOnAir) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plyNow);
         state().Ply_Pause = 0;
+        state().Brk_Pressed = kBreakOff;
         state().Ply_Now = c.plyNow;
         FrmOnAir& w = FrmOnAir::instance();
         w.Command1.setValue(true);
@@ -46,6 +47,46 @@ TEST_F(OnAirTest, PauseAtEndMarksThePlayerAfterTheOneOnAir) {
         EXPECT_TRUE(w.Command2.Visible());
         Forms::unload<FrmOnAir>();
         Forms::flushUnloaded();
+    }
+}
+
+// The window's two buttons and the request page's Break / Resume set and
+// clear one hold, pressed in any order: each press shows on both windows,
+// and a Resume lets go whatever hold stands.
+TEST_F(OnAirTest, PauseAtEndAndResumeAreTheSameHoldAsTheRequestPagesBreakAndResume) {
+    enum Press { OnAirPause, OnAirResume, PageBreak, PageResume };
+    const struct {
+        Press press;
+        bool held;  // afterwards
+    } steps[] = {
+        {OnAirPause, true}, {PageResume, false}, {PageBreak, true},  {OnAirResume, false},
+        {PageBreak, true},  {PageResume, false}, {OnAirPause, true}, {OnAirResume, false},
+    };
+    Snv1State& st = state();
+    frmViewer::instance().Show();  // the jukebox runs
+    st.Ply_Now = 3;
+    MediaPlayer& onAir = playerIn(3, media::kPlaying);
+    Request& page = Request::instance();
+    FrmOnAir& w = FrmOnAir::instance();
+    int i = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(i++);
+        switch (step.press) {
+        case OnAirPause: w.Command1.setValue(true); break;
+        case OnAirResume: w.Command2.setValue(true); break;
+        case PageBreak:
+        case PageResume:
+            ASSERT_EQ(page.Command7.Caption(), step.press == PageBreak ? "Break" : "Resume");
+            page.Command7.setValue(true);
+            break;
+        }
+        EXPECT_EQ(st.Brk_Pressed, step.held ? kBreakOperator : kBreakOff);
+        EXPECT_EQ(st.Ply_Pause, step.held ? 4 : 0);
+        EXPECT_EQ(page.Command7.Caption(), step.held ? "Resume" : "Break");
+        EXPECT_EQ(w.Command1.Visible(), !step.held);
+        EXPECT_EQ(w.Command2.Visible(), step.held);
+        EXPECT_EQ(w.Label13.Caption(), step.held ? "Plyr 4 will pause, Press" : " ");
+        EXPECT_EQ(onAir.PlayState(), media::kPlaying);
     }
 }
 

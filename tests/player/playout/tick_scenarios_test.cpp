@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <optional>
 #include <QRegularExpression>
 
 #include "platform/datetime.h"
@@ -14,6 +15,7 @@
 #include "platform/paths.h"
 #include "player/library/demo_library.h"
 #include "player/playout/breaks.h"
+#include "player/playout/frm_on_air.h"
 #include "player/playout/mp_fm.h"
 #include "player/playout/seventh_player.h"
 #include "player/playout/video_window.h"
@@ -326,7 +328,7 @@ TEST_F(TickScenarioTest, TheOperatorsBreakAndResumeBeforeAScheduledBreakLeaveItT
 // operator's: while the song on air plays (the break fades it and the chain
 // holds at the next player) or once the chain has held for it, the break
 // runs at its times, its end lets go of the break alone (the log says the
-// Break still holds), nothing plays until the operator's Resume, and that
+// hold stands), nothing plays until the operator's Resume, and that
 // Resume plays at once. Resume pressed during the break still ends it early.
 // The request page loaded again meanwhile (as the library editor does) shows
 // the Break that stands and changes nothing of it.
@@ -394,7 +396,7 @@ TEST_F(TickScenarioTest, TheOperatorsBreakBeforeAScheduledBreakHoldsTheChainPast
         EXPECT_EQ(st.Req_Hold, 0);
         EXPECT_FALSE(QFile::exists(MapPath(HeldBreakPath()))) << "the break itself is let go";
         for (const BreakTake& take : ReadBreakTakes()) EXPECT_FALSE(take.dropped) << "the break ran";
-        EXPECT_EQ(log.entries().filter("the operator's Break still holds the chain").size(), 1)
+        EXPECT_EQ(log.entries().filter("the operator's hold stands: the chain stays held until").size(), 1)
             << log.entries().join('\n').toStdString();
 
         page().Command7.setValue(true);  // Resume
@@ -475,8 +477,9 @@ TEST_F(TickScenarioTest, RebootOrderEndsTheProgramThreeSecondsIntoTheBreak) {
 
 // A restart or reboot break under the operator's Break (pressed before the
 // break started), or ended by the operator's Resume before its tenth tick,
-// never ends the program: its restart is let go, said, and recorded as
-// dropped for the station manager (which then neither waits nor reboots);
+// never ends the program: its restart is let go, said, and recorded as a
+// break that ran with its restart let go, for the station manager (which
+// then neither waits nor reboots, and calls nothing missed);
 // under the operator's Break nothing plays from the end of the break's fade
 // until the operator's Resume, which still stands past the break's end.
 TEST_F(TickScenarioTest, ARestartBreakNeverEndsTheProgramUnderTheOperatorsBreakNorAfterTheOperatorsResume) {
@@ -534,19 +537,137 @@ TEST_F(TickScenarioTest, ARestartBreakNeverEndsTheProgramUnderTheOperatorsBreakN
                 << "plays again";
             EXPECT_EQ(ended.calls, 0);
         }
-        // snv1's record: the order taken, then dropped.
+        // snv1's record: the order taken, then the break run with its restart let go.
         const std::vector<BreakTake> takes = ReadBreakTakes();
         ASSERT_GE(takes.size(), 2u);
-        EXPECT_TRUE(takes[0].dropped);
+        EXPECT_TRUE(takes[0].restartLetGo);
+        EXPECT_FALSE(takes[0].dropped);
         EXPECT_TRUE(SameBreakOrder(takes[0].order, o));
         EXPECT_FALSE(takes[1].dropped);
+        EXPECT_FALSE(takes[1].restartLetGo);
         EXPECT_TRUE(SameBreakOrder(takes[1].order, o));
         EXPECT_EQ(log.entries()
-                      .filter(QRegularExpression("(restart|reboot) of the break from .* did not run: the "
-                                                 "operator's (Break stood|Resume ended the break first)"))
+                      .filter(QRegularExpression("the break from .* ran, its (restart|reboot) let go: the "
+                                                 "operator's (hold stood|Resume ended the break first)"))
                       .size(),
                   1)
             << log.entries().join('\n').toStdString();
+        EXPECT_EQ(log.entries().filter("did not run").size(), 0) << log.entries().join('\n').toStdString();
+    }
+}
+
+// The request page's Break and Resume and the on-air window's Pause At End
+// and Resume are one hold, pressed in any order around a break of a minute
+// (fading the song on air) and a restart break: a hold let go before the
+// break leaves the break its own (it ends with the music back, a restart
+// ends the program); a hold standing when the break starts stays the
+// operator's, whichever window set it (nothing plays after the break's end
+// until the operator's Resume, from either window, and a restart is let go,
+// recorded as a break that ran); a Resume from either window inside the
+// break ends it at once. Nothing says a break did not run.
+TEST_F(TickScenarioTest, TheTwoWindowsHoldButtonsInAnyOrderAroundABreakAreOneHold) {
+    enum Press { PageBreak, PageResume, OnAirPause, OnAirResume };
+    struct Case {
+        const char* name;
+        bool restart;
+        std::vector<std::pair<int, Press>> presses;  // seconds after the run; the break runs from 150 s to 210 s
+        bool ends;                                   // the program ends itself for the restart
+        double musicBack;                            // seconds after the run the music is heard again
+        std::optional<Press> release = {};           // the operator's Resume at musicBack
+    };
+    const Case cases[] = {
+        {"page Break, on-air Resume, break", false, {{100, PageBreak}, {110, OnAirResume}}, false, 211},
+        {"page Break, on-air Resume, restart break", true, {{100, PageBreak}, {110, OnAirResume}}, true, 0},
+        {"on-air Pause At End, page Resume, break", false, {{100, OnAirPause}, {110, PageResume}}, false, 211},
+        {"on-air Pause At End, page Resume, restart break", true, {{100, OnAirPause}, {110, PageResume}}, true, 0},
+        {"on-air Pause At End, break, page Resume after its end", false, {{100, OnAirPause}}, false, 230, PageResume},
+        {"on-air Pause At End, restart break, on-air Resume after its end",
+         true,
+         {{100, OnAirPause}},
+         false,
+         230,
+         OnAirResume},
+        {"page Break, break, on-air Resume after its end", false, {{100, PageBreak}}, false, 230, OnAirResume},
+        {"page Break, restart break, on-air Resume after its end", true, {{100, PageBreak}}, false, 230, OnAirResume},
+        {"break, on-air Resume inside it", false, {{170, OnAirResume}}, false, 170},
+        {"restart break, on-air Resume a second into it", true, {{151, OnAirResume}}, false, 151},
+        {"on-air Pause At End, break, on-air Resume inside it",
+         false,
+         {{100, OnAirPause}, {170, OnAirResume}},
+         false,
+         170},
+    };
+    // False when the page's button does not offer the press.
+    const auto press = [](Press p) {
+        switch (p) {
+        case PageBreak:
+        case PageResume:
+            if (page().Command7.Caption() != (p == PageBreak ? "Break" : "Resume")) {
+                ADD_FAILURE() << "the request page's button reads " << page().Command7.Caption().toStdString();
+                return false;
+            }
+            page().Command7.setValue(true);
+            break;
+        case OnAirPause: FrmOnAir::instance().Command1.setValue(true); break;
+        case OnAirResume: FrmOnAir::instance().Command2.setValue(true); break;
+        }
+        return true;
+    };
+    int hour = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stationOfItsOwn(hour);
+        Snv1State& st = state();
+        library(60, 180);
+        TestProgramEnd ended;
+        SkipLog log;
+        startJukebox();
+        // Player 1 plays from 3.3 s; the break fades it from 150 s.
+        const double start = today(hour, 2, 30);
+        BreakOrder o = order(start, start + 60 / kDaySeconds);
+        o.Sm_Fade = true;
+        o.Sm_Restart = c.restart;
+        ASSERT_TRUE(WriteBreakOrder(o));
+        ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == kBrkArmed; }));
+        ++hour;
+        bool pressed = true;
+        for (const auto& [at, p] : c.presses) {
+            ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= at * 1000LL; }));
+            pressed = pressed && press(p);
+        }
+        if (!pressed) continue;
+        if (c.ends) {
+            EXPECT_TRUE(run(120'000, [&] { return ended.calls > 0; })) << "the restart did not run";
+            EXPECT_LT(sinceRun(), 150'000 + 15'000) << "ended within the break";
+            continue;
+        }
+        const long long back = static_cast<long long>(c.musicBack * 1000);
+        ASSERT_TRUE(run(300'000, [&] { return sinceRun() >= back; }));
+        if (c.release) {
+            EXPECT_EQ(st.Brk_Pressed, kBreakOperator) << "the operator's hold stands past the break's end";
+            EXPECT_EQ(page().Command7.Caption(), "Resume");
+            if (!press(*c.release)) continue;
+        }
+        run(2'000);
+        EXPECT_EQ(ended.calls, 0) << "the program ended itself";
+        // Silent from the end of the fade to the music's return, heard after it.
+        EXPECT_TRUE(SimMediaPlayer::audibleDuring(t0 + 162'000, t0 + back - 500).empty()) << "music over the hold";
+        EXPECT_FALSE(SimMediaPlayer::audibleDuring(t0 + back + 1'000, t0 + back + 2'000).empty()) << "no music back";
+        EXPECT_EQ(st.Brk_Pressed, kBreakOff);
+        EXPECT_EQ(st.Ply_Pause, 0);
+        EXPECT_EQ(page().Command7.Caption(), "Break");
+        run(60'000);
+        EXPECT_EQ(ended.calls, 0);
+        EXPECT_EQ(st.Brk_Phase, kBrkNone);
+        if (c.restart) {
+            const std::vector<BreakTake> takes = ReadBreakTakes();
+            ASSERT_FALSE(takes.empty());
+            EXPECT_TRUE(takes[0].restartLetGo) << "recorded as run, its restart let go";
+            EXPECT_TRUE(SameBreakOrder(takes[0].order, o));
+            EXPECT_EQ(log.entries().filter(QRegularExpression("ran, its restart let go")).size(), 1)
+                << log.entries().join('\n').toStdString();
+        }
+        EXPECT_EQ(log.entries().filter("did not run").size(), 0) << log.entries().join('\n').toStdString();
     }
 }
 
@@ -585,7 +706,7 @@ TEST_F(TickScenarioTest, ARestartBreakEndsTheProgramOnceItsFadeIsOver) {
 // second to past its end: within a minute of the end the program still ends
 // itself at its next tick (the station manager waits for it); later nobody
 // waits to start it again, so it lets the restart go, says why, records the
-// drop, ends the break and plays on.
+// break as run with its restart let go, ends the break and plays on.
 TEST_F(TickScenarioTest, ARestartBreakHeldPastItsEndEndsTheProgramOnlyWhileTheStationManagerStillWaits) {
     const struct {
         const char* name;
@@ -622,7 +743,7 @@ TEST_F(TickScenarioTest, ARestartBreakHeldPastItsEndEndsTheProgramOnlyWhileTheSt
         EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty()) << "plays on";
         const std::vector<BreakTake> takes = ReadBreakTakes();
         ASSERT_FALSE(takes.empty());
-        EXPECT_TRUE(takes[0].dropped);
+        EXPECT_TRUE(takes[0].restartLetGo) << "the break ran";
         EXPECT_EQ(log.entries().filter("the station manager no longer waits").size(), 1)
             << log.entries().join('\n').toStdString();
     }

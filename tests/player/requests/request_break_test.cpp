@@ -3,6 +3,7 @@
 
 #include "platform/color.h"
 #include "platform/datetime.h"
+#include "player/playout/frm_on_air.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/video_window.h"
 #include "player/startup/dj_main.h"
@@ -155,6 +156,41 @@ TEST_F(RequestBreakTest, SorryNotYetWhileThePauseCannotBeMarked) {
             EXPECT_EQ(page().Command7.Caption(), "Resume");
             EXPECT_EQ(st.Ply_Pause, c.pauseAt);
         }
+    }
+}
+
+// A hold standing (here the on-air window's Pause At End) is let go by the
+// page's Resume whatever is on air: only a new Break is refused there.
+TEST_F(RequestBreakTest, ResumeLetsAStandingHoldGoWhateverIsOnAir) {
+    const struct {
+        const char* name;
+        int plyNow, cdMix;
+        bool seventhPlaying;
+    } cases[] = {
+        {"player 6 on air", 6, 0, false},
+        {"the seventh player playing", 3, 0, true},
+        {"a CD track on air", 3, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        resetState();
+        frmViewer::instance().Show();
+        Snv1State& st = state();
+        st.Ply_Now = c.plyNow;
+        st.CD_Mix = c.cdMix;
+        playerIn(c.plyNow, media::kPlaying);
+        if (c.seventhPlaying) playerIn(7, media::kPlaying);
+        FrmOnAir::instance().Command1.setValue(true);  // Pause At End
+        ASSERT_EQ(page().Command7.Caption(), "Resume");
+
+        ScriptedDialogs boxes;  // no "Sorry, Not Yet"
+        press();
+        boxes.verifyDone();
+        EXPECT_EQ(page().Command7.Caption(), "Break");
+        EXPECT_EQ(st.Brk_Pressed, kBreakOff);
+        EXPECT_EQ(st.Ply_Pause, 0);
+        EXPECT_FALSE(FrmOnAir::instance().Command2.Visible());
     }
 }
 

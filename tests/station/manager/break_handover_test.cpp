@@ -18,6 +18,7 @@
 #include "platform/recordset.h"
 #include "platform/timer.h"
 #include "player/playout/breaks.h"
+#include "player/playout/frm_on_air.h"
 #include "player/playout/frm_viewer.h"
 #include "player/requests/request.h"
 #include "player/startup/dj_main.h"
@@ -313,6 +314,9 @@ TEST_F(BreakHandoverTest, ARestartBreakEndsTheMainProgramAndTheStationManagerSta
         EXPECT_GE(r.starts[0], r.ended);
         EXPECT_EQ(station::state().Brk_State, 0);
         EXPECT_EQ(log.entries().filter("did not happen").size(), 0) << log.entries().join('\n').toStdString();
+        // The station manager says that it started the new copy, once.
+        EXPECT_EQ(log.entries().filter("snv1 is started again at the end of the break \"news\"").size(), 1)
+            << log.entries().join('\n').toStdString();
     }
 }
 
@@ -729,6 +733,94 @@ TEST_F(BreakHandoverTest, TheStationManagerJudgesATakeBySnv1sRecordOfIt) {
 namespace snv::testing {
 namespace {
 
+// A restart break snv1 ran with its restart let go, as its record says
+// (Ran), or as an older snv1 recorded it (a drop after the take, dated
+// inside the break): the station manager says once that the break ran, its
+// restart let go, lets go of the restart it armed (snv1 runs on: no second
+// copy is started, nothing waits for one) and marks nothing missed,
+// whichever of its looks finds the record first. An older snv1's drop dated
+// at the break's end or later is still a break let go unplayed.
+TEST_F(BreakHandoverTest, TheStationManagerSaysARestartBreakWhoseRestartSnv1LetGoRan) {
+    const double day = DatePart(clock.now());
+    const auto hms = [day](int h, int m, int s) { return day + TimeSerial(h, m, s); };
+    const struct {
+        const char* name;
+        bool older;          // an older snv1's record: Dropped for the restart let go
+        double letGoAt;      // the break runs from 20:00 to 20:30
+        bool seenHeld;       // the station manager saw the take before the let-go
+        bool endCheckFirst;  // its end check looks at 20:30:00, before its scan
+        bool ran;            // else the break is said not to have run
+    } cases[] = {
+        {"Ran, the take seen before", false, hms(20, 0, 3), true, false, true},
+        {"Ran, found with the take", false, hms(20, 0, 3), false, false, true},
+        {"Ran at the break's end, found by the end check", false, hms(20, 30, 0), true, true, true},
+        {"an older snv1's drop inside the break", true, hms(20, 0, 3), true, false, true},
+        {"an older snv1's drop after the break's end", true, hms(20, 30, 5), true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPrograms();
+        const QString orderFile = MapPath(BreakOrderPath());
+        Database db = Database::open(home.filePath("snvmgr.mdb"), nullptr, Database::Sharing::Separate);
+        ScheduleRow news = ScheduleRow::daily("news", day);
+        ASSERT_TRUE(news.times(TimeSerial(20, 0, 0), TimeSerial(20, 30, 0)).set("ProgramRestart", true).insertInto(db));
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, "Schedule"));
+        station::SnvstState& st = station::state();
+        TestLauncher launcher;
+        InstanceLock running(QStringLiteral("snv1"));  // snv1 runs throughout
+        ASSERT_TRUE(running.tryLock());
+        const auto look = [&](double now) {
+            clock.set(now);
+            station::breakOrderMoved(st, now, orderFile);
+            station::ScheduleScan(rs, st, now, orderFile, {});
+            if (st.Brk_State == st.kBrkPending && station::breakEndDue(st, now))
+                station::runBreakEndActions(st, now, orderFile);
+        };
+        SkipLog log;
+        look(hms(19, 50, 0));
+        ASSERT_EQ(st.Pgm_Rst, 1);
+        const std::optional<BreakOrder> order = ParseBreakOrder(FileBytes(orderFile));
+        ASSERT_TRUE(order);
+        // snv1 takes the order: its record first, then the file goes.
+        ASSERT_TRUE(WriteBreakTake(BreakTake{*order, false, hms(19, 55, 0)}));
+        ASSERT_TRUE(RemoveBreakOrder());
+        if (c.seenHeld) look(hms(19, 56, 0));
+        ASSERT_TRUE(WriteBreakTake(BreakTake{*order, c.older, c.letGoAt, !c.older}));
+        if (c.endCheckFirst) {
+            clock.set(hms(20, 30, 0));
+            station::runBreakEndActions(st, clock.now(), orderFile);
+        }
+        look(std::max(c.letGoAt, hms(20, 0, 4)) + 1 / kDaySeconds);
+        look(hms(20, 31, 0));
+        look(hms(20, 33, 0));
+        const QString said = log.entries().join('\n');
+
+        EXPECT_TRUE(launcher.starts.empty()) << "a second copy was started";
+        EXPECT_NE(st.Brk_State, st.kBrkPending) << "the restart still waits";
+        EXPECT_EQ(log.entries().filter("waits for it to end itself").size(), 0) << said.toStdString();
+        const QStringList ran = log.entries().filter("the break schedule \"news\" ran (to ");
+        const QStringList missed = log.entries().filter("\"news\" did not run");
+        if (c.ran) {
+            ASSERT_EQ(ran.size(), 1) << said.toStdString();
+            EXPECT_EQ(
+                ran[0].mid(ran[0].indexOf(": ") + 2).toStdString(),
+                ("the break schedule \"news\" ran (to " + CDateText(hms(20, 30, 0)) +
+                 "), its restart let go by snv1 at " + CDateText(c.letGoAt) + ": snv1 runs on and is not started again")
+                    .toStdString());
+            EXPECT_TRUE(missed.isEmpty()) << said.toStdString();
+            EXPECT_EQ(log.entries().filter("did not happen").size(), 0) << said.toStdString();
+            EXPECT_TRUE(st.Sch_Missed.empty());
+        } else {
+            EXPECT_TRUE(ran.isEmpty()) << said.toStdString();
+            ASSERT_EQ(missed.size(), 1) << said.toStdString();
+            EXPECT_TRUE(missed[0].contains("snv1 let it go unplayed at " + CDateText(c.letGoAt)))
+                << missed[0].toStdString();
+            EXPECT_EQ(st.Sch_Missed.size(), 1u);
+        }
+    }
+}
+
 // A break the main program took and held but let go before it started (its
 // end came while the operator's File > Pause held the tick, or while the
 // program was not running): recorded as dropped in djtaken.ini, so the station
@@ -887,34 +979,53 @@ TEST_F(BreakHandoverTest, ABreakRepeatingItsOrderLetGoOnTheSecondDayIsSaidNotToH
 namespace snv::testing {
 namespace {
 
-// The operator's Break pressed 15 s before a restart (or reboot) break, a
-// live link held: snv1 lets the restart go at the break's tenth tick and
-// records it; the station manager, told by that record, says at once that
-// the restart did not happen and why, starts no second copy, reboots
-// nothing and waits for nothing: the news 30 s after the restart break's end
-// runs at its time. Nothing plays from the end of the restart break's fade
-// until the operator's Resume.
-TEST_F(BreakHandoverTest, TheOperatorsBreakBeforeARestartBreakKeepsTheHoldAndStartsNoSecondCopy) {
+// The operator's hold set 15 s before a restart (or reboot) break, a live
+// link held, by the request page's Break or the on-air window's Pause At
+// End: snv1 lets the restart go at the break's tenth tick and records the
+// break as run with its restart let go; the station manager, told by that
+// record, says so once, starts no second copy, reboots nothing and waits for
+// nothing: the news 30 s after the restart break's end runs at its time.
+// Neither program says the break did not run, and the editor marks nothing.
+// Nothing plays from the end of the restart break's fade until the
+// operator's Resume, from the window that set the hold.
+TEST_F(BreakHandoverTest, TheOperatorsHoldBeforeARestartBreakKeepsTheHoldAndStartsNoSecondCopy) {
     const double runAt = TimeSerial(12, 0, 0);
-    for (const bool boot : {false, true}) {
-        SCOPED_TRACE(boot ? "reboot" : "restart");
+    const struct {
+        const char* name;
+        bool boot;
+        bool onAir;  // the on-air window's Pause At End and Resume, else the request page's Break and Resume
+    } cases[] = {
+        {"restart, the request page's Break", false, false},
+        {"reboot, the request page's Break", true, false},
+        {"restart, the on-air window's Pause At End", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         freshPrograms();
         const double day = DatePart(clock.now());
         ScheduleRow restart = ScheduleRow::daily("restart", day), news = ScheduleRow::daily("news", day);
         restart.times(runAt + 100 / kDaySeconds, runAt + 120 / kDaySeconds)
             .set("FadeOut", true)
-            .set(boot ? "SystemBoot" : "ProgramRestart", true);
+            .set(c.boot ? "SystemBoot" : "ProgramRestart", true);
         news.times(runAt + 150 / kDaySeconds, runAt + 180 / kDaySeconds).set("FadeOut", true);
         // The restart (or reboot) still pending for the station manager.
         const auto restartPending = [] {
             const station::SnvstState& st = station::state();
             return st.Brk_State == st.kBrkPending && (st.Pgm_Rst == 1 || st.Sys_Boot == 1);
         };
+        const auto hold = [onAir = c.onAir] {
+            if (onAir) FrmOnAir::instance().Command1_Click();  // Pause At End
+            else Request::instance().Command7_Click();         // Break
+        };
+        const auto resume = [onAir = c.onAir] {
+            if (onAir) FrmOnAir::instance().Command2_Click();
+            else Request::instance().Command7_Click();
+        };
         std::optional<bool> pendingAt110;
         std::vector<std::pair<double, std::function<void()>>> presses;
-        presses.emplace_back(85, [] { Request::instance().Command7_Click(); });  // Break
+        presses.emplace_back(85, hold);
         presses.emplace_back(110, [&] { pendingAt110 = restartPending(); });
-        presses.emplace_back(200, [] { Request::instance().Command7_Click(); });  // Resume
+        presses.emplace_back(200, resume);
         TestReboot reboot;
         SkipLog log;
         const Run r = run(runAt, {restart, news}, 0, 240, 0, {}, {}, presses);
@@ -928,10 +1039,20 @@ TEST_F(BreakHandoverTest, TheOperatorsBreakBeforeARestartBreakKeepsTheHoldAndSta
         EXPECT_GT(r.heardWithin(200, 202), 1.5) << "the operator's Resume plays";
         ASSERT_EQ(r.breaks.size(), 2u) << said.toStdString();
         EXPECT_WITHIN_AFTER(r.breaks[1].first, 150, 0.301);
-        const QStringList letGo = log.entries().filter("at the end of the break \"restart\" did not happen");
-        ASSERT_EQ(letGo.size(), 1) << said.toStdString();
-        EXPECT_TRUE(letGo[0].contains("its break did not run (snv1 let it go unplayed at ")) << letGo[0].toStdString();
-        EXPECT_EQ(log.entries().filter("did not run: the operator's Break stood").size(), 1) << said.toStdString();
+        const char* what = c.boot ? "reboot" : "restart";
+        // Each program says once that the break ran with its restart let go.
+        EXPECT_EQ(
+            log.entries().filter(QStringLiteral("ran, its %1 let go: the operator's hold stood").arg(what)).size(), 1)
+            << said.toStdString();
+        const QStringList ran = log.entries().filter(QStringLiteral("the break schedule \"restart\" ran (to "));
+        ASSERT_EQ(ran.size(), 1) << said.toStdString();
+        EXPECT_TRUE(ran[0].contains(QStringLiteral("its %1 let go by snv1 at ").arg(what))) << ran[0].toStdString();
+        EXPECT_TRUE(
+            ran[0].endsWith(c.boot ? ": the computer is not rebooted" : ": snv1 runs on and is not started again"))
+            << ran[0].toStdString();
+        EXPECT_EQ(log.entries().filter("did not run").size(), 0) << said.toStdString();
+        EXPECT_EQ(log.entries().filter("did not happen").size(), 0) << said.toStdString();
+        EXPECT_TRUE(station::state().Sch_Missed.empty()) << "the editor marks the break missed";
     }
 }
 
