@@ -162,6 +162,8 @@ bool Ply7_Start() {
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });
     st.Ply7_Played = 1;
+    // The status list takes it into its history.
+    st.Stat_Seventh = t.Sl_Title[14];
     // Player 6 that has already ended (the late hand-over after a lead of 0)
     // has reported its completion through a fader pass, the tick's or the
     // seventh player's timer's, and its line may have gone to the daily log
