@@ -169,9 +169,10 @@ void SimMediaPlayer::apply(Change c, long long at) {
             readyState_ = media::kReadyUninitialized;
             openState_ = media::kOpenClosed;
             raiseOpenStateChange(media::kOpenOpening, media::kOpenClosed);
-            const QString text = item_ && !item_->errorText.isEmpty()
-                                     ? item_->errorText
-                                     : QStringLiteral("Unable to open %1").arg(fileName_);
+            // mpv's words: a file it could not read, or one it could not find.
+            const QString text = item_ && !item_->errorText.isEmpty() ? item_->errorText
+                                 : item_ ? QStringLiteral("Unable to open %1 (unrecognized file format)").arg(fileName_)
+                                         : QStringLiteral("Unable to open %1 (loading failed)").arg(fileName_);
             raiseError(text);
             return;
         }
@@ -298,7 +299,7 @@ void SimMediaPlayer::armQtTimer() {
 }
 
 void SimMediaPlayer::requireOpen(const QString& call) {
-    if (playState_ == media::kClosed) {
+    if (playState_ == media::kClosed || readyState_ == media::kReadyUninitialized) {
         log(call, true);
         throw MediaError(QStringLiteral("No item is open"));
     }
@@ -330,6 +331,27 @@ void SimMediaPlayer::Open(const QString& file) {
         raiseOpenStateChange(openState_, media::kOpenOpening);
         openState_ = media::kOpenOpening;
     }
+    armQtTimer();
+}
+
+void SimMediaPlayer::loseItem(const QString& why) {
+    sync();
+    log(QStringLiteral("lost"));
+    if (playState_ == media::kClosed) return;
+    const long long now = nowMs();
+    readyState_ = media::kReadyUninitialized;
+    readyDueMs_ = -1;
+    position_ = 0;
+    anchorMs_ = now;
+    runAhead_ = 0;
+    selStart_ = 0;
+    selEnd_ = -1;
+    if (openState_ != media::kOpenClosed) {
+        raiseOpenStateChange(openState_, media::kOpenClosed);
+        openState_ = media::kOpenClosed;
+    }
+    setPlayState(media::kStopped, now);
+    raiseError(QStringLiteral("Playback of %1 failed (%2)").arg(fileName_, why));
     armQtTimer();
 }
 

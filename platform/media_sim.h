@@ -36,8 +36,12 @@ struct SimMediaItem {
     double duration = 180.0;  // seconds; 0 = unknown (a live stream: plays until stopped)
     int openLatencyMs = 50;   // Open until PlayState leaves 6 (or the error event)
     int readyLatencyMs = 0;   // from then until ReadyState 4 and a valid Duration
+    // The item cannot be read (a damaged file, a format the player does not
+    // know): as with mpv, the player stays closed (PlayState 6, ReadyState 0),
+    // raises one error event and refuses to play; the next Open works as ever.
+    // A path missing from the catalogue fails the same way.
     bool failsToOpen = false;
-    QString errorText;  // the error description when it fails (a default when empty)
+    QString errorText;  // the error description when it fails (mpv's when empty)
     QSize video;        // video size in pixels; empty for sound only
 };
 
@@ -94,6 +98,12 @@ public:
     double Rate() override;
     void setRate(double factor) override;
     std::optional<double> watchedPosition() override;
+
+    // The item opened is lost (a stream that drops, a file that can no
+    // longer be read), as mpv reports it: the player reads stopped with
+    // nothing open (ReadyState 0) and refuses to play until an item is opened
+    // again, and one error event says why. Nothing happens while closed.
+    void loseItem(const QString& why);
 
     QString name() const { return name_; }
     void setName(const QString& name) { name_ = name; }

@@ -207,12 +207,16 @@ void frmViewer::Load_It() {
             Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
         }
-        // The seventh item is still due or playing: its window's timer switches
-        // the tick on again. That timer runs only once a seventh item has been
-        // started; before that (the first set's items were too short for a fill,
-        // so slot 14 got its item only at this set change) nothing else would
-        // switch the tick on, and the set would stop after player 1.
-        if (t.Sl_Done[14] == 0 && st.Ply7_On == 1 && MpFm7::instance().APlayer7.Enabled()) {
+        // The seventh item still plays (in "S7" the next set is cued under
+        // it): its stop switches the tick on again. Only a playing item
+        // waits so. One that is due has not started yet, and one that could
+        // not be opened never will: player 7 would never stop, and the set
+        // would end after player 1. The tick runs on and starts the seventh
+        // item, or passes it over, at player 6's mix point.
+        const bool seventhPlays = t.Sl_Done[14] == 0 && st.Ply7_On == 1 && MpFm7::instance().APlayer7.Enabled() &&
+                                  Met("Load_It: seventh playing",
+                                      [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+        if (seventhPlays) {
             TimerViewer.setEnabled(false);
             Screen::SetBusy(false);
             return;

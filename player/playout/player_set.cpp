@@ -34,6 +34,10 @@ Form& Ply_Forms(int n) {
     return onWindow(n, [](auto& w) -> Form& { return w; });
 }
 
+bool HoldsItem(MediaPlayer& p) {
+    return p.PlayState() != media::kClosed && p.ReadyState() != media::kReadyUninitialized;
+}
+
 void DeliverPlayerEvents() {
     const void* players[6];
     for (int n = 1; n <= 6; ++n) {

@@ -23,6 +23,11 @@ void DeliverPlayerEvents();
 // Loads the seven player windows (start-up).
 void LoadPlayerWindows();
 
+// Whether the player holds an item it can play: one has opened, and it has
+// not been refused or lost since (a player whose item could not be opened
+// stays closed; one whose item was lost reads stopped with nothing open).
+bool HoldsItem(MediaPlayer& p);
+
 // The slot a player plays: n for players 1 to 6, 14 for player 7.
 inline int PlayerSlot(int n) { return n == 7 ? 14 : n; }
 

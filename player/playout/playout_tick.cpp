@@ -152,7 +152,10 @@ void startNextPlayer(frmViewer& viewer) {
             if (p.CurrentPosition() < t.Sl_Start[n]) p.setCurrentPosition(t.Sl_Start[n]);
         });
     }
-    Skip("Mix-out: play", [&] { p.play(); });
+    // A player that holds nothing it can play (its item was lost after the
+    // load cycle opened it) is not asked to: the item on air plays out, and
+    // the resume scan passes the player over.
+    if (Met("Mix-out: item held", [&] { return HoldsItem(p); })) Skip("Mix-out: play", [&] { p.play(); });
     // The pause point catches this player on the next tick; until then it is silent.
     if (st.Ply_Pause == n) Skip("Mix-out: mute", [&] { p.setMute(true); });
     Skip("Mix-out: captions", [&] { viewer.P_view(); });
@@ -308,6 +311,14 @@ void resumeScan(frmViewer& viewer) {
             // done before the slot is taken for a stalled one.
             Skip("Resume scan: player events", [] { DeliverPlayerEvents(); });
             if (t.Sl_Done[n] == 1) continue;
+            // Its item was refused or lost after the load cycle opened it:
+            // asked to play at every tick, it would hold the chain silent
+            // for good. It counts as done, and the next player starts now.
+            if (!Met("Resume scan: item held", [n] { return HoldsItem(Ply_Objs(n)); })) {
+                st.Sl_Table.Sl_Done[n] = 1;
+                Notice("Resume scan", QStringLiteral("player %1 holds nothing it can play; it is passed over").arg(n));
+                continue;
+            }
             st.Ld_End = 0;
             st.Ply_Now = n;
             // The player the chain is to pause at is not started: it is on

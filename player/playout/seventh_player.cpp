@@ -145,6 +145,10 @@ bool Ply7_Start() {
     // set's items were too short for a fill in the background). The set
     // change follows player 6, as when no seventh item opened.
     if (t.Sl_State[14] == kSlEmpty) return false;
+    // An item that did not open (refused by its player, or still opening)
+    // is not started: the set change follows player 6. Its player is not
+    // cued either, so that nothing about it is tried again at every tick.
+    if (!HoldsItem(p)) return false;
 
     if (p.PlayState() == media::kStopped) {
         Skip("Player 7: start point", [&] {
@@ -155,12 +159,17 @@ bool Ply7_Start() {
             if (t.Sl_End[14] <= 0 || p.SelectionEnd() != end) p.setSelectionEnd(end);
         });
     }
-    // An item that did not open is not started: the set change follows player 6.
-    if (p.PlayState() == media::kClosed || st.Brk_Phase == kBrkOn) return false;
+    if (st.Brk_Phase == kBrkOn) return false;
 
-    Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });
+    // The tick goes off below and only player 7's stop switches it on
+    // again: a player that did not start would leave it off for good.
+    if (!Met("Player 7: playing", [&] { return p.PlayState() == media::kPlaying; })) {
+        st.Ply_Now = 6;
+        return false;
+    }
+    Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
     st.Ply7_Played = 1;
     // The status list takes it into its history.
     st.Stat_Seventh = t.Sl_Title[14];

@@ -75,14 +75,15 @@ bool Ply7_TickMayRun();
 // The playout tick's hand-over after player 6, called at player 6's mix
 // point (Ply_Now 6) in place of everything else the tick would do there.
 // With Ply7_On 1, player 7 not playing, slot 14 holding an item that has not
-// played yet (not emptied by the end of a turn), its item open and no break
-// running:
+// played yet (not emptied by the end of a turn), its item open (not refused
+// or lost by its player: such an item is passed over) and no break running:
 // cues player 7 to slot 14, switches APlayer7 on, starts player 7, composes
 // player 6's "Complete at:" log line (Log_Mode 0; not when player 6 has
 // already ended, its completion being the fader's), sets the captions, marks
 // slot 14 not done, switches the playout tick off and returns true: the tick
-// must end at once and leave itself off. Otherwise returns false and changes
-// nothing but player 7's cue values (when it is stopped).
+// must end at once and leave itself off. Otherwise (also when player 7 did
+// not start) returns false, the tick runs on, and nothing is changed but
+// player 7's cue values (when it is stopped).
 bool Ply7_Start();
 
 // The fader step the timer runs each second (the playout window's

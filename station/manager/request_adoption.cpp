@@ -230,6 +230,22 @@ void readFrom(const ReqLines& f, int p, int liveFrom, ReqHeldPart part, qint64& 
     }
 }
 
+// Whether a held file's next part may hold posts of its own only: none of
+// its lines "None" (the file's first line is in its first part), none of its
+// titles twice in it or in the live file, or in items before `next`.
+bool partDistinct(const ReqLines& f, int next) {
+    QHash<int, int> seen;
+    for (const int id : f.held) {
+        if (id == f.none || seen.value(id) > 0) return false;
+        ++seen[id];
+    }
+    for (const int id : f.live)
+        if (seen.contains(id)) return false;
+    for (int x = 0; x < next; ++x)
+        if (seen.contains(f.local[static_cast<std::size_t>(x)])) return false;
+    return true;
+}
+
 }  // namespace
 
 int AdoptedLineCount(const ReqLines& f) {
@@ -304,7 +320,10 @@ ReqLineCounts AdoptHeldFirstLines(const ReqLines& f, ReqHeldPart part) {
     if (live >= 0) {
         const bool liveCounts = !f.live.empty() && f.live[0] == f.none;
         c.held = heldCounts ? provenCount(anchors, f.held, std::max(held, 0)) : 0;
-        c.live = liveCounts ? provenCount(anchors, f.live, live) : 0;
+        // With more of the held file after the part, its later lines (their
+        // titles unseen) may stand for the live file's: nothing shows what of
+        // the live file was taken, and it is taken from its start.
+        c.live = part.more ? -1 : liveCounts ? provenCount(anchors, f.live, live) : 0;
     } else if (more.next >= 0 && heldCounts) {
         // All of the part counts, and the file goes on there.
         c.held = static_cast<int>(f.held.size());
@@ -320,6 +339,12 @@ ReqLineCounts AdoptHeldNextLines(const ReqLines& f, ReqHeldPart part, ReqPartPla
     if (at.next < 0 || at.next > static_cast<int>(f.local.size()) || at.liveUsed > static_cast<int>(f.live.size()))
         return broken;
     part.whole = false;
+    // The part's posts must be posts of their own, as the first part's
+    // were: a title of it twice (in it, or in it and the live file), a
+    // listener's "None", or a title of it in items before its place (the
+    // earlier parts' lines, an earlier file's) may as well be another
+    // post's, and nothing shows what was taken.
+    if (!partDistinct(f, at.next)) return broken;
     qint64 budget = kAdoptSteps;
     Readings r;
     std::vector<Way> ways, next;
@@ -328,7 +353,7 @@ ReqLineCounts AdoptHeldNextLines(const ReqLines& f, ReqHeldPart part, ReqPartPla
     ReqLineCounts c;
     if (r.fewestHeld >= 0) {
         c.held = r.fewestHeld;
-        c.live = r.fewestLive;
+        c.live = part.more ? -1 : r.fewestLive;
     } else if (r.more.next >= 0) {
         c.held = static_cast<int>(f.held.size());
         c.more = true;

@@ -68,19 +68,24 @@ struct ReqAdoption {
 // first posts, asked again), the held file of those that hold the last
 // anchor of its own. A file that does not begin with "None" (made by an empty
 // append) counts nothing. So a post may be taken twice, and is lost only
-// where the history looks like one of distinct posts that took it: the
-// lines that end items are another file's posts (an earlier file's, or the
-// held file's that its delete took away), and the adopted file's next
-// posts, not taken, are the same titles in the same order (the same songs
-// asked again just after a swap). Where no reading ends items
-// but a part followed by more of the file stands all there with items after
-// it, its next part goes on there (more).
+// where the lines that end items are another file's posts (an earlier
+// file's, or the held file's that its delete took away) and the adopted
+// file's next posts, not taken, are the same titles in the same order (the
+// same songs asked again just after a swap); the live file's own lines, or
+// the held file's on both sides of them, may stand among those. Where no
+// reading ends items but a part followed by more of the file stands all
+// there with items after it, its next part goes on there (more). While more
+// of the held file follows the part, the live file is not found out (the
+// held file's later lines may stand for its lines).
 ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLines, const QByteArray& items,
                            ReqHeldPart part);
 // The going on of a held file's next part, at the place where the last part
 // ended: each file counts the fewest lines of the runs from there that end
-// items; else all of the part there with items after it goes on (more); else
-// the adoption is broken (the file is taken again from its start).
+// items (the live file not found out while more follows); else all of the
+// part there with items after it goes on (more); else, or where the part's
+// posts cannot all be its own (a "None" in it, a title twice in it or in the
+// live file, or in items before the place), the adoption is broken (the
+// file is taken again from its start).
 ReqAdoption AdoptHeldNext(const QByteArray& partLines, const QByteArray& liveLines, const QByteArray& items,
                           ReqHeldPart part, ReqPartPlace at);
 

@@ -11,38 +11,49 @@
 #include "platform/itemfile.h"
 #include "platform/logging.h"
 #include "platform/paths.h"
+#include "station/manager/request_held_file.h"
 
 namespace snv::station {
 
-namespace {
+QByteArray ReqHashOf(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
 
-// A host said unable gets its refused step again at the first pass this long after its last refusal.
-constexpr long long kUnableRetryMs = 10LL * 60 * 1000;
-
-QByteArray hashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); }
-
-std::optional<QByteArray> readAll(const QString& path) {
+std::optional<QByteArray> ReqReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     return f.readAll();
 }
 
-// Replaces path whole with bytes (temporary name, rename).
-bool replaceWith(const QString& path, const QByteArray& bytes) {
+bool ReqReplaceWith(const QString& path, const QByteArray& bytes) {
     QString error;
     if (writeReplacing(path, bytes, &error)) return true;
     Notice(QStringLiteral("Request exchange: ") + path + QStringLiteral(" cannot be written ") + error);
     return false;
 }
 
-}  // namespace
+ReqCheckBytes ReqCheckBefore(const QByteArray& bytes, qint64 end) {
+    // A quarter of a fetch at most, so that a part always reaches past them.
+    const qint64 len = std::min({end, kReqCheckBytes, std::max<qint64>(transferSettings().getCap / 4, 1)});
+    return {len, ReqHashOf(bytes.mid(end - len, len))};
+}
+
+QString ReqFailureText(long code) {
+    constexpr long kTimedOut = 28;
+    if (code >= 100 && code < 600) return QStringLiteral("refused (") + QString::number(code) + QLatin1Char(')');
+    if (code == kTimedOut) return QStringLiteral("timed out (28)");
+    return QStringLiteral("failed (") + QString::number(code) + QLatin1Char(')');
+}
 
 qint64 ReqCapExtra(qint64 taken, qint64 offset) { return std::clamp<qint64>(taken - offset, 0, kReqCheckBytes) + 2; }
 
-RequestExchange::RequestExchange(QString hostPath) : host_(std::move(hostPath)) {}
+RequestExchange::RequestExchange(QString hostPath)
+    : host_(std::move(hostPath)), held_(std::make_unique<ReqHeldFile>(*this)) {}
+
+RequestExchange::~RequestExchange() = default;
 
 void RequestExchange::load() {
-    const std::optional<QByteArray> bytes = readAll(MapPath(host_ + QStringLiteral("reqstate.snf")));
+    const std::optional<QByteArray> bytes = ReqReadAll(MapPath(host_ + QStringLiteral("reqstate.snf")));
     const std::optional<ReqExchangeState> parsed = bytes ? ParseReqState(*bytes) : std::nullopt;
     s_ = parsed.value_or(ReqExchangeState{});
     // No record of what was taken: the next take finds out, and goes at once.
@@ -63,7 +74,7 @@ void RequestExchange::load() {
     // A drain by adoption under way with nothing known of the new live file:
     // its download waits for the held file's next part again.
     if (s_.phase == req_phase::Drain && s_.liveTaken < 0 && (s_.taken < 0 || s_.adopting)) {
-        asideLive_ = true;
+        held_->waitAside();
         if (!QFileInfo::exists(MapPath(host_ + QStringLiteral("reqlive.snf")))) takeTurn_ = true;
     }
     QFile::remove(MapPath(host_ + QStringLiteral("reqhld.snf")));
@@ -117,7 +128,7 @@ void RequestExchange::useFolder(const QString& folder) {
 }
 
 bool RequestExchange::save() {
-    return replaceWith(MapPath(host_ + QStringLiteral("reqstate.snf")), FormatReqState(s_));
+    return ReqReplaceWith(MapPath(host_ + QStringLiteral("reqstate.snf")), FormatReqState(s_));
 }
 
 void RequestExchange::drained() {
@@ -135,10 +146,7 @@ void RequestExchange::drained() {
     }
     drainedWhole_.reset();
     forgetAdoption();
-    if (asideLive_) {
-        asideLive_ = false;
-        QFile::remove(MapPath(host_ + QStringLiteral("reqlive.snf")));
-    }
+    held_->dropAside();
     // The live file is the new one: what of it was taken while the old one was held.
     s_.taken = s_.liveTaken;
     s_.takenHash = s_.liveHash;
@@ -180,10 +188,12 @@ std::optional<QString> RequestExchange::readWord() const {
 }
 
 bool RequestExchange::writeWord(const QString& word) {
-    return replaceWith(MapPath(host_ + QStringLiteral("reqclear.snf")), word.toUtf8() + "\r\n");
+    return ReqReplaceWith(MapPath(host_ + QStringLiteral("reqclear.snf")), word.toUtf8() + "\r\n");
 }
 
-bool RequestExchange::writeBlank() { return replaceWith(MapPath(host_ + QStringLiteral("blankreq.snf")), "None\r\n"); }
+bool RequestExchange::writeBlank() {
+    return ReqReplaceWith(MapPath(host_ + QStringLiteral("blankreq.snf")), "None\r\n");
+}
 
 bool RequestExchange::takesAllowed() const { return s_.phase == req_phase::Idle; }
 
@@ -214,21 +224,16 @@ void RequestExchange::forgetAdoption() {
 
 void RequestExchange::resetHold() {
     noHeldFile_ = false;
-    unable_.heldDone = false;
-    unable_.heldRefused = false;
+    unable_.newSwap();
     holdRefused_ = false;
     hldGone_ = false;
     drainUnknown_ = 0;
     forgetAdoption();
-    asideLive_ = false;
-    heldCheck_ = HeldCheck::None;
-    heldTouched_ = false;
+    held_->forget();
     heldProven_ = false;
     staleHeld_ = false;
     touchLive_ = false;
     firstLook_ = false;
-    heldMayBeLive_ = false;
-    otherTaken_ = 0;
 }
 
 void RequestExchange::holdNext() {
@@ -242,15 +247,12 @@ void RequestExchange::holdNext() {
 }
 
 void RequestExchange::newLive() {
-    if (unable_.cannotPost) {
-        unable_.cannotPost = false;
-        Notice(QStringLiteral("Request exchange: newreq.txt is on the host again; listeners can post"));
-    }
+    unable_.requestFileBack();
     // What the swap put: a live file of which nothing is taken yet begins with it.
     const QString newFile = host_ + (s_.updating ? QStringLiteral("requpd.snf") : QStringLiteral("blankreq.snf"));
-    const std::optional<QByteArray> put = readAll(MapPath(newFile));
+    const std::optional<QByteArray> put = ReqReadAll(MapPath(newFile));
     s_.putLen = put && !put->isEmpty() ? put->size() : -1;
-    s_.putHash = s_.putLen > 0 ? hashOf(*put) : QByteArray();
+    s_.putHash = s_.putLen > 0 ? ReqHashOf(*put) : QByteArray();
     setPhase(req_phase::Drain);
     if (noHeldFile_) {
         // Nothing was held (a server without its request file): the new file is the live one, nothing to drain.
@@ -272,14 +274,14 @@ void RequestExchange::startSwap() {
 }
 
 bool RequestExchange::queueUpdate(const QString& source) {
-    const std::optional<QByteArray> bytes = readAll(MapPath(source));
+    const std::optional<QByteArray> bytes = ReqReadAll(MapPath(source));
     if (!bytes) {
         Notice(QStringLiteral("Request exchange: ") + source + QStringLiteral(" cannot be read"));
         return false;
     }
     // A swap under way keeps the copy it is sending.
     if (s_.updating && swapping()) return true;
-    if (!replaceWith(MapPath(host_ + QStringLiteral("requpd.snf")), *bytes)) return false;
+    if (!ReqReplaceWith(MapPath(host_ + QStringLiteral("requpd.snf")), *bytes)) return false;
     s_.updateDue = true;
     return save();
 }
@@ -298,14 +300,13 @@ bool RequestExchange::startUpdate() {
 
 ReqStep RequestExchange::currentStep() const {
     // The host refuses the new live file: the held file's posts are taken meanwhile.
-    if (hostUnable() && s_.phase == req_phase::Live && !noHeldFile_ && s_.taken >= 0 && !unable_.heldDone &&
-        !unable_.heldRefused)
+    if (hostUnable() && s_.phase == req_phase::Live && !noHeldFile_ && s_.taken >= 0 && unable_.heldDue())
         return {s_.phase, ReqStepKind::Aside, {}};
     if (check_) return {s_.phase, ReqStepKind::Check, probe_, false, peek_};
     if ((s_.phase == req_phase::Idle && touch_.isEmpty()) || (takeTurn_ && swapping()))
         return {s_.phase, ReqStepKind::Take, {}};
-    if (heldCheck_ != HeldCheck::None && touch_.isEmpty())
-        return {s_.phase, ReqStepKind::Held, {}, false, false, {}, heldCheck_ == HeldCheck::Whole};
+    if (held_->checking() != ReqHeldFile::Check::None && touch_.isEmpty())
+        return {s_.phase, ReqStepKind::Held, {}, false, false, {}, held_->checking() == ReqHeldFile::Check::Whole};
     return {s_.phase, ReqStepKind::Step, {}, s_.phase == req_phase::Put && folderDue_, false, touch_};
 }
 
@@ -363,7 +364,7 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
         TransferRequest r = request(TransferVerb::Get, local, hld,
                                     QStringLiteral("get ") + hld + QLatin1Char(' ') + local);
         const qint64 checkLen = s_.checkLen < 0 ? s_.taken : s_.checkLen;
-        r.offset = step.whole ? otherTaken_ : std::max<qint64>(s_.taken - checkLen, 0);
+        r.offset = step.whole ? held_->otherTaken() : std::max<qint64>(s_.taken - checkLen, 0);
         r.upToCap = true;
         r.capExtra = ReqCapExtra(step.whole ? 0 : s_.taken, r.offset);
         return r;
@@ -413,18 +414,6 @@ std::optional<TransferRequest> RequestExchange::nextRequest(const TransferAccoun
     }
 }
 
-namespace {
-
-// How a refused step's code reads in the log: a server's reply, curl's time-out, or another failure.
-QString failureText(long code) {
-    constexpr long kTimedOut = 28;
-    if (code >= 100 && code < 600) return QStringLiteral("refused (") + QString::number(code) + QLatin1Char(')');
-    if (code == kTimedOut) return QStringLiteral("timed out (28)");
-    return QStringLiteral("failed (") + QString::number(code) + QLatin1Char(')');
-}
-
-}  // namespace
-
 void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
     // A transfer that began before the phase moved (a swap started while a take ran) ends unseen.
     if (!(step == currentStep())) return;
@@ -455,7 +444,7 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         return;
     }
     if (step.kind == ReqStepKind::Held) {
-        heldFetched(step, ok, code);
+        held_->heldFetched(step, ok, code);
         return;
     }
     if (step.kind == ReqStepKind::Aside) {
@@ -464,13 +453,13 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         if (ok) {
             const Took took = take(false);
             followOn_ = took == Took::More || took == Took::Again;
-            unable_.heldDone = took == Took::Done;
+            unable_.heldTaken(took == Took::Done);
         } else if (partRefused(code, false)) {
             fromStart(false) = true;
         } else {
             // Refused or unanswered: it goes again with the refused step (every
             // ten minutes, or at an update), not at every pass.
-            unable_.heldRefused = true;
+            unable_.heldRefused();
         }
         return;
     }
@@ -485,71 +474,53 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         const bool puttingBack = std::exchange(puttingBack_, false);
         // A refusal of newreq.txt counts only where it is believed missing: a
         // page engine may hold the live file open ("in use"), never the others.
-        const bool counts = step.touch != QLatin1String("newreq.txt") || makingLive_ || puttingBack;
-        if (ok) {
-            appendsRefused_ = 0;
-        } else if (refused && counts) {
-            // Refused at two tries in a row: the host does not let this account append.
-            appendRefusal_ = why;
-            if (++appendsRefused_ == 2 && !noAppendSaid_) {
-                Notice(QStringLiteral("Request exchange: the host refuses this account's appends (") + why +
-                       QStringLiteral("): where nothing else tells whether a request file is there, it counts as "
-                                      "missing, and the swap's own steps put newreq.txt there"));
-                noAppendSaid_ = true;
-            }
-        }
-        if (ok && makingLive_) {
+        const bool counts = step.touch != QLatin1String("newreq.txt") || held_->makingLive() || puttingBack;
+        if (ok) unable_.appendAccepted();
+        else if (refused && counts) unable_.appendRefused(why, true);
+        if (ok && held_->makingLive()) {
             // The request file is there again: the held file is drained beside it.
             Notice(
                 QStringLiteral("Request exchange: newreq.txt was made sure of by an empty append; listeners can post"));
-            makingLive_ = false;
-            takeUpDrain();
+            held_->madeLive();
+            held_->takeUpDrain();
         } else if (ok) {
             // The name is there now: the step itself follows.
             followOn_ = true;
-        } else if (makingLive_) {
+        } else if (held_->makingLive()) {
             // Refused or unanswered: the look goes again at the next pass (and
             // where the host refuses appends, the swap is taken up by its own steps).
             Notice(QStringLiteral("Request exchange: newreq.txt cannot be found and the empty append that would make "
                                   "sure of it ") +
-                   failureText(code) + QStringLiteral("; it is tried again at the next pass"));
+                   ReqFailureText(code) + QStringLiteral("; it is tried again at the next pass"));
             lookAgain_ = true;
         } else if (puttingBack && noAppend()) {
-            cannotRun(QStringLiteral("it refuses this account's uploads (") + uploadRefusal_ +
-                      QStringLiteral(") and appends (") + appendRefusal_ + QLatin1Char(')'));
+            cannotRun(unable_.uploadsAndAppends());
         } else {
             Notice(QStringLiteral("Request exchange: the empty append to ") + step.touch + QLatin1Char(' ') +
-                   failureText(code) + QStringLiteral("; the step stays due"));
+                   ReqFailureText(code) + QStringLiteral("; the step stays due"));
             takeTurn_ = true;
         }
-        makingLive_ = false;
+        held_->madeLive();
         return;
     }
     // The hold rename was sent: the file under the held name may be the live one from now on.
     if (s_.phase == req_phase::Hold && !staleHeld_) firstLook_ = false;
-    if (ok && unable_.turn == ReqHostUnable::Turn::Retrying) {
-        unable_.turn = ReqHostUnable::Turn::Able;
-        Notice(QStringLiteral("Request exchange: the host accepted step ") + QString::number(s_.phase) +
-               QStringLiteral(" it had refused; the exchange goes on and puts newreq.txt back"));
-    }
+    if (ok) unable_.accepted(s_.phase);
     if (!ok && s_.phase == req_phase::Live && (storeLive_ || plainLive_) && refused) {
         // The new file under the live name: appended, or where appends are
         // refused too uploaded plainly; where that is refused as well, nothing
         // can put the request file there.
         if (plainLive_) {
-            cannotRun(QStringLiteral("it refuses this account's renames (") + renameRefusal_ +
-                      QStringLiteral("), appends (") + appendRefusal_ + QStringLiteral(") and uploads (") + why +
-                      QLatin1Char(')'));
+            cannotRun(unable_.renamesAppendsAndUploads(why));
             return;
         }
-        appendRefusal_ = why;
-        ++appendsRefused_;
+        unable_.appendRefused(why, false);
     }
     if (!ok) {
         Notice(QStringLiteral("Request exchange: step ") + QString::number(s_.phase) + QLatin1Char(' ') +
-               failureText(code) + QStringLiteral("; it stays due"));
+               ReqFailureText(code) + QStringLiteral("; it stays due"));
         if (refused && s_.phase == req_phase::Hold && !staleHeld_) holdRefused_ = true;
-        if (refused && s_.phase == req_phase::Live && !storeLive_ && !plainLive_) renameRefusal_ = why;
+        if (refused && s_.phase == req_phase::Live && !storeLive_ && !plainLive_) unable_.renameRefused(why);
         // A stale held file whose delete is refused on a host that refuses
         // appends counts as gone (its posts are taken; nothing can make sure of it).
         if (refused && s_.phase == req_phase::Hold && staleHeld_ && noAppend()) {
@@ -563,15 +534,13 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             takeTurn_ = true;
             folderDue_ = !step.makeDir;
             if (refused && !step.makeDir) {
-                uploadRefusal_ = why;
                 // Uploads refused again and again while the request file
                 // cannot be fetched: it is made sure of by an empty append, so
                 // listeners can post; where that is refused too, nothing can
                 // put it there.
-                if (++putsRefused_ >= 2 && liveTakeRefused_) {
+                if (unable_.putRefused(why) >= 2 && liveTakeRefused_) {
                     if (noAppend()) {
-                        cannotRun(QStringLiteral("it refuses this account's uploads (") + why +
-                                  QStringLiteral(") and appends (") + appendRefusal_ + QLatin1Char(')'));
+                        cannotRun(unable_.uploadsAndAppends());
                     } else if (touch("newreq.txt") == Verdict::Decided) {
                         puttingBack_ = true;
                         takeTurn_ = false;
@@ -584,10 +553,7 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
             if (s_.phase == req_phase::Hold && !staleHeld_) heldProven_ = false;
             if (s_.phase == req_phase::Drain && partRefused(code, false)) fromStart(false) = true;
             // The new live file waits no longer: its posts are taken between the tries (by its own adoption).
-            if (s_.phase == req_phase::Drain && asideLive_) {
-                asideLive_ = false;
-                QFile::remove(MapPath(host_ + QStringLiteral("reqlive.snf")));
-            }
+            if (s_.phase == req_phase::Drain) held_->dropAside();
             startCheck();
         }
         return;
@@ -599,7 +565,7 @@ void RequestExchange::ended(const ReqStep& step, bool ok, long code) {
         if (step.makeDir) {
             folderDue_ = false;
         } else {
-            putsRefused_ = 0;
+            unable_.putAccepted();
             holdNext();
         }
         break;
@@ -714,30 +680,14 @@ void RequestExchange::noProof() {
 }
 
 void RequestExchange::cannotRun(const QString& why) {
-    const bool retried = unable_.turn == ReqHostUnable::Turn::Retrying;
-    unable_.turn = ReqHostUnable::Turn::Unable;
-    unable_.cannotPost = true;
-    unable_.sinceMs = clock().monotonicMs();
+    unable_.cannotRun(why);
     check_ = false;
     takeTurn_ = false;
     followOn_ = false;
-    if (retried && unable_.said) {
-        Notice(QStringLiteral("Request exchange: tried again, the host still refuses: ") + why +
-               QStringLiteral("; listeners cannot post"));
-        return;
-    }
-    if (unable_.said) return;
-    unable_.said = true;
-    Notice(QStringLiteral("Request exchange: this host cannot run the listener request exchange: ") + why +
-           QStringLiteral(" in the station folder, so nothing can put newreq.txt there; listeners cannot post until "
-                          "the host lets the account upload, append or rename files there (the refused step is "
-                          "tried again at each complete web update, at the operator's update and every ten minutes)"));
 }
 
 void RequestExchange::tryAgain() {
-    if (!hostUnable()) return;
-    unable_.turn = ReqHostUnable::Turn::Retrying;
-    unable_.heldRefused = false;
+    if (!unable_.tryAgain()) return;
     // The refused step itself, not the folder or a check before it.
     folderDue_ = false;
     touch_.clear();
@@ -746,7 +696,7 @@ void RequestExchange::tryAgain() {
 }
 
 void RequestExchange::passBegins() {
-    if (hostUnable() && clock().monotonicMs() - unable_.sinceMs >= kUnableRetryMs) tryAgain();
+    if (unable_.retryDue()) tryAgain();
     if (lookAgain_ && s_.phase == req_phase::Idle && !check_) {
         lookAgain_ = false;
         startCheck();
@@ -755,7 +705,7 @@ void RequestExchange::passBegins() {
 
 void RequestExchange::listed(bool ok, long code) {
     const QString path = MapPath(host_ + QStringLiteral("reqlist.snf"));
-    const std::optional<QByteArray> bytes = ok ? readAll(path) : std::nullopt;
+    const std::optional<QByteArray> bytes = ok ? ReqReadAll(path) : std::nullopt;
     QFile::remove(path);
     // No answer (the host away, a dropped connection, a time-out): nothing is known now.
     if (!ok && (code < 100 || code >= 600)) {
@@ -849,314 +799,6 @@ void RequestExchange::peeked(bool ok, long code) {
     answered();
 }
 
-RequestExchange::Verdict RequestExchange::lookUp() {
-    // The held name first: a size given for it makes a refused size of the
-    // live name prove it absent.
-    const auto nothing = [this] {
-        unrecorded_ = false;
-        // A complete web update's swap held back by the look goes now.
-        if (startUpdate()) followOn_ = true;
-        return Verdict::Decided;
-    };
-    // A list that names nothing at all proves nothing (a host that lists
-    // nothing; the folder holds the web pages): the names are asked for.
-    if (useList_ && listedNothing_) return Verdict::NoProof;
-    const Tri hld = status("newreq.hld");
-    if (hld == Tri::Ask) return Verdict::Need;
-    // Nothing held: no swap stands between its renames (a host without the
-    // request file gets it from the next complete web update).
-    if (hld != Tri::Yes) return nothing();
-    const Tri live = status("newreq.txt");
-    if (live == Tri::Ask) return Verdict::Need;
-    // A held file beside the live one: a swap stopped in its drain or its delete.
-    if (live == Tri::Yes) return takeUpDrain();
-    if (live == Tri::Unknown) {
-        // A host that says nothing about names it lacks: the live file is
-        // made sure of by an empty append (a missing one is made, one that
-        // is there stays as it is), taken, and the held file drained beside
-        // it; a new file left beside them (it holds no post) is deleted too.
-        // (On a host that refuses appends it counts as missing: below.)
-        const Tri swp = status("newreq.swp");
-        if (swp == Tri::Ask) return Verdict::Need;
-        swpFound_ = swp == Tri::Yes;
-        makingLive_ = true;
-        return touch("newreq.txt");
-    }
-    const Tri swp = status("newreq.swp");
-    if (swp == Tri::Ask) return Verdict::Need;
-    // A swap a stop left between its renames. A reset round's when the main
-    // program asked for one (reqclear.snf with any word but "clear"): it
-    // waits for "clear" once drained; otherwise a web update's.
-    const std::optional<QString> word = readWord();
-    s_.updating = !word || *word == QLatin1String("clear");
-    const QString newFile = MapPath(host_ +
-                                    (s_.updating ? QStringLiteral("requpd.snf") : QStringLiteral("blankreq.snf")));
-    if (!s_.updating) writeBlank();
-    else if (!QFileInfo::exists(newFile)) replaceWith(newFile, "None\r\n");
-    resetHold();
-    forgetLive();
-    s_.swpLeft = false;
-    // The held file is drained by adoption: what of it newreq.snf holds counts as taken.
-    s_.taken = -1;
-    s_.takenHash.clear();
-    s_.checkLen = -1;
-    s_.skipFrom = -1;
-    fromStartOld_ = false;
-    unrecorded_ = false;
-    Notice(QStringLiteral("Request exchange: no swap was recorded, but newreq.txt is missing and newreq.hld is there: "
-                          "the swap is taken up (") +
-           (swp == Tri::Yes ? QStringLiteral("the live rename") : QStringLiteral("the new file put again")) +
-           QStringLiteral(")"));
-    if (swp == Tri::Yes) setPhase(req_phase::Live);
-    else setPhase(req_phase::Put);
-    followOn_ = true;
-    return Verdict::Decided;
-}
-
-RequestExchange::Verdict RequestExchange::takeUpDrain() {
-    unrecorded_ = false;
-    lookDue_ = false;
-    // A reset round's when the main program asked for one, else a web update's (as between the renames).
-    const std::optional<QString> word = readWord();
-    s_.updating = !word || *word == QLatin1String("clear");
-    resetHold();
-    // What was taken of the live file is the new live file's count (-1 not
-    // known: adopted by its first take); the held file is drained by adoption
-    // (its lines newreq.snf holds count as taken).
-    s_.liveTaken = s_.taken;
-    s_.liveHash = s_.takenHash;
-    s_.liveCheckLen = s_.checkLen;
-    s_.liveSkipFrom = s_.skipFrom;
-    s_.taken = -1;
-    s_.takenHash.clear();
-    s_.checkLen = -1;
-    s_.skipFrom = -1;
-    fromStartOld_ = false;
-    fromStartNew_ = false;
-    s_.swpLeft = swpFound_;
-    swpFound_ = false;
-    // Nothing tells what of the new live file was taken either: its download
-    // goes first and waits for the held file's first part, and the two are
-    // adopted together (its lines may stand among the held file's there).
-    if (s_.liveTaken < 0) {
-        asideLive_ = true;
-        takeTurn_ = true;
-    }
-    Notice(
-        QStringLiteral("Request exchange: no swap was recorded, but newreq.hld stands beside newreq.txt: the swap is "
-                       "taken up (the held file drained by adoption, then deleted)"));
-    setPhase(req_phase::Drain);
-    followOn_ = true;
-    return Verdict::Decided;
-}
-
-RequestExchange::Verdict RequestExchange::checkHeld(bool liveUnknown) {
-    // The file may be the live one only where a hold rename went and nothing
-    // tells the live file is there: its bytes at the live file's taken
-    // offset tell it, or with nothing taken of the live file the bytes the
-    // last swap put there. Any other file is fetched from its start.
-    const bool mayBeLive = liveUnknown && !firstLook_;
-    heldCheck_ = s_.taken > 0 && mayBeLive ? HeldCheck::Fetch : HeldCheck::Whole;
-    heldMayBeLive_ = s_.taken == 0 && mayBeLive && s_.putLen > 0;
-    otherTaken_ = 0;
-    heldAdopting_ = true;
-    heldLines_ = 0;
-    heldAdoptedLines_ = 0;
-    heldTouched_ = false;
-    touchLive_ = liveUnknown;
-    followOn_ = true;
-    return Verdict::Decided;
-}
-
-void RequestExchange::heldIsLive() {
-    Notice(
-        QStringLiteral("Request exchange: the live request file is under the held name (the hold rename's reply was "
-                       "lost); the swap goes on"));
-    hldGone_ = false;
-    holdRefused_ = false;
-    heldCheck_ = HeldCheck::None;
-    heldTouched_ = false;
-    touchLive_ = false;
-    setPhase(req_phase::Live);
-    followOn_ = true;
-}
-
-void RequestExchange::heldTaken() {
-    heldCheck_ = HeldCheck::None;
-    heldTouched_ = false;
-    heldProven_ = true;
-    staleHeld_ = true;
-    followOn_ = true;
-}
-
-void RequestExchange::heldFetched(const ReqStep& step, bool ok, long code) {
-    const QString path = MapPath(host_ + QStringLiteral("reqhld.snf"));
-    if (!ok) {
-        QFile::remove(path);
-        const bool refusal = code >= 500 && code < 600;
-        if (!step.whole && refusal && code != 550) {
-            // A part beyond its end: the file is shorter than what was taken from the live file.
-            heldCheck_ = HeldCheck::Whole;
-            otherTaken_ = 0;
-            heldAdopting_ = true;
-            heldLines_ = heldAdoptedLines_ = 0;
-            followOn_ = true;
-            return;
-        }
-        if (refusal && noAppend()) {
-            // Nothing can make sure of it on a host that refuses appends: it
-            // counts as gone, and the hold is decided again.
-            heldCheck_ = HeldCheck::None;
-            heldTouched_ = false;
-            hldGone_ = true;
-            startCheck();
-            followOn_ = true;
-            return;
-        }
-        if (refusal && !heldTouched_) {
-            // Maybe nothing there (a host that says nothing about its names):
-            // made sure of by an empty append, then fetched again.
-            heldTouched_ = true;
-            touch("newreq.hld");
-            return;
-        }
-        // In use or no answer: found out at a later pass; the takes go on meanwhile.
-        Notice(QStringLiteral("Request exchange: the fetch of the file under the held name ") + failureText(code) +
-               QStringLiteral("; the hold waits until it is known"));
-        heldTouched_ = false;
-        takeTurn_ = true;
-        return;
-    }
-    const std::optional<QByteArray> read = readAll(path);
-    QFile::remove(path);
-    if (!read) {
-        takeTurn_ = true;
-        return;
-    }
-    const QByteArray& got = *read;
-    if (!step.whole) {
-        const qint64 len = s_.checkLen < 0 ? s_.taken : s_.checkLen;
-        if (got.size() >= len && hashOf(got.left(len)) == s_.takenHash) {
-            heldIsLive();
-            return;
-        }
-        Notice(
-            QStringLiteral("Request exchange: a file under the held name is not the live file held; its lines are "
-                           "taken before it is deleted"));
-        heldCheck_ = HeldCheck::Whole;
-        otherTaken_ = 0;
-        heldAdopting_ = true;
-        heldLines_ = heldAdoptedLines_ = 0;
-        followOn_ = true;
-        return;
-    }
-    const qint64 cap = transferSettings().getCap;
-    const bool full = got.size() >= cap + ReqCapExtra(0, otherTaken_);
-    // Nothing was taken of the live file, and it begins with what the last
-    // swap put there: it is the live file, held by a hold whose reply was lost.
-    if (heldMayBeLive_ && otherTaken_ == 0) {
-        heldMayBeLive_ = false;
-        if (got.size() >= s_.putLen && hashOf(got.left(s_.putLen)) == s_.putHash) {
-            heldIsLive();
-            return;
-        }
-    }
-    // The last file whose lines were taken there (the held file a round
-    // drained, or one taken before a hold and not yet deleted): known by its
-    // whole content, it goes without a take. A record of its last bytes only
-    // (an earlier version's) proves nothing.
-    if (otherTaken_ == 0 && !full && s_.doneHeld >= 0 && got.size() == s_.doneHeld && !s_.doneHash.isEmpty() &&
-        (s_.doneCheckLen < 0 || s_.doneCheckLen >= s_.doneHeld) && hashOf(got) == s_.doneHash) {
-        Notice(
-            QStringLiteral("Request exchange: a file under the held name whose lines were taken before is deleted "
-                           "before the hold"));
-        heldTaken();
-        return;
-    }
-    // Its lines; at its end a last line without its line end too (nothing appends to this file).
-    QByteArray lines = full ? CompleteLines(got) : got;
-    if (!full && !lines.isEmpty() && !lines.endsWith('\n')) lines += "\r\n";
-    if (lines.isEmpty() && full) {
-        Notice(
-            QStringLiteral("Request exchange: a line of the file under the held name is longer than the fetch cap (") +
-            QString::number(cap) + QStringLiteral(" bytes) and was not taken"));
-        otherTaken_ += got.size();
-        followOn_ = true;
-        return;
-    }
-    qint64 adopted = 0;  // the bytes of its lines newreq.snf already holds
-    const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
-    const QByteArray local = readAll(localPath).value_or(QByteArray());
-    // Nothing recorded proves what was taken of it (a state file lost with a
-    // stop in a drain or a delete): its lines that end newreq.snf count as
-    // taken as far as the adoption's rule proves them, the next part's too
-    // while every line so far was there.
-    if (heldAdopting_ && (!lines.isEmpty() || otherTaken_ > 0)) {
-        const ReqAdoption a = otherTaken_ > 0 && heldNext_ >= 0
-                                  ? AdoptHeldNext(lines, {}, local, {.more = full}, {.next = heldNext_, .liveUsed = 0})
-                                  : AdoptHeldFirst(lines, {}, local, {.more = full});
-        if (a.broken) {
-            // Its lines do not go on there: nothing proves any of it taken.
-            Notice(
-                QStringLiteral("Request exchange: the next lines of the file under the held name do not follow its "
-                               "first ones at the end of newreq.snf; it is taken again from its start (a post may be "
-                               "taken twice, none is lost)"));
-            otherTaken_ = 0;
-            heldAdopting_ = false;
-            heldLines_ = heldAdoptedLines_ = 0;
-            followOn_ = true;
-            return;
-        }
-        adopted = a.held;
-        heldAdopting_ = a.more;
-        heldNext_ = a.place.next;
-    }
-    if (!lines.isEmpty()) {
-        // The whole file in one fetch: recorded with where newreq.snf stood
-        // before its lines, so that a stop before its delete takes it once.
-        const bool whole = otherTaken_ == 0 && !full;
-        const ReqExchangeState before = s_;
-        if (whole) {
-            s_.doneHeld = got.size();
-            s_.doneHash = hashOf(got);
-            s_.doneCheckLen = got.size();
-            s_.applyBase = local.size();
-            if (!save()) {
-                takeTurn_ = true;
-                return;
-            }
-        }
-        if (adopted < lines.size() && !replaceWith(localPath, local + ReqItemsOf(lines.mid(adopted)))) {
-            // Not taken: not recorded either.
-            s_ = before;
-            if (whole) save();
-            takeTurn_ = true;
-            return;
-        }
-        if (adopted < lines.size()) {
-            takenSinceWait_ = true;
-            // Taken into the fresh file: the next take of the live file adds to it.
-            s_.fresh = false;
-        }
-        if (whole) s_.applyBase = -1;
-        save();
-    }
-    otherTaken_ += full ? lines.size() : got.size();
-    heldLines_ += lines.count('\n');
-    heldAdoptedLines_ += lines.left(adopted).count('\n');
-    if (full) {
-        followOn_ = true;
-        return;
-    }
-    Notice(QStringLiteral("Request exchange: ") + QString::number(heldLines_ - heldAdoptedLines_) +
-           QStringLiteral(" lines of the file under the held name were taken") +
-           (heldAdoptedLines_ > 0
-                ? QStringLiteral(" (") + QString::number(heldAdoptedLines_) + QLatin1String(" of its ") +
-                      QString::number(heldLines_) + QStringLiteral(" count as taken before, as newreq.snf shows)")
-                : QString()));
-    heldTaken();
-}
-
 RequestExchange::Tri RequestExchange::status(const char* name) {
     const Look& l = look(QLatin1String(name));
     if (useList_) return l.listed > 0 ? Tri::Yes : l.listed < 0 ? Tri::No : Tri::Unknown;
@@ -1189,7 +831,7 @@ RequestExchange::Tri RequestExchange::status(const char* name) {
 }
 
 RequestExchange::Verdict RequestExchange::touch(const char* name) {
-    if (!replaceWith(MapPath(host_ + QStringLiteral("reqzero.snf")), QByteArray())) return Verdict::NoProof;
+    if (!ReqReplaceWith(MapPath(host_ + QStringLiteral("reqzero.snf")), QByteArray())) return Verdict::NoProof;
     touch_ = QLatin1String(name);
     followOn_ = true;
     return Verdict::Decided;
@@ -1209,7 +851,7 @@ RequestExchange::Verdict RequestExchange::decide() {
         return Verdict::Decided;
     };
     switch (s_.phase) {
-    case req_phase::Idle: return lookUp();
+    case req_phase::Idle: return held_->lookUp();
     case req_phase::Hold: {
         // The put was accepted: the new file is there. A check that finds it
         // absent proves nothing; one whose download of it was refused goes on.
@@ -1227,7 +869,7 @@ RequestExchange::Verdict RequestExchange::decide() {
             noHeldFile_ = hld == Tri::No;
             staleHeld_ = false;
             heldProven_ = false;
-            heldCheck_ = HeldCheck::None;
+            held_->stopChecking();
             setPhase(req_phase::Live);
             followOn_ = true;
             return Verdict::Decided;
@@ -1255,7 +897,7 @@ RequestExchange::Verdict RequestExchange::decide() {
             // that answers only downloads): the hold did not happen, nothing
             // is made under the held name, the rename goes.
             if (live == Tri::Yes && hld == Tri::Unknown) return renameNext();
-            return checkHeld(live == Tri::Unknown);
+            return held_->checkHeld(live == Tri::Unknown);
         }
         // Its posts are taken: it is deleted before the hold.
         staleHeld_ = true;
@@ -1340,77 +982,23 @@ RequestExchange::Verdict RequestExchange::decide() {
     }
 }
 
-namespace {
-
-// The hash and length of the check bytes that end at index end of bytes.
-struct Check {
-    qint64 len;
-    QByteArray hash;
-};
-Check checkBefore(const QByteArray& bytes, qint64 end) {
-    // A quarter of a fetch at most, so that a part always reaches past them.
-    const qint64 len = std::min({end, kReqCheckBytes, std::max<qint64>(transferSettings().getCap / 4, 1)});
-    return {len, hashOf(bytes.mid(end - len, len))};
-}
-
-}  // namespace
-
-ReqAdoption RequestExchange::adoptHeld(const QByteArray& lines, ReqHeldPart part, const QByteArray& local,
-                                       bool goesOn) {
-    const QString livePath = MapPath(host_ + QStringLiteral("reqlive.snf"));
-    const std::optional<QByteArray> live = liveAside() ? readAll(livePath) : std::nullopt;
-    // Its run ends where the new live file's own takes began, if they did.
-    const QByteArray items = s_.adoptEnd >= 0 ? local.left(s_.adoptEnd) : local;
-    // A next part goes on where the last one ended (a place an earlier version did not record: undone).
-    ReqAdoption a;
-    a.broken = true;
-    const QByteArray liveLines = live ? CompleteLines(*live) : QByteArray();
-    if (!goesOn) a = AdoptHeldFirst(lines, liveLines, items, part);
-    else if (s_.adoptNext >= 0)
-        a = AdoptHeldNext(lines, liveLines, items, part,
-                          {.next = static_cast<int>(s_.adoptNext), .liveUsed = static_cast<int>(s_.adoptLive)});
-    s_.adopting = a.more;
-    s_.adoptNext = a.more ? a.place.next : -1;
-    s_.adoptLive = a.more ? a.place.liveUsed : 0;
-    if (a.more) return a;
-    // Found out (or not to be): the new live file is taken from what of it
-    // newreq.snf shows taken, from its start where nothing does (the held
-    // file's lines now end newreq.snf and could pass for its first ones).
-    if (live) {
-        s_.liveTaken = a.broken ? 0 : std::max<qint64>(a.live, 0);
-        const Check c = checkBefore(*live, s_.liveTaken);
-        s_.liveCheckLen = c.len;
-        s_.liveHash = c.hash;
-        s_.liveSkipFrom = -1;
-        if (s_.liveTaken > 0)
-            Notice(QStringLiteral("Request exchange: the new live file's first ") +
-                   QString::number(live->left(s_.liveTaken).count('\n')) +
-                   QStringLiteral(" lines count as taken: newreq.snf shows them taken while the held file was due"));
-    }
-    if (asideLive_) {
-        asideLive_ = false;
-        QFile::remove(livePath);
-    }
-    return a;
-}
-
 RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const QString gotPath = MapPath(host_ + (newFile ? QStringLiteral("reqlive.snf") : QStringLiteral("reqget.snf")));
     const QString localPath = MapPath(host_ + QStringLiteral("newreq.snf"));
     // The new live file's download waits for the held file's adoption, which finds out what of it was taken.
-    if (newFile && liveAside()) return QFileInfo::exists(gotPath) ? Took::More : Took::Failed;
-    const std::optional<QByteArray> read = readAll(gotPath);
+    if (newFile && held_->liveAside()) return QFileInfo::exists(gotPath) ? Took::More : Took::Failed;
+    const std::optional<QByteArray> read = ReqReadAll(gotPath);
     if (!read) return Took::Failed;
     const QByteArray& got = *read;
     const qint64 offset = takeOffset(newFile);
     // The fetch stopped at the cap: more of the file may wait beyond it.
     const bool full = got.size() >= transferSettings().getCap + ReqCapExtra(newFile ? s_.liveTaken : s_.taken, offset);
     if (!newFile && s_.phase == req_phase::Drain) {
-        if (offset == 0 && !full) drainedWhole_ = std::make_pair(qint64(got.size()), hashOf(got));
+        if (offset == 0 && !full) drainedWhole_ = std::make_pair(qint64(got.size()), ReqHashOf(got));
         else drainedWhole_.reset();
     }
     fromStart(newFile) = false;
-    const QByteArray local = readAll(localPath).value_or(QByteArray());
+    const QByteArray local = ReqReadAll(localPath).value_or(QByteArray());
     qint64& taken = newFile ? s_.liveTaken : s_.taken;
     QByteArray& takenHash = newFile ? s_.liveHash : s_.takenHash;
     qint64& checkLen = newFile ? s_.liveCheckLen : s_.checkLen;
@@ -1418,7 +1006,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     // Taken up to `end` in got, and the check bytes before it kept.
     const auto takenTo = [&](qint64 end) {
         taken = offset + end;
-        const Check c = checkBefore(got, end);
+        const ReqCheckBytes c = ReqCheckBefore(got, end);
         checkLen = c.len;
         takenHash = c.hash;
     };
@@ -1428,7 +1016,8 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const bool heldFile = !newFile && s_.phase == req_phase::Drain;
     if (heldFile && taken < 0) {
         const QByteArray lines = CompleteLines(got);
-        const qint64 adopted = adoptHeld(lines, {.more = full, .whole = offset == 0 && !full}, local, false).held;
+        const qint64 adopted =
+            held_->adoptHeld(lines, {.more = full, .whole = offset == 0 && !full}, local, false).held;
         if (!lines.isEmpty() && adopted > 0)
             Notice(QStringLiteral("Request exchange: ") + QString::number(lines.left(adopted).count('\n')) +
                    QStringLiteral(" of the held file's first ") + QString::number(lines.count('\n')) +
@@ -1439,7 +1028,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
                    QString::number(lines.count('\n')) +
                    QStringLiteral(" lines taken; they are taken (a post may be taken twice, none is lost)"));
         taken = adopted;
-        const Check c = checkBefore(got, taken);
+        const ReqCheckBytes c = ReqCheckBefore(got, taken);
         checkLen = c.len;
         takenHash = c.hash;
         if (s_.adopting) {
@@ -1461,7 +1050,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
                                "request file; its ") +
                 QString::number(CompleteLines(got).count('\n')) + QStringLiteral(" lines are taken"));
         taken = std::max<qint64>(adopted, 0);
-        const Check c = checkBefore(got, taken);
+        const ReqCheckBytes c = ReqCheckBefore(got, taken);
         checkLen = c.len;
         takenHash = c.hash;
     }
@@ -1469,7 +1058,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     const qint64 len = checkLen < 0 ? taken : checkLen;
     const qint64 start = taken - len - offset;  // where the check bytes begin in got
     qint64 at = 0;                              // where the new bytes begin in got
-    if (taken == 0 || (start >= 0 && start + len <= got.size() && hashOf(got.mid(start, len)) == takenHash)) {
+    if (taken == 0 || (start >= 0 && start + len <= got.size() && ReqHashOf(got.mid(start, len)) == takenHash)) {
         at = taken - offset;
     } else if (offset > 0) {
         QFile::remove(gotPath);
@@ -1513,7 +1102,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
     // Every line of the held file so far was in newreq.snf already: so are
     // those of this part that stand there right after them, up to its end.
     if (heldFile && s_.adopting && (!fresh.isEmpty() || !full)) {
-        const ReqAdoption a = adoptHeld(fresh, {.more = full}, local, true);
+        const ReqAdoption a = held_->adoptHeld(fresh, {.more = full}, local, true);
         if (a.broken) {
             // Its lines do not go on there: nothing proves any of it taken.
             Notice(
@@ -1576,7 +1165,7 @@ RequestExchange::Took RequestExchange::take(bool newFile, bool leftOver) {
         if (!save()) return Took::Failed;
     }
     if (!fresh.isEmpty() || replace) {
-        if (!replaceWith(localPath, local.left(s_.applyBase) + items)) return Took::Failed;
+        if (!ReqReplaceWith(localPath, local.left(s_.applyBase) + items)) return Took::Failed;
         takenSinceWait_ = true;
     }
     s_.applyBase = -1;

@@ -120,41 +120,18 @@
 //
 // A start without the state file (beside a new file of a swap), and a take
 // of the live file refused while no swap is recorded, look for a swap a stop
-// left on the server: a file under the held name beside the live file (a
-// stop in the drain or the delete) is drained there; with no live file the
-// swap is taken up where it stands (the live rename, or the put first when
-// the new file is gone); where the host proves the live file neither there
-// nor absent, an empty append makes sure of it and the held file is drained
-// beside it. A look that gets no answer goes again at each pass, and nothing
-// is taken and no swap starts before one is answered. A swap taken up is a
-// reset round's when reqclear.snf asks for one, else a web update's, and its
-// held file is drained by adoption (of its lines that end newreq.snf, only
-// those a post standing there once proves count as taken, the fewest of the
-// possible ways: a post may be taken twice, and is lost only where content
-// cannot tell the history from one of distinct posts, see AdoptHeldFirst).
-// At the drain the new live file's download goes first and waits for the
-// held file's first part: the lines of both that make up the end of
-// newreq.snf by that rule (a take of the new file between the drain's tries
-// stands among the held file's lines) count as taken, and the new file's
-// count is known from then on (none of it where that rule finds none: the
-// held file's lines then end newreq.snf); where the new file was taken by
-// its own take first (a refused try), it
-// counts none of its lines, and the held file's run ends where its lines
-// began. A held file drained by parts records that its drain adopts and where
-// its lines go on in newreq.snf, so a stop between the parts goes on
-// adopting; a part that does not go on there undoes the adoption (the held
-// file taken again from its start). With the held file gone (its delete
-// carried out) nothing shows where the new file's lines stand: those not at
-// the end of newreq.snf are taken again.
+// left on the server and take it up (request_held_file.h).
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/transfer.h"
 #include "station/manager/request_adoption.h"
 #include "station/manager/request_state_file.h"
+#include "station/manager/request_unable_host.h"
 
 namespace snv::station {
 
@@ -184,27 +161,32 @@ constexpr qint64 kReqCheckBytes = 512;
 // full cap is taken whole.
 qint64 ReqCapExtra(qint64 taken, qint64 offset);
 
-// What this run found out of a host that refuses every step that could put
-// the request file there (renames, appends and uploads: a full quota).
-struct ReqHostUnable {
-    enum class Turn : char {
-        Able,      // nothing says otherwise
-        Unable,    // nothing goes to it but the held file's take until the refused step is tried again
-        Retrying,  // the refused step goes again: the log says so once the host accepts it
-    };
-    Turn turn = Turn::Able;
-    long long sinceMs = 0;    // when it was last found unable (the program's monotonic clock)
-    bool said = false;        // the log said why it cannot run the exchange
-    bool cannotPost = false;  // found unable, the request file not back since
-    // The held file's take while it is unable: taken to its end (of this
-    // swap), or refused (it goes again with the refused step).
-    bool heldDone = false, heldRefused = false;
+// What the exchange's parts (request_held_file.h) share of its files: the
+// hex SHA-1 of bytes; a file's bytes (nullopt: it cannot be read); a file
+// replaced whole (temporary name and rename; false, logged, where it cannot
+// be); the check bytes that end at index end of bytes (their length and
+// hash, a quarter of a fetch at most so that a part always reaches past
+// them); how a refused step's code reads in the log (a server's reply,
+// curl's time-out, or another failure).
+QByteArray ReqHashOf(const QByteArray& bytes);
+std::optional<QByteArray> ReqReadAll(const QString& path);
+bool ReqReplaceWith(const QString& path, const QByteArray& bytes);
+struct ReqCheckBytes {
+    qint64 len;
+    QByteArray hash;
 };
+ReqCheckBytes ReqCheckBefore(const QByteArray& bytes, qint64 end);
+QString ReqFailureText(long code);
+
+class ReqHeldFile;
 
 class RequestExchange {
 public:
     // hostPath: Host_Path, a program path ending in "\".
     explicit RequestExchange(QString hostPath);
+    ~RequestExchange();
+    RequestExchange(const RequestExchange&) = delete;
+    RequestExchange& operator=(const RequestExchange&) = delete;
 
     // Reads the state file and finishes what a stop cut short: a take being
     // written is written again, a finished download is taken (a drain's
@@ -220,14 +202,14 @@ public:
     void passBegins();
     // The host refuses every step that could put the request file there:
     // nothing goes to it until the refused step is tried again.
-    bool hostUnable() const { return unable_.turn == ReqHostUnable::Turn::Unable; }
+    bool hostUnable() const { return unable_.unable(); }
     // The refused step goes once more at the next pass (a complete web
     // update, the operator's update; ten minutes after the last refusal a
     // pass does it by itself). Nothing while the host is not said unable.
     void tryAgain();
     // Listeners cannot post: the host was said unable and the request file
     // is not back yet.
-    bool cannotPost() const { return unable_.cannotPost; }
+    bool cannotPost() const { return unable_.cannotPost(); }
     const ReqExchangeState& state() const { return s_; }
 
     // The item count of newreq.snf, at most limit (a missing file: 0).
@@ -285,6 +267,9 @@ public:
     QString lastNotice() const { return notice_; }
 
 private:
+    // The files under the held name that nothing records the take of are
+    // its part (request_held_file.h): each reaches the other's state.
+    friend class ReqHeldFile;
     enum class Verdict { Decided, Need, NoProof };
     // What a check knows of a name: there, absent, or nothing it can prove;
     // Ask: need_ names the next request.
@@ -332,21 +317,10 @@ private:
     Verdict touch(const char* name);
     // The step stays due; a take of the live file goes before its next try.
     void noProof();
-    // What stands under the held name may be the live file held by a hold
-    // whose reply was lost: it is fetched and compared first.
-    Verdict checkHeld(bool liveUnknown);
-    // The end of a fetch of the file under the held name.
-    void heldFetched(const ReqStep& step, bool ok, long code);
-    // The file under the held name is the live file, held by a hold whose
-    // reply was lost: the swap goes on to the live rename.
-    void heldIsLive();
-    // The file under the held name was taken (or is a finished round's): it
-    // is deleted before the hold.
-    void heldTaken();
     // A new swap: nothing is known of the held name.
     void resetHold();
     // The host refuses the empty append (twice in a row): nothing makes sure of a name.
-    bool noAppend() const { return appendsRefused_ >= 2; }
+    bool noAppend() const { return unable_.noAppend(); }
     // The host refuses every step that could put the request file there (why: its refusals).
     void cannotRun(const QString& why);
     // No drain by adoption is under way.
@@ -355,17 +329,6 @@ private:
     void holdNext();
     // The live rename went: the new file is the live one, its first bytes those put.
     void newLive();
-    // A take refused with no swap recorded, or a take after a start without
-    // the state file: a swap left on the server is taken up.
-    Verdict lookUp();
-    // A held file beside the live one: the swap is taken up at its drain.
-    Verdict takeUpDrain();
-    // The new live file's download waits for the held file's adoption.
-    bool liveAside() const { return asideLive_ && s_.phase == req_phase::Drain && s_.liveTaken < 0; }
-    // A part of the held file drained by adoption: what of it (and of the
-    // new live file waiting beside it) newreq.snf already holds.
-    // goesOn: a next part, looked for where the last one ended.
-    ReqAdoption adoptHeld(const QByteArray& lines, ReqHeldPart part, const QByteArray& local, bool goesOn);
     // The fetch from the start of the file that a take of it does next.
     bool& fromStart(bool newFile) { return newFile ? fromStartNew_ : fromStartOld_; }
     bool fromStart(bool newFile) const { return newFile ? fromStartNew_ : fromStartOld_; }
@@ -393,43 +356,25 @@ private:
     // one during the drain) and the new live file.
     bool fromStartOld_ = false;
     bool fromStartNew_ = false;
-    enum class HeldCheck { None, Fetch, Whole };
-    HeldCheck heldCheck_ = HeldCheck::None;  // the file under the held name is being found out
-    bool heldTouched_ = false;               // its fetch was refused: an empty append made sure of the name
-    bool heldProven_ = false;                // its posts were taken or it is a finished round's: it may go
-    bool touchLive_ = false;                 // the live file's presence is unknown: made sure of before the hold
-    bool firstLook_ = false;                 // the check before a swap's first hold rename: none was sent
-    bool heldMayBeLive_ = false;             // nothing taken of the live file: the held name's file may be it
-    bool lookDue_ = false;                   // no swap recorded at the start: a refused take looks for one
-    bool makingLive_ = false;       // an empty append makes the missing live file of a swap found without its state
-    int appendsRefused_ = 0;        // empty appends refused in a row (a reply, not a lost one)
-    bool noAppendSaid_ = false;     // the log said that the host refuses appends
+    bool heldProven_ = false;       // its posts were taken or it is a finished round's: it may go
+    bool touchLive_ = false;        // the live file's presence is unknown: made sure of before the hold
+    bool firstLook_ = false;        // the check before a swap's first hold rename: none was sent
+    bool lookDue_ = false;          // no swap recorded at the start: a refused take looks for one
     bool puttingBack_ = false;      // the empty append makes the request file sure while uploads are refused
-    int putsRefused_ = 0;           // puts refused in a row
     bool liveTakeRefused_ = false;  // the live file's last download was refused
     bool holdRefused_ = false;      // a hold rename of this swap was refused
     bool hldGone_ = false;          // the held name counts as empty in this swap (nothing can make sure of it)
     int drainUnknown_ = 0;          // checks after a refused drain that could not tell the held file there
     bool plainLive_ = false;        // the new file goes under the live name by a plain upload
-    ReqHostUnable unable_;          // whether the host can put the request file there
-    QString appendRefusal_, renameRefusal_, uploadRefusal_;  // the reply code of each refusal
-    bool swpFound_ = false;    // the new file of a swap taken up by an empty append is still there: deleted too
-    bool noHeldFile_ = false;  // the swap held nothing (no live file was there): no drain, no delete
-    bool unrecorded_ = false;  // no state file at the start, nothing found out since
-    bool lookAgain_ = false;   // the start's look got no answer: it goes again at the next pass
+    ReqUnableHost unable_;          // whether the host can put the request file there
+    bool noHeldFile_ = false;       // the swap held nothing (no live file was there): no drain, no delete
+    bool unrecorded_ = false;       // no state file at the start, nothing found out since
+    bool lookAgain_ = false;        // the start's look got no answer: it goes again at the next pass
     // The size and hash of the whole held file the drain took, when its last part was the whole file.
     std::optional<std::pair<qint64, QByteArray>> drainedWhole_;
-    qint64 otherTaken_ = 0;        // bytes of a file under the held name (not the live one) taken
-    bool heldAdopting_ = true;     // every line of it so far was in newreq.snf already: the next part is adopted too
-    qint64 heldLines_ = 0;         // its lines fetched
-    qint64 heldAdoptedLines_ = 0;  // of them, those newreq.snf already held
-    int heldNext_ = -1;            // the item of newreq.snf its next part goes on at, while adopting
-    // The new live file's download (reqlive.snf) waits for the held file's
-    // adoption, which finds out what of both was taken (a swap taken up at
-    // its drain without its state file).
-    bool asideLive_ = false;
     bool followOn_ = false;  // the next transfer follows at once: the swap goes on, or a take has more
     QString notice_;
+    std::unique_ptr<ReqHeldFile> held_;  // the files under the held name nothing records the take of
 };
 
 }  // namespace snv::station

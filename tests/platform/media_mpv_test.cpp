@@ -189,4 +189,99 @@ TEST_F(MpvMediaTest, UnreadableFileRaisesTheErrorEventAndStaysClosed) {
     EXPECT_THROW(player->play(), MediaError);
 }
 
+// Files a station's library may hold that mpv cannot read: each is refused
+// with one error event naming the file (never more, however long the player
+// is asked about it), the player stays closed and refuses to play, and the
+// next item opens and plays on the same player.
+TEST_F(MpvMediaTest, UnreadableFilesAreRefusedOnceAndThePlayerOpensTheNextItem) {
+    QByteArray unknownCodec;
+    {
+        QFile f(tone);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        unknownCodec = f.read(8044);
+    }
+    unknownCodec[20] = '\x34';  // the format tag: no codec mpv knows
+    unknownCodec[21] = '\x12';
+    QByteArray noise;
+    for (int i = 0; i < 4000; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool onDisk = true;
+    };
+    const Case cases[] = {
+        {"noise named .mp3", noise},
+        {"an empty file", {}},
+        {"a WAV of an unknown codec", unknownCodec},
+        {"removed after it was chosen", {}, false},
+    };
+    const QString next = dir.filePath("next.wav");
+    ASSERT_TRUE(writeToneWav(next, 1.0));
+    int at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("item%1.mp3").arg(++at));
+        if (c.onDisk) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        errors = 0;
+        player->Open(file);
+        ASSERT_TRUE(waitReal([&] { return errors > 0; }));
+        runFor(500);
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(player->PlayState(), media::kClosed);
+        EXPECT_EQ(player->ReadyState(), media::kReadyUninitialized);
+        EXPECT_TRUE(player->ErrorDescription().startsWith(QStringLiteral("Unable to open ") + file))
+            << player->ErrorDescription().toStdString();
+        EXPECT_THROW(player->play(), MediaError);
+
+        player->Open(next);
+        ASSERT_TRUE(waitReal([&] { return player->ReadyState() == media::kReadyComplete; }));
+        events.clear();
+        player->play();
+        EXPECT_TRUE(waitReal([&] { return sawEvent(media::kPlaying, media::kStopped); }));
+        EXPECT_EQ(errors, 1);
+    }
+}
+
+// A file cut short is no error: the player opens what it holds, plays it and
+// reports stopped at its end, like any item that ends before its mix point.
+TEST_F(MpvMediaTest, AFileCutShortOpensPlaysWhatItHoldsAndReportsStopped) {
+    QByteArray whole;
+    {
+        QFile f(tone);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole = f.readAll();
+    }
+    struct Case {
+        const char* name;
+        int bytes;  // of the three-second tone, its header claiming all three
+    };
+    const Case cases[] = {
+        {"the first second of the tone", 44 + 44100 * 2},
+    };
+    int at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("cut%1.wav").arg(++at));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(whole.left(c.bytes));
+        }
+        errors = 0;
+        player->Open(file);
+        ASSERT_TRUE(waitReal([&] { return player->PlayState() != media::kClosed || errors > 0; }));
+        ASSERT_EQ(errors, 0);
+        EXPECT_LE(player->Duration(), 1.05) << "the length it holds, not the header's";
+        events.clear();
+        player->play();
+        EXPECT_TRUE(waitReal([&] { return sawEvent(media::kPlaying, media::kStopped); }));
+        EXPECT_EQ(player->PlayState(), media::kStopped);
+        EXPECT_EQ(errors, 0);
+    }
+}
+
 }  // namespace snv

@@ -93,9 +93,40 @@ TEST_F(SimMediaTest, MissingOrBrokenItemRaisesErrorAndStaysClosed) {
         EXPECT_EQ(w->p.OpenState(), media::kOpenClosed);
         EXPECT_EQ(w->texts(), (QStringList{"open 0>5", "open 5>0", "error"}));
     }
-    EXPECT_EQ(missing.p.ErrorDescription(), "Unable to open nowhere.mp3");
+    EXPECT_EQ(missing.p.ErrorDescription(), "Unable to open nowhere.mp3 (loading failed)");
     EXPECT_EQ(broken.p.ErrorDescription(), "Bad header");
     EXPECT_THROW(missing.p.play(), MediaError);
+}
+
+// An item lost after it opened reads as mpv reports it: stopped with nothing
+// open, one error naming it, play refused; whether it was playing (a state
+// change) or resting stopped (none). The next item opens and plays.
+TEST_F(SimMediaTest, LostItemReadsStoppedWithNothingOpenUntilTheNextOpen) {
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "stopped");
+        Watched w("P1");
+        openReady(w.p, "http://radio/live");
+        if (playing) w.p.play();
+        sched.runFor(1000);
+        w.seen.clear();
+        w.p.loseItem("stream ended");
+        sched.settle();
+        EXPECT_EQ(w.p.PlayState(), media::kStopped);
+        EXPECT_EQ(w.p.ReadyState(), media::kReadyUninitialized);
+        EXPECT_EQ(w.p.OpenState(), media::kOpenClosed);
+        const QStringList expected = playing ? QStringList{"open 6>0", "state 2>0", "error"}
+                                             : QStringList{"open 6>0", "error"};
+        EXPECT_EQ(w.texts(), expected);
+        EXPECT_EQ(w.p.ErrorDescription(), "Playback of http://radio/live failed (stream ended)");
+        EXPECT_THROW(w.p.play(), MediaError);
+        EXPECT_THROW(w.p.setSelectionStart(0), MediaError);
+        sched.runFor(1000);
+        EXPECT_EQ(w.texts(), expected) << "said once";
+
+        openReady(w.p, "a.mp3");
+        w.p.play();
+        EXPECT_EQ(w.p.PlayState(), media::kPlaying);
+    }
 }
 
 TEST_F(SimMediaTest, PlayRangeStopsAtSelectionEndAtItsVirtualMoment) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -284,7 +285,10 @@ TEST(RequestAdoption, AnAdoptionLosesNoPostAndTakesDistinctPostsOnce) {
         {"one title by parts, a part taken", "None T T T", "None T T T T", 3, "None T", 0, "", {3, 2}},
         // Distinct posts: each taken exactly once.
         {"distinct, the held file's first lines", "None E F", "None A B C D", 3, "None P Q", 0, "", {}, true},
-        {"distinct, the live file's among", "None E F", "None A B C D", 3, "None P Q R", 2, "HHLHL", {3, 2}, true},
+        // A held file by parts with the live file's lines among them: while
+        // more of the held file follows a part, its later lines could stand
+        // for the live file's, so the live file is taken again (P twice).
+        {"the live file's among a held file by parts", "None E F", "None A B C D", 3, "None P Q R", 2, "HHLHL", {3, 2}},
         {"distinct, drained after the live file", "None E F", "None A B C D", 5, "None P Q R", 2, "HHLLHHH", {}, true},
         {"distinct, nothing of the held file taken", "None E F", "None A B C D", 0, "None P Q R", 3, "", {}, true},
         {"distinct, the live file alone", "None E F None A B", "", 0, "None P Q R", 3, "", {}, true},
@@ -311,33 +315,18 @@ TEST(RequestAdoption, AnAdoptionLosesNoPostAndTakesDistinctPostsOnce) {
 // its first line "None" or not (a file made by an empty append). newreq.snf
 // is the list of the lines taken, each known by whose line it is. A stop
 // loses reqstate.snf in the held file's round: between its renames, in its
-// drain, or in its delete with the held file there or already gone.
+// drain (a held file larger than one fetch: between its parts), or in its
+// delete with the held file there or already gone. The adoption then counts
+// what it can see (the files on the host, newreq.snf), fetching a held file
+// larger than one fetch by parts, as the exchange does.
 //
-// What the adoption may count is judged against what the station manager
-// can see after the stop (Seen: the files on the host, their lines,
-// newreq.snf's lines), not against the history: histories that look the
-// same get the same counts, whatever rule. Counting too few takes a post
-// twice (played twice); counting too many loses one (never played). A
-// request played twice is better than one lost, so the rule must favour
-// counting too few, with one bound: where the adopted files' posts are
-// distinct (each title asked once, in no other file, no listener's "None":
-// distinctPosts) the content proves what was taken, and those posts must
-// not be taken again. So no rule may count fewer posts of a file than the
-// fewest that a history of distinct posts looking the same had taken (the
-// need, found over every such history that may look like one of the
-// model's); a rule that counts just that loses only where a history that
-// looks like one of distinct posts is not one. The adoption may count fewer
-// (it takes some distinct posts twice) but never more: each post it loses,
-// the best rule loses too.
-//
-// That is the one loss no rule avoids: the lines that end newreq.snf are
-// another file's posts (the earlier file's, or those of the held file that
-// its delete took away), and the adopted file's next posts, not taken, are
-// the same titles in the same order, asked in no other place newreq.snf or
-// the files show. Most often the new live file, adopted alone after the
-// delete, begins with the titles the held file ended with (the same song
-// asked again just after the swap), or the held file is adopted where the
-// earlier file ended with its first posts.
+// Counting too many loses a post (never played), too few takes one twice
+// (played again). Each history is judged against the classes this system
+// says it has (the README's list of what the system does not do): a loss
+// only where newreq.snf's last posts are other files' posts of the very
+// titles, in the same order, that wait on the host (lostAsSaid), and a post
+// asked once (its title in no other line of the history) taken twice only
+// in the cases twiceAsSaid names.
 namespace history {
 
 constexpr int kNone = 0;  // the line "None"; titles are 1, 2, 3
@@ -369,6 +358,7 @@ struct Newreq {
         }
         for (int i = from; i < to; ++i) lines[size++] = {whose, static_cast<char>(i)};
     }
+    const Line& at(int x) const { return lines[static_cast<std::size_t>(x)]; }
 };
 
 // What the start without reqstate.snf finds.
@@ -387,9 +377,12 @@ struct Files {
 };
 
 // Every timing of the takes and steps around the three files, with the
-// number of the held and the live file's lines taken before the stop.
+// number of the held and the live file's lines taken before the stop. part:
+// the fetch's size in lines for a held file larger than one fetch (its drain
+// goes by parts of it, a take of the new live file may come between them on
+// a refused try), 0 where every held file fits one fetch.
 template <typename Check>
-void everyTiming(const Files& f, Check check) {
+void everyTiming(const Files& f, int part, Check check) {
     const int e = static_cast<int>(f.earlier.size()), m = static_cast<int>(f.held.size()),
               q = static_cast<int>(f.live.size());
     // The held file's round, from newreq.snf as its hold found it (each once).
@@ -401,20 +394,29 @@ void everyTiming(const Files& f, Check check) {
                 return;
         rounds.emplace_back(before, k0);
         check(Stop::Renames, before, k0, 0);
-        for (int j1 = 0; j1 <= q; ++j1) {
-            // The new live file's lines taken between the drain's tries.
-            Newreq drain = before;
-            drain.take(Whose::Live, f.live, 0, j1);
-            check(Stop::Drain, drain, k0, j1);
-            drain.take(Whose::Held, f.held, k0, m);
-            for (int j2 = j1; j2 <= q; ++j2) {
-                // And between the delete's tries.
-                Newreq del = drain;
-                del.take(Whose::Live, f.live, j1, j2);
-                check(Stop::Delete, del, m, j2);
-                check(Stop::Deleted, del, m, j2);
+        // The drain from the held file's line k on, the new live file's
+        // lines from j on taken before its next part (between its tries).
+        const auto drain = [&](const auto& self, const Newreq& n, int k, int j) -> void {
+            for (int j1 = j; j1 <= q; ++j1) {
+                Newreq d = n;
+                d.take(Whose::Live, f.live, j, j1);
+                check(Stop::Drain, d, k, j1);
+                const int k1 = part == 0 ? m : std::min(m, k + part);
+                d.take(Whose::Held, f.held, k, k1);
+                if (k1 < m) {
+                    self(self, d, k1, j1);
+                    continue;
+                }
+                for (int j2 = j1; j2 <= q; ++j2) {
+                    // And between the delete's tries.
+                    Newreq del = d;
+                    del.take(Whose::Live, f.live, j1, j2);
+                    check(Stop::Delete, del, m, j2);
+                    check(Stop::Deleted, del, m, j2);
+                }
             }
-        }
+        };
+        drain(drain, before, k0, 0);
     };
     for (int k0 = 0; k0 <= m; ++k0) {
         // A web update's swap put the held file: its first h1 lines taken
@@ -445,251 +447,265 @@ void everyTiming(const Files& f, Check check) {
     }
 }
 
+// What the station manager finds after the stop: the held file alone
+// between the renames, both in the drain and the delete, the live file
+// alone after the delete (and newreq.snf).
+enum class Seen : char { Held, Both, Live };
+Seen seenAt(Stop stop) { return stop == Stop::Renames ? Seen::Held : stop == Stop::Deleted ? Seen::Live : Seen::Both; }
+
+int titleOf(const Files& f, const Line& l) {
+    return l.whose == Whose::Fresh ? kNone : f.of(l.whose)[static_cast<std::size_t>(l.at)];
+}
+
+std::vector<int> localOf(const Files& f, const Newreq& n) {
+    std::vector<int> out;
+    for (int x = 0; x < n.size; ++x) out.push_back(titleOf(f, n.at(x)));
+    return out;
+}
+
+// The adoption's counts of the held and the live file's first lines, as the
+// exchange makes them: a held file larger than one fetch by parts of `part`
+// lines, the first found out beside the live file, each next one where the
+// last ended; the live file not found out counts none.
+std::pair<int, int> adopt(Seen seen, const Files& f, const std::vector<int>& local, int part) {
+    station::ReqLines lines;
+    lines.none = kNone;
+    lines.local = local;
+    if (seen == Seen::Live) {
+        lines.live = f.live;
+        return {0, std::max(station::AdoptedLineCount(lines), 0)};
+    }
+    if (seen == Seen::Both) lines.live = f.live;
+    const int m = static_cast<int>(f.held.size());
+    if (part == 0 || m <= part) {
+        lines.held = f.held;
+        const station::ReqLineCounts c = station::AdoptHeldFirstLines(lines, {.more = false, .whole = true});
+        return {c.held, std::max(c.live, 0)};
+    }
+    station::ReqLineCounts c;
+    for (int at = 0; at < m; at += part) {
+        const int to = std::min(m, at + part);
+        lines.held.assign(f.held.begin() + at, f.held.begin() + to);
+        const bool more = to < m;
+        c = at == 0 ? station::AdoptHeldFirstLines(lines, {.more = more, .whole = false})
+                    : station::AdoptHeldNextLines(lines, {.more = more}, c.place);
+        // Undone: the held file is taken again from its start, the live file too.
+        if (c.broken) return {0, 0};
+        if (!c.more) return {at + c.held, std::max(c.live, 0)};
+    }
+    return {m, 0};
+}
+
+// One history after the stop: what was taken of the adopted files and what
+// the adoption counted of them.
+struct Judged {
+    const Files& f;
+    const Newreq& n;
+    Seen seen;
+    int part;
+    int heldTaken, liveTaken, heldCounted, liveCounted;
+    bool heldAdopted() const { return seen != Seen::Live; }
+    bool liveAdopted() const { return seen != Seen::Held; }
+    // A line of newreq.snf that is an adopted file's own.
+    bool own(const Line& l) const {
+        return (l.whose == Whose::Held && heldAdopted()) || (l.whose == Whose::Live && liveAdopted());
+    }
+};
+
+// A file's titles (no "None") from line `from` on, and how many of its
+// lines [from, to) are posts (all but its server's "None" first line).
+std::vector<int> postsFrom(const std::vector<int>& file, int from) {
+    std::vector<int> out;
+    for (int i = from; i < static_cast<int>(file.size()); ++i)
+        if (file[static_cast<std::size_t>(i)] != kNone) out.push_back(file[static_cast<std::size_t>(i)]);
+    return out;
+}
+int postsIn(const std::vector<int>& file, int from, int to) {
+    int k = 0;
+    for (int i = from; i < to; ++i) k += i > 0 || file[0] != kNone ? 1 : 0;
+    return k;
+}
+
+// Whether titles read as the held file's waiting posts wh[0, a) and the
+// live file's wl[0, b) mixed, each in its order, with a >= lostHeld and b >=
+// lostLive.
+bool readsAsWaiting(const std::vector<int>& titles, const std::vector<int>& wh, const std::vector<int>& wl,
+                    int lostHeld, int lostLive) {
+    const int r = static_cast<int>(titles.size()), mh = static_cast<int>(wh.size()), ml = static_cast<int>(wl.size());
+    std::vector<char> can(static_cast<std::size_t>((mh + 1) * (ml + 1)), 0);
+    const auto at = [&](int a, int b) -> char& { return can[static_cast<std::size_t>(a * (ml + 1) + b)]; };
+    at(0, 0) = 1;
+    for (int a = 0; a <= mh; ++a)
+        for (int b = 0; b <= ml; ++b) {
+            if (!at(a, b) || a + b >= r) continue;
+            const int t = titles[static_cast<std::size_t>(a + b)];
+            if (a < mh && wh[static_cast<std::size_t>(a)] == t) at(a + 1, b) = 1;
+            if (b < ml && wl[static_cast<std::size_t>(b)] == t) at(a, b + 1) = 1;
+        }
+    for (int a = lostHeld; a <= std::min(r, mh); ++a)
+        if (r - a >= lostLive && r - a <= ml && at(a, r - a)) return true;
+    return false;
+}
+
+// The loss the README names: newreq.snf ends with other files' posts (an
+// earlier file's, the held file's that its delete took away) of the very
+// titles, in the same order, that the adopted files' next posts not taken
+// have (the lost ones among them), so they look taken. "None" lines are no
+// posts; the new live file's own lines taken in the drain may stand among
+// or after them, and so may the held file's where they stand on both sides
+// of them (its first lines taken while the earlier file was still drained).
+bool lostAsSaid(const Judged& j) {
+    const std::vector<int> wh = j.heldAdopted() ? postsFrom(j.f.held, j.heldTaken) : std::vector<int>{};
+    const std::vector<int> wl = j.liveAdopted() ? postsFrom(j.f.live, j.liveTaken) : std::vector<int>{};
+    const int lostHeld = j.heldAdopted() ? postsIn(j.f.held, j.heldTaken, std::max(j.heldTaken, j.heldCounted)) : 0;
+    const int lostLive = j.liveAdopted() ? postsIn(j.f.live, j.liveTaken, std::max(j.liveTaken, j.liveCounted)) : 0;
+    for (int s = j.n.size - 1; s >= 0; --s) {
+        int lastOther = -1;  // the last post of no adopted file from s on
+        for (int x = s; x < j.n.size; ++x)
+            if (!j.own(j.n.at(x)) && titleOf(j.f, j.n.at(x)) != kNone) lastOther = x;
+        bool heldBefore = false;
+        for (int x = 0; x < lastOther; ++x)
+            heldBefore = heldBefore || (j.heldAdopted() && j.n.at(x).whose == Whose::Held);
+        std::vector<int> others;
+        bool fits = true;
+        for (int x = s; x < j.n.size && fits; ++x) {
+            const Line& l = j.n.at(x);
+            if (titleOf(j.f, l) == kNone) continue;
+            if (j.own(l)) fits = l.whose == Whose::Live || heldBefore;
+            else others.push_back(titleOf(j.f, l));
+        }
+        if (fits && readsAsWaiting(others, wh, wl, lostHeld, lostLive)) return true;
+    }
+    return false;
+}
+
+// Where a post asked once may be taken twice: nothing in what the station
+// manager sees proves the adopted files' lines taken, so they are taken
+// again from their start.
+bool twiceAsSaid(const Judged& j) {
+    const bool held = j.heldAdopted(), live = j.liveAdopted();
+    const std::vector<const std::vector<int>*> adopted = held && live ? std::vector{&j.f.held, &j.f.live}
+                                                         : held       ? std::vector{&j.f.held}
+                                                                      : std::vector{&j.f.live};
+    // A title twice in the adopted files, or a listener's "None" (one after a file's first line).
+    std::array<int, 8> uses{};
+    for (const std::vector<int>* file : adopted)
+        for (std::size_t i = 0; i < file->size(); ++i) {
+            const int t = (*file)[i];
+            if (t == kNone && i == 0) continue;
+            if (t == kNone || uses[static_cast<std::size_t>(t)]++ > 0) return true;
+        }
+    // An adopted file made by an empty append: no "None" first line.
+    for (const std::vector<int>* file : adopted)
+        if (file->empty() || (*file)[0] != kNone) return true;
+    // A title of theirs in newreq.snf as another file's post (an earlier file's, the deleted held file's).
+    for (int x = 0; x < j.n.size; ++x) {
+        const int t = titleOf(j.f, j.n.at(x));
+        if (!j.own(j.n.at(x)) && t != kNone && uses[static_cast<std::size_t>(t)] > 0) return true;
+    }
+    // Their taken lines do not end newreq.snf: another file's lines after them
+    // (the earlier file drained after the held file's first ones, the held
+    // file's after the live file's when it was deleted).
+    bool ownSeen = false;
+    for (int x = 0; x < j.n.size; ++x) {
+        if (j.own(j.n.at(x))) ownSeen = true;
+        else if (ownSeen) return true;
+    }
+    // Lines taken of them that newreq.snf no longer holds (the main program's fresh start of a reset round).
+    for (const auto& [whose, taken, is] :
+         {std::tuple{Whose::Held, j.heldTaken, held}, std::tuple{Whose::Live, j.liveTaken, live}}) {
+        if (!is) continue;
+        for (int i = 0; i < taken; ++i) {
+            bool there = false;
+            for (int x = 0; x < j.n.size && !there; ++x) there = j.n.at(x) == Line{whose, static_cast<char>(i)};
+            if (!there) return true;
+        }
+    }
+    // The live file's lines before the held file's (taken while the drain was refused, the drain after them).
+    bool liveSeen = false;
+    for (int x = 0; x < j.n.size && held && live; ++x) {
+        if (j.n.at(x).whose == Whose::Live) liveSeen = true;
+        if (j.n.at(x).whose == Whose::Held && liveSeen) return true;
+    }
+    // A held file larger than one fetch whose first part holds no post, or beside which live lines were taken.
+    if (held && j.part > 0 && static_cast<int>(j.f.held.size()) > j.part) {
+        if (postsIn(j.f.held, 0, j.part) == 0) return true;
+        for (int x = 0; x < j.n.size && live; ++x)
+            if (j.n.at(x).whose == Whose::Live) return true;
+    }
+    return false;
+}
+
 QString textOf(const std::vector<int>& lines) {
     QStringList out;
     for (const int l : lines) out << (l == kNone ? QStringLiteral("None") : QString(QChar('A' + l - 1)));
     return out.join(' ');
 }
 
-// What the station manager finds after the stop: the files on the host
-// (the held file alone between the renames, both in the drain and the
-// delete, the live file alone after the delete), their lines, and
-// newreq.snf's lines; nothing else of the history (not the files drained
-// before, nor what was taken).
-enum class Seen : char { Held, Both, Live };
-Seen seenAt(Stop stop) { return stop == Stop::Renames ? Seen::Held : stop == Stop::Deleted ? Seen::Live : Seen::Both; }
-
-// A file's count of first lines in posts: with its server's "None" first,
-// 0 and 1 take the same posts.
-int posts(const std::vector<int>& file, int count) {
-    return count == 0 && !file.empty() && file[0] == kNone ? 1 : count;
-}
-bool opensWithNone(const std::vector<int>& file) { return !file.empty() && file[0] == kNone; }
-
-// The adopted files' posts distinct: each a title asked once in the held
-// and the live file and in no earlier file, none a listener's "None". (The
-// earlier file stands for all the files drained before: its titles may
-// repeat among themselves, and a "None" in it may be a file's first line.)
-bool distinctPosts(const Files& f) {
-    std::array<int, 32> used{};
-    for (const int l : f.earlier)
-        if (l != kNone) used[static_cast<std::size_t>(l)] = 1;
-    for (const std::vector<int>* file : {&f.held, &f.live})
-        for (std::size_t i = 0; i < file->size(); ++i) {
-            const int l = (*file)[i];
-            if (l == kNone && i == 0) continue;
-            if (l == kNone || used[static_cast<std::size_t>(l)]++) return false;
-        }
-    return true;
-}
-
-// What the station manager finds, as one number: which files are there a
-// digit, then each line a digit (its titles numbered by first use, as the
-// adoption tells them apart only by equality), each file's lines ended by
-// a 0; 0 where it holds more than `titles` titles.
-quint64 observed(Seen seen, const Files& f, const Newreq& n, int titles) {
-    std::array<int, 32> id{};
-    int ids = 0;
-    quint64 key = static_cast<quint64>(seen) + 1;
-    bool over = false;
-    const auto add = [&](int line) {
-        if (line != kNone) {
-            int& i = id[static_cast<std::size_t>(line)];
-            if (i == 0) i = ++ids;
-            over = over || i > titles;
-            line = i;
-        }
-        key = key * 5 + static_cast<quint64>(line) + 1;
-    };
-    if (seen != Seen::Live) {
-        for (const int l : f.held) add(l);
-        key *= 5;
-    }
-    if (seen != Seen::Held) {
-        for (const int l : f.live) add(l);
-        key *= 5;
-    }
-    for (int x = 0; x < n.size; ++x) {
-        const Line& l = n.lines[static_cast<std::size_t>(x)];
-        add(l.whose == Whose::Fresh ? kNone : f.of(l.whose)[static_cast<std::size_t>(l.at)]);
-    }
-    return over ? 0 : key;
-}
-
-std::vector<int> localOf(const Files& f, const Newreq& n) {
-    std::vector<int> out;
-    for (int x = 0; x < n.size; ++x) {
-        const Line& l = n.lines[static_cast<std::size_t>(x)];
-        out.push_back(l.whose == Whose::Fresh ? kNone : f.of(l.whose)[static_cast<std::size_t>(l.at)]);
-    }
-    return out;
-}
-
-// The earlier lines drained after a line of the held file are the tail of
-// one file (the one held while the held file was live): no "None" among
-// them but their first.
-bool oneFileAfterHeld(const Files& f, const Newreq& n) {
-    bool held = false;
-    int first = -1;
-    for (int x = 0; x < n.size; ++x) {
-        const Line& l = n.lines[static_cast<std::size_t>(x)];
-        if (l.whose == Whose::Held) held = true;
-        if (l.whose != Whose::Earlier || !held) continue;
-        if (first >= 0 && f.earlier[static_cast<std::size_t>(l.at)] == kNone) return false;
-        if (first < 0) first = l.at;
-    }
-    return true;
-}
-
-// What no rule may count fewer posts of, per observation: the fewest posts
-// of each file (one beginning with its server's "None") that a history of
-// distinct posts with that observation had taken; -1 no such history. Where
-// two such histories took different counts, none may be lost: the fewest.
-using Need = std::unordered_map<quint64, std::pair<int, int>>;
-
-// Every history of distinct posts that may look like one of maxLines lines:
-// newreq.snf of maxLines + 1 lines or fewer (the earlier files' lines up to
-// that many, the held file's up to one more: a reset round's may have lost
-// its first lines with the main program's fresh start).
-Need distinctNeeds(int maxLines, int titles) {
-    Need need;
-    Files f;
-    // A file of fresh titles, but its first line where it is "None".
-    const auto fresh = [](int lines, bool none, int& next) {
-        std::vector<int> out;
-        for (int i = 0; i < lines; ++i) out.push_back(i == 0 && none ? kNone : next++);
-        return out;
-    };
-    const auto withEarlier = [&](int used) {
-        const int e = static_cast<int>(f.earlier.size());
-        // The held file's and the live file's posts are titles of their own:
-        // no more of them than the observation may hold (the held file one
-        // more: a reset round's first lines went with newreq.snf).
-        for (int m = 0; m <= titles + 2 - used; ++m)
-            for (int q = 0; q <= titles + 1 - used && e + m + q <= 2 * maxLines + 2; ++q)
-                for (int hn = 0; hn < (m > 0 ? 2 : 1); ++hn)
-                    for (int ln = 0; ln < (q > 0 ? 2 : 1); ++ln) {
-                        int next = used + 1;
-                        f.held = fresh(m, hn == 1, next);
-                        f.live = fresh(q, ln == 1, next);
-                        everyTiming(f, [&](Stop stop, const Newreq& n, int heldTaken, int liveTaken) {
-                            if (n.size > maxLines + 1 || !oneFileAfterHeld(f, n)) return;
-                            const Seen seen = seenAt(stop);
-                            const quint64 key = observed(seen, f, n, titles);
-                            if (key == 0) return;
-                            auto [it, added] = need.try_emplace(key, -1, -1);
-                            const auto fewest = [](int& at, int count) { at = at < 0 ? count : std::min(at, count); };
-                            if (seen != Seen::Live && opensWithNone(f.held))
-                                fewest(it->second.first, posts(f.held, heldTaken));
-                            if (seen != Seen::Held && opensWithNone(f.live))
-                                fewest(it->second.second, posts(f.live, liveTaken));
-                        });
-                    }
-    };
-    // The earlier files' lines: "None" and titles, numbered by first use.
-    const auto earlier = [&](const auto& self, int used) -> void {
-        withEarlier(used);
-        if (static_cast<int>(f.earlier.size()) == maxLines + 1) return;
-        for (int t = 0; t <= std::min(used + 1, titles); ++t) {
-            f.earlier.push_back(t);
-            self(self, std::max(used, t));
-            f.earlier.pop_back();
-        }
-    };
-    f.earlier.clear();
-    earlier(earlier, 0);
-    return need;
+QString historyText(const Judged& j, Stop stop) {
+    QString whose;
+    for (int x = 0; x < j.n.size; ++x) whose += QLatin1Char("EHLF"[static_cast<int>(j.n.at(x).whose)]);
+    return QStringLiteral(
+               "earlier %1 | held %2 | live %3 | newreq.snf %4 (%5) | stop %6, taken %7 + %8, counted %9 + %10")
+        .arg(textOf(j.f.earlier), textOf(j.f.held), textOf(j.f.live), textOf(localOf(j.f, j.n)), whose)
+        .arg(static_cast<int>(stop))
+        .arg(j.heldTaken)
+        .arg(j.liveTaken)
+        .arg(j.heldCounted)
+        .arg(j.liveCounted);
 }
 
 struct Outcome {
     long long histories = 0;
-    long long lost = 0;        // histories in which the adoption loses a post
-    long long lostAtBest = 0;  // in which the best rule loses one
-    long long twice = 0;       // histories of distinct posts in which it takes one twice and the best rule does not
-    QStringList avoidable;     // its losses that the best rule does without (the first few)
+    long long lost = 0;   // histories in which the adoption loses a post
+    long long twice = 0;  // in which it takes a post asked once twice
+    QStringList outside;  // the first few of either outside its class
 };
 
 // Every history whose three files hold maxLines lines or fewer, of `titles`
-// titles and "None".
-Outcome everyHistory(int maxLines, int titles) {
+// titles and "None", the held file drained and adopted by parts of `part`
+// lines (0: whole).
+Outcome everyHistory(int maxLines, int titles, int part) {
     Outcome out;
-    const Need need = distinctNeeds(maxLines, titles);
     std::vector<int> seq;
     Files f;
-    // The files as each stop adopts them: both, the held file alone, the live file alone.
-    station::ReqLines lines, heldAlone, liveAlone;
-    lines.none = heldAlone.none = liveAlone.none = kNone;
-    std::unordered_map<quint64, std::pair<int, int>> counted;  // per observation, of this content
     const auto content = [&] {
-        counted.clear();
-        lines.held = heldAlone.held = f.held;
-        lines.live = liveAlone.live = f.live;
-        const bool distinct = distinctPosts(f);
-        const int m = static_cast<int>(f.held.size()), q = static_cast<int>(f.live.size());
-        everyTiming(f, [&](Stop stop, const Newreq& n, int heldTaken, int liveTaken) {
+        // The counts per observation (the same for histories that look the
+        // same): which files are seen and newreq.snf's lines, as one number.
+        std::unordered_map<quint64, std::pair<int, int>> counted;
+        std::array<int, 8> asked{};
+        for (const std::vector<int>* file : {&f.earlier, &f.held, &f.live})
+            for (const int l : *file) ++asked[static_cast<std::size_t>(l)];
+        everyTiming(f, part, [&](Stop stop, const Newreq& n, int heldTaken, int liveTaken) {
             ++out.histories;
             const Seen seen = seenAt(stop);
-            const bool heldAdopted = seen != Seen::Live, liveAdopted = seen != Seen::Held;
-            // All of a file taken: no rule loses any of it.
-            if (!distinct && (!heldAdopted || heldTaken == m) && (!liveAdopted || liveTaken == q)) return;
-            const quint64 key = observed(seen, f, n, titles);
+            quint64 key = static_cast<quint64>(seen) + 1;
+            for (int x = 0; x < n.size; ++x) key = key * 5 + static_cast<quint64>(titleOf(f, n.at(x))) + 1;
             auto it = counted.find(key);
-            if (it == counted.end()) {
-                const std::vector<int> local = localOf(f, n);
-                if (!distinct) {
-                    // A count is a run of the file's first lines in newreq.snf, in
-                    // their order: a history that took at least as many can lose none.
-                    const auto most = [&](const std::vector<int>& file) {
-                        std::size_t k = 0;
-                        for (const int l : local)
-                            if (k < file.size() && file[k] == l) ++k;
-                        return static_cast<int>(k);
-                    };
-                    if ((!heldAdopted || heldTaken >= most(f.held)) && (!liveAdopted || liveTaken >= most(f.live)))
-                        return;
-                }
-                int h = 0, l = 0;
-                if (seen == Seen::Live) {
-                    liveAlone.local = local;
-                    l = std::max(station::AdoptedLineCount(liveAlone), 0);
-                } else if (seen == Seen::Held) {
-                    heldAlone.local = local;
-                    h = station::AdoptHeldFirstLines(heldAlone, {.more = false, .whole = true}).held;
-                } else {
-                    lines.local = local;
-                    const station::ReqLineCounts c = station::AdoptHeldFirstLines(lines,
-                                                                                  {.more = false, .whole = true});
-                    h = c.held;
-                    // Not found out: the live file is taken from its start.
-                    l = std::max(c.live, 0);
-                }
-                it = counted.emplace(key, std::make_pair(h, l)).first;
-            }
-            const auto [h, l] = it->second;
-            const auto needed = need.find(key);
-            const int needHeld = needed == need.end() ? -1 : needed->second.first;
-            const int needLive = needed == need.end() ? -1 : needed->second.second;
-            const int heldPosts = posts(f.held, heldTaken), livePosts = posts(f.live, liveTaken);
-            const bool heldLost = heldAdopted && posts(f.held, h) > heldPosts;
-            const bool liveLost = liveAdopted && posts(f.live, l) > livePosts;
-            if (heldLost || liveLost) ++out.lost;
-            if ((heldAdopted && needHeld > heldPosts) || (liveAdopted && needLive > livePosts)) ++out.lostAtBest;
-            if (distinct && oneFileAfterHeld(f, n) &&
-                ((heldAdopted && posts(f.held, h) < needHeld) || (liveAdopted && posts(f.live, l) < needLive)))
-                ++out.twice;
-            if (((heldLost && posts(f.held, h) > needHeld) || (liveLost && posts(f.live, l) > needLive)) &&
-                out.avoidable.size() < 5)
-                out.avoidable << QStringLiteral(
-                                     "earlier %1 | held %2 | live %3 | newreq.snf %4 | stop %5, taken %6 + %7, "
-                                     "counted %8 + %9, needed %10 + %11")
-                                     .arg(textOf(f.earlier), textOf(f.held), textOf(f.live), textOf(localOf(f, n)))
-                                     .arg(static_cast<int>(stop))
-                                     .arg(heldTaken)
-                                     .arg(liveTaken)
-                                     .arg(h)
-                                     .arg(l)
-                                     .arg(needHeld)
-                                     .arg(needLive);
+            if (it == counted.end()) it = counted.emplace(key, adopt(seen, f, localOf(f, n), part)).first;
+            const Judged j{f, n, seen, part, heldTaken, liveTaken, it->second.first, it->second.second};
+            // A file's lost posts (more counted than taken: its server's
+            // "None" first line is no post) and its posts asked once taken twice.
+            const auto lost = [&](const std::vector<int>& file, int taken, int count) {
+                return postsIn(file, taken, std::max(taken, count)) > 0;
+            };
+            const auto onceTwice = [&](const std::vector<int>& file, int taken, int count) {
+                for (int i = count; i < taken; ++i)
+                    if (file[static_cast<std::size_t>(i)] != kNone &&
+                        asked[static_cast<std::size_t>(file[static_cast<std::size_t>(i)])] == 1)
+                        return true;
+                return false;
+            };
+            const bool lostOne = (j.heldAdopted() && lost(f.held, heldTaken, j.heldCounted)) ||
+                                 (j.liveAdopted() && lost(f.live, liveTaken, j.liveCounted));
+            const bool twiceOne = (j.heldAdopted() && onceTwice(f.held, heldTaken, j.heldCounted)) ||
+                                  (j.liveAdopted() && onceTwice(f.live, liveTaken, j.liveCounted));
+            out.lost += lostOne ? 1 : 0;
+            out.twice += twiceOne ? 1 : 0;
+            if (out.outside.size() < 5 && lostOne && !lostAsSaid(j))
+                out.outside << QStringLiteral("lost: ") + historyText(j, stop);
+            if (out.outside.size() < 5 && twiceOne && !twiceAsSaid(j))
+                out.outside << QStringLiteral("twice: ") + historyText(j, stop);
         });
     };
     // The lines in every order, titles numbered by first use (the adoption
@@ -716,27 +732,34 @@ Outcome everyHistory(int maxLines, int titles) {
 
 // Every history of a few lines ("None" and two titles, and "None" and three
 // titles) spread over an earlier file, the held file and the new live file,
-// with a stop at every point of the held file's round: each post the
-// adoption loses, no rule that takes distinct posts once could keep (see
-// above). The counts go to the test's record: the histories, those in
-// which the adoption loses a post, those in which the best such rule does,
-// and those of distinct posts it takes a post of twice.
-void expectNoAvoidableLoss(int maxLines, int titles, long long atLeast) {
-    const history::Outcome o = history::everyHistory(maxLines, titles);
+// with a stop at every point of the held file's round: each loss is of the
+// one class the README names, each post asked once taken twice of the
+// classes twiceAsSaid names. The counts go to the test's record.
+void expectOnlyTheNamedClasses(int maxLines, int titles, int part, long long atLeast) {
+    const history::Outcome o = history::everyHistory(maxLines, titles, part);
     EXPECT_GT(o.histories, atLeast);
-    EXPECT_TRUE(o.avoidable.isEmpty()) << o.avoidable.join('\n').toStdString();
-    ::testing::Test::RecordProperty("histories", std::to_string(o.histories));
-    ::testing::Test::RecordProperty("lost", std::to_string(o.lost));
-    ::testing::Test::RecordProperty("lostAtBest", std::to_string(o.lostAtBest));
-    ::testing::Test::RecordProperty("twice", std::to_string(o.twice));
+    EXPECT_TRUE(o.outside.isEmpty()) << o.outside.join('\n').toStdString();
+    const std::string at = std::to_string(maxLines) + "x" + std::to_string(titles) + "/" + std::to_string(part);
+    ::testing::Test::RecordProperty("histories" + at, std::to_string(o.histories));
+    ::testing::Test::RecordProperty("lost" + at, std::to_string(o.lost));
+    ::testing::Test::RecordProperty("twice" + at, std::to_string(o.twice));
 }
 
-TEST(RequestAdoption, EveryHistoryOfSevenLinesOfTwoTitlesLosesOnlyWhatNoRuleKeeps) {
-    expectNoAvoidableLoss(7, 2, 7'000'000);
+TEST(RequestAdoption, EveryHistoryOfSevenLinesOfTwoTitlesLosesAndRepeatsOnlyInTheNamedClasses) {
+    expectOnlyTheNamedClasses(7, 2, 0, 7'000'000);
 }
 
-TEST(RequestAdoption, EveryHistoryOfSixLinesOfThreeTitlesLosesOnlyWhatNoRuleKeeps) {
-    expectNoAvoidableLoss(6, 3, 2'000'000);
+TEST(RequestAdoption, EveryHistoryOfSixLinesOfThreeTitlesLosesAndRepeatsOnlyInTheNamedClasses) {
+    expectOnlyTheNamedClasses(6, 3, 0, 2'000'000);
+}
+
+// A held file larger than one fetch, drained and adopted by parts of one,
+// two and three lines.
+TEST(RequestAdoption, EveryHistoryOfAHeldFileByPartsLosesAndRepeatsOnlyInTheNamedClasses) {
+    for (const int part : {1, 2, 3}) {
+        SCOPED_TRACE(part);
+        expectOnlyTheNamedClasses(6, 2, part, 1'000'000);
+    }
 }
 
 }  // namespace

@@ -1255,7 +1255,9 @@ TEST_F(ExchangeTest, AStopWithTheStateFileLostAfterTheNewFileWasTakenOrInAnAdopt
         EXPECT_EQ(stops, std::count_if(c.events.begin(), c.events.end(), [](const Event& e) { return e.stop; }));
         EXPECT_GE(toGone, 1);
         // Parts of 100 bytes go 16 a pass; a refused fetch waits for the next pass, and a take goes before it.
-        EXPECT_LE(toGone, (c.byParts ? 5 : 3) + 4 * refusedSinceStart);
+        // By parts, a next part whose titles stand before it in newreq.snf (titles asked again) undoes the
+        // adoption: the held file is taken again from its start, one pass more.
+        EXPECT_LE(toGone, (c.byParts ? 6 : 3) + 4 * refusedSinceStart);
         // Then a complete web update, and a reset round: past 255 items, a pause for it, posts again.
         writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
         ASSERT_TRUE(w.requests().exchange().queueUpdate(st.Host_Path + QStringLiteral("web\\newreq.txt")));
