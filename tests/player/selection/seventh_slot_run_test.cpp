@@ -1,13 +1,17 @@
-// A library new to the program, as the Auto Load Wizard leaves it (no song's
-// length known yet, four hours between plays, once a day), played by the
-// program's own start on virtual time with simulated players, the seventh
-// player on, fills in the background and at the set change, and a restart
-// in the middle. The seventh player takes only songs of a known length, so
-// here it draws each of its songs at random from the whole library, as the
-// selection does when nothing qualifies, and that draw may repeat a song
-// just heard. Every other song is chosen by rotation and keeps its limits.
+// A library new to the program, as the Auto Load Wizard leaves it (four
+// hours between plays, once a day, no song's length known until it has
+// played), played by the program's own start on virtual time with simulated
+// players, the seventh player on, fills in the background and at the set
+// change, and a restart in the middle. The seventh player takes only songs
+// of a known length: while none is known it draws each of its songs at
+// random from the whole library, as the selection does when nothing
+// qualifies, and that draw may repeat a song just heard. Every song chosen
+// by rotation keeps its limits, and so does every seventh item once the
+// lengths are known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -95,23 +99,34 @@ protected:
         return lines.join('\n');
     }
 
+    int sevenths() const {
+        return static_cast<int>(std::count_if(plays.begin(), plays.end(), [](const Play& p) { return p.player == 7; }));
+    }
+    int playWizardLibrary(bool lengthsKnown);
+    QString repeats(bool seventhToo) const;
+
     std::unique_ptr<VirtualScheduler> sched;
     std::vector<Play> plays;
 };
 
-TEST_F(SeventhSlotRunTest, InANewLibraryOnlyTheSeventhPlayersRandomDrawRepeatsASongWithinItsLimits) {
+// Plays the demonstration library with the Auto Load Wizard's limits (four
+// hours between plays, once a day, never played, counters due to restart),
+// its stored lengths cleared to 0 as the wizard leaves them or kept, for 20
+// minutes, then again for 15 after a restart. Gives the seventh player's
+// draws the main window counted.
+int SeventhSlotRunTest::playWizardLibrary(bool lengthsKnown) {
     QString error;
-    ASSERT_EQ(MakeDemoInstall(64, &error), 64) << error.toStdString();
-    const double gap = TimeSerial(4, 0, 0);
+    EXPECT_EQ(MakeDemoInstall(64, &error), 64) << error.toStdString();
     {
-        // The wizard's rows: no length until a song has played, its defaults
-        // for the gap and the limits, never played, counters due to restart.
         Database db = Database::open(home.filePath("dj1.mdb"), nullptr, Database::Sharing::Separate);
-        ASSERT_TRUE(db.executeNative(
-            "UPDATE Recordings1 SET Length = 0, \"Min Time Between Plays\" = ?1, \"Max Play Day\" = 1, "
-            "\"Max Play Week\" = 5, \"Max Month\" = 20, \"Last Played\" = 0, \"Daily Reset\" = ?2, "
-            "\"Weekly Reset\" = ?2, \"Monthly Reset\" = ?2",
-            {Value::date(gap), Value::date(clock.now())}));
+        EXPECT_TRUE(
+            db.executeNative("UPDATE Recordings1 SET \"Min Time Between Plays\" = ?1, \"Max Play Day\" = 1, "
+                             "\"Max Play Week\" = 5, \"Max Month\" = 20, \"Last Played\" = 0, \"Daily Reset\" = ?2, "
+                             "\"Weekly Reset\" = ?2, \"Monthly Reset\" = ?2",
+                             {Value::date(TimeSerial(4, 0, 0)), Value::date(clock.now())}));
+        if (!lengthsKnown) {
+            EXPECT_TRUE(db.executeNative("UPDATE Recordings1 SET Length = 0", {}));
+        }
     }
     ScriptedDialogs boxes;  // nothing asks, nothing tells
     int draws = 0;
@@ -121,23 +136,43 @@ TEST_F(SeventhSlotRunTest, InANewLibraryOnlyTheSeventhPlayersRandomDrawRepeatsAS
     start();
     draws += run(15 * 60'000);
     EXPECT_TRUE(boxes.shown().empty());
+    // Sets with their seventh items, before and after the restart.
+    EXPECT_GE(sevenths(), 3) << played().toStdString();
+    return draws;
+}
 
-    int sevenths = 0;
+// The songs played again within their four hours, one line each: any song
+// played twice, or (seventhToo false) only a song that players 1 to 6 played
+// twice, a seventh item in between or not (a draw may take a song already
+// chosen for the coming set).
+QString SeventhSlotRunTest::repeats(bool seventhToo) const {
+    QStringList lines;
     std::map<long long, double> last;
     for (const Play& p : plays) {
-        SCOPED_TRACE(CDateText(p.at).toStdString() + " " + p.title.toStdString());
-        if (p.player == 7) {
-            ++sevenths;
-        } else if (last.count(p.recId) > 0) {
-            ADD_FAILURE() << "rotation chose a song played " << (p.at - last[p.recId]) * 86400 << " s before";
-        }
+        if (!seventhToo && p.player == 7) continue;
+        if (last.count(p.recId) > 0)
+            lines << QStringLiteral("%1 P%2 %3 again after %4 s")
+                         .arg(CDateText(p.at))
+                         .arg(p.player)
+                         .arg(p.title)
+                         .arg(std::llround((p.at - last[p.recId]) * 86400));
         last[p.recId] = p.at;
     }
-    // Sets with their seventh items, before and after the restart.
-    EXPECT_GE(sevenths, 3) << played().toStdString();
-    // Each seventh item was drawn at random: the main window counts the draws
-    // as selections not found.
-    EXPECT_GE(draws, sevenths) << played().toStdString();
+    return lines.join('\n');
+}
+
+TEST_F(SeventhSlotRunTest, InANewLibraryOnlyTheSeventhPlayersRandomDrawRepeatsASongWithinItsLimits) {
+    const int draws = playWizardLibrary(false);
+    EXPECT_EQ(repeats(false).toStdString(), "") << "rotation keeps the limits\n" << played().toStdString();
+    // No song qualifies for the seventh player, so each seventh item was drawn
+    // at random: the main window counts the draws as selections not found.
+    EXPECT_GE(draws, sevenths()) << played().toStdString();
+}
+
+TEST_F(SeventhSlotRunTest, OnceTheLengthsAreKnownTheSeventhPlayerKeepsEverySongsLimits) {
+    const int draws = playWizardLibrary(true);
+    EXPECT_EQ(repeats(true).toStdString(), "") << played().toStdString();
+    EXPECT_EQ(draws, 0);
 }
 
 }  // namespace
