@@ -264,8 +264,14 @@ struct Snv1State {
     std::array<long long, 15> Pg_Rec{};
     int Srch_Fld = 1;
     QString Srch_Text;
-    // The player for which the status files were written last.
+    // The player for which the status files were written last (7: the
+    // seventh item, which plays while Ply_Now stays 6).
     int Stat_Player = 0;
+    // The title of the seventh item that started since the status files were
+    // written last (empty when none): the seventh player sets it as the item
+    // starts, and the next write takes it into the history, also when the
+    // item found no write of its own while it played.
+    QString Stat_Seventh;
     // The playlist editor: next order number, mode of Clr_Sel (kPlPick...),
     // header RecID and name of the playlist edited, answer to the
     // add-or-modify question (vbYes new, vbNo edit, vbCancel).

@@ -26,7 +26,11 @@ QString StatusClockLine(const QString& timeOfDay) {
     return QStringLiteral("Orbalink Plays All The Hits! Current Time: ") + timeOfDay;
 }
 
-QString StatusNotice() { return QStringLiteral("Web requests are delayed 1hr due to RIAA rules"); }
+QString StatusNotice() {
+    return QStringLiteral(
+        "Web requests play no sooner than 30 minutes after they arrive; a song played recently waits its own minimum "
+        "time between plays");
+}
 
 QStringList StatusListLines(const StatusList& list) {
     QStringList lines;

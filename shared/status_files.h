@@ -10,7 +10,10 @@
 //    2..11  the last ten songs played, oldest first ("title - artist")
 //   12      the song now playing
 //   13      "Orbalink Plays All The Hits! Current Time: " and the time of day
-//   14      "Web requests are delayed 1hr due to RIAA rules"
+//   14      the notice on when a web request plays: no sooner than half an
+//           hour after it arrived, and not before the song's own minimum
+//           time between plays has passed since it last played (the holds
+//           that always apply; docs/requests.md lists them all)
 //
 // Every line is written in the item form of ItemText (platform/itemfile.h):
 // a text holding a comma or starting with a blank is put in double quotes, a

@@ -171,6 +171,8 @@ bool Ply7_Start() {
     }
     Skip("Player 7: timer", [] { MpFm7::instance().APlayer7.setEnabled(true); });
     st.Ply7_Played = 1;
+    // The status list takes it into its history.
+    st.Stat_Seventh = t.Sl_Title[14];
     // Player 6 that has already ended (the late hand-over after a lead of 0)
     // has reported its completion through a fader pass, the tick's or the
     // seventh player's timer's, and its line may have gone to the daily log

@@ -24,17 +24,42 @@ QString StatusLineText(const QString& caption, const Snv1State& st) {
     return caption;
 }
 
-StatusList TakeStartedSong(Snv1State& st, const QString& caption, const QString& timeOfDay) {
+int StatusOnAirPlayer(const Snv1State& st, bool seventhPlaying) {
+    return st.Ply_Now == 6 && seventhPlaying ? 7 : st.Ply_Now;
+}
+
+namespace {
+
+// The history moves on by one: the oldest entry drops out, `entry` is the item on air.
+void moveOn(Snv1State& st, const QString& entry) {
+    for (int i = 1; i <= kStatusPlayed; ++i)
+        st.Hist_Lines[static_cast<size_t>(i)] = st.Hist_Lines[static_cast<size_t>(i + 1)];
+    st.Hist_Lines[11] = entry;
+}
+
+}  // namespace
+
+StatusList TakeStartedSong(Snv1State& st, const QString& caption, const QString& timeOfDay, int previousPlayer) {
     StatusList list;
     list.statusLine = StatusLineText(caption, st);
-    for (int i = 1; i <= kStatusPlayed; ++i) {
-        st.Hist_Lines[static_cast<size_t>(i)] = st.Hist_Lines[static_cast<size_t>(i + 1)];
-        list.played[static_cast<size_t>(i - 1)] = st.Hist_Lines[static_cast<size_t>(i)];
+    // The seventh item that started since the last write: taken here, whether
+    // it is on air now or another item followed it before a write could.
+    const QString seventh = st.Stat_Seventh;
+    st.Stat_Seventh.clear();
+    if (st.Stat_Player == 7) {
+        moveOn(st, seventh.isEmpty() ? st.Sl_Table.Sl_Title[14] : seventh);
+    } else {
+        bool afterSeventh = previousPlayer == 7;
+        if (!seventh.isEmpty()) {
+            moveOn(st, seventh);
+            afterSeventh = true;
+        }
+        moveOn(st, st.Sl_Table.Sl_Title[static_cast<size_t>(st.Stat_Player)]);
+        // The seventh item that played before this one, with the time it ended.
+        if (afterSeventh) st.Hist_Lines[10] += QStringLiteral(" - ") + timeOfDay;
     }
-    st.Hist_Lines[11] = st.Sl_Table.Sl_Title[static_cast<size_t>(st.Stat_Player)];
-    // The seventh player's song: written from the next file on.
-    if (st.Ply7_On == 1 && st.Stat_Player == 1)
-        st.Hist_Lines[10] = st.Sl_Table.Sl_Title[14] + QStringLiteral(" - ") + timeOfDay;
+    for (int i = 1; i <= kStatusPlayed; ++i)
+        list.played[static_cast<size_t>(i - 1)] = st.Hist_Lines[static_cast<size_t>(i)];
     list.nowPlaying = st.Hist_Lines[11];
     list.timeOfDay = timeOfDay;
     return list;
@@ -42,8 +67,8 @@ StatusList TakeStartedSong(Snv1State& st, const QString& caption, const QString&
 
 bool SongChangeWatched(const Snv1State& st) { return st.Ld_Pend <= 0 && st.Ld_End <= 0 && st.Short_Sel != 1; }
 
-bool NewSongStarted(const Snv1State& st, int onAirPlayState) {
-    return onAirPlayState == media::kPlaying && st.Ply_Now != st.Stat_Player;
+bool NewSongStarted(const Snv1State& st, int onAirPlayer, int onAirPlayState) {
+    return onAirPlayState == media::kPlaying && onAirPlayer != st.Stat_Player;
 }
 
 StatusCaption TickStatusCaption(double qLen, double qAhead, int reqHold) {
@@ -59,10 +84,19 @@ StatusCaption TickStatusCaption(double qLen, double qAhead, int reqHold) {
 
 namespace {
 
-// The play state of the player on air; stopped while no player 1 to 7 is.
-int onAirPlayState(const Snv1State& st) {
-    if (st.Ply_Now < 1 || st.Ply_Now > 7) return media::kStopped;
-    return Ply_Objs(st.Ply_Now).PlayState();
+// The player whose item is on air for the status list (player 7 while the
+// seventh item plays after player 6), 0 when none is.
+int statusOnAir(const Snv1State& st) {
+    if (st.Ply_Now < 1 || st.Ply_Now > 7) return 0;
+    const bool seventh = st.Ply_Now == 6 &&
+                         Met("Request: player 7 playing", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+    return requests::StatusOnAirPlayer(st, seventh);
+}
+
+// The play state of that player; stopped while none is.
+int playStateOf(int player) {
+    if (player < 1 || player > 7) return media::kStopped;
+    return Ply_Objs(player).PlayState();
 }
 
 }  // namespace
@@ -71,13 +105,16 @@ void Request::Stat_Out() {
     Snv1State& st = state();
     Command9.setBackColor(st.Ovr_On != 0 ? kGreen : vbButtonFace);
     Screen::SetBusy(true);
+    const int previousPlayer = st.Stat_Player;
     st.Stat_Player = 0;
     if (ReqBrowser1.Tag() == QLatin1String("1")) ReqBrowser1.setVisible(true);
-    if (onAirPlayState(st) == media::kPlaying) st.Stat_Player = st.Ply_Now;
+    const int onAir = statusOnAir(st);
+    if (playStateOf(onAir) == media::kPlaying) st.Stat_Player = onAir;
     // Nothing plays (at start-up, for one): no files.
     if (st.Stat_Player != 0) {
         const double now = Now();
-        const StatusList list = requests::TakeStartedSong(st, Label15.Caption(), CDateText(TimePart(now)));
+        const StatusList list = requests::TakeStartedSong(st, Label15.Caption(), CDateText(TimePart(now)),
+                                                          previousPlayer);
         // A file that cannot be written (held open, disk full) waits for the
         // next song; the page goes on.
         Skip("Request: status files", [&] {
@@ -92,7 +129,8 @@ void Request::Stat_Out() {
 void Request::songChange() {
     Snv1State& st = state();
     if (!requests::SongChangeWatched(st)) return;
-    if (requests::NewSongStarted(st, onAirPlayState(st))) Stat_Out();
+    const int onAir = statusOnAir(st);
+    if (requests::NewSongStarted(st, onAir, playStateOf(onAir))) Stat_Out();
     const requests::StatusCaption line = requests::TickStatusCaption(st.Q_Len, st.Q_Ahead, st.Req_Hold);
     Label15.setCaption(line.text);
     Label15.setForeColor(line.color);

@@ -23,20 +23,27 @@ constexpr const char* kHoldNotice = "A L L  R E Q U E S T S  A R E  O N  H O L D
 // Block Party (while it is on).
 QString StatusLineText(const QString& caption, const Snv1State& st);
 
-// The song that st.Stat_Player has started: the history moves on by one
-// (the oldest entry drops out, entry 11 becomes the song on air); when the
-// seventh player is used and player 1 starts, entry 10 (the song on air
-// before, taken from slot 7 while the seventh player played) becomes the
-// seventh player's song with the time of day `timeOfDay`. Gives the status
-// list to write, with `caption` as the page's status caption.
-StatusList TakeStartedSong(Snv1State& st, const QString& caption, const QString& timeOfDay);
+// The player whose item the status list shows as on air: player 7 while
+// the seventh item plays after player 6 (Ply_Now stays 6 meanwhile), else
+// the player on air.
+int StatusOnAirPlayer(const Snv1State& st, bool seventhPlaying);
+
+// The item that st.Stat_Player has started: the history moves on by one (the
+// oldest entry drops out, entry 11 becomes the item on air: slot 14's for
+// player 7). A seventh item that started since the last write without one of
+// its own (st.Stat_Seventh) is taken in first, before the item on air. The
+// seventh item, once another item follows it, reads its title followed by
+// " - " and the time of day `timeOfDay`. `previousPlayer` is the player the
+// last write was for. Gives the status list to write, with `caption` as the
+// page's status caption.
+StatusList TakeStartedSong(Snv1State& st, const QString& caption, const QString& timeOfDay, int previousPlayer);
 
 // Whether the page tick looks for a newly started song: no fill of the next
 // set is due or running and the song on air is long enough for a fill.
 bool SongChangeWatched(const Snv1State& st);
-// Whether the player on air (its play state given) started since the last
-// status write.
-bool NewSongStarted(const Snv1State& st, int onAirPlayState);
+// Whether the item on air (its player and play state given) started since
+// the last status write.
+bool NewSongStarted(const Snv1State& st, int onAirPlayer, int onAirPlayState);
 
 // The page's status line on a tick: the queue time (one time when both
 // queue times agree, else both), or the hold notice while requests are held.

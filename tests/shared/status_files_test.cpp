@@ -36,13 +36,16 @@ TEST(StatusFiles, TitlesWithCommasAndQuotesReadBackAsFourteenItems) {
     EXPECT_EQ((*items)[10], "Love, Peace - The 'Band'") << "a double quote becomes an apostrophe";
     EXPECT_EQ((*items)[11], "Now, Then - Artist");
     EXPECT_EQ((*items)[12], "Orbalink Plays All The Hits! Current Time: 2:30:00 PM");
-    EXPECT_EQ((*items)[13], "Web requests are delayed 1hr due to RIAA rules");
+    EXPECT_EQ((*items)[13],
+              "Web requests play no sooner than 30 minutes after they arrive; a song played recently waits its own "
+              "minimum time between plays");
 
     const QByteArray bytes = FileBytes(home.filePath("snvstat.txt"));
     EXPECT_TRUE(bytes.startsWith("Wait For Next Request Is: 00:03:00 ** We have  3 Requests in our cue.\r\nNone\r\n"));
     EXPECT_TRUE(
         bytes.endsWith("\"Now, Then - Artist\"\r\nOrbalink Plays All The Hits! Current Time: 2:30:00 PM\r\n"
-                       "Web requests are delayed 1hr due to RIAA rules\r\n"));
+                       "Web requests play no sooner than 30 minutes after they arrive; a song played recently waits "
+                       "its own minimum time between plays\r\n"));
     EXPECT_EQ(FileBytes(home.filePath("snvsrdy.txt")), "6/15/2024 2:30:00 PM\r\n");
     // Nothing but the two files is left in the folder.
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"snvsrdy.txt", "snvstat.txt"}));

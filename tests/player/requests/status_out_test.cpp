@@ -8,11 +8,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/media.h"
+#include "player/playout/player_set.h"
 #include "player/requests/request.h"
 #include "player/requests/request_page.h"
 #include "player/startup/dj_main.h"
@@ -50,41 +56,63 @@ TEST(StatusRules, LineOneTexts) {
     }
 }
 
-TEST(StatusRules, HistoryMovesOnAndTheSeventhPlayerTakesItsPlaceWhenPlayerOneStarts) {
-    Snv1State st;
-    for (int i = 1; i <= 11; ++i) st.Hist_Lines[static_cast<size_t>(i)] = QStringLiteral("None");
-    st.Ply7_On = 1;
-    SlotTable& t = st.Sl_Table;
-    for (int n = 1; n <= 14; ++n) t.Sl_Title[static_cast<size_t>(n)] = QStringLiteral("slot %1").arg(n);
-    t.Sl_Title[14] = QStringLiteral("Seventh - Band");
-
-    st.Stat_Player = 6;
-    StatusList first = TakeStartedSong(st, {}, QStringLiteral("1:00:00 PM"));
-    EXPECT_EQ(first.played[9], "None");
-    EXPECT_EQ(first.nowPlaying, "slot 6");
-    // The seventh player on air: its entry comes from slot 7.
-    st.Stat_Player = 7;
-    StatusList seventh = TakeStartedSong(st, {}, QStringLiteral("1:03:00 PM"));
-    EXPECT_EQ(seventh.played[9], "slot 6");
-    EXPECT_EQ(seventh.nowPlaying, "slot 7");
-    // Player 1 starts: the file shows the old entry, the history the seventh player's song.
-    st.Stat_Player = 1;
-    StatusList one = TakeStartedSong(st, {}, QStringLiteral("1:04:00 PM"));
-    EXPECT_EQ(one.played[9], "slot 7");
-    EXPECT_EQ(one.nowPlaying, "slot 1");
-    EXPECT_EQ(st.Hist_Lines[10], "Seventh - Band - 1:04:00 PM");
-    st.Stat_Player = 2;
-    StatusList two = TakeStartedSong(st, {}, QStringLiteral("1:07:00 PM"));
-    EXPECT_EQ(two.played[8], "Seventh - Band - 1:04:00 PM");
-    EXPECT_EQ(two.played[9], "slot 1");
-    EXPECT_EQ(two.played[7], "slot 6");
-    EXPECT_EQ(two.played[0], "None");
-
-    // Without the seventh player nothing is replaced.
-    st.Ply7_On = 0;
-    st.Stat_Player = 1;
-    TakeStartedSong(st, {}, QStringLiteral("1:10:00 PM"));
-    EXPECT_EQ(st.Hist_Lines[10], "slot 2");
+TEST(StatusRules, HistoryListsEverySeventhItemOnceAfterItsSetWithTheTimeItEnded) {
+    // Each step: the seventh item starting (written or not), or the page
+    // writing for a player; then the history's entries 7 to 11.
+    struct Step {
+        const char* what;
+        int player;           // the player written for; 0: none (the seventh item starts unseen)
+        const char* seventh;  // the seventh item starting before the write, or nullptr
+        const char* entries;  // entries 7 to 11 after the write, joined by "|"
+    };
+    struct Case {
+        const char* name;
+        int ply7On;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the first set after the start: no seventh item before player 1",
+         1,
+         {{"player 1", 1, nullptr, "None|None|None|None|slot 1"},
+          {"player 2", 2, nullptr, "None|None|None|slot 1|slot 2"}}},
+        {"the seventh item written while it plays",
+         1,
+         {{"player 5", 5, nullptr, "None|None|None|None|slot 5"},
+          {"player 6", 6, nullptr, "None|None|None|slot 5|slot 6"},
+          {"the seventh item", 7, "Seventh - Band", "None|None|slot 5|slot 6|Seventh - Band"},
+          {"player 1", 1, nullptr, "None|slot 5|slot 6|Seventh - Band - 1:04:00 PM|slot 1"},
+          {"player 2", 2, nullptr, "slot 5|slot 6|Seventh - Band - 1:04:00 PM|slot 1|slot 2"}}},
+        {"the seventh item started and ended between two writes",
+         1,
+         {{"player 6", 6, nullptr, "None|None|None|None|slot 6"},
+          {"player 1", 1, "Seventh - Band", "None|None|slot 6|Seventh - Band - 1:04:00 PM|slot 1"}}},
+        {"the seventh player off",
+         0,
+         {{"player 6", 6, nullptr, "None|None|None|None|slot 6"},
+          {"player 1", 1, nullptr, "None|None|None|slot 6|slot 1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snv1State st;
+        st.Ply7_On = c.ply7On;
+        SlotTable& t = st.Sl_Table;
+        for (int n = 1; n <= 13; ++n) t.Sl_Title[static_cast<size_t>(n)] = QStringLiteral("slot %1").arg(n);
+        // Slot 14 already holds the next seventh item once the fill has run.
+        t.Sl_Title[14] = QStringLiteral("Next Seventh - Band");
+        int previous = 0;
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(s.what);
+            if (s.seventh) st.Stat_Seventh = QString::fromLatin1(s.seventh);
+            st.Stat_Player = s.player;
+            const StatusList list = TakeStartedSong(st, {}, QStringLiteral("1:04:00 PM"), previous);
+            previous = s.player;
+            QStringList entries;
+            for (int i = 7; i <= 11; ++i) entries << st.Hist_Lines[static_cast<size_t>(i)];
+            EXPECT_EQ(entries.join('|').toStdString(), s.entries);
+            EXPECT_EQ(list.nowPlaying, st.Hist_Lines[11]);
+            EXPECT_EQ(list.played[9], st.Hist_Lines[10]);
+            EXPECT_TRUE(st.Stat_Seventh.isEmpty()) << "taken once";
+        }
+    }
 }
 
 TEST(StatusRules, TickCaption) {
@@ -160,6 +188,30 @@ protected:
     QString listed(size_t k) const { return slotTitle(songs[k]).replace(QLatin1Char('"'), QLatin1Char('\'')); }
     static std::string str(const QString& s) { return s.toStdString(); }
 
+    // An item as its player started it.
+    struct Start {
+        int player;
+        QString title;
+    };
+    // Runs for `ms` as watch() does, and notes each item as its player starts
+    // (the seventh player's too), in the order they start.
+    std::vector<Write> watchWithStarts(long long ms, std::vector<Start>& started) {
+        std::vector<Write> seen;
+        bool playing[8] = {};
+        const long long end = sched.nowMs() + ms;
+        while (sched.nowMs() < end) {
+            for (int n = 1; n <= 7; ++n) {
+                const bool now = Ply_Objs(n).PlayState() == media::kPlaying;
+                if (now && !playing[n])
+                    started.push_back({n, state().Sl_Table.Sl_Title[static_cast<size_t>(PlayerSlot(n))]});
+                playing[n] = now;
+            }
+            for (Write& w : watch(100)) seen.push_back(std::move(w));
+        }
+        return seen;
+    }
+    void seventhItemsListed(bool s7);
+
     bool wasFilling_ = false, fillInSong_ = false;
     int onAir_ = 0;
     long long fillEndMs_ = 0;
@@ -182,7 +234,7 @@ TEST_F(StatusOutTest, NothingAtStartUpThenOneWritePerNewlyStartedSongCaughtAfter
     for (size_t k = 0; k < seen.size(); ++k) {
         ASSERT_EQ(seen[k].items.size(), kStatusLines) << k;
         EXPECT_EQ(str(seen[k].items[11]), str(listed(k))) << "one write per song, in order: " << k;
-        EXPECT_EQ(str(seen[k].items[13]), "Web requests are delayed 1hr due to RIAA rules");
+        EXPECT_EQ(str(seen[k].items[13]), str(StatusNotice()));
         // A song that starts with a fill due is written on the first page tick after the fill.
         if (seen[k].afterFill) {
             ++afterFill;
@@ -263,6 +315,56 @@ TEST_F(StatusOutTest, AnIdlePageTurnsWithEachSongAndHoldShowsOnTheStatusLine) {
     ASSERT_TRUE(next);
     EXPECT_EQ(str(next->items[0]), "A L L  R E Q U E S T S  A R E  O N  H O L D");
 }
+
+// With the seventh player on, every write lists the items that played
+// before the one on air in the order they played, a seventh item among them
+// with the time of day after its title; while a seventh item plays it is
+// the song now playing. The first set after the start, with no seventh
+// item before it, leaves no line without a title.
+void StatusOutTest::seventhItemsListed(bool s7) {
+    Snv1State& st = state();
+    st.Ply7_On = 1;
+    st.Ply7_Mode = s7;
+    minuteSongs();
+    page();
+    DJMain::instance().mnu_File_Run_Click();
+    std::vector<Start> started;
+    const std::vector<Write> seen = watchWithStarts(25 * 60'000, started);
+    ASSERT_GE(seen.size(), 20u);
+
+    const QRegularExpression withTime(QStringLiteral("^(.*) - \\d{1,2}:\\d{2}:\\d{2} [AP]M$"));
+    int seventhsOnAir = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QStringList& items = seen[k].items;
+        ASSERT_EQ(items.size(), kStatusLines);
+        // The item on air: the one started last when the list was written.
+        const auto on = std::find_if(started.rbegin(), started.rend(),
+                                     [&](const Start& s) { return s.title == items[11]; });
+        ASSERT_NE(on, started.rend()) << str(items[11]);
+        if (on->player == 7) ++seventhsOnAir;
+        const auto at = std::distance(started.begin(), on.base()) - 1;
+        for (int i = 1; i <= 10; ++i) {
+            const auto before = at - 11 + i;
+            if (before < 0) {
+                EXPECT_EQ(str(items[i]), "None") << i;
+                continue;
+            }
+            const Start& s = started[static_cast<size_t>(before)];
+            if (s.player != 7) {
+                EXPECT_EQ(str(items[i]), str(s.title)) << i;
+                continue;
+            }
+            const QRegularExpressionMatch m = withTime.match(items[i]);
+            EXPECT_TRUE(m.hasMatch() && m.captured(1) == s.title) << i << ": " << str(items[i]);
+        }
+    }
+    EXPECT_GE(seventhsOnAir, 2);
+}
+
+TEST_F(StatusOutTest, TheSeventhItemsAreListedInTheOrderTheyPlayedS7) { seventhItemsListed(true); }
+
+TEST_F(StatusOutTest, TheSeventhItemsAreListedInTheOrderTheyPlayedM7) { seventhItemsListed(false); }
 
 }  // namespace
 }  // namespace snv
