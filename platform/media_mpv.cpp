@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <QtGlobal>
 #include <chrono>
 #include <clocale>
@@ -24,6 +25,23 @@ std::atomic<bool> g_videoNoticeShown{false};
 // restart; a seek that never reports one (an unseekable stream) stops
 // counting as pending after this long.
 constexpr long long kSeekPendingLimitMs = 2000;
+
+// mpv pauses by itself once the sound it decoded before the end of the item
+// has been heard (a fraction of a second); an item with no sound to hear (a
+// WAV of only its header, a file emptied after it was opened) may reach its
+// end unpaused and stay there. An end that has not paused after this long
+// counts as reached.
+constexpr long long kEndUnpausedLimitMs = 2000;
+
+// An item of no known length that has played this long without leaving its
+// start holds no sound (a stream that has not begun by then is given up too).
+constexpr long long kNothingHeardLimitMs = 8000;
+
+// How often a playing item's end is looked for when mpv says nothing.
+constexpr int kEndLookMs = 500;
+
+// An item whose end came within this much of its start played nothing.
+constexpr double kNoSoundSeconds = 0.05;
 
 // The desktop's outputs, tried in this order. mpv's own probing would go on
 // to SDL and OpenAL, whose process-wide state deadlocks when several mpv
@@ -92,6 +110,7 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget* videoHost, const QString& audioOutput)
         return;
     }
     mpv_observe_property(mpv_, 0, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, 0, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, 0, "current-ao", MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(mpv_, &MpvMediaPlayer::wakeup, this);
     programStops().add(this);
@@ -161,17 +180,7 @@ void MpvMediaPlayer::handle(const mpv_event& e) {
         const auto* end = static_cast<const mpv_event_end_file*>(e.data);
         if (end->playlist_entry_id != wantedEntry_) break;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            const QString why = QString::fromUtf8(mpv_error_string(end->error));
-            const QString text = loaded_ ? QStringLiteral("Playback of %1 failed (%2)").arg(fileName_, why)
-                                         : QStringLiteral("Unable to open %1 (%2)").arg(fileName_, why);
-            const bool wasLoaded = loaded_;
-            loaded_ = false;
-            readyState_ = media::kReadyUninitialized;
-            setOpenState(media::kOpenClosed);
-            // An item lost during play reports stopped, so its slot can finish;
-            // it must be opened again before it plays.
-            if (wasLoaded) setPlayState(media::kStopped);
-            raiseError(text);
+            dropItem(QString::fromUtf8(mpv_error_string(end->error)));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && loaded_) {
             // A stream that ended (a file is kept open at its end instead).
             loaded_ = false;
@@ -197,12 +206,57 @@ void MpvMediaPlayer::handle(const mpv_event& e) {
     }
 }
 
+void MpvMediaPlayer::dropItem(const QString& why) {
+    const QString text = loaded_ ? QStringLiteral("Playback of %1 failed (%2)").arg(fileName_, why)
+                                 : QStringLiteral("Unable to open %1 (%2)").arg(fileName_, why);
+    const bool wasLoaded = loaded_;
+    loaded_ = false;
+    endSinceMs_.reset();
+    readyState_ = media::kReadyUninitialized;
+    setOpenState(media::kOpenClosed);
+    // An item lost during play reports stopped, so its slot can finish;
+    // it must be opened again before it plays.
+    if (wasLoaded) setPlayState(media::kStopped);
+    raiseError(text);
+}
+
+bool MpvMediaPlayer::nothingHeard() {
+    return doubleProperty("duration", 0) <= kNoSoundSeconds &&
+           doubleProperty("time-pos", 0) <= selStart_ + kNoSoundSeconds;
+}
+
 void MpvMediaPlayer::checkEnd() {
     // With keep-open mpv pauses by itself at the end of the item or of the
     // range ("end"); nothing else pauses it but this player's own calls.
-    if (playState_ != media::kPlaying || !loaded_ || seekPending()) return;
+    if (playState_ != media::kPlaying || !loaded_ || seekPending()) {
+        endSinceMs_.reset();
+        return;
+    }
     int paused = 0;
-    if (mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused) < 0 || !paused) return;
+    if (mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused) < 0) return;
+    if (!paused) {
+        int atEnd = 0;
+        if (mpv_get_property(mpv_, "eof-reached", MPV_FORMAT_FLAG, &atEnd) < 0) atEnd = 0;
+        if (!atEnd && !nothingHeard()) {
+            endSinceMs_.reset();
+            return;
+        }
+        // At the end, not yet paused: the last sound is still being heard,
+        // or there was none and mpv will not pause. Or an item of no known
+        // length has not begun: mpv may hold one with no sound there, neither
+        // at its end nor moving. The end look of play() comes back.
+        if (!endSinceMs_) endSinceMs_ = steadyMs();
+        if (steadyMs() - *endSinceMs_ < (atEnd ? kEndUnpausedLimitMs : kNothingHeardLimitMs)) return;
+        mpv_set_property_string(mpv_, "pause", "yes");
+    }
+    endSinceMs_.reset();
+    // An item of no known length whose end came before any of it was heard
+    // holds no sound: it fails as an item lost during play does, so it is
+    // not taken for one that played.
+    if (nothingHeard()) {
+        dropItem(QStringLiteral("it holds no sound"));
+        return;
+    }
     seekTo(selStart_);
     setPlayState(media::kStopped);
 }
@@ -301,6 +355,21 @@ void MpvMediaPlayer::play() {
     if (playState_ == media::kPlaying) return;
     setProperty("pause", "no");
     setPlayState(media::kPlaying);
+    // An item with no sound may reach its end with no event of mpv's to
+    // say so (its end was reached before play and never left): while it
+    // plays, the player looks for its end now and then by itself.
+    if (!endLook_) {
+        endLook_ = std::make_unique<QTimer>();
+        endLook_->setInterval(kEndLookMs);
+        QObject::connect(endLook_.get(), &QTimer::timeout, relay_.get(), [this] {
+            if (playState_ == media::kPlaying) {
+                pump();
+            } else {
+                endLook_->stop();
+            }
+        });
+    }
+    endLook_->start();
 }
 
 void MpvMediaPlayer::pause() {

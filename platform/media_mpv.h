@@ -11,7 +11,12 @@
 //   reached its end can play its range again without reopening.
 // - SelectionEnd is mpv's "end" option, so mpv itself stops at the end of the
 //   range, even while the user-interface thread is held; mpv pauses there,
-//   and the player reports stopped and moves back to SelectionStart.
+//   and the player reports stopped and moves back to SelectionStart. An end
+//   mpv reached without pausing (an item with no sound left to hear) counts
+//   as reached after a moment. An item of no known length (or of a moment)
+//   that ends before any of it was heard, or plays for seconds without
+//   leaving its start, holds no sound: it is closed with the error event, as
+//   an item lost during play is.
 // - Volume maps exactly onto mpv's cubic volume scale: mpv applies the
 //   amplitude (volume / 100)^3, so a level of L dB is the mpv volume
 //   100 * 10^(L / 60); the value set is the value read back.
@@ -29,6 +34,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -87,6 +93,8 @@ private:
     void pump();
     void handle(const mpv_event& e);
     void checkEnd();
+    void dropItem(const QString& why);
+    bool nothingHeard();
     void seekTo(double seconds);
     bool seekPending() const;
     void setPlayState(int state);
@@ -116,6 +124,8 @@ private:
     double rate_ = 1.0;
     std::optional<double> seekTarget_;
     long long seekIssuedMs_ = 0;
+    std::optional<long long> endSinceMs_;  // when mpv was first seen at the end unpaused
+    std::unique_ptr<QTimer> endLook_;      // looks for the end of a playing item
 };
 
 }  // namespace snv

@@ -118,7 +118,7 @@ double SimMediaPlayer::effectiveEnd() const {
 }
 
 double SimMediaPlayer::positionAt(long long ms) const {
-    if (playState_ != media::kPlaying) return position_;
+    if (playState_ != media::kPlaying || (item_ && item_->holdsNoSound)) return position_;
     double p = position_ + static_cast<double>(ms - anchorMs_) / 1000.0 * rate_;
     if (readyState_ == media::kReadyComplete && item_ && item_->duration > 0) p = std::min(p, item_->duration);
     return p;
@@ -132,6 +132,10 @@ SimMediaPlayer::Change SimMediaPlayer::nextChange(long long* atMs) const {
     if (readyDueMs_ >= 0) {
         *atMs = readyDueMs_;
         return Change::Ready;
+    }
+    if (playState_ == media::kPlaying && readyState_ == media::kReadyComplete && item_ && item_->holdsNoSound) {
+        *atMs = anchorMs_ + SimMediaItem::kNoSoundEndMs;
+        return Change::End;
     }
     if (playState_ == media::kPlaying) {
         const double end = effectiveEnd();
@@ -199,6 +203,10 @@ void SimMediaPlayer::apply(Change c, long long at) {
         raiseOpenStateChange(media::kOpenOpening, media::kOpenOpen);
         return;
     case Change::End:
+        if (item_ && item_->holdsNoSound) {
+            dropItem(QStringLiteral("it holds no sound"), at);
+            return;
+        }
         position_ = selStart_;
         anchorMs_ = at;
         runAhead_ = 0;
@@ -338,11 +346,15 @@ void SimMediaPlayer::loseItem(const QString& why) {
     sync();
     log(QStringLiteral("lost"));
     if (playState_ == media::kClosed) return;
-    const long long now = nowMs();
+    dropItem(why, nowMs());
+    armQtTimer();
+}
+
+void SimMediaPlayer::dropItem(const QString& why, long long atMs) {
     readyState_ = media::kReadyUninitialized;
     readyDueMs_ = -1;
     position_ = 0;
-    anchorMs_ = now;
+    anchorMs_ = atMs;
     runAhead_ = 0;
     selStart_ = 0;
     selEnd_ = -1;
@@ -350,9 +362,8 @@ void SimMediaPlayer::loseItem(const QString& why) {
         raiseOpenStateChange(openState_, media::kOpenClosed);
         openState_ = media::kOpenClosed;
     }
-    setPlayState(media::kStopped, now);
+    setPlayState(media::kStopped, atMs);
     raiseError(QStringLiteral("Playback of %1 failed (%2)").arg(fileName_, why));
-    armQtTimer();
 }
 
 void SimMediaPlayer::play() {

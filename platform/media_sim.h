@@ -43,6 +43,12 @@ struct SimMediaItem {
     bool failsToOpen = false;
     QString errorText;  // the error description when it fails (mpv's when empty)
     QSize video;        // video size in pixels; empty for sound only
+    // The item opens but holds no sound (a WAV of only its header; give it
+    // a duration of 0, as mpv reads it): its position stays at 0, and once
+    // played it ends within kNoSoundEndMs, closed with one error event, as
+    // an item lost during play is.
+    bool holdsNoSound = false;
+    static constexpr int kNoSoundEndMs = 2000;
 };
 
 // Path (or URL) to item, exact match. With probing on (demonstrations), a
@@ -162,6 +168,7 @@ private:
     void record(long long ms);
     void log(const QString& call, bool refused = false);
     void requireOpen(const QString& call);
+    void dropItem(const QString& why, long long atMs);
     void armQtTimer();
 
     QString name_;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "platform/media_mpv.h"
 #include "platform/wav.h"
+#include "tests/support/pulse_server.h"
 #include "tests/support/real_time.h"
 
 namespace snv {
@@ -246,41 +248,89 @@ TEST_F(MpvMediaTest, UnreadableFilesAreRefusedOnceAndThePlayerOpensTheNextItem) 
     }
 }
 
-// A file cut short is no error: the player opens what it holds, plays it and
-// reports stopped at its end, like any item that ends before its mix point.
-TEST_F(MpvMediaTest, AFileCutShortOpensPlaysWhatItHoldsAndReportsStopped) {
+// Damaged files that still open: each either plays what sound it holds and
+// reports stopped at its end, or, holding none, fails with one error event
+// as an item lost during play does (stopped, nothing open). Never does one
+// read playing without end: the playout waits for that stop to go on. mpv
+// reaches the end of an item with no sound unpaused in some runs and paused
+// in others, so each file plays into the null output and into a sound
+// server of the test's own.
+TEST_F(MpvMediaTest, ADamagedFileThatOpensPlaysWhatItHoldsOrFailsAndNeverPlaysOnWithoutEnd) {
+    testing::PulseServer server;
+    ASSERT_TRUE(server.start()) << server.why().toStdString();
+    QProcessEnvironment env;
+    server.addClientEnvironment(env);
+    for (const QString& name : env.keys()) qputenv(name.toUtf8().constData(), env.value(name).toUtf8());
+
     QByteArray whole;
     {
         QFile f(tone);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         whole = f.readAll();
     }
+    const auto withDataSize = [&](QByteArray wav, quint32 bytes) {
+        for (int k = 0; k < 4; ++k) wav[40 + k] = static_cast<char>((bytes >> (8 * k)) & 0xff);
+        return wav;
+    };
+    const QString longTone = dir.filePath("long.wav");
+    ASSERT_TRUE(writeToneWav(longTone, 60.0));
+    enum class Ends { Stopped, Fails };
     struct Case {
         const char* name;
-        int bytes;  // of the three-second tone, its header claiming all three
+        QByteArray content;  // of the file opened; empty: the minute-long tone
+        Ends ends;
+        double heldUpTo;  // the most it may report as its length, in seconds
+        bool emptiedAfterOpen = false;
     };
     const Case cases[] = {
-        {"the first second of the tone", 44 + 44100 * 2},
+        {"the first second of the tone, its header claiming three", whole.left(44 + 44100 * 2), Ends::Stopped, 1.05},
+        {"its header only", withDataSize(whole.left(44), 0), Ends::Fails, 0},
+        {"its header only, claiming three seconds", whole.left(44), Ends::Fails, 0},
+        {"its header and one sample", withDataSize(whole.left(46), 2), Ends::Fails, 0.01},
+        {"a minute-long tone emptied after it was opened", {}, Ends::Stopped, 60, true},
     };
     int at = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString file = dir.filePath(QStringLiteral("cut%1.wav").arg(++at));
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(whole.left(c.bytes));
+    for (const char* output : {"null", "pulse"}) {
+        player = std::make_unique<MpvMediaPlayer>(nullptr, QString::fromLatin1(output));
+        player->setPlayStateChangeHandler([this](int o, int n) { events.push_back({o, n}); });
+        player->setErrorHandler([this] { ++errors; });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(output) + ": " + c.name);
+            QString file = longTone;
+            if (c.emptiedAfterOpen) {
+                file = dir.filePath(QStringLiteral("emptied%1.wav").arg(++at));
+                ASSERT_TRUE(QFile::copy(longTone, file));
+            } else {
+                file = dir.filePath(QStringLiteral("damaged%1.wav").arg(++at));
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(c.content);
+            }
+            errors = 0;
+            player->Open(file);
+            ASSERT_TRUE(waitReal([&] { return player->ReadyState() == media::kReadyComplete || errors > 0; }));
+            ASSERT_EQ(errors, 0) << "it opens";
+            EXPECT_LE(player->Duration(), c.heldUpTo);
+            if (c.emptiedAfterOpen) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            }
+            events.clear();
+            player->play();
+            ASSERT_TRUE(waitReal([&] { return sawEvent(media::kPlaying, media::kStopped); }, 20000))
+                << "still playing at " << player->CurrentPosition();
+            EXPECT_EQ(player->PlayState(), media::kStopped);
+            if (c.ends == Ends::Stopped) {
+                EXPECT_EQ(errors, 0);
+                EXPECT_EQ(player->ReadyState(), media::kReadyComplete);
+            } else {
+                EXPECT_EQ(errors, 1);
+                EXPECT_TRUE(player->ErrorDescription().startsWith(QStringLiteral("Playback of ") + file))
+                    << player->ErrorDescription().toStdString();
+                EXPECT_EQ(player->ReadyState(), media::kReadyUninitialized);
+                EXPECT_THROW(player->play(), MediaError);
+            }
         }
-        errors = 0;
-        player->Open(file);
-        ASSERT_TRUE(waitReal([&] { return player->PlayState() != media::kClosed || errors > 0; }));
-        ASSERT_EQ(errors, 0);
-        EXPECT_LE(player->Duration(), 1.05) << "the length it holds, not the header's";
-        events.clear();
-        player->play();
-        EXPECT_TRUE(waitReal([&] { return sawEvent(media::kPlaying, media::kStopped); }));
-        EXPECT_EQ(player->PlayState(), media::kStopped);
-        EXPECT_EQ(errors, 0);
     }
 }
 

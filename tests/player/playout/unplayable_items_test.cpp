@@ -92,9 +92,14 @@ protected:
         broken = t.Sl_File[state().Ply_Ld];
         brokenTitle = t.Sl_Title[state().Ply_Ld];
         brokenInSet = sets;
-        SimMediaItem unreadable;
-        unreadable.failsToOpen = true;
-        SimMediaPlayer::catalogue().add(broken, unreadable);
+        SimMediaItem damaged;
+        if (noSound) {
+            damaged.duration = 0;
+            damaged.holdsNoSound = true;
+        } else {
+            damaged.failsToOpen = true;
+        }
+        SimMediaPlayer::catalogue().add(broken, damaged);
     }
 
     void startJukebox() {
@@ -133,11 +138,12 @@ protected:
             },
             ms);
     }
-    // The longest stretch with no player playing, from the start to now.
+    // The longest stretch with no player playing a sound, from the start to now.
     long long longestSilence() const {
         long long heardTo = startMs;
         long long longest = 0;
         for (const Play& p : plays) {
+            if (p.title == brokenTitle) continue;
             longest = std::max(longest, p.startMs - heardTo);
             heardTo = std::max(heardTo, p.endMs < 0 ? sched.nowMs() : p.endMs);
         }
@@ -145,6 +151,7 @@ protected:
     }
 
     std::function<bool()> breaks;  // whether the item just chosen turns unreadable
+    bool noSound = false;          // it turns into one that opens but holds no sound instead
     QString broken, brokenTitle;
     std::vector<Play> plays;
     bool wasPlaying[8] = {};
@@ -200,6 +207,48 @@ TEST_F(UnplayableItemTest, AnItemThatCannotBeOpenedIsPassedOverInEverySlotAtEver
         EXPECT_EQ(log.containing(broken).size(), 1) << log.lines().join(u'\n').toStdString();
         for (const Play& p : plays) EXPECT_NE(p.title, brokenTitle) << "player " << p.player;
         EXPECT_LE(longestSilence(), kSetChangeMs + kReplacementMs);
+        EXPECT_EQ(longestTickDead, 0);
+        EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty());
+    }
+}
+
+// An item that opens but holds no sound (a WAV of only its header) on the
+// player that ends a set, player 6 or the seventh player: it is played
+// (the load cycle may already have found it out in its silent start), ends
+// at once with its error, and the set change follows; the station plays on.
+TEST_F(UnplayableItemTest, AnItemThatHoldsNoSoundEndingASetIsPassedOver) {
+    const auto slot = [] { return state().Ply_Ld; };
+    const auto inBackground = [] { return state().Sl_Table.Sl_Done[6] == 0; };
+    struct Case {
+        const char* name;
+        double seconds;
+        bool s7;
+        bool seventh;
+        std::function<bool()> breaks;
+    };
+    const Case cases[] = {
+        {"player 6 of the first set, without the seventh player", 70, true, false, [&] { return picks == 6; }},
+        {"player 6 of the next set, before the seventh item", 70, true, true, [&] { return slot() == 12; }},
+        {"the seventh item chosen in the background, S7", 70, true, true,
+         [&] { return slot() == 14 && inBackground() && seventhHasPlayed(); }},
+        {"the seventh item chosen at the set change, M7", 20, false, true,
+         [&] { return slot() == 14 && !inBackground() && seventhHasPlayed() && !seventhTurnGoesOn(); }},
+    };
+    int hour = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        station(hour++, c.seconds, c.s7, c.seventh);
+        breaks = c.breaks;
+        noSound = true;
+        LogCapture log;
+        startJukebox();
+        EXPECT_TRUE(run(60 * 60'000, [&] { return !broken.isEmpty() && sets >= brokenInSet + 2; }))
+            << "item damaged: " << !broken.isEmpty() << ", sets " << sets;
+        run(60'000);
+
+        ASSERT_FALSE(broken.isEmpty());
+        EXPECT_EQ(log.containing(broken).size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_LE(longestSilence(), kSetChangeMs + SimMediaItem::kNoSoundEndMs);
         EXPECT_EQ(longestTickDead, 0);
         EXPECT_FALSE(SimMediaPlayer::audibleDuring(sched.nowMs() - 1'000, sched.nowMs()).empty());
     }
