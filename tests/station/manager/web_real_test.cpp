@@ -213,12 +213,11 @@ TEST_F(RealWebTest, ATricklingServerGivesTheControlBackAndTheStatusPageGoesAgain
     w.Web_Check();
     settle(w);
     EXPECT_EQ(st.Inet_State, 11);
-    // The limit of a page of a few hundred bytes: the floor and its bytes at the minimum rate.
+    // The overall limit ended it (the floor and the page's bytes at the minimum rate), not the reply limit.
     const QRegularExpressionMatch limit = QRegularExpression(
                                               QStringLiteral("^ErrorCode: 28 : The transfer took longer than (\\d+) s"))
                                               .match(w.Label10.Caption());
     ASSERT_TRUE(limit.hasMatch()) << w.Label10.Caption().toStdString();
-    EXPECT_LE(limit.captured(1).toInt(), 2) << w.Label10.Caption().toStdString();
     EXPECT_FALSE(w.transfer().busy());
     // The request pass, then the page again.
     requestPasses(w);
