@@ -38,8 +38,10 @@ protected:
         control = std::make_unique<CurlTransfer>(settings);
         control->StateChanged = [this](int s) { states.push_back(s); };
     }
+    // The longest a request may take to end here: only one whose limit did not work comes near it.
+    static constexpr int kEndMs = 180000;
     // Runs a request to its end; the states it reported.
-    std::vector<int> run(const TransferRequest& r, int limitMs = 10000) {
+    std::vector<int> run(const TransferRequest& r, int limitMs = kEndMs) {
         if (!control) make();
         states.clear();
         control->Execute(r);
@@ -154,7 +156,7 @@ TEST_F(CurlTransferTest, ASideFileLeftByAnEarlierSendIsRemovedOnceTheStoreSuccee
     const auto uploads = [&] { return server.log().filter(QRegularExpression(QStringLiteral("^STOR "))).size(); };
     const auto onlyTheLiveFile = [&] {
         return testing::waitReal(
-            [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{"sinfo.htm"}; }, 5000);
+            [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{"sinfo.htm"}; }, kEndMs);
     };
     for (const char* page : {"first", "second", "third"}) {
         SCOPED_TRACE(page);
@@ -195,14 +197,15 @@ TEST_F(CurlTransferTest, AServerThatRefusesARenameOrTheUploadKeepsItsLiveFile) {
         // The live file is all there is: no temporary stays behind (its removal may follow the end).
         EXPECT_TRUE(testing::waitReal(
             [&] { return QDir(host.folderA()).entryList(QDir::Files | QDir::Hidden) == QStringList{"sinfo.htm"}; },
-            5000))
+            kEndMs))
             << QDir(host.folderA()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
     }
 }
 
 TEST_F(CurlTransferTest, ATricklingServerEndsTheRequestAtItsLimitAndAGetStopsAtTheCap) {
-    // Replies come in time: only the overall limit can end the trickle.
-    settings.responseTimeoutMs = 30000;
+    // Replies come in time: only the overall limit can end the trickle (a
+    // reply limit longer than the wait for the end).
+    settings.responseTimeoutMs = 600000;
     settings.floorMs = 1000;
     settings.minRate = 1024;
     settings.getCap = 3000;
@@ -213,27 +216,30 @@ TEST_F(CurlTransferTest, ATricklingServerEndsTheRequestAtItsLimitAndAGetStopsAtT
         ASSERT_TRUE(WriteBytes(trickle.folderB() + QStringLiteral("/newreq.txt"), QByteArray(2000, 'r')));
         ASSERT_TRUE(WriteBytes(trickle.folderA() + QStringLiteral("/cstats.htm"), "old"));
         const QString target = local.filePath(QStringLiteral("newreq.snf"));
-        // Each ends by its own limit: a send's is the floor and its 2000 bytes at the minimum rate,
-        // about 3 s; a get asks no size, so its limit grows only with the bytes that came, a few.
+        // Each ends by its own limit, which its reason names: a send's is the floor and its 2000
+        // bytes at the minimum rate, 2953 ms; a get asks no size, so its limit grows only with the
+        // bytes that came, a few (none yet on a loaded machine), each a millisecond.
         struct Limited {
             TransferRequest request;
             long long atLeastMs;
+            const char* reason;
         };
         for (const Limited& l :
-             {Limited{{trickle.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}}, 900},
+             {Limited{{trickle.accountB(), TransferVerb::Get, target, QStringLiteral("newreq.txt"), {}},
+                      1000,
+                      "^The transfer took longer than [12] s$"},
               Limited{send(trickle.accountA(), localFile("cstats.htm", QByteArray(2000, 'c')),
                            QStringLiteral("cstats.htm")),
-                      2500}}) {
+                      2953, "^The transfer took longer than 3 s$"}}) {
             QElapsedTimer t;
             t.start();
-            const std::vector<int> s = run(l.request, 12000);
+            const std::vector<int> s = run(l.request);
             ASSERT_FALSE(s.empty());
             EXPECT_EQ(s.back(), 11) << trickle.log().join('|').toStdString();
             EXPECT_EQ(control->ResponseCode(), 28);
-            EXPECT_TRUE(control->ResponseInfo().startsWith("The transfer took longer than"))
+            EXPECT_TRUE(QRegularExpression(QLatin1String(l.reason)).match(control->ResponseInfo()).hasMatch())
                 << control->ResponseInfo().toStdString();
             EXPECT_GE(t.elapsed(), l.atLeastMs);
-            EXPECT_LT(t.elapsed(), l.atLeastMs + 3500);
             EXPECT_FALSE(control->StillExecuting());
         }
         EXPECT_FALSE(QFile::exists(target));
@@ -412,13 +418,14 @@ TEST_F(CurlTransferTest, FailuresEndInElevenWithTheReplyCodeAndNoPassword) {
     EXPECT_LT(*(s.end() - 2), inet_state::Connected);
     EXPECT_EQ(control->ResponseCode(), 7);
 
-    // A server that never answers: the time-out ends it.
+    // A server that never answers: the reply limit ends it (2 s here; the
+    // overall limit, a minute, is not what ends it).
     ASSERT_TRUE(server.start(QStringLiteral("hang")));
-    QElapsedTimer t;
-    t.start();
-    s = run({server.accountA(), TransferVerb::MakeDir, {}, QStringLiteral("FM1"), {}}, 10000);
+    s = run({server.accountA(), TransferVerb::MakeDir, {}, QStringLiteral("FM1"), {}});
     EXPECT_EQ(s.back(), 11);
-    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_EQ(control->ResponseCode(), 28);
+    EXPECT_FALSE(control->ResponseInfo().startsWith("The transfer took longer than"))
+        << control->ResponseInfo().toStdString();
     EXPECT_FALSE(control->StillExecuting());
 }
 
@@ -431,7 +438,7 @@ TEST_F(CurlTransferTest, ADroppedUploadLeavesTheOldFileUnderTheLiveName) {
     EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/big.txt")), "old list");
     // The temporary goes in a session of its own.
     EXPECT_TRUE(
-        testing::waitReal([&] { return !QFile::exists(server.folderA() + QStringLiteral("/.big.txt.part")); }, 8000));
+        testing::waitReal([&] { return !QFile::exists(server.folderA() + QStringLiteral("/.big.txt.part")); }, kEndMs));
 }
 
 TEST_F(CurlTransferTest, ATransferWithoutProgressEndsInEleven) {
@@ -439,21 +446,23 @@ TEST_F(CurlTransferTest, ATransferWithoutProgressEndsInEleven) {
     settings.stallTimeoutMs = 1000;
     make();
     const QString huge = localFile("huge.txt", QByteArray(24 << 20, 'h'));
-    QElapsedTimer t;
-    t.start();
     const std::vector<int> s = run(send(server.accountA(), huge, QStringLiteral("huge.txt")));
     EXPECT_EQ(s.back(), 11);
-    EXPECT_EQ(control->ResponseCode(), 28);  // curl's time-out
-    EXPECT_LT(t.elapsed(), 12000);           // curl measures its speed over a few seconds first
+    EXPECT_EQ(control->ResponseCode(), 28);  // curl's time-out: its speed check, not the overall limit
+    EXPECT_TRUE(control->ResponseInfo().contains(QStringLiteral("too slow"))) << control->ResponseInfo().toStdString();
     EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/huge.txt")));
 }
 
 TEST_F(CurlTransferTest, ABusyControlRefusesAndACancelledRequestSaysNothingMore) {
-    ASSERT_TRUE(server.start(QStringLiteral("throttle")));
+    // The request runs until the test cancels it: the server holds its upload
+    // and the client waits for the reply (a limit longer than the test).
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.hold(QStringLiteral("STOR .slow.txt.part")));
+    settings.responseTimeoutMs = 600000;
     make();
-    const QByteArray big(200000, 'y');
-    control->Execute(send(server.accountA(), localFile("slow.txt", big), QStringLiteral("slow.txt")));
-    ASSERT_TRUE(testing::waitReal([&] { return !states.empty() && states.back() >= inet_state::Receiving; }, 8000));
+    control->Execute(send(server.accountA(), localFile("slow.txt", "slow"), QStringLiteral("slow.txt")));
+    ASSERT_TRUE(testing::waitReal([&] { return server.records(QStringLiteral("HELD")) == 1; }, kEndMs))
+        << server.log().join('|').toStdString();
     EXPECT_TRUE(control->StillExecuting());
     try {
         control->Execute(send(server.accountA(), localFile("other.txt", "o"), QStringLiteral("other.txt")));
@@ -464,7 +473,15 @@ TEST_F(CurlTransferTest, ABusyControlRefusesAndACancelledRequestSaysNothingMore)
     control->Cancel();
     EXPECT_FALSE(control->StillExecuting());
     const size_t seen = states.size();
-    testing::runFor(300);
+    // Nothing more comes once the server saw the client go (the request
+    // never carried out) and the removal of the temporary reached it.
+    ASSERT_TRUE(testing::waitReal(
+        [&] {
+            return server.records(QStringLiteral("ABANDONED")) == 1 &&
+                   server.log().contains(QStringLiteral("DELE .slow.txt.part"));
+        },
+        kEndMs))
+        << server.log().join('|').toStdString();
     EXPECT_EQ(states.size(), seen);
     EXPECT_FALSE(QFile::exists(server.folderA() + QStringLiteral("/slow.txt")));
 }

@@ -69,19 +69,32 @@ Modes:
   norest      downloads are not restarted at an offset: REST is answered 502
   -- lost replies: a step the host carries out whose reply never comes --
   lostlate    the first rename onto newreq.hld and the first delete of
-              newreq.hld that succeed are carried out and answered 3 s late
-              (past the tests' reply limit of 2 s; logged "LATE")
+              newreq.hld that succeed are carried out and their replies held
+              back (logged "LATE"): a client waiting for one never gets it
+              (its reply limit ends the wait); it goes out ahead of the
+              reply to a later command on the same connection, if any comes
   lostdrop    the same two are carried out and the control connection is
               closed without an answer (logged "LOST")
   slowheld    every download and delete of newreq.hld waits --delay seconds
               (default 6) before it is served, logged "SLOW" when the wait
               begins; one whose control connection closed meanwhile (a
               client stopped inside it) is not carried out
-  slowlive    the same for every RNFR of newreq.swp (the rename that puts a
-              new request file under the live name), so a client can be
-              stopped between the two renames of a swap
 
 Several modes combine as a comma-separated list ("norename,quota").
+
+Held requests: the process that started the server holds and lets go
+requests through its standard input, one command a line; the server answers
+each on its standard output with "DONE n" (n counting the lines) once it
+took effect:
+  hold VERB NAME  every later VERB of a file named NAME ("RETR newreq.hld")
+                  is held before it is carried out: logged "HELD VERB NAME"
+                  as the hold begins, so a test waits for that record, never
+                  for a time; the client waits for its reply all the while
+  release         every request held now is carried out (logged "RELEASED
+                  VERB NAME" first)
+  free            no more holds (one held now stays held until released)
+A held request whose control connection closes (a client stopped inside it)
+is never carried out: logged "ABANDONED VERB NAME".
 
 The server ends with the process that started it, however that ends: it
 watches its standard input (a pipe from the parent, which the system closes
@@ -127,15 +140,59 @@ def make_cert(path):
         f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
 
 
+class Holds:
+    """The requests the test holds (the commands of the standard input),
+    shared between the thread that reads them and the server's loop."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.names = set()  # "VERB NAME"
+        self.releases = 0   # "release" commands so far
+
+    def command(self, line):
+        words = line.split()
+        with self.lock:
+            if len(words) == 3 and words[0] == "hold":
+                self.names.add(words[1].upper() + " " + words[2])
+            elif words == ["release"]:
+                self.releases += 1
+            elif words == ["free"]:
+                self.names.clear()
+            else:
+                sys.stderr.write("unknown command: %s\n" % line)
+
+    def held(self, what):
+        with self.lock:
+            return what in self.names
+
+    def released(self):
+        with self.lock:
+            return self.releases
+
+
+holds = Holds()
+
+
 def end_with_parent():
     """Ends the server at once when the process that started it is gone:
     its standard input, where that is a pipe, reaches its end, or the
-    parent's process id changes (the orphan was taken over by another)."""
+    parent's process id changes (the orphan was taken over by another).
+    Until then the lines that come there are the test's holds."""
     parent = os.getppid()
     if stat.S_ISFIFO(os.fstat(0).st_mode):
         def read_to_end():
-            while os.read(0, 4096):
-                pass
+            pending = b""
+            done = 0
+            while True:
+                data = os.read(0, 4096)
+                if not data:
+                    break
+                pending += data
+                while b"\n" in pending:
+                    line, pending = pending.split(b"\n", 1)
+                    holds.command(line.decode("utf-8", "replace").strip())
+                    done += 1
+                    print("DONE %d" % done, flush=True)
             os._exit(0)
         threading.Thread(target=read_to_end, daemon=True).start()
 
@@ -300,7 +357,25 @@ def main():
 
         def pre_process_command(self, line, cmd, arg):
             log.write(("PASS" if cmd == "PASS" else line) + "\n")
+            what = cmd + " " + os.path.basename(arg)
+            if holds.held(what):
+                return self.hold(what, lambda: base.pre_process_command(self, line, cmd, arg))
             return base.pre_process_command(self, line, cmd, arg)
+
+        def hold(self, what, carry_out):
+            # Carried out after the next release, never once the client left.
+            asked = holds.released()
+            log.write("HELD " + what + "\n")
+
+            def look():
+                if self._closed:
+                    log.write("ABANDONED " + what + "\n")
+                elif holds.released() > asked:
+                    log.write("RELEASED " + what + "\n")
+                    carry_out()
+                else:
+                    self.ioloop.call_later(0.01, look)
+            self.ioloop.call_later(0.01, look)
 
         def on_login(self, username):
             if username == user_b:
@@ -489,6 +564,13 @@ def main():
             finally:
                 self._losing = None
 
+        def pre_process_command(self, line, cmd, arg):
+            late = getattr(self, "_late", None)
+            if late:
+                self._late = None
+                base_respond(self, late)
+            return super().pre_process_command(line, cmd, arg)
+
         def respond(self, resp, *args, **kwargs):
             cmd = getattr(self, "_losing", None)
             if cmd and resp.startswith("250"):
@@ -499,11 +581,7 @@ def main():
                     self.close()
                     return None
                 log.write("LATE\n")
-
-                def late():
-                    if not self._closed:
-                        base_respond(self, resp)
-                self.ioloop.call_later(3.0, late)
+                self._late = resp
                 return None
             return super().respond(resp, *args, **kwargs)
 
@@ -512,8 +590,8 @@ def main():
         Handler = LostReplyHandler
 
     class SlowHeldHandler(Handler):
-        def slow(self, path, serve, name="newreq.hld"):
-            if os.path.basename(path) != name:
+        def slow(self, path, serve):
+            if os.path.basename(path) != "newreq.hld":
                 return serve()
             log.write("SLOW\n")
 
@@ -524,21 +602,12 @@ def main():
             return None
 
         def ftp_RETR(self, file):
-            if "slowheld" not in modes:
-                return super().ftp_RETR(file)
             return self.slow(file, lambda: super(SlowHeldHandler, self).ftp_RETR(file))
 
         def ftp_DELE(self, path):
-            if "slowheld" not in modes:
-                return super().ftp_DELE(path)
             return self.slow(path, lambda: super(SlowHeldHandler, self).ftp_DELE(path))
 
-        def ftp_RNFR(self, path):
-            if "slowlive" not in modes:
-                return super().ftp_RNFR(path)
-            return self.slow(path, lambda: super(SlowHeldHandler, self).ftp_RNFR(path), "newreq.swp")
-
-    if modes & {"slowheld", "slowlive"}:
+    if "slowheld" in modes:
         Handler = SlowHeldHandler
 
     if "throttle" in modes:

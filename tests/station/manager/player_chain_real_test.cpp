@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include "platform/errors.h"
+#include "platform/event_queue.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/ftp_server_fixture.h"
 #include "tests/support/real_time.h"
@@ -35,9 +36,10 @@ protected:
         accounts(server.accountA(), server.accountB());
         QDir().mkpath(server.folderB() + QStringLiteral("/FM53749"));
     }
+    // Runs the transfer (and any waiting behind it) to its end and delivers its events.
     void settle(frmStationMgr& w) {
-        testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
-        testing::runFor(30);
+        EXPECT_TRUE(testing::waitReal([&] { return !w.transfer().busy() && EventQueue::pending() == 0; }, 180000))
+            << "the transfers did not end within 3 minutes: " << w.Label10.Caption().toStdString();
     }
     // Web cycles without new songs until the chain is done (at most 10);
     // the number of cycles it took.

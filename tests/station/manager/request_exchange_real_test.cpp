@@ -95,13 +95,7 @@ struct Poster {
 struct ReplyWatch {
     class Watched : public TransferControl {
     public:
-        explicit Watched(int& unanswered) {
-            inner_->StateChanged = [this, &unanswered](int st) {
-                const long code = inner_->ResponseCode();
-                if (st == inet_state::Error && (code < 100 || code >= 600)) ++unanswered;
-                if (StateChanged) StateChanged(st);
-            };
-        }
+        explicit Watched(int& unanswered) : unanswered_(unanswered) { use(transferSettings()); }
         bool StillExecuting() const override { return inner_->StillExecuting(); }
         void Execute(const TransferRequest& request) override {
             ++transfersStarted;
@@ -110,18 +104,50 @@ struct ReplyWatch {
         void Cancel() override { inner_->Cancel(); }
         long ResponseCode() const override { return inner_->ResponseCode(); }
         QString ResponseInfo() const override { return inner_->ResponseInfo(); }
+        // A control of the settings in use now in place of this one, as a
+        // new start of the program has: the old one finishes what it still
+        // does after a cancel (a send's temporary removed) unseen.
+        void renew() {
+            inner_->Cancel();
+            inner_->StateChanged = nullptr;
+            retired_.push_back(std::move(inner_));
+            use(transferSettings());
+        }
 
     private:
-        std::unique_ptr<CurlTransfer> inner_ = std::make_unique<CurlTransfer>();
+        void use(const TransferSettings& settings) {
+            inner_ = std::make_unique<CurlTransfer>(settings);
+            inner_->StateChanged = [this](int st) {
+                const long code = inner_->ResponseCode();
+                if (st == inet_state::Error && (code < 100 || code >= 600)) ++unanswered_;
+                if (StateChanged) StateChanged(st);
+            };
+        }
+        int& unanswered_;
+        std::unique_ptr<CurlTransfer> inner_;
+        std::vector<std::unique_ptr<CurlTransfer>> retired_;
     };
     int unanswered = 0;
-    ScopedTransferHooks hooks{{[this] { return std::make_unique<Watched>(unanswered); }}};
+    Watched* control = nullptr;  // the last one made
+    ScopedTransferHooks hooks{{[this] {
+        auto made = std::make_unique<Watched>(unanswered);
+        control = made.get();
+        return made;
+    }}};
 };
 
 class ExchangeRealTest : public testing::WebTest {
 protected:
     // The passes of one wait that may lose a reply (see passesUntil).
     static constexpr int kUnansweredPasses = 5;
+    // The longest the transfers of a pass may take to end: only a transfer that hangs comes near it.
+    static constexpr int kSettleMs = 180000;
+    static void ended(bool ended, frmStationMgr& w) {
+        if (!ended) {
+            ADD_FAILURE() << "the transfers did not end within " << kSettleMs / 1000 << " s: state "
+                          << station::state().Inet_State << ", " << w.Label10.Caption().toStdString();
+        }
+    }
     testing::ShortTransferTimes times;
     ReplyWatch replies;
 
@@ -139,19 +165,20 @@ protected:
     void settleStopping(frmStationMgr& w, Poster& poster, QSet<int>& stoppedAt, bool stopping) {
         for (int stops = 0; stops < 8; ++stops) {
             int stopAt = -1;
-            testing::waitReal(
-                [&] {
-                    const station::RequestExchange& x = w.requests().exchange();
-                    if (x.swapping()) poster.post();
-                    else if (poster.burst)
-                        for (int i = 0; i < 4; ++i) poster.post();
-                    if (stopping && x.swapping() && w.transfer().busy() && !stoppedAt.contains(x.state().phase)) {
-                        stopAt = x.state().phase;
-                        return true;
-                    }
-                    return !w.transfer().busy() && EventQueue::pending() == 0;
-                },
-                15000);
+            ended(testing::waitReal(
+                      [&] {
+                          const station::RequestExchange& x = w.requests().exchange();
+                          if (x.swapping()) poster.post();
+                          else if (poster.burst)
+                              for (int i = 0; i < 4; ++i) poster.post();
+                          if (stopping && x.swapping() && w.transfer().busy() && !stoppedAt.contains(x.state().phase)) {
+                              stopAt = x.state().phase;
+                              return true;
+                          }
+                          return !w.transfer().busy() && EventQueue::pending() == 0;
+                      },
+                      kSettleMs),
+                  w);
             if (stopAt < 0) return;
             stoppedAt.insert(stopAt);
             startedAndLoggedIn(w);
@@ -161,15 +188,16 @@ protected:
     // Runs the transfers of the pass (and those that follow at once) to
     // their end while the listeners post.
     void settle(frmStationMgr& w, Poster& poster) {
-        testing::waitReal(
-            [&] {
-                // A burst: a few listeners at each look; during a swap one, to time the refusals finely.
-                if (w.requests().exchange().swapping()) poster.post();
-                else if (poster.burst)
-                    for (int i = 0; i < 4; ++i) poster.post();
-                return !w.transfer().busy() && EventQueue::pending() == 0;
-            },
-            15000);
+        ended(testing::waitReal(
+                  [&] {
+                      // A burst: a few listeners at each look; during a swap one, to time the refusals finely.
+                      if (w.requests().exchange().swapping()) poster.post();
+                      else if (poster.burst)
+                          for (int i = 0; i < 4; ++i) poster.post();
+                      return !w.transfer().busy() && EventQueue::pending() == 0;
+                  },
+                  kSettleMs),
+              w);
     }
     // A request pass of the web cycle (after the status cycle that comes between two passes).
     // `settlePass` waits for the pass's transfers (by default as settle does).
@@ -627,10 +655,19 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
         const char* mode;
         bool stop;  // stopped while the late reply is on its way
     };
+    const TransferSettings shortTimes = transferSettings();
     for (const Case& c : {Case{"nolist,nosize,lostlate", false}, Case{"nolistright,lostdrop", false},
                           Case{"nolist,nosize,norename,lostdrop", false}, Case{"nolist,nosize,norename,lostlate", true},
                           Case{"nolistright,lostlate", true}}) {
         SCOPED_TRACE(c.mode);
+        // Where the case stops, the station waits for the late reply until
+        // the stop (the reply limit only a backstop); the start after it has
+        // a control of its own with the short limits.
+        if (c.stop) {
+            TransferSettings patient = shortTimes;
+            patient.responseTimeoutMs = patient.floorMs;
+            setTransferSettings(patient);
+        }
         TestFtpServer server;
         const QString folder = startWithPages(server, c.mode);
         ASSERT_FALSE(HasFatalFailure());
@@ -640,26 +677,30 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
         testing::LogCapture log;
         bool stopped = false;
         // The pass's transfers to their end; where the case stops, the first
-        // late reply's wait is cut by a stop and a start (its login cycle run).
+        // late reply's wait (the server's record "LATE" with the request
+        // still waiting) is cut by a stop and a start (its login cycle run).
         const auto settleOrStop = [&] {
             for (int i = 0; i < 2; ++i) {
                 bool stopNow = false;
-                testing::waitReal(
+                const bool done = testing::waitReal(
                     [&] {
                         if (w.requests().exchange().swapping()) poster.post();
                         else if (poster.burst)
                             for (int k = 0; k < 4; ++k) poster.post();
-                        if (c.stop && !stopped && w.transfer().busy() &&
-                            server.log().contains(QStringLiteral("LATE"))) {
+                        if (c.stop && !stopped && w.transfer().busy() && server.records(QStringLiteral("LATE")) > 0) {
                             stopNow = true;
                             return true;
                         }
                         return !w.transfer().busy() && EventQueue::pending() == 0;
                     },
-                    15000);
-                if (!stopNow) return;
+                    kSettleMs);
+                if (!stopNow) return ended(done, w);
                 stopped = true;
-                startedAndLoggedIn(w);
+                startedAgain(w);
+                setTransferSettings(shortTimes);
+                replies.control->renew();
+                ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
+                w.Web_Check();
             }
         };
         int pass = 0;
@@ -670,7 +711,8 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
         }
         expectEveryPostTakenOnce(w, poster, main, folder, true, false);
         EXPECT_GE(main.resets, 2);
-        EXPECT_EQ(stopped, c.stop);
+        EXPECT_EQ(stopped, c.stop) << "the late reply's wait was not met: " << server.records(QStringLiteral("LATE"))
+                                   << " replies held back";
         // Both steps were carried out with their replies lost.
         const QStringList said = server.log();
         EXPECT_EQ(said.count(QStringLiteral("LATE")) + said.count(QStringLiteral("LOST")), 2);
@@ -678,6 +720,7 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
             << log.lines().join(QLatin1Char('\n')).toStdString();
         std::cout << "[ mode " << c.mode << (c.stop ? " stopped" : "") << " ] passes " << pass << ", posts "
                   << poster.accepted.size() << ", resets " << main.resets << ", refused " << poster.refused << "\n";
+        setTransferSettings(shortTimes);
         endCase();
     }
 }

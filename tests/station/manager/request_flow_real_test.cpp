@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
 
 #include "platform/itemfile.h"
 #include "platform/transfer_curl.h"
@@ -56,9 +57,65 @@ protected:
         p.Dir_Interval = 10;
         for (int i = 1; i <= 5; ++i) p.Dir_Recent[i] = QStringLiteral("None");
     }
+    // The longest the transfers of a pass may take to end: only a transfer that hangs comes near it.
+    static constexpr int kSettleMs = 180000;
+    // Runs the transfers of the pass (and those that follow at once) to
+    // their end, their ends' events delivered. A request the server holds is
+    // where the station stops or is let go (see StopInside).
     void settle(frmStationMgr& w) {
-        testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
-        testing::runFor(30);
+        const bool ended = testing::waitReal(
+            [&] {
+                if (inside.server) lookInside(w);
+                return !w.transfer().busy() && EventQueue::pending() == 0;
+            },
+            kSettleMs);
+        if (!ended) {
+            ADD_FAILURE() << "the transfers did not end within " << kSettleMs / 1000 << " s: state "
+                          << station::state().Inet_State << ", " << w.Label10.Caption().toStdString();
+        }
+    }
+    // A stop inside a request the test FTP server holds (TestFtpServer::hold):
+    // the first one the server holds while the exchange is in `phase` is where
+    // the station stops (`stop` runs while the request waits for its reply);
+    // the others are let go. After the stop the server holds nothing more.
+    struct StopInside {
+        TestFtpServer* server = nullptr;
+        int phase = -1;
+        std::function<void()> stop;
+        int looked = 0;  // the server's holds looked at
+        int stops = 0;
+    };
+    StopInside inside;
+    // The station stops inside `request` ("RETR newreq.hld") the first time
+    // the exchange sends it in `phase`.
+    void stopInside(TestFtpServer& server, const char* request, int phase, std::function<void()> stop) {
+        ASSERT_TRUE(server.hold(QString::fromLatin1(request))) << server.serverStderr().toStdString();
+        inside = {&server, phase, std::move(stop)};
+    }
+    void lookInside(frmStationMgr& w) {
+        TestFtpServer& server = *inside.server;
+        if (server.records(QStringLiteral("HELD")) == inside.looked) return;
+        ++inside.looked;
+        // The request waits for its reply (the reply limit is longer than any wait here).
+        if (inside.stops > 0 || w.requests().exchange().state().phase != inside.phase || !w.transfer().busy()) {
+            EXPECT_TRUE(server.release());
+            return;
+        }
+        const int abandoned = server.records(QStringLiteral("ABANDONED"));
+        ++inside.stops;
+        inside.stop();
+        // The server has seen the station go (and never carries the request out) before the next start.
+        EXPECT_TRUE(
+            testing::waitReal([&] { return server.records(QStringLiteral("ABANDONED")) > abandoned; }, kSettleMs))
+            << "the server still holds the request after the stop";
+        EXPECT_TRUE(server.stopHolding());
+    }
+    // Requests wait for their replies as long as the server holds them: the
+    // reply limit is only a backstop (the transfer's own limit ends it first).
+    static void patientTransfers() {
+        TransferSettings s = transferSettings();
+        s.responseTimeoutMs = s.floorMs;
+        setTransferSettings(s);
     }
     // How the two programs are stopped and restarted from their files.
     enum class Stop { Never, StationEachThirdPass, StationEndUnseen, MainMidCheck };
@@ -75,9 +132,14 @@ protected:
         const bool restart = (stop == Stop::StationEachThirdPass || stop == Stop::StationEndUnseen) &&
                              ++passes % 3 == 0;
         if (restart && stop == Stop::StationEndUnseen) {
-            // The transfer did its work on the server; its end never reaches the program.
-            testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, 15000);
-            w.transfer().Inet1().Cancel();
+            // The transfer did its work on the server; its end never reaches
+            // the program: its events wait in the queue until it has ended,
+            // and go with the stop.
+            EventQueue::setManualDelivery(true);
+            const bool ended = testing::waitReal([&] { return !w.transfer().Inet1().StillExecuting(); }, kSettleMs);
+            EventQueue::discard(&w.transfer().Inet1());
+            EventQueue::setManualDelivery(false);
+            EXPECT_TRUE(ended) << "the transfer did not end within " << kSettleMs / 1000 << " s";
         }
         settle(w);
         if (restart) newRun(w);
@@ -455,8 +517,9 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
 // start takes the swap up: the song asked again reaches newreq.snf, and
 // nothing taken before is taken again.
 TEST_F(RequestFlowTest, ASongAskedAgainAfterAStopInTheDrainWithTheStateFileLostIsTaken) {
+    patientTransfers();
     TestFtpServer server;
-    ASSERT_TRUE(server.start(QStringLiteral("slowheld"), {QStringLiteral("--delay"), QStringLiteral("1")}));
+    ASSERT_TRUE(server.start());
     frmStationMgr& w = newStationOn(server);
     ASSERT_FALSE(HasFatalFailure());
     writeFile(QStringLiteral("web/newreq.txt"), "None\r\n");
@@ -482,34 +545,17 @@ TEST_F(RequestFlowTest, ASongAskedAgainAfterAStopInTheDrainWithTheStateFileLostI
     stationPass(w);
     EXPECT_EQ(local(), "None|Alpha|None|Beta");
     // The next update's swap: the station stops while the server holds the drain's fetch.
+    stopInside(server, "RETR newreq.hld", station::req_phase::Drain, [&] { stopLosingTheStateFile(w); });
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(webUpdate(w));
-    station::SnvstState& st = station::state();
-    bool stopped = false;
-    for (int i = 0; i < 6 && !stopped; ++i) {
-        if (!w.webCycle().passTurn()) {
-            w.Web_Check();
-            settle(w);
-        }
-        if (st.Req_Mode == 0) st.Req_Mode = 1;
-        w.Web_Check();
-        testing::waitReal(
-            [&] {
-                const QStringList log = server.log();
-                stopped = w.requests().exchange().state().phase == station::req_phase::Drain && log.size() > 1 &&
-                          log.last() == QLatin1String("SLOW") &&
-                          log[log.size() - 2] == QLatin1String("RETR newreq.hld");
-                return stopped || !w.transfer().Inet1().StillExecuting();
-            },
-            30000);
-        if (!stopped) settle(w);
-    }
-    ASSERT_TRUE(stopped);
-    stopLosingTheStateFile(w);
-    settle(w);
+    for (int i = 0; i < 6 && inside.stops == 0; ++i) stationPass(w);
+    ASSERT_EQ(inside.stops, 1) << "the drain's fetch was not held in 6 passes (held " << inside.looked
+                               << " other requests); phase " << w.requests().exchange().state().phase;
     ASSERT_TRUE(post(server, "Alpha"));
     ASSERT_TRUE(swapDone());
     stationPass(w);
     EXPECT_EQ(local(), "None|Alpha|None|Beta|None|Alpha");
+    inside = {};
 }
 
 // A host that refuses uploads (a full quota) had its request file made by an
