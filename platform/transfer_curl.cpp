@@ -61,6 +61,28 @@ bool uploads(CurlTransfer::Phase phase) {
     return phase == CurlTransfer::Phase::Main || phase == CurlTransfer::Phase::Store;
 }
 
+// Whether a session that ended in curlCode leaves its connection in step with
+// the server: every reply it asked for read, nothing more on its way. A reply
+// that came too late is the case that matters: curl stops waiting for the
+// reply of a command it sends after the transfer (a rename, a delete) but
+// keeps the connection, and the reply arrives on it later, where the next
+// request would read it as its own (and curl, reading it before that request
+// sent anything, reads it through the buffer of the session that ended). A
+// refusal the server answered in full, or a download stopped on purpose,
+// leaves the connection in step.
+bool leavesConnectionInStep(int curlCode, bool stoppedOnPurpose) {
+    switch (curlCode) {
+    case CURLE_OK:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_FILE_NOT_FOUND: return true;
+    case CURLE_WRITE_ERROR: return stoppedOnPurpose;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 struct CurlTransfer::Job {
@@ -303,6 +325,13 @@ void CurlTransfer::startJob(Phase phase) {
     const long responseMs = cleanup ? kCleanupTimeoutMs : settings_.responseTimeoutMs;
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds(responseMs));
     curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, maxIdleSeconds(responseMs));
+    // A connection a session left out of step stays in curl's cache until it
+    // has been idle for longer than the age above: until then every session
+    // has a connection of its own, closed after it.
+    if (outOfStep_.isValid() && outOfStep_.elapsed() < settleMs()) {
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds(settings_.stallTimeoutMs));
     curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
@@ -355,6 +384,7 @@ void CurlTransfer::poll() {
 
 void CurlTransfer::finishJob(Job* job, int curlCode) {
     curl_multi_remove_handle(multiOf(multi_), job->easy);
+    if (!leavesConnectionInStep(curlCode, curlCode == CURLE_WRITE_ERROR && job->capped)) outOfStep_.start();
     if (job == cleanup_.get()) {
         cleanup_.reset();
         return;
@@ -482,6 +512,14 @@ QString CurlTransfer::limitText(long long limitMs) {
     return QStringLiteral("The transfer took longer than %1 s").arg((limitMs + 999) / 1000);
 }
 
+long long CurlTransfer::settleMs() const {
+    // curl drops a cached connection once it was idle for more whole seconds
+    // than the searching session allows: the most any session here allows,
+    // one second to pass it and one more, as curl counts the idle time from a
+    // moment before the end is seen here.
+    return (maxIdleSeconds(std::max(settings_.responseTimeoutMs, kCleanupTimeoutMs)) + 2) * 1000LL;
+}
+
 long long CurlTransfer::limitMs(long long fetched) const {
     const long long bytes = fetches(request_.verb) ? fetched : sentBytes_;
     return settings_.floorMs + bytes * 1000 / std::max<long long>(settings_.minRate, 1);
@@ -494,6 +532,7 @@ void CurlTransfer::overLimit() {
     const long long limit = limitMs(std::max<long long>(down, announced));
     if (clock_.elapsed() <= limit) return;
     curl_multi_remove_handle(multiOf(multi_), job_->easy);
+    outOfStep_.start();
     job_.reset();
     const bool get = fetches(request_.verb);
     if (get) QFile::remove(localTemp_);
@@ -533,6 +572,7 @@ void CurlTransfer::Cancel() {
     running_ = false;
     if (job_) {
         curl_multi_remove_handle(multiOf(multi_), job_->easy);
+        outOfStep_.start();
         job_.reset();
     }
     if (fetches(request_.verb)) QFile::remove(localTemp_);

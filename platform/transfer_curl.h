@@ -23,7 +23,9 @@
 // unless it asked for a part. A get asks for no size: the download runs
 // until the server ends it (or the cap); its offset goes as REST just before
 // the RETR. Connections are used again only while idle for less than half
-// the reply limit. The states come from curl's progress: the host
+// the reply limit, and none for a while after a session that may have left
+// its connection out of step with the server (a reply that came too late, a
+// session cut short). The states come from curl's progress: the host
 // resolved, the connection made, the commands sent (login and folder
 // changes), the data moving, the end.
 
@@ -65,6 +67,8 @@ private:
     // The running request's overall limit, for a get that has fetched (or was announced) so many bytes.
     long long limitMs(long long fetched) const;
     static QString limitText(long long limitMs);
+    // How long after a session left its connection out of step no cached connection is used.
+    long long settleMs() const;
     // Ends the running request when it passed its limit or a get its cap.
     void overLimit();
 
@@ -80,6 +84,7 @@ private:
     bool stored_ = false;       // a send was stored under its live name: its cleanup removes the side file too
     long long sentBytes_ = 0;   // the bytes of the uploads the running send started
     QElapsedTimer clock_;       // since the running request started
+    QElapsedTimer outOfStep_;   // since a session last left its connection out of step (invalid: never)
     bool running_ = false;
     int state_ = 0;           // highest state reported for the running request
     long long serial_ = 0;    // of the running request

@@ -399,6 +399,55 @@ TEST_F(CurlTransferTest, EachRequestReachesTheServerAfterAPauseLongerThanTheRepl
     EXPECT_EQ(FileBytes(folder + QStringLiteral("/newreq.txt")), "None\r\n");
 }
 
+// A command whose reply came too late: curl gave up waiting but kept the
+// connection, and the reply then arrived on it. The next request in the same
+// folder (which sends nothing before it reads) must not take that reply on
+// that connection: it goes on a connection of its own and is carried out.
+// Cut by the reply limit, or by the overall limit while much of the reply
+// limit is left.
+TEST_F(CurlTransferTest, ARequestAfterAReplyThatCameTooLateGoesOnAConnectionOfItsOwn) {
+    struct Case {
+        const char* name;
+        long responseTimeoutMs;  // long enough that the late connection is young enough to be used again
+        long floorMs;
+    };
+    for (const Case& c : {Case{"the reply limit", 8000, kTransferFloorMs}, Case{"the overall limit", 60000, 3000}}) {
+        SCOPED_TRACE(c.name);
+        settings.responseTimeoutMs = c.responseTimeoutMs;
+        settings.floorMs = c.floorMs;
+        make();
+        TestFtpServer host;
+        ASSERT_TRUE(host.start());
+        const QString folder = host.folderB() + QStringLiteral("/FM9");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.hld"), "A\r\n"));
+        ASSERT_TRUE(WriteBytes(folder + QStringLiteral("/newreq.txt"), "B\r\n"));
+        ASSERT_TRUE(host.hold(QStringLiteral("DELE newreq.hld")));
+        EXPECT_EQ(run({host.accountB(), TransferVerb::Delete, {}, QStringLiteral("FM9/newreq.hld"), {}}).back(), 11);
+        EXPECT_EQ(control->ResponseCode(), 28);
+        ASSERT_EQ(host.records(QStringLiteral("HELD")), 1) << host.log().join('|').toStdString();
+        // The server carries the delete out now and answers on the old connection.
+        ASSERT_TRUE(host.release());
+        ASSERT_TRUE(testing::waitReal([&] { return !QFile::exists(folder + QStringLiteral("/newreq.hld")); }, kEndMs));
+        // A request of another control that the server answers after that: the late reply went out before it.
+        CurlTransfer other(settings);
+        std::vector<int> otherStates;
+        other.StateChanged = [&](int s) { otherStates.push_back(s); };
+        other.Execute({host.accountA(), TransferVerb::MakeDir, {}, QStringLiteral("FM1"), {}});
+        ASSERT_TRUE(
+            testing::waitReal([&] { return !otherStates.empty() && otherStates.back() >= inet_state::Error; }, kEndMs));
+        ASSERT_EQ(otherStates.back(), 12);
+
+        const qsizetype before = host.log().size();
+        EXPECT_EQ(run({host.accountB(), TransferVerb::Delete, {}, QStringLiteral("FM9/newreq.txt"), {}}).back(), 12)
+            << control->ResponseCode() << " " << control->ResponseInfo().toStdString();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newreq.txt")));
+        EXPECT_TRUE(host.log().mid(before).contains(QStringLiteral("USER ") + QLatin1String(TestFtpServer::kUserB)))
+            << host.log().join('|').toStdString();
+        control.reset();
+    }
+}
+
 TEST_F(CurlTransferTest, FailuresEndInElevenWithTheReplyCodeAndNoPassword) {
     {
         TestFtpServer refusing;
