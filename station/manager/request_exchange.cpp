@@ -163,6 +163,13 @@ void RequestExchange::forgetLive() {
     s_.liveSkipFrom = -1;
 }
 
+void RequestExchange::takenUnknown() {
+    s_.taken = -1;
+    s_.takenHash.clear();
+    s_.checkLen = -1;
+    s_.skipFrom = -1;
+}
+
 void RequestExchange::setPhase(int phase) {
     s_.phase = phase;
     save();

@@ -296,6 +296,8 @@ private:
     void drained();
     // The new live file's count starts again.
     void forgetLive();
+    // Nothing tells what of the held file was taken: its drain adopts (-1).
+    void takenUnknown();
     // A take's part refused in a way that a fetch from the start may mend.
     bool partRefused(long code, bool newFile) const;
     // After a check's answer: the verdict, the next request, or the step again later.

@@ -73,10 +73,7 @@ ReqHeldFile::Verdict ReqHeldFile::lookUp() {
     x_.forgetLive();
     x_.s_.swpLeft = false;
     // The held file is drained by adoption: what of it newreq.snf holds counts as taken.
-    x_.s_.taken = -1;
-    x_.s_.takenHash.clear();
-    x_.s_.checkLen = -1;
-    x_.s_.skipFrom = -1;
+    x_.takenUnknown();
     x_.fromStartOld_ = false;
     x_.unrecorded_ = false;
     Notice(QStringLiteral("Request exchange: no swap was recorded, but newreq.txt is missing and newreq.hld is there: "
@@ -103,10 +100,7 @@ ReqHeldFile::Verdict ReqHeldFile::takeUpDrain() {
     x_.s_.liveHash = x_.s_.takenHash;
     x_.s_.liveCheckLen = x_.s_.checkLen;
     x_.s_.liveSkipFrom = x_.s_.skipFrom;
-    x_.s_.taken = -1;
-    x_.s_.takenHash.clear();
-    x_.s_.checkLen = -1;
-    x_.s_.skipFrom = -1;
+    x_.takenUnknown();
     x_.fromStartOld_ = false;
     x_.fromStartNew_ = false;
     x_.s_.swpLeft = swpFound_;
