@@ -30,6 +30,11 @@ using testing::mediaDuration;
 using testing::runFor;
 using testing::waitReal;
 
+// The backstop of a wait for a state (bytes recorded, a listener counted, a
+// recording ended): only an encoder that never gets there reaches it, so a
+// loaded machine never fails by it.
+constexpr int kStateMs = 120000;
+
 class FfmpegEncoderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -102,11 +107,11 @@ TEST_F(FfmpegEncoderTest, SizeLimitEndsTheRecordingWithACompleteFile) {
     auto enc = create();
     enc->LoadASD(profile("rec.asd", fileProfile()));
     enc->Start();
-    ASSERT_TRUE(waitReal([&] { return enc->RecordSize() > 4000; }, 5000));
+    ASSERT_TRUE(waitReal([&] { return enc->RecordSize() > 4000; }, kStateMs));
     const long long limit = enc->RecordSize() + 8000;  // about half a second more
     enc->setRecordMaxSize(limit);
     EXPECT_EQ(enc->RecordMaxSize(), limit);
-    ASSERT_TRUE(waitReal([&] { return !enc->IsRecording(); }, 5000));
+    ASSERT_TRUE(waitReal([&] { return !enc->IsRecording(); }, kStateMs));
     EXPECT_FALSE(enc->IsStarted());
     const long long ended = QFileInfo(dir.filePath("rec.asf")).size();
     runFor(500);
@@ -187,7 +192,7 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
     ASSERT_NE(real, nullptr);
     EXPECT_TRUE(enc->IsStarted());
     EXPECT_FALSE(enc->IsRecording());
-    ASSERT_TRUE(waitReal([&] { return enc->IsNetEnabled(); }, 5000));
+    ASSERT_TRUE(waitReal([&] { return enc->IsNetEnabled(); }, kStateMs));
     EXPECT_EQ(enc->numclients(), 0);
     EXPECT_EQ(enc->IPPort(), port);
 
@@ -212,7 +217,7 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
     // A listener on the bare link counts; leaving, it is counted off.
     QTcpSocket listener;
     listener.connectToHost("127.0.0.1", static_cast<quint16>(port));
-    ASSERT_TRUE(listener.waitForConnected(3000));
+    ASSERT_TRUE(listener.waitForConnected(kStateMs));
     listener.write("GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     QByteArray heard;
     ASSERT_TRUE(waitReal(
@@ -220,16 +225,16 @@ TEST_F(FfmpegEncoderTest, NetProfileServesTheStreamOnALoopbackPortAndCountsListe
             heard += listener.readAll();
             return enc->numclients() == 1;
         },
-        5000));
+        kStateMs));
     EXPECT_TRUE(waitReal(
         [&] {
             heard += listener.readAll();
             return heard.size() > 4000;
         },
-        5000));
+        kStateMs));
     EXPECT_TRUE(heard.startsWith("HTTP/1.0 200") || heard.startsWith("HTTP/1.1 200")) << heard.left(40).toStdString();
     listener.abort();
-    EXPECT_TRUE(waitReal([&] { return enc->numclients() == 0; }, 5000));
+    EXPECT_TRUE(waitReal([&] { return enc->numclients() == 0; }, kStateMs));
 
     enc->Stop();
     EXPECT_FALSE(enc->IsStarted());

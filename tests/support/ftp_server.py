@@ -75,10 +75,6 @@ Modes:
               reply to a later command on the same connection, if any comes
   lostdrop    the same two are carried out and the control connection is
               closed without an answer (logged "LOST")
-  slowheld    every download and delete of newreq.hld waits --delay seconds
-              (default 6) before it is served, logged "SLOW" when the wait
-              begins; one whose control connection closed meanwhile (a
-              client stopped inside it) is not carried out
 
 Several modes combine as a comma-separated list ("norename,quota").
 
@@ -213,7 +209,6 @@ def main():
     p.add_argument("--cert", default="")
     p.add_argument("--quota", type=int, default=0)
     p.add_argument("--seed", type=int, default=None)
-    p.add_argument("--delay", type=float, default=6.0)
     a = p.parse_args()
     modes = set(a.mode.split(","))
 
@@ -588,27 +583,6 @@ def main():
     base_respond = Handler.respond
     if modes & {"lostlate", "lostdrop"}:
         Handler = LostReplyHandler
-
-    class SlowHeldHandler(Handler):
-        def slow(self, path, serve):
-            if os.path.basename(path) != "newreq.hld":
-                return serve()
-            log.write("SLOW\n")
-
-            def later():
-                if not self._closed:
-                    serve()
-            self.ioloop.call_later(a.delay, later)
-            return None
-
-        def ftp_RETR(self, file):
-            return self.slow(file, lambda: super(SlowHeldHandler, self).ftp_RETR(file))
-
-        def ftp_DELE(self, path):
-            return self.slow(path, lambda: super(SlowHeldHandler, self).ftp_DELE(path))
-
-    if "slowheld" in modes:
-        Handler = SlowHeldHandler
 
     if "throttle" in modes:
         Handler.dtp_handler = Throttled

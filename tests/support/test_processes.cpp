@@ -27,6 +27,17 @@ namespace {
 // ctest's own timeout was for a test run alone).
 constexpr auto kTestTimeout = std::chrono::seconds(600);
 
+// A suite's limit for each of its tests. The day of unattended play
+// (PlayoutSoakTest) is 288,000 ticks of virtual time: about 145 s of CPU
+// under the sanitizers (most of it the address sanitizer's bookkeeping of
+// each allocation), over ten minutes on a loaded machine; its suite has a
+// limit of its own, for its one test and its group's ctest limit alike.
+std::chrono::seconds limitOf(const std::string& suite) {
+    if (suite == "PlayoutSoakTest") return std::chrono::seconds(2400);
+    return kTestTimeout;
+}
+std::chrono::seconds limitOfTest(const std::string& name) { return limitOf(name.substr(0, name.find('.'))); }
+
 std::vector<std::string> split(const std::string& text, char by) {
     std::vector<std::string> parts;
     std::string::size_type from = 0;
@@ -84,8 +95,8 @@ std::string ownExecutable() {
 // How one child ended, as words; empty when it passed. `leftEarly`: its
 // premature-exit file was still there, so gtest's run of its test never came
 // to its end, whatever the status says.
-std::string failureOf(int status, bool timedOut, bool leftEarly) {
-    if (timedOut) return "did not end within " + std::to_string(kTestTimeout.count()) + " s";
+std::string failureOf(int status, bool timedOut, bool leftEarly, std::chrono::seconds limit) {
+    if (timedOut) return "did not end within " + std::to_string(limit.count()) + " s";
     if (WIFSIGNALED(status)) return std::string("ended by signal ") + strsignal(WTERMSIG(status));
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (leftEarly) return "ended its process before its end, exit code " + std::to_string(code);
@@ -165,21 +176,20 @@ if(EXISTS /proc/self/cmdline)
     endif()
   endwhile()
 endif()
-function(snv_tests_run name)
+function(snv_tests_run name limit)
   list(JOIN ARGN ":" filter)
   list(LENGTH ARGN count)
-  math(EXPR timeout "${count} * )"
-        << kTestTimeout.count() << R"( + 60")
+  math(EXPR timeout "${count} * ${limit} + 60")
   add_test(${name} ${snv_tests_exe} --snv_fork_each --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout})
 endfunction()
-function(snv_tests_group name)
+function(snv_tests_group name limit)
   if(snv_tests_regex STREQUAL "" OR name MATCHES "${snv_tests_regex}")
-    snv_tests_run(${name} ${ARGN})
+    snv_tests_run(${name} ${limit} ${ARGN})
   else()
     foreach(test IN LISTS ARGN)
       if(test MATCHES "${snv_tests_regex}")
-        snv_tests_run(${test} ${test})
+        snv_tests_run(${test} ${limit} ${test})
       endif()
     endforeach()
   endif()
@@ -191,7 +201,8 @@ endfunction()
             // Groups of even size: a suite of 9 runs as 5 and 4, not 8 and 1.
             const size_t from = names.size() * g / groups;
             const size_t to = names.size() * (g + 1) / groups;
-            out << "snv_tests_group([==[" << (groups == 1 ? suite : suite + "/" + std::to_string(g + 1)) << "]==]";
+            out << "snv_tests_group([==[" << (groups == 1 ? suite : suite + "/" + std::to_string(g + 1)) << "]==] "
+                << limitOf(suite).count();
             for (size_t i = from; i < to; ++i) out << " [==[" << names[i] << "]==]";
             out << ")\n";
         }
@@ -280,7 +291,8 @@ int runEachTestInItsOwnProcess(const std::function<int()>& runOne) {
         setpgid(child, child);
         int status = 0;
         bool timedOut = false;
-        const auto deadline = std::chrono::steady_clock::now() + kTestTimeout;
+        const std::chrono::seconds limit = limitOfTest(name);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             const pid_t got = waitpid(child, &status, WNOHANG);
             if (got == child || (got < 0 && errno != EINTR)) break;
@@ -294,7 +306,7 @@ int runEachTestInItsOwnProcess(const std::function<int()>& runOne) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const bool leftEarly = unlink(exitFile.c_str()) == 0;
-        const std::string why = failureOf(status, timedOut, leftEarly);
+        const std::string why = failureOf(status, timedOut, leftEarly, limit);
         if (!why.empty()) failed.emplace_back(name, why);
     }
 

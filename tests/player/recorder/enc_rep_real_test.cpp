@@ -237,7 +237,8 @@ TEST_F(EncRepRealTest, StopOrCloseDuringTheWaitEndsTheStartAtOnce) {
         window().Command1_Click();
         auto* real = dynamic_cast<FfmpegEncoder*>(window().encoder());
         ASSERT_NE(real, nullptr);
-        ASSERT_TRUE(waitReal([&] { return real->ffmpegProcessId() > 0; }, 10000));
+        // Backstops of minutes: only a start or an end that never comes reaches them.
+        ASSERT_TRUE(waitReal([&] { return real->ffmpegProcessId() > 0; }, 120000));
         const long long standIn = real->ffmpegProcessId();
         waitDelivering([] { return false; }, 1000);
         EXPECT_EQ(boxes.shown().size(), 0u);
@@ -255,7 +256,7 @@ TEST_F(EncRepRealTest, StopOrCloseDuringTheWaitEndsTheStartAtOnce) {
             EXPECT_EQ(window().encoder(), nullptr);
         }
         EXPECT_LT(stopping.elapsed(), 1000);
-        EXPECT_TRUE(waitReal([&] { return processGone(standIn); }, 5000));
+        EXPECT_TRUE(waitReal([&] { return processGone(standIn); }, 120000));
         waitDelivering([] { return false; }, 1000);
         boxes.verifyDone();
         EXPECT_FALSE(QFileInfo::exists(inHome("Show - Jo.asf")));

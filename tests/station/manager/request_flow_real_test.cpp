@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <functional>
 
@@ -63,12 +62,15 @@ protected:
     // their end, their ends' events delivered. A request the server holds is
     // where the station stops or is let go (see StopInside).
     void settle(frmStationMgr& w) {
+        const bool stepping = inside.server && inside.endUnseen && inside.stops == 0;
+        if (stepping) EventQueue::setManualDelivery(true);
         const bool ended = testing::waitReal(
             [&] {
                 if (inside.server) lookInside(w);
                 return !w.transfer().busy() && EventQueue::pending() == 0;
             },
             kSettleMs);
+        if (stepping) EventQueue::setManualDelivery(false);
         if (!ended) {
             ADD_FAILURE() << "the transfers did not end within " << kSettleMs / 1000 << " s: state "
                           << station::state().Inet_State << ", " << w.Label10.Caption().toStdString();
@@ -78,11 +80,17 @@ protected:
     // the first one the server holds while the exchange is in `phase` is where
     // the station stops (`stop` runs while the request waits for its reply);
     // the others are let go. After the stop the server holds nothing more.
+    // With endUnseen the server holds nothing: the station stops once the
+    // server carried the exchange's request in `phase` out, its end not yet
+    // seen (a request whose reply the transfer control waits for on the
+    // window's thread, as a rename's or delete's, cannot be stopped inside).
     struct StopInside {
         TestFtpServer* server = nullptr;
         int phase = -1;
         std::function<void()> stop;
-        int looked = 0;  // the server's holds looked at
+        bool endUnseen = false;
+        QString request;  // its line in the server's log
+        int looked = 0;   // the server's holds looked at
         int stops = 0;
     };
     StopInside inside;
@@ -92,7 +100,32 @@ protected:
         ASSERT_TRUE(server.hold(QString::fromLatin1(request))) << server.serverStderr().toStdString();
         inside = {&server, phase, std::move(stop)};
     }
+    // The station stops after the server carried `request` out in `phase`,
+    // before the program has seen its end: the transfers' events are
+    // delivered one at a time, and the stop comes once the request's end
+    // waits in the queue.
+    void stopAfter(TestFtpServer& server, const char* request, int phase, std::function<void()> stop) {
+        inside = {&server, phase, std::move(stop), true, QString::fromLatin1(request)};
+    }
+    void lookAfter(frmStationMgr& w) {
+        if (inside.stops > 0) return;
+        TransferControl& control = w.transfer().Inet1();
+        while (EventQueue::pending() > 0) {
+            const QStringList log = inside.server->log();
+            if (w.requests().exchange().state().phase == inside.phase && !control.StillExecuting() && !log.isEmpty() &&
+                log.last() == inside.request) {
+                ++inside.looked;
+                ++inside.stops;
+                EventQueue::discard(&control);
+                EventQueue::setManualDelivery(false);
+                inside.stop();
+                return;
+            }
+            EventQueue::deliverNext();
+        }
+    }
     void lookInside(frmStationMgr& w) {
+        if (inside.endUnseen) return lookAfter(w);
         TestFtpServer& server = *inside.server;
         if (server.records(QStringLiteral("HELD")) == inside.looked) return;
         ++inside.looked;
@@ -398,7 +431,8 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
 }
 
 // The station manager stopped inside a reset round's drain or delete of the
-// held file (the server makes both wait), and reqstate.snf lost before it
+// held file (the drain's fetch held by the server, the delete carried out
+// and its end not yet seen), and reqstate.snf lost before it
 // starts again: the start takes the live file and drains the held file
 // beside it by adoption. Listeners asking for songs of their own each time
 // have every request counted once; listeners asking for the same few songs
@@ -408,7 +442,8 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
     struct Case {
         const char* name;
         int phase;            // the step the stop comes in
-        const char* command;  // the held file's command the server makes wait
+        const char* command;  // the held file's command the stop comes in or after
+        bool held;            // the server holds the command (else the stop comes after it, its end unseen)
         bool ownSongs;        // every post asks for a song no other post asks for
     };
     constexpr int kOwnSongs = 400;
@@ -418,20 +453,21 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
         ASSERT_GT(fx::addSong(db, r), 0);
     }
     const Case cases[] = {
-        {"in the drain, each post its own song", station::req_phase::Drain, "RETR newreq.hld", true},
-        {"in the delete, each post its own song", station::req_phase::Drop, "DELE newreq.hld", true},
-        {"in the drain, eight songs over and over", station::req_phase::Drain, "RETR newreq.hld", false},
+        {"in the drain, each post its own song", station::req_phase::Drain, "RETR newreq.hld", true, true},
+        {"after the delete, each post its own song", station::req_phase::Drop, "DELE newreq.hld", false, true},
+        {"in the drain, eight songs over and over", station::req_phase::Drain, "RETR newreq.hld", true, false},
     };
+    patientTransfers();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db.execute(QStringLiteral("UPDATE Recordings1 SET RTW = 0"));
         TestFtpServer server;
-        ASSERT_TRUE(server.start(QStringLiteral("slowheld"), {QStringLiteral("--delay"), QStringLiteral("1")}));
+        ASSERT_TRUE(server.start());
         frmStationMgr& w = newStationOn(server);
         ASSERT_FALSE(HasFatalFailure());
         Mailfrm* m = &Mailfrm::instance();
         std::map<QString, int> posted;
-        int next = 0, stops = 0;
+        int next = 0;
         const auto postSome = [&](int n) {
             for (int i = 0; i < n && next < kOwnSongs; ++i) {
                 const QString title = c.ownSongs ? QStringLiteral("Own %1").arg(next)
@@ -442,59 +478,34 @@ TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEver
                 }
             }
         };
-        // A request pass; the first time the server holds the step, the station stops inside it.
-        const auto pass = [&] {
-            station::SnvstState& st = station::state();
-            if (!w.webCycle().passTurn()) {
-                w.Web_Check();
-                settle(w);
-            }
-            if (st.Req_Mode == 0) st.Req_Mode = 1;
-            w.Web_Check();
-            // The server waits with the step's command (its last lines).
-            const auto inside = [&] {
-                if (stops > 0) return false;
-                const QStringList log = server.log();
-                return w.requests().exchange().state().phase == c.phase && log.size() > 1 &&
-                       log.last() == QLatin1String("SLOW") && log[log.size() - 2] == QLatin1String(c.command);
-            };
-            // The swap's steps follow one another: the control is idle only for a moment between them.
-            QElapsedTimer idle;
-            testing::waitReal(
-                [&] {
-                    if (inside()) return true;
-                    if (w.transfer().Inet1().StillExecuting()) {
-                        idle.invalidate();
-                        return false;
-                    }
-                    if (!idle.isValid()) idle.start();
-                    return idle.elapsed() > 150;
-                },
-                30000);
-            if (inside()) {
-                // Posts held after the last take, then the stop; the state file goes with it.
-                postSome(5);
-                stopLosingTheStateFile(w);
-                ++stops;
-            }
-            settle(w);
+        // Posts come after the last take, then the station stops and the
+        // state file goes with it.
+        const auto stop = [&] {
+            postSome(5);
+            stopLosingTheStateFile(w);
         };
+        if (c.held) stopInside(server, c.command, c.phase, stop);
+        else stopAfter(server, c.command, c.phase, stop);
+        ASSERT_FALSE(HasFatalFailure());
         int resets = 0;
         for (int round = 0; round < 70; ++round) {
             if (round < 36) postSome(8);
             const int before = Val(m->Label12.Caption());
-            pass();
+            stationPass(w);
             m = &mainCheck(*m);
-            pass();
+            stationPass(w);
             m = &mainCheck(*m);
             if (Val(m->Label12.Caption()) < before) ++resets;
         }
         for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
-            pass();
+            stationPass(w);
             m = &mainCheck(*m);
         }
         const std::string where = whereTheyStand(w, *m);
-        EXPECT_EQ(stops, 1) << where;
+        EXPECT_EQ(inside.stops, 1) << "the station never stopped " << (c.held ? "inside " : "after ") << c.command
+                                   << " in phase " << c.phase << " (" << inside.looked << " held requests let go); "
+                                   << where;
+        inside = {};
         EXPECT_GE(resets, 1) << where;
         for (const auto& [title, times] : posted) {
             if (c.ownSongs)
