@@ -255,7 +255,9 @@ TEST_F(EncRepRealTest, StopOrCloseDuringTheWaitEndsTheStartAtOnce) {
             window().Stop_Click();
             EXPECT_EQ(window().encoder(), nullptr);
         }
-        EXPECT_LT(stopping.elapsed(), 1000);
+        // A stop that waited for the start's outcome would return only at the
+        // start's limit: well within it is at once, however busy the machine.
+        EXPECT_LT(stopping.elapsed(), kPatientStartLimitMs / 2) << "the stop waited for the start's outcome";
         EXPECT_TRUE(waitReal([&] { return processGone(standIn); }, 120000));
         waitDelivering([] { return false; }, 1000);
         boxes.verifyDone();
