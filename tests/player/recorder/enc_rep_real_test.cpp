@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -25,6 +23,7 @@
 #include "player/recorder/recorder_profiles.h"
 #include "shared/enc_rep.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/gated_ffmpeg.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
@@ -32,6 +31,7 @@
 namespace snv {
 namespace {
 
+using testing::GatedFfmpeg;
 using testing::mediaDuration;
 using testing::processGone;
 using testing::waitReal;
@@ -48,43 +48,6 @@ bool waitDelivering(const std::function<bool()>& done, int limitMs) {
         },
         limitMs);
 }
-
-// A stand-in for ffmpeg that holds its first output until the test opens
-// its gate (its process alive all the while, ending at once on SIGTERM),
-// then runs the real one.
-class GatedFfmpeg {
-public:
-    GatedFfmpeg() {
-        path_ = bin_.filePath("ffmpeg");
-        gate_ = bin_.filePath("open");
-        QFile script(path_);
-        if (!script.open(QIODevice::WriteOnly)) return;
-        script.write("#!/bin/sh\ntrap 'kill $! 2>/dev/null; exit 143' TERM\nwhile [ ! -e '" + gate_.toUtf8() +
-                     "' ]; do sleep 0.05 & wait $!; done\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() +
-                     "' \"$@\"\n");
-        script.close();
-        ready_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    bool ready() const { return bin_.isValid() && ready_; }
-    // Lets the stand-in run the real ffmpeg.
-    bool open() const {
-        QFile gate(gate_);
-        return gate.open(QIODevice::WriteOnly);
-    }
-    // Hooks that give the recorder real encoders running the stand-in (the
-    // recorder gives each its own start limit, long enough for a busy machine).
-    EncoderHooks hooks() const {
-        return {[path = path_]() -> std::unique_ptr<Encoder> {
-            return std::make_unique<FfmpegEncoder>(path, captureSetting());
-        }};
-    }
-
-private:
-    QTemporaryDir bin_;
-    QString path_;
-    QString gate_;
-    bool ready_ = false;
-};
 
 // The processor time this thread has spent, in ms.
 long long threadCpuMs() {

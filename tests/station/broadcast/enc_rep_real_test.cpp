@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <deque>
@@ -22,12 +21,15 @@
 #include "platform/encoder_ffmpeg.h"
 #include "platform/encoder_icecast.h"
 #include "platform/errors.h"
+#include "platform/event_queue.h"
 #include "platform/paths.h"
 #include "platform/timer.h"
 #include "station/broadcast/enc_rep.h"
 #include "station/manager/main_tick.h"
+#include "station/state.h"
 #include "tests/station/broadcast/broadcast_fixture.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/gated_ffmpeg.h"
 #include "tests/support/patient_encoder.h"
 #include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
@@ -39,7 +41,6 @@ namespace {
 using station::EncRep;
 using testing::freeLoopbackPort;
 using testing::processGone;
-using testing::runFor;
 using testing::waitReal;
 
 // A listener on a link: it asks for the bare address and counts what it hears.
@@ -71,6 +72,106 @@ private:
 QByteArray commandLine(long long pid) {
     QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// New listeners on a link, one every half second (the last twenty kept),
+// after a signal to the encoder. The server hands a new listener what it
+// holds of the stream at once, whether its source still sends or not (a
+// stopped ffmpeg, or a killed one the moment before the broadcaster sees it
+// end): sound is heard when it still flows to a listener a second and a
+// half after it came.
+class Probes {
+public:
+    explicit Probes(int port) : port_(port) { since_.start(); }
+    // A new listener when its turn came; whether one hears sound flowing.
+    bool heard() {
+        if (since_.elapsed() >= 500 * made_) {
+            probes_.push_back(std::make_unique<Probe>(port_));
+            ++made_;
+            if (probes_.size() > 20) probes_.pop_front();
+        }
+        for (const auto& p : probes_)
+            if (p->flowing()) return true;
+        return false;
+    }
+
+private:
+    struct Probe {
+        explicit Probe(int port) : listener(port) { since.start(); }
+        bool flowing() {
+            const qsizetype now = listener.audio();
+            if (mark < 0 && since.elapsed() >= 1500) mark = now;
+            return mark >= 0 && now > mark && listener.answeredOk();
+        }
+        Listener listener;
+        QElapsedTimer since;
+        qsizetype mark = -1;
+    };
+    int port_;
+    QElapsedTimer since_;
+    long long made_ = 0;
+    std::deque<std::unique_ptr<Probe>> probes_;
+};
+
+// The broadcaster's own record of an outage, read from the stream's state
+// at each of its changes (station/state.h, as the station manager reads
+// it), each moment in ms since the test's signal to ffmpeg (-1: not yet):
+// the stream taken off the air (the loss seen), a start under way again (the
+// restart begun), on the air again; and the test's own: a new listener
+// hearing sound again.
+class Outage {
+public:
+    // The signal is sent now.
+    void begin() { since_.start(); }
+    long long elapsed() const { return since_.elapsed(); }
+    void heard() {
+        if (heardMs < 0) heardMs = since_.elapsed();
+    }
+    std::string figures() const {
+        return "lost after " + std::to_string(lostMs) + " ms, restart begun after " + std::to_string(restartMs) +
+               " ms, on the air after " + std::to_string(backMs) + " ms, sound after " + std::to_string(heardMs) +
+               " ms";
+    }
+
+    long long lostMs = -1, restartMs = -1, backMs = -1, heardMs = -1;
+
+private:
+    void changed() {
+        if (!since_.isValid()) return;
+        const station::SnvstState& st = station::state();
+        if (lostMs < 0) {
+            if (st.Enc_On != 1) lostMs = since_.elapsed();
+        } else if (restartMs < 0) {
+            if (st.Stream.starting) restartMs = since_.elapsed();
+        } else if (backMs < 0 && st.Enc_On == 1) {
+            backMs = since_.elapsed();
+        }
+    }
+    QElapsedTimer since_;
+    station::StreamWatch watch_{[this] { changed(); }};
+};
+
+// The broadcaster's promises after it lost its stream, in the monitor's
+// own units: its tick (EncRep::kTickMs, held at 10 s by the window's own
+// test) and its hang rule (EncRep::kSilenceLimitMs, whose 5 s the logged
+// reason names). The loss is seen within `lostWithinMs` of the signal; the
+// restart begins before the monitor's next tick after the loss (it waits
+// for no tick and no pause); the new encoder starts as fast as the machine
+// lets it, within the restart's own start limit (or the start fails and
+// takes a pause, which these tests never fire); and a new listener hears
+// it within a tick of its coming on the air. On a quiet machine each step
+// takes a small part of its bound (the figures are printed), so a loaded
+// one keeps them, and a stream back a minute late fails one of them.
+void expectBounded(const Outage& o, long long lostWithinMs) {
+    constexpr long long kTick = station::EncRep::kTickMs;
+    EXPECT_GE(o.lostMs, 0) << o.figures();
+    EXPECT_LT(o.lostMs, lostWithinMs) << "the loss was seen late: " << o.figures();
+    EXPECT_GE(o.restartMs, o.lostMs) << o.figures();
+    EXPECT_LT(o.restartMs - o.lostMs, kTick) << "the restart waited: " << o.figures();
+    EXPECT_GE(o.backMs, o.restartMs) << o.figures();
+    EXPECT_GE(o.heardMs, o.backMs) << o.figures();
+    EXPECT_LT(o.heardMs - o.backMs, kTick) << "the new stream was not heard: " << o.figures();
+    std::printf("[ info     ] %s\n", o.figures().c_str());
 }
 
 // How long a program asked to end (or a server to see its port taken) may
@@ -182,11 +283,11 @@ TEST_F(RealBroadcastTest, BothLinksPlayCountAndTheLastLeavingKeepsTheStream) {
 
 // ffmpeg killed: the broadcaster sees it end and starts the stream again at
 // once, with no tick of its monitor and no pause (neither is ever fired
-// here, so a new encoder at all is one made at once), and a listener probing
-// every half second hears sound again. How soon is printed, not bounded: the
-// figure on a quiet machine (under 3 s) is the restart benchmark's
-// (bench/broadcast_bench.cpp). (ISDN: at 28.8K the server alone holds a new
-// listener about 1.5 s before its first sound.)
+// here, so a new encoder at all is one made at once), and new listeners
+// hear sound again. The loss is seen within a tick of the kill (its end is
+// seen when it happens, not at the monitor's next tick); the rest is bounded
+// as for every lost stream (expectBounded). (ISDN: at 28.8K the server alone
+// holds a new listener about 1.5 s before its first sound.)
 TEST_F(RealBroadcastTest, AKilledEncoderIsStartedAgainAtOnceAndHeardWithoutATick) {
     {
         ScriptedDialogs boxes;
@@ -200,33 +301,19 @@ TEST_F(RealBroadcastTest, AKilledEncoderIsStartedAgainAtOnceAndHeardWithoutATick
     ASSERT_NE(real(), nullptr);
     const long long pid = real()->ffmpegProcessId();
     ASSERT_GT(pid, 0);
-    // The program's own encoder, noting when the broadcaster asks for it.
-    QElapsedTimer outage;
-    long long madeAfterMs = -1;
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    ScopedEncoderHooks noted{{[&]() -> std::unique_ptr<Encoder> {
-        if (madeAfterMs < 0) madeAfterMs = outage.elapsed();
-        return std::make_unique<FfmpegEncoder>(ffmpeg, captureSetting());
-    }}};
     ScriptedDialogs none;
-    outage.start();
+    Outage outage;
+    outage.begin();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    // A new probe every half second, each listening until one hears sound.
-    std::vector<std::unique_ptr<Listener>> probes;
+    Probes probes(linkPort);
     const auto heardAgain = [&] {
-        if (outage.elapsed() >= 500LL * static_cast<long long>(probes.size()))
-            probes.push_back(std::make_unique<Listener>(linkPort));
-        for (const auto& p : probes)
-            if (p->audio() > 0 && p->answeredOk()) return true;
-        return false;
+        if (!probes.heard()) return false;
+        outage.heard();
+        return true;
     };
     const bool back = waitReal(heardAgain, EncRep::kUnattendedStartLimitMs + kStateMs);
-    EXPECT_TRUE(back) << "no sound " << outage.elapsed() << " ms after the kill";
-    // The monitor's tick and the pause before a restart are never fired
-    // here: a new encoder at all is one made at once.
-    EXPECT_GE(madeAfterMs, 0) << "no new encoder was asked for";
-    std::printf("[ info     ] the restart began %lld ms after the kill, sound again after %lld ms\n", madeAfterMs,
-                back ? static_cast<long long>(outage.elapsed()) : -1LL);
+    EXPECT_TRUE(back) << "no sound " << outage.elapsed() << " ms after the kill: " << outage.figures();
+    expectBounded(outage, EncRep::kTickMs);
     none.verifyDone();
     EXPECT_TRUE(window().CHist.Text().contains("Stopped: "));
     EXPECT_FALSE(window().restartTimer.Enabled());
@@ -240,12 +327,13 @@ TEST_F(RealBroadcastTest, AKilledEncoderIsStartedAgainAtOnceAndHeardWithoutATick
 // ffmpeg stopped (SIGSTOP, as a program stuck on a dead sound device or a
 // full pipe is) while on the air: its process lives but hands on nothing,
 // and the server would keep the silent mount for half a minute. The
-// broadcaster counts it lost after a few seconds of silence, kills it (it
-// cannot act on SIGTERM) and starts the stream again with a new ffmpeg: a
-// listener probing every half second hears sound again. The test waits for
-// that state (the backstop is only for a broadcaster that never gets there);
-// how long it took is printed, not bounded (the figure on a quiet machine,
-// under 20 s, is the restart benchmark's).
+// broadcaster counts it lost once it has handed on nothing for the hang
+// rule's time, kills it (it cannot act on SIGTERM) and starts the stream
+// again with a new ffmpeg, the monitor ticking at its pace meanwhile: new
+// listeners hear sound again. The loss is seen by the first tick after the
+// hang rule's time at the latest (the encoder's own watch sees it sooner),
+// the hung ffmpeg is gone within a tick of it; the rest is bounded as for
+// every lost stream (expectBounded).
 TEST_F(RealBroadcastTest, AHungEncoderIsKilledAndReplacedAndANewListenerHearsSound) {
     startQuietly();
     tick();
@@ -254,59 +342,37 @@ TEST_F(RealBroadcastTest, AHungEncoderIsKilledAndReplacedAndANewListenerHearsSou
     ASSERT_GT(pid, 0);
     SkipLog log;
     ScriptedDialogs none;
-    QElapsedTimer outage;
-    outage.start();
+    Outage outage;
+    outage.begin();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
-    // A new probe every half second (the last twenty kept). The server hands
-    // a new listener what it holds of the stream at once, stopped or not: a
-    // probe hears sound when the stream still flows to it a second and a
-    // half after it came.
-    struct Probe {
-        explicit Probe(int port) : listener(port) { since.start(); }
-        bool flowing() {
-            const qsizetype now = listener.audio();
-            if (mark < 0 && since.elapsed() >= 1500) mark = now;
-            return mark >= 0 && now > mark && listener.answeredOk();
-        }
-        Listener listener;
-        QElapsedTimer since;
-        qsizetype mark = -1;
-    };
-    std::deque<std::unique_ptr<Probe>> probes;
-    long long probesMade = 0;
+    Probes probes(linkPort);
     int ticks = 0;
     long long killedAfterMs = -1, replacedAfterMs = -1;
     const auto replaced = [&] {
         return real() != nullptr && real()->ffmpegProcessId() > 0 && real()->ffmpegProcessId() != pid;
     };
     const auto heardAgain = [&] {
-        if (outage.elapsed() >= 500 * probesMade) {
-            probes.push_back(std::make_unique<Probe>(linkPort));
-            ++probesMade;
-            if (probes.size() > 20) probes.pop_front();
-        }
         // The monitor's tick at its pace.
-        if (outage.elapsed() >= 10000LL * (ticks + 1)) {
+        if (outage.elapsed() >= static_cast<long long>(EncRep::kTickMs) * (ticks + 1)) {
             ++ticks;
             tick();
         }
         if (killedAfterMs < 0 && processGone(pid)) killedAfterMs = outage.elapsed();
         if (replacedAfterMs < 0 && replaced()) replacedAfterMs = outage.elapsed();
-        if (killedAfterMs < 0 || replacedAfterMs < 0) return false;
-        for (const auto& p : probes)
-            if (p->flowing()) return true;
-        return false;
+        if (!probes.heard() || killedAfterMs < 0 || replacedAfterMs < 0) return false;
+        outage.heard();
+        return true;
     };
     const bool back = waitReal(heardAgain, kEndsMs);
     const char* missing = killedAfterMs < 0     ? "the hung ffmpeg was never killed"
                           : replacedAfterMs < 0 ? "no new ffmpeg was started"
                                                 : "no listener heard sound from the new ffmpeg";
-    EXPECT_TRUE(back) << missing << " within " << outage.elapsed() << " ms of the stop\n"
+    EXPECT_TRUE(back) << missing << " within " << outage.elapsed() << " ms of the stop: " << outage.figures() << "\n"
                       << log.entries().join('\n').toStdString();
-    std::printf(
-        "[ info     ] the hung ffmpeg killed after %lld ms, a new one after %lld ms, sound again after %lld ms\n",
-        killedAfterMs, replacedAfterMs, back ? static_cast<long long>(outage.elapsed()) : -1LL);
     ::kill(static_cast<pid_t>(pid), SIGKILL);  // whatever the outcome
+    expectBounded(outage, EncRep::kSilenceLimitMs + EncRep::kTickMs);
+    EXPECT_LT(killedAfterMs - outage.lostMs, EncRep::kTickMs)
+        << "the hung ffmpeg was killed " << killedAfterMs << " ms after the stop: " << outage.figures();
     none.verifyDone();
     EXPECT_EQ(log.entries().filter("off the air by itself: ffmpeg handed on no output for 5 s").size(), 1)
         << log.entries().join('\n').toStdString();
@@ -315,24 +381,16 @@ TEST_F(RealBroadcastTest, AHungEncoderIsKilledAndReplacedAndANewListenerHearsSou
     window().StopB_Click();
 }
 
-// A stand-in for ffmpeg that waits 25 s before its first output (a start
-// a busy machine may take): the start never holds the window. The station
-// manager's tick runs at its pace all the while (counted), and Stop
-// Broadcasting pressed during the wait ends the start at once, the
-// stand-in and the stream's server ended, nothing on the air afterwards.
+// A stand-in for ffmpeg that holds its first output (a start a busy machine
+// may make slow; its gate is never opened here): the start never holds the
+// window. The station manager's tick runs at its pace all the while
+// (counted), and Stop Broadcasting pressed during the wait ends the start at
+// once, the stand-in and the stream's server ended, nothing on the air
+// afterwards.
 TEST_F(RealBroadcastTest, AStartWaitingForItsFirstOutputLeavesTheTickRunningAndStopEndsIt) {
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString slow = bin.filePath("ffmpeg");
-    {
-        QFile script(slow);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ntrap 'kill $!; exit 143' TERM\nsleep 25 &\nwait $!\nexec '" +
-                     QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(slow, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    ScopedEncoderHooks slowStart{
-        {[&]() -> std::unique_ptr<Encoder> { return std::make_unique<FfmpegEncoder>(slow, captureSetting()); }}};
+    testing::GatedFfmpeg gated;
+    ASSERT_TRUE(gated.ready());
+    ScopedEncoderHooks slowStart{gated.hooks()};
     // The station manager's tick on real time, counted.
     int ticks = 0;
     QElapsedTimer sinceTick;
@@ -368,7 +426,8 @@ TEST_F(RealBroadcastTest, AStartWaitingForItsFirstOutputLeavesTheTickRunningAndS
     w.StopB_Click();
     EXPECT_EQ(w.encoder(), nullptr);
     EXPECT_TRUE(waitReal([&] { return processGone(standIn) && processGone(server); }, kStateMs));
-    runFor(1000);
+    // Whatever the start left to tell has been told.
+    EXPECT_TRUE(waitReal([] { return EventQueue::pending() == 0; }, kStateMs));
     none.verifyDone();
     EXPECT_EQ(st().Enc_On, 0);
     EXPECT_EQ(w.Label2.Caption(), "Standing By");
@@ -376,33 +435,41 @@ TEST_F(RealBroadcastTest, AStartWaitingForItsFirstOutputLeavesTheTickRunningAndS
 }
 
 // On a busy machine a working encoder may give its first output long after
-// it starts. A stand-in for ffmpeg that waits 8 s (its process alive all the
-// while) before it runs the real one: the restart after a kill keeps it, and
-// the stream is on the air again without a pause, no box, no failure logged.
+// it starts. A stand-in for ffmpeg that holds its first output (its process
+// alive all the while) until the restart's start has outlived the limit of
+// a start the operator presses, then runs the real one: the restart after a
+// kill keeps it, and the stream is on the air again without a pause, no box,
+// no failure logged.
 TEST_F(RealBroadcastTest, ASlowlyStartingEncoderIsKeptByTheRestartWithoutAPause) {
     startQuietly();
     tick();
     ASSERT_NE(real(), nullptr);
     const long long pid = real()->ffmpegProcessId();
     ASSERT_GT(pid, 0);
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString slow = bin.filePath("ffmpeg");
-    {
-        QFile script(slow);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nsleep 8\nexec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() + "' \"$@\"\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(slow, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    testing::GatedFfmpeg gated;
+    ASSERT_TRUE(gated.ready());
     int made = 0;
     ScopedEncoderHooks slowStart{{[&]() -> std::unique_ptr<Encoder> {
         ++made;
-        return std::make_unique<FfmpegEncoder>(slow, captureSetting());
+        return gated.make();
     }}};
     SkipLog log;
     ScriptedDialogs none;
     EncRep& w = window();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    // The stand-in runs; the restart's start is still under way past the
+    // operator's limit (counted from the stand-in's start, before the
+    // encoder's own count of its wait for output begins).
+    ASSERT_TRUE(waitReal([&] { return made > 0 && real() && real()->ffmpegProcessId() > 0; }, kStateMs));
+    QElapsedTimer sinceStandIn;
+    sinceStandIn.start();
+    const auto pastLimit = [&] {
+        return sinceStandIn.elapsed() > Encoder::kStartLimitMs + 2000 || !st().Stream.starting;
+    };
+    ASSERT_TRUE(waitReal(pastLimit, kStateMs));
+    EXPECT_TRUE(st().Stream.starting) << log.entries().join('\n').toStdString();
+    EXPECT_FALSE(w.restartTimer.Enabled());
+    ASSERT_TRUE(gated.open());
     // The new encoder is on the air, or a pause is taken.
     const auto settled = [&] { return (made > 0 && st().Enc_On == 1) || w.restartTimer.Enabled(); };
     ASSERT_TRUE(waitReal(settled, EncRep::kUnattendedStartLimitMs + 15000));
@@ -490,15 +557,13 @@ TEST_F(RealBroadcastTest, ListenersComingAndGoingAroundTheTickAreAlwaysHeard) {
         EXPECT_TRUE(waitReal([&] { return atTheTick.heard() > 1000; }, kStateMs));
         atTheTick.leave();
     }
-    // After the last listener left: a probe every second finds the stream.
+    // After the last listener left: a new listener after each of three
+    // ticks finds the stream.
     ASSERT_TRUE(waitReal([&] { return clients() == 0; }, kStateMs));
-    QElapsedTimer since;
-    since.start();
     int down = 0;
     for (int i = 0; i < 3; ++i) {
         tick();
         if (!heard(port)) ++down;
-        waitReal([&] { return since.elapsed() >= 1000 * (i + 1); }, 1000);
     }
     EXPECT_EQ(down, 0);
     EXPECT_EQ(window().encoder(), encoder);
