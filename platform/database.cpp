@@ -588,14 +588,15 @@ bool CompactDatabase(const QString& srcPath, const QString& dstPath, QString* er
     return true;
 }
 
-int CloseConnections(const QString& programPath) {
-    if (programPath.isEmpty()) return 0;
-    const QString canonical = canonicalOf(MapPath(programPath));
+namespace {
+
+// Closes the open connections that `which` picks, the recordsets on them first.
+int closeConnectionsWhere(const std::function<bool(const Connection&)>& which) {
     // Hold the connections while they close: closing a recordset may drop
     // the last other reference to its connection.
     std::vector<std::shared_ptr<Connection>> hit;
     for (const auto& w : detail::allConnections())
-        if (auto c = w.lock(); c && c->db && c->canonical == canonical) hit.push_back(c);
+        if (auto c = w.lock(); c && c->db && which(*c)) hit.push_back(c);
     for (const auto& c : hit) {
         const std::vector<Recordset*> users = c->recordsets;
         for (Recordset* rs : users) rs->close();
@@ -603,6 +604,18 @@ int CloseConnections(const QString& programPath) {
         c->closeNow();
     }
     return static_cast<int>(hit.size());
+}
+
+}  // namespace
+
+int CloseConnections(const QString& programPath) {
+    if (programPath.isEmpty()) return 0;
+    const QString canonical = canonicalOf(MapPath(programPath));
+    return closeConnectionsWhere([&canonical](const Connection& c) { return c.canonical == canonical; });
+}
+
+int CloseAllConnections() {
+    return closeConnectionsWhere([](const Connection&) { return true; });
 }
 
 QString DatabaseUser(const QString& programPath) {

@@ -209,6 +209,12 @@ private:
 // again at its next Refresh). Used before a file is replaced or copied as a
 // file. Returns how many connections were closed.
 int CloseConnections(const QString& path);
+// Closes every connection of the program, on any file, as CloseConnections
+// does: for a process that ends without its teardown, so that the last
+// connection to a file in WAL mode copies the log back and removes the -wal
+// and -shm files. No connection may be in use on another thread (a work
+// beside the events, worker.h). Returns how many were closed.
+int CloseAllConnections();
 
 // Who else has the database file at path open, "" when nobody is known to:
 // "process 1234 (sqlite3)" (the process's name where the system shows it),

@@ -256,6 +256,7 @@ void DataControl::sayRefused(bool leaving) {
     // The action the operator asked for did not happen: nothing is being worked on.
     Screen::SetBusy(false);
     if (!operatorEvent()) return;
+    emit aboutToSayRefusal();
     QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\nNothing of this record was saved.");
     if (!leaving) text += QStringLiteral(" Correct the value and save again.");
     MsgBox(text, vbOKOnly + vbExclamation, QStringLiteral("Not Saved"));

@@ -186,6 +186,9 @@ signals:
     void captionChanged(const QString& caption);
     // After every Refresh (grids reload here).
     void refreshed();
+    // Just before a refusal is said in a box (the operator's own event): the
+    // window brings forward what the box names (the tab its fields are on).
+    void aboutToSayRefusal();
 
 private slots:
     // The operator changed a bound control while a refresh is held.

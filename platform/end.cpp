@@ -17,15 +17,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/database.h"
 #include "platform/encoder.h"
 #include "platform/errors.h"
+#include "platform/worker.h"
 
 namespace snv {
 
 namespace {
 QtProgramEnd g_real;
 ProgramEnd* g_end = &g_real;
-bool g_ended = false;
+// Read by the backstop's signal handler: the close has stored what it can.
+std::atomic<bool> g_ended{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "read and written in signal handlers");
 
 // The files RemovedAtEnd holds, read by the end and by the backstop's
 // signal handler: fixed places with their state in an atomic, so the
@@ -41,6 +46,18 @@ std::array<EndRemoval, kEndRemovals> g_removals;
 void removeWorkingFiles() {
     for (EndRemoval& r : g_removals)
         if (r.state.load(std::memory_order_acquire) == kSet) ::unlink(r.path);
+}
+
+// The end of a process that skips its teardown: the working files go and
+// every database is closed, so the last connection to a file copies its log
+// back and no -wal or -shm file stays. A work beside the events may be using
+// a connection of its own: then they stay open, and the next open of the
+// file takes the log up as after a kill.
+[[noreturn]] void endWithoutTeardown(int exitCode) {
+    removeWorkingFiles();
+    if (!workRunningBesideEvents()) CloseAllConnections();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 }  // namespace
@@ -64,13 +81,13 @@ RemovedAtEnd::~RemovedAtEnd() {
 }
 
 void QtProgramEnd::end(int exitCode) {
-    removeWorkingFiles();
-    std::fflush(nullptr);
     if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() == 1) {
+        removeWorkingFiles();
+        std::fflush(nullptr);
         QCoreApplication::exit(exitCode);
         return;
     }
-    std::_Exit(exitCode);
+    endWithoutTeardown(exitCode);
 }
 
 ProgramEnd& programEnd() { return *g_end; }
@@ -82,6 +99,9 @@ std::function<void()> g_close;
 // A close with nobody at it began (a signal, exitUnattended, the display gone).
 bool g_closing = false;
 bool g_onSignal = false;
+// The first termination signal taken (0: none yet); a second one ends the
+// process at once.
+std::atomic<int> g_firstSignal{0};
 // The display server's connection broke: the close runs as the process ends.
 std::atomic<bool> g_displayLost{false};
 QtMessageHandler g_previousHandler = nullptr;
@@ -90,34 +110,62 @@ QtMessageHandler g_previousHandler = nullptr;
 
 void setProgramEnd(ProgramEnd* e) {
     g_end = e ? e : &g_real;
-    g_ended = false;
+    g_ended.store(false);
     g_closing = false;
     g_onSignal = false;
 }
 
 void EndProgram(int exitCode) {
-    g_ended = true;
+    g_ended.store(true);
     programEnd().end(exitCode);
 }
 
-bool programEnded() { return g_ended; }
+bool programEnded() { return g_ended.load(); }
 
 namespace {
 
-// The backstop: the working files go, then the signal's default action
-// ends the process as before.
+// The backstop. Before the close has stored what it can: the working files
+// go, then SIGALRM's default action ends the process. After it (the teardown
+// outlasted its own limit): the working files go and the process ends with
+// status 0, since nothing is lost. Async-signal-safe throughout.
 extern "C" void endAfterTheClose(int number) {
     removeWorkingFiles();
+    if (g_ended.load()) ::_exit(0);
     ::signal(number, SIG_DFL);
     ::raise(number);
 }
 
+// Arms the backstop to run out in `seconds`, or sooner when it already
+// runs out sooner. Async-signal-safe.
+void armBackstop(unsigned seconds) {
+    struct sigaction action {};
+    action.sa_handler = endAfterTheClose;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    const unsigned left = ::alarm(seconds);
+    if (left != 0 && left < seconds) ::alarm(left);
+}
+
 extern "C" void noteTerminationSignal(int number) {
     const int saved = errno;
+    int none = 0;
+    if (!g_firstSignal.compare_exchange_strong(none, number)) {
+        // A second signal: the close of the first is not waited for. The
+        // signal raised again is held until this handler returns, then its
+        // default action ends the process.
+        removeWorkingFiles();
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        errno = saved;
+        return;
+    }
     // The terminal or the pipe the log goes to may have gone with the
     // session: a write there fails instead of ending the process before its
     // close has run.
     ::signal(SIGPIPE, SIG_IGN);
+    // Armed here, not when the event loop reads the note: the window's thread
+    // may never come back to its loop.
+    armBackstop(g_ended.load() ? kTeardownSeconds : kSignalEndSeconds);
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = saved;
@@ -133,17 +181,20 @@ QString signalReason(int number) {
 
 // The close with nobody at it. `limited`: whatever the close waits for (a
 // drive, a lock, a nested loop), the process ends: SIGALRM's default action
-// ends it once the working files are gone.
+// ends it once the working files are gone. Once the close has stored what it
+// can, the teardown has a limit of its own (a signal armed the backstop
+// already).
 void closeUnattended(const QString& why, bool limited) {
     g_closing = true;
-    if (limited) {
-        ::signal(SIGALRM, endAfterTheClose);
-        ::alarm(kSignalEndSeconds);
-    }
+    if (limited) armBackstop(kSignalEndSeconds);
     Notice("End", why + QStringLiteral(": the program closes"));
     Skip("End: encoders", [] { stopAllEncoders(); });
     if (g_close) Skip("End: close", [] { g_close(); });
     if (!programEnded()) EndProgram();
+    if (limited) {
+        ::alarm(0);
+        armBackstop(kTeardownSeconds);
+    }
 }
 
 void closeOnSignal() {
@@ -164,9 +215,7 @@ extern "C" void closeAfterDisplayLost() {
     if (!g_displayLost.load() || g_closing || programEnded()) return;
     if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) return;
     closeUnattended(QStringLiteral("the display server went away"), true);
-    removeWorkingFiles();
-    std::fflush(nullptr);
-    std::_Exit(1);
+    endWithoutTeardown(1);
 }
 
 // The toolkit's words when the connection to the display server broke; it
@@ -193,6 +242,10 @@ void watchDisplayMessages(QtMsgType type, const QMessageLogContext& context, con
 
 bool closingOnSignal() { return g_onSignal; }
 
+void noteProgramEnd(const QString& why) {
+    if (!closingUnattended()) Notice("End", why + QStringLiteral(": the program closes"));
+}
+
 bool closingUnattended() { return g_closing || g_displayLost.load(); }
 
 void exitUnattended(const QString& why) {
@@ -204,6 +257,7 @@ void closeOnTerminationSignals(std::function<void()> close) {
     g_close = std::move(close);
     g_closing = false;
     g_onSignal = false;
+    g_firstSignal.store(0);
     if (g_signalPipe[0] >= 0) return;
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         Notice("End", QStringLiteral("termination signals cannot be watched: no pipe"));

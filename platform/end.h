@@ -12,7 +12,7 @@
 // handler of the main event loop, it makes that loop return (the program's
 // main destroys its windows and returns the exit code); called before the
 // event loop runs or from inside a nested loop (a modal box), it ends the
-// process at once.
+// process at once, its databases closed first (closeOnTerminationSignals).
 
 #include <QString>
 #include <functional>
@@ -55,11 +55,12 @@ bool programEnded();
 // The program's one way out. `close` is the program's own close (its File >
 // Exit: the editors' standing edits stored, its settings saved, the program
 // ended); none: EndProgram(). Besides the operator's ways, which call it
-// themselves, every other end passes through it:
+// themselves (and log why with noteProgramEnd), every other end passes
+// through it:
 //  - SIGTERM, SIGINT and SIGHUP (the terminal or session that started the
 //    program closed; left alone when the program was started with SIGHUP
-//    ignored, as nohup does). The signal handler only notes the signal
-//    (through a pipe); the event loop then runs the close.
+//    ignored, as nohup does). The signal handler notes the signal (through a
+//    pipe) and arms the backstop; the event loop then runs the close.
 //  - an end the program decides itself (exitUnattended).
 //  - the display server going away: the toolkit says its connection broke and
 //    ends the process; the close runs first, as the process ends, and the
@@ -71,9 +72,29 @@ bool programEnded();
 // Called again, it replaces `close`. Needs the application object.
 //
 // From then on no box is shown (closingUnattended: MsgBox and the others log
-// what they would have asked and answer as a box closed without a choice),
-// and the process ends within kSignalEndSeconds whatever the close is
-// waiting for.
+// what they would have asked and answer as a box closed without a choice).
+// Limits, with the real program end:
+//  - a signal ends the process within kSignalEndSeconds whatever the
+//    window's thread is doing: the backstop is armed in the signal handler
+//    itself, so it holds also while that thread is held in a call that does
+//    not return (a transfer's wait, a hung share, a player) and the close
+//    cannot run at all. When it runs out before the close has stored what
+//    it can, the working files go (RemovedAtEnd) and SIGALRM's default
+//    action ends the process: what the editors held then is lost, as at a
+//    kill. exitUnattended and the display gone have the same limit.
+//  - once the close has stored what it can, the backstop gives way to the
+//    teardown's own limit (kTeardownSeconds): the teardown (players, their
+//    media engine, windows) is never cut by SIGALRM; one that outlasts its
+//    limit is cut short with status 0, the working files removed. A signal
+//    that comes in the teardown of the operator's own close sets the same
+//    limit.
+//  - a second termination signal ends the process at once, whatever the
+//    first one's close is doing: the working files go and the signal's
+//    default action ends it.
+// A close from inside a nested loop (a box open, a work beside the events)
+// or after the display went away ends the process without its teardown: the
+// program's databases are closed first (their logs copied back, no -wal or
+// -shm file left), unless a work beside the events may be using one.
 void closeOnTerminationSignals(std::function<void()> close);
 
 // An end the program decides itself with nobody at it (a restart break):
@@ -85,11 +106,12 @@ void exitUnattended(const QString& why);
 // A working file the program removes when it ends while the object lives:
 // by the real EndProgram() (also from inside a nested loop, where the
 // process ends at once), by the backstop that ends a close taking longer
-// than kSignalEndSeconds and at the end after the display server went
-// away. For files a pass writes that are worth nothing once the process is
-// gone; a kill, which nothing catches, leaves them to the sweep of the next
-// start. Made and destroyed on any thread; holds up
-// to kEndRemovals files at a time (more are left to the sweep).
+// than kSignalEndSeconds, by the end of a teardown that outlasts
+// kTeardownSeconds, by a second termination signal and at the end after the
+// display server went away. For files a pass writes that are worth nothing
+// once the process is gone; a kill, which nothing catches, leaves them to the
+// sweep of the next start. Made and destroyed on any thread; holds up to
+// kEndRemovals files at a time (more are left to the sweep).
 class RemovedAtEnd {
 public:
     explicit RemovedAtEnd(const QString& path);
@@ -111,5 +133,13 @@ bool closingOnSignal();
 bool closingUnattended();
 // What the close after a signal may take before the process is ended.
 constexpr unsigned kSignalEndSeconds = 6;
+// What the teardown after a close that stored what it could may take before
+// it is cut short (status 0).
+constexpr unsigned kTeardownSeconds = 15;
+
+// Logs why the program closes ("End: <why>: the program closes"), for the
+// operator's ways out, once the close goes ahead; nothing while a close with
+// nobody at it runs, which said why itself.
+void noteProgramEnd(const QString& why);
 
 }  // namespace snv

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -11,6 +12,12 @@
 #include "platform/timer.h"
 
 namespace snv {
+
+namespace {
+std::atomic<int> g_worksBeside{0};
+}  // namespace
+
+bool workRunningBesideEvents() { return g_worksBeside.load() > 0; }
 
 void RunBesideEvents(const std::function<void()>& work) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -20,6 +27,12 @@ void RunBesideEvents(const std::function<void()>& work) {
     }
     QEventLoop loop;
     std::exception_ptr failure;
+    // Counted until the thread has ended (a close from the loop below ends
+    // the process without joining it).
+    struct Counted {
+        Counted() { ++g_worksBeside; }
+        ~Counted() { --g_worksBeside; }
+    } counted;
     std::thread worker([&] {
         try {
             work();

@@ -27,6 +27,10 @@ void RunBesideEvents(const std::function<void()>& work);
 // while the windows go on painting.
 void RunAside(const std::function<void()>& work);
 
+// Whether a work given to RunBesideEvents runs now (on any thread): a
+// database connection may then be in use off the user-interface thread.
+bool workRunningBesideEvents();
+
 // Called from the work: runs f on the user-interface thread at its next
 // turn of events (never waits for it).
 void onUiThread(std::function<void()> f);

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
+#include "platform/event.h"
 #include "platform/itemfile.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -163,11 +164,13 @@ void DJMain::Log_One() { snv::Log_One(); }
 // ---- Window events
 
 void DJMain::MDIForm_QueryUnload(int& Cancel, int UnloadMode) {
-    if (!exitProgram()) Cancel = 1;
+    const QString why = UnloadMode == vbFormControlMenu ? QStringLiteral("the main window's close box or Alt+F4")
+                                                        : QStringLiteral("the main window unloaded");
+    if (!exitProgram(why)) Cancel = 1;
 }
 
 void DJMain::MDIForm_Unload(int& Cancel) {
-    if (!exitProgram()) Cancel = 1;
+    if (!exitProgram(QStringLiteral("the main window unloaded"))) Cancel = 1;
 }
 
 void DJMain::MDIForm_Resize() {
@@ -183,7 +186,7 @@ void DJMain::MDIForm_Resize() {
     st.Win_State = windowState;
 }
 
-bool DJMain::exitProgram() {
+bool DJMain::exitProgram(const QString& why) {
     // The close box raises both events; the first one ends the program.
     if (programEnded()) return true;
     // The edits standing in the editors on the screen are stored first, as
@@ -193,11 +196,19 @@ bool DJMain::exitProgram() {
     // termination signal, a restart break, the display gone) nobody
     // answers: what can be stored is, the rest is logged.
     const bool unattended = closingUnattended();
-    const std::vector<DataControl*> kept = DataControl::storeStandingEdits(!unattended);
+    // Exit chosen again while that box is up: the box already says what
+    // keeps the program.
+    if (exiting_ && !unattended) return false;
+    std::vector<DataControl*> kept;
+    {
+        BusyFlag exiting(exiting_);
+        kept = DataControl::storeStandingEdits(!unattended);
+    }
     if (!kept.empty() && !unattended) {
         if (Form* editor = kept.front()->window()) editor->Show();
         return false;
     }
+    noteProgramEnd(why);
     for (DataControl* c : kept)
         Notice("Exit", QStringLiteral("the edit standing in \"") + (c->window() ? c->window()->Caption() : QString()) +
                            QStringLiteral("\" was not stored: ") + c->lastError());
@@ -294,7 +305,7 @@ void DJMain::WebR_Wiz_Click() {
     Request::instance().wiz_it();
 }
 
-void DJMain::mnu_File_Exit_Click() { exitProgram(); }
+void DJMain::mnu_File_Exit_Click() { exitProgram(QStringLiteral("File > Exit")); }
 
 void DJMain::Request_list_Click() {
     if (Request::isLoaded() && Request::instance().Visible()) {

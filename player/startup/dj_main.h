@@ -49,6 +49,17 @@ public:
     // Appends Log_Line to the daily log (settings/log_lines.h).
     void Log_One();
 
+    // Called by other windows.
+    // The program's one exit (File > Exit, the close box, Alt+F4, Setup's
+    // database actions; a termination signal and the other ends with nobody
+    // at the program come here too, end.h): the edits standing in the
+    // editors, djbp.ini, the CD device, the intake settings, then the end of
+    // the program, with `why` in the log. False when an edit could not be
+    // stored: it was said and the program stays. Called again while its
+    // "Not Saved" box is up, it does nothing more (a close with nobody at
+    // it still closes).
+    bool exitProgram(const QString& why);
+
     // Window events.
     void MDIForm_QueryUnload(int& Cancel, int UnloadMode);
     void MDIForm_Unload(int& Cancel);
@@ -135,10 +146,8 @@ private:
     // "Run Juke Box" itself; `unattended` for the start retry, which opens
     // no box and is armed again when the library has too few songs.
     void runJukebox(bool unattended);
-    // The exit sequence: the edits standing in the editors, djbp.ini, the CD
-    // device, the intake settings, then the end of the program. False when
-    // an edit could not be stored: the program stays.
-    bool exitProgram();
+    // The exit under way holds its "Not Saved" box up.
+    bool exiting_ = false;
     // Steps 1 to 3 of the Auto Add Wizard: the library editor on its search tab.
     // False when the editor held an edit it could not store: it was said,
     // and the editor stays as it was, brought forward.

@@ -12,6 +12,7 @@
 #include "player/settings/bp_ini.h"
 #include "player/startup/db_actions.h"
 #include "player/startup/db_files.h"
+#include "player/startup/dj_main.h"
 #include "player/settings/net_path.h"
 #include "player/startup/setup_choices.h"
 #include "player/startup/startup_db.h"
@@ -369,6 +370,13 @@ void frmSetup::Command9_Click() {
             "poor sound quality"));
 }
 
+void frmSetup::exitAfterAction(const QString& why) {
+    // What the action changed is on disk; the program's own exit stores the
+    // edits standing in the other editors (or says why one cannot be) and
+    // writes djbp.ini.
+    DJMain::instance().exitProgram(why);
+}
+
 void frmSetup::Command2_Click() {
     QString chosen;
     Skip("Change", [&] {
@@ -386,7 +394,7 @@ void frmSetup::Command2_Click() {
     MsgBox(QStringLiteral("The Program will now EXIT. The new database will be applied the next time you run The "
                           "Sonvare Music System"),
            vbExclamation, QString::fromLatin1(kDetectedTitle));
-    EndProgram();
+    exitAfterAction(QStringLiteral("Setup's Change of the active database"));
 }
 
 void frmSetup::CmdRestore_Click() {
@@ -416,7 +424,7 @@ void frmSetup::CmdRestore_Click() {
                           "next time you run "
                           "The Sonvare Music System"),
            vbExclamation, QString::fromLatin1(kDetectedTitle));
-    EndProgram();
+    exitAfterAction(QStringLiteral("Setup's Restore of a database"));
 }
 
 void frmSetup::Command7_Click() {
@@ -440,7 +448,7 @@ void frmSetup::Command7_Click() {
     MsgBox(QStringLiteral("All records have been copied to ") + st.DB_Path +
                QStringLiteral(", Changes will be applied when The Sonvare is restarted"),
            vbOKOnly, QString::fromLatin1(kRestartTitle));
-    EndProgram();
+    exitAfterAction(QStringLiteral("Setup's New database"));
 }
 
 void frmSetup::Command8_Click() {
@@ -458,7 +466,7 @@ void frmSetup::Command8_Click() {
     }
     MsgBox(QStringLiteral("All Records have been cleared, Changes will be applied when The Sonvare is restarted"),
            vbOKOnly, QString::fromLatin1(kRestartTitle));
-    EndProgram();
+    exitAfterAction(QStringLiteral("Setup's Clear of the music database"));
 }
 
 void frmSetup::Command5_Click() {

@@ -10,6 +10,9 @@
 // the Setup menu loads and shows it. Unloading writes djbp.ini (BP_Ini) and
 // the changed settings row.
 //
+// A database action that succeeds (Change, Restore, New, Clear) ends the
+// program through the main window's exit, as File > Exit does.
+//
 // Remote use is never lowered here below what the database path implies: a
 // database that is not on this machine's drive c: keeps Run_Mode at 1
 // whatever the "Network Remote" box says (settings_row.h).
@@ -113,6 +116,9 @@ private:
     // Writes the settings row's changed fields; reports a failure in a message (a box
     // holding what its field cannot take is said by the data control, and stays as typed).
     bool saveRow();
+    // A database action ended its work: the program ends through the main
+    // window's exit (DJMain::exitProgram), `why` in the log.
+    void exitAfterAction(const QString& why);
 
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     bool switching_ = false;

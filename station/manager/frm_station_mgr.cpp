@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -116,6 +117,7 @@ frmStationMgr::frmStationMgr() {
     QObject::connect(&datPrimaryRS, &DataControl::Reposition, this, [this] { datPrimaryRS_Reposition(); });
     QObject::connect(&datPrimaryRS, &DataControl::Validate, this,
                      [this](int* action, bool* save) { datPrimaryRS_Validate(action, save); });
+    QObject::connect(&datPrimaryRS, &DataControl::aboutToSayRefusal, this, [this] { showRefusedEditor(datPrimaryRS); });
     cmdClose.Click = [this] { cmdClose_Click(); };
     Check1.Click = [this] { Check1_Click(); };
     // Only the operator's switching asks (loading the settings row sets the box too).
@@ -314,17 +316,37 @@ void frmStationMgr::Check1_Click() {
     storeSetting(transfer_col::Web_Flag, Value(on));
 }
 
-void frmStationMgr::Exit_Click() { exitProgram(); }
+void frmStationMgr::Exit_Click() { exitProgram(QStringLiteral("File > Exit")); }
 
-bool frmStationMgr::exitProgram() {
+bool frmStationMgr::exitProgram(const QString& why) {
     if (programEnded()) return true;
     if (!storeStandingEdits(!closingUnattended())) return false;
+    noteProgramEnd(why);
     Screen::SetBusy(false);
     EndProgram();
     return true;
 }
 
+void frmStationMgr::endFromClose(const QString& why) {
+    noteProgramEnd(why);
+    Screen::SetBusy(false);
+    EndProgram();
+}
+
+void frmStationMgr::showRefusedEditor(const DataControl& c) {
+    if (&c == &datPrimaryRS && SSTab1.Tab() > kTabBreakOptions) SSTab1.setTab(kTabBreakSched);
+    if (&c == &Data2 && SSTab1.Tab() < kTabFtpSetup) SSTab1.setTab(kTabWebSchedule);
+    if (!Visible()) return;
+    if (WindowState() == vbMinimized) setWindowState(vbNormal);
+    Show();
+}
+
 bool frmStationMgr::storeStandingEdits(bool attended) {
+    // Closing again while the box of this store is up adds nothing: the box
+    // says what keeps the program.
+    if (attended && storingEdits_) return false;
+    std::optional<BusyFlag> storing;
+    if (attended) storing.emplace(storingEdits_);
     // Account B's boxes and the station information fields are written when
     // the operator leaves them: what was typed in one since is written now
     // (as the data controls, only on a window on the screen).
@@ -346,12 +368,10 @@ bool frmStationMgr::storeStandingEdits(bool attended) {
     // The records of the data controls (the break editor, the web settings,
     // those of any other window on the screen), each as its window's close
     // writes it.
+    // Their boxes come with the editor's tab in front (showRefusedEditor).
     const std::vector<DataControl*> kept = DataControl::storeStandingEdits(attended);
     if (attended && !kept.empty()) {
-        DataControl* c = kept.front();
-        if (c == &datPrimaryRS && SSTab1.Tab() > kTabBreakOptions) SSTab1.setTab(kTabBreakSched);
-        if (c == &Data2 && SSTab1.Tab() < kTabFtpSetup) SSTab1.setTab(kTabWebSchedule);
-        if (Form* w = c->window()) {
+        if (Form* w = kept.front()->window()) {
             if (w->WindowState() == vbMinimized) w->setWindowState(vbNormal);
             w->Show();
         }
@@ -448,15 +468,15 @@ void frmStationMgr::Form_Unload(int& Cancel) {
                 vbOKCancel) == vbCancel;
         unloadAsking_ = false;
         if (emergency) {
-            EndProgram();
+            endFromClose(QStringLiteral("the close's emergency exit"));
             return;
         }
         setWindowState(vbMinimized);
         return;
     }
     // 3.
-    Screen::SetBusy(false);
-    EndProgram();
+    endFromClose(tickClosing_ ? QStringLiteral("the close that waited for the updates")
+                              : QStringLiteral("the station manager's window closed"));
 }
 
 void frmStationMgr::closeAfterWizard() {

@@ -211,11 +211,12 @@ public:
 
     // True while the unload handler waits on its questions.
     bool Unload_Asking() const { return unloadAsking_; }
-    // The program's one way out (File > Exit; a termination signal and the
-    // display gone come here too, end.h): the standing edits stored, then
-    // the end. False when an edit could not be stored and the operator was
-    // told: the program stays.
-    bool exitProgram();
+    // The program's one way out (File > Exit, the web update's "Press NO to
+    // close the program"; a termination signal and the display gone come
+    // here too, end.h): the standing edits stored, then the end, with `why`
+    // in the log. False when an edit could not be stored and the operator
+    // was told: the program stays.
+    bool exitProgram(const QString& why);
     // The wizard's Done: closes the window by its close rules without a
     // question. The player files still due are dropped; the close waits
     // silently for the transfers under way (the main tick closes the window
@@ -431,9 +432,16 @@ private:
     bool editorTyping() const;
     // Stores the edits standing in the window's editors, as leaving each
     // would. `attended`: stops at a record its fields cannot take (said in
-    // its box), brings its tab forward and answers false; otherwise stores
+    // its box, with its tab in front) and answers false; otherwise stores
     // what it can and logs each edit it could not, by editor and field.
+    // Called again while that box is up (the operator closing again), it
+    // does nothing more and answers false.
     bool storeStandingEdits(bool attended);
+    // Before a record's refusal is said in a box: the tab of the fields it
+    // names in front, the window restored and in front.
+    void showRefusedEditor(const DataControl& c);
+    // Ends the program from the close, with `why` in the log.
+    void endFromClose(const QString& why);
     // Tex_Check on the status page header, once for what the operator typed
     // since the last check: the box for the operator, a log line unattended.
     void checkHeader();
@@ -441,6 +449,9 @@ private:
     std::vector<std::unique_ptr<BoundControl>> bindings_;
     bool tickBusy_ = false;
     bool unloadAsking_ = false;
+    // The standing edits are being stored with the operator at the program
+    // (a "Not Saved" box may be up).
+    bool storingEdits_ = false;
     // The close follows the wizard's Done: it asks nothing and waits for every transfer under way.
     bool wizardClose_ = false;
     // The unload runs from the main tick's deferred close (no box may open).

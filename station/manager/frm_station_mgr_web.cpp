@@ -137,6 +137,7 @@ void frmStationMgr::setupWebSettings() {
                      [this] { runEvent([this] { Text5_Change(); }); });
     Text5.LostFocus = [this] { Text5_LostFocus(); };
     QObject::connect(&Data2, &DataControl::Validate, this, [this](int*, bool*) { checkHeader(); });
+    QObject::connect(&Data2, &DataControl::aboutToSayRefusal, this, [this] { showRefusedEditor(Data2); });
     Command5.Click = [this] { Command5_Click(); };
     Command6.Click = [this] { Command6_Click(); };
     Command8.Click = [this] { Command8_Click(); };
@@ -413,6 +414,9 @@ WebUpdateView frmStationMgr::webUpdateView() {
     };
     v.delaySetting = [this] { return static_cast<double>(CInt(Val(Combo3.Text()))); };
     v.resetCountdown = [this] { Timer2.setTag(QStringLiteral("15")); };
+    // The operator's answer closes (a step of Timer2 asked): a record that
+    // cannot be stored is said in its box, as on File > Exit.
+    v.closeProgram = [this](const QString& why) { runEvent([this, &why] { exitProgram(why); }); };
     return v;
 }
 

@@ -49,7 +49,7 @@ QString NewStationId(double now) {
 
 void closeProgramOnTerminationSignals() {
     snv::closeOnTerminationSignals([] {
-        if (frmStationMgr::isLoaded()) frmStationMgr::instance().exitProgram();
+        if (frmStationMgr::isLoaded()) frmStationMgr::instance().exitProgram(QStringLiteral("File > Exit"));
     });
 }
 

@@ -6,7 +6,6 @@
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
-#include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/itemfile.h"
 #include "platform/paths.h"
@@ -237,7 +236,7 @@ void WebUpdate::tick() {
                     MsgBox(QStringLiteral("INFO -- You may still be able to broadcast. However, Some of your request "
                                           "pages or links may be missing"),
                            vbOKOnly);
-                    EndProgram();
+                    view_.closeProgram(QStringLiteral("the web update's \"Press NO to close the program\""));
                 }
                 return;
             }

@@ -53,6 +53,8 @@ struct WebUpdateView {
     std::function<double()> delaySetting;
     // The partial update countdown starts again from 15.
     std::function<void()> resetCountdown;
+    // The program's one way out (the window's exit), with why in the log.
+    std::function<void(const QString& why)> closeProgram;
 };
 
 class WebUpdate {

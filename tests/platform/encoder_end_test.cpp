@@ -70,10 +70,6 @@ TEST(EncoderHolder, DISABLED_StreamsUntilItsProgramEnds) {
     // Ended by the test that started it, or with it.
     EXPECT_TRUE(waitReal([] { return programEnded(); }, 600000));
     EXPECT_FALSE(enc->IsStarted());
-    // The close is done: the backstop that ends a close taking too long is
-    // not about what follows, the test program's own exit (its leak check
-    // takes many seconds on a loaded machine).
-    ::alarm(0);
 }
 
 // Gone, or ended and waiting to be collected.

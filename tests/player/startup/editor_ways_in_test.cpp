@@ -1,21 +1,27 @@
-// The main window's ways into an editor that is already open, with an edit
-// standing in it: through the real windows on a fresh install's music
-// database, offscreen, the operator's menu choices and presses, scripted boxes.
+// The main window's ways into an editor that is already open, and the
+// program's ways out, with an edit standing in an editor: through the real
+// windows on a fresh install's music database, offscreen, the operator's menu
+// choices and presses, scripted boxes.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QPushButton>
 #include <functional>
 
+#include <QFile>
+
 #include "platform/controls.h"
 #include "platform/database.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/recordset.h"
 #include "player/library/frm_sonvare_db.h"
 #include "player/library/frm_type_lookup.h"
 #include "player/library/song_table.h"
 #include "player/schedule/frm_schedule1.h"
+#include "player/startup/db_files.h"
 #include "player/startup/dj_main.h"
+#include "player/startup/frm_setup.h"
 #include "tests/support/library_editor_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -172,11 +178,13 @@ TEST_F(EditorWaysInTest, TheScheduleEditorBroughtForwardOrRefreshedKeepsItsEdit)
         }
 }
 
-// Closing the main window (File > Exit, or its close box) with edits standing
-// in the program director and the schedule editor stores both first, as each
-// editor's own close would, and then ends the program. Beside a length the
-// program director cannot store: one "Not Saved" box, nothing of that record
-// stored, and the program stays with the edit as typed until it is corrected.
+// Closing the main window (File > Exit, or its close box and Alt+F4) with
+// edits standing in the program director and the schedule editor stores both
+// first, as each editor's own close would, and then ends the program, the
+// log saying how. Beside a length the program director cannot store: one
+// "Not Saved" box (closing again while it is up adds none), nothing of that
+// record stored, and the program stays with the edit as typed until it is
+// corrected.
 TEST_F(EditorWaysInTest, ClosingTheMainWindowStoresTheEditorsEditsFirst) {
     addSong("First");
     const long long id = addSong("Second");
@@ -184,9 +192,12 @@ TEST_F(EditorWaysInTest, ClosingTheMainWindowStoresTheEditorsEditsFirst) {
     const struct {
         const char* way;
         std::function<void(DJMain&)> run;
+        const char* logged;
     } ways[] = {
-        {"File > Exit", [](DJMain& main) { choose(main.mnu_File_Exit); }},
-        {"the close box", [](DJMain& main) { main.widget()->close(); }},
+        {"File > Exit", [](DJMain& main) { choose(main.mnu_File_Exit); }, "End: File > Exit: the program closes"},
+        // Alt+F4 reaches the window as its close box does, from the window manager.
+        {"the close box", [](DJMain& main) { main.widget()->close(); },
+         "End: the main window's close box or Alt+F4: the program closes"},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
@@ -210,7 +221,10 @@ TEST_F(EditorWaysInTest, ClosingTheMainWindowStoresTheEditorsEditsFirst) {
         TestProgramEnd end;
         {
             ScriptedDialogs boxes;
-            boxes.answerMsgBox(vbOK, "Length: '1:2x' is not a length (h:mm:ss)");
+            boxes.answerMsgBox(vbOK, "Length: '1:2x' is not a length (h:mm:ss)").whileOpen([&main](const auto&) {
+                choose(main.mnu_File_Exit);
+                main.widget()->close();
+            });
             way.run(main);
             boxes.verifyDone();
             ASSERT_EQ(boxes.shown().size(), 1u);
@@ -227,13 +241,103 @@ TEST_F(EditorWaysInTest, ClosingTheMainWindowStoresTheEditorsEditsFirst) {
         // Corrected: the close stores both edits and ends the program.
         typeOver(editor.Text2, "0:03:10");
         ScriptedDialogs none;
+        SkipLog log;
         way.run(main);
         EXPECT_TRUE(none.shown().empty());
         EXPECT_EQ(end.calls, 1);
+        EXPECT_EQ(log.entries().filter(QString::fromLatin1(way.logged)).size(), 1)
+            << log.entries().join("\n").toStdString();
         EXPECT_EQ(stored("Recordings1", "RecID", id, "Title"), "Second (live)");
         EXPECT_EQ(stored("Schedule", "ID", rock, "Name"), "Rock Late");
         resetAllForms();
     }
+}
+
+// Setup's database actions (Change, Restore, New, Clear) end the program
+// through the main window's exit: a name standing in the schedule editor is
+// stored, djbp.ini is written and the log says which action closed the
+// program. Beside an end time the schedule editor cannot store, the "Not
+// Saved" box follows the action's own and the program stays, the action done
+// and the edit as typed.
+TEST_F(EditorWaysInTest, SetupsDatabaseActionsEndTheProgramThroughTheMainWindowsExit) {
+    ASSERT_TRUE(EnsureInstallDatabases());
+    ASSERT_TRUE(BackupDatabase(home.filePath("dj1.mdb"), home.filePath("djlast.mdb"), false));
+    addSong("First");
+    const long long rock = addSchedule("Rock");
+    const QString dj1 = home.filePath("dj1.mdb"), djlast = home.filePath("djlast.mdb");
+    const struct {
+        const char* action;
+        std::function<void(ScriptedDialogs&)> boxes;
+        std::function<CommandButton&(frmSetup&)> button;
+        const char* why;
+    } actions[] = {
+        {"Change",
+         [&](ScriptedDialogs& b) {
+             b.answerOpen(dj1, "Sonvare DB Search").answerMsgBox(vbOK, "The Program will now EXIT.");
+         },
+         [](frmSetup& w) -> CommandButton& { return w.Command2; }, "Setup's Change of the active database"},
+        {"Restore",
+         [&](ScriptedDialogs& b) {
+             b.answerOpen(djlast, "Sonvare DB RESTORE")
+                 .answerMsgBox(vbYes, "SNVMS DATABASE RESTORE WARNING")
+                 .answerMsgBox(vbOK, "RESTORE SUCCESSFUL!");
+         },
+         [](frmSetup& w) -> CommandButton& { return w.CmdRestore; }, "Setup's Restore of a database"},
+        {"New",
+         [](ScriptedDialogs& b) {
+             b.answerMsgBox(vbOK, "create a copy").answerMsgBox(vbOK, "All records have been copied to");
+         },
+         [](frmSetup& w) -> CommandButton& { return w.Command7; }, "Setup's New database"},
+        {"Clear",
+         [](ScriptedDialogs& b) {
+             b.answerMsgBox(vbOK, "Mass Data Delete WARNING").answerMsgBox(vbOK, "All Records have been cleared");
+         },
+         [](frmSetup& w) -> CommandButton& { return w.Command8; }, "Setup's Clear of the music database"},
+    };
+    for (const auto& a : actions)
+        for (const bool storable : {true, false}) {
+            SCOPED_TRACE(std::string(a.action) + (storable ? ", a name" : ", a name and an end time it cannot store"));
+            state().DB_Path = QStringLiteral("c:\\ktrvsnv\\dj1.mdb");
+            ASSERT_TRUE(
+                db.executeNative(QStringLiteral("UPDATE Schedule SET Name = 'Rock' WHERE ID = ?1"), {Value(rock)}));
+            QFile::remove(home.filePath("djbp.ini"));
+            DJMain& main = DJMain::instance();
+            choose(main.mnu_View_Schedule1);
+            frmSchedule1& schedules = frmSchedule1::instance();
+            schedules.SSTab1.setTab(0);
+            ASSERT_TRUE(schedules.datPrimaryRS.Recordset().MoveNext());
+            ASSERT_EQ(schedules.txtFields(1).Text(), "Rock");
+            typeOver(schedules.txtFields(1), "Rock Late");
+            if (!storable) schedules.Combo5.setText("half past two");
+            choose(main.mnu_Options_Setup);
+            frmSetup& setup = frmSetup::instance();
+
+            TestProgramEnd end;
+            SkipLog log;
+            ScriptedDialogs boxes;
+            a.boxes(boxes);
+            if (!storable) boxes.answerMsgBox(vbOK, "ETime: 'half past two' is not a time (h:mm:ss AM)");
+            press(a.button(setup));
+            boxes.verifyDone();
+
+            const QString logged = QString::fromLatin1(a.why) + ": the program closes";
+            if (storable) {
+                EXPECT_EQ(end.calls, 1);
+                EXPECT_EQ(stored("Schedule", "ID", rock, "Name"), "Rock Late");
+                EXPECT_TRUE(QFile::exists(home.filePath("djbp.ini")));
+                EXPECT_EQ(log.entries().filter(logged).size(), 1) << log.entries().join("\n").toStdString();
+            } else {
+                EXPECT_EQ(end.calls, 0);
+                EXPECT_EQ(boxes.shown().back().title, "Not Saved");
+                EXPECT_TRUE(schedules.Visible());
+                EXPECT_EQ(schedules.txtFields(1).Text(), "Rock Late");
+                EXPECT_EQ(schedules.Combo5.Text(), "half past two");
+                EXPECT_EQ(stored("Schedule", "ID", rock, "Name"), "Rock");
+                EXPECT_FALSE(QFile::exists(home.filePath("djbp.ini")));
+                EXPECT_TRUE(log.entries().filter(logged).isEmpty());
+            }
+            resetAllForms();
+        }
 }
 
 // Music Category Setup (Ctrl+T) chosen again with a category's file limit

@@ -9,6 +9,7 @@
 // below) in a process of its own: Main() on an install folder of its own,
 // brought into one state. Every wait is bounded.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,23 @@ namespace {
 using testing::waitReal;
 
 constexpr char kHolderState[] = "SNV_TEST_TERM_STATE";
-// How the holder ends by itself once in its state ("restart": a restart break).
+// How the holder ends by itself once in its state ("restart": a restart
+// break), or what holds it ("block": the window's thread is held in a
+// call that does not return; "slow teardown": what follows the close does
+// not end).
 constexpr char kHolderWay[] = "SNV_TEST_TERM_WAY";
 constexpr int kDelivered = 30000;
+// The working file of a pass under way the holder keeps in its install folder.
+constexpr char kWorkingFile[] = "pass-under-way.tmp";
+
+// A stand-in for a call that does not return for minutes (a transfer's wait,
+// a hung share, a player's call): reads the holder's standard input, which
+// the test writes to or closes at its end.
+void holdUntilReleased() {
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
 
 // The holder's boxes: each is written out and answered with its default
 // button; the database import's question says the import is about to run.
@@ -123,8 +138,25 @@ TEST(TerminationHolder, DISABLED_RunsTheProgramInAState) {
     } else {
         testing::sayToParent("ready");
     }
+    const QString way = qEnvironmentVariable(kHolderWay);
+    // A pass under way with its working file.
+    const QString working = QDir(qEnvironmentVariable("SNV_HOME")).filePath(kWorkingFile);
+    QFile(working).open(QIODevice::WriteOnly);
+    RemovedAtEnd removed(working);
+    if (way == QLatin1String("block")) {
+        // A handler of the event loop that does not return.
+        QTimer::singleShot(0, [] {
+            testing::sayToParent("blocked");
+            holdUntilReleased();
+        });
+    }
     // As the program's main: a close before the event loop runs ends it.
     if (!programEnded()) QCoreApplication::exec();
+    if (way == QLatin1String("slow teardown")) {
+        // What follows the close (the players ended, the windows destroyed) takes long.
+        testing::sayToParent("teardown");
+        holdUntilReleased();
+    }
 }
 
 // A music database of `rows` songs.
@@ -184,9 +216,18 @@ struct HolderRun {
         proc.waitForStarted(30000);
     }
     // Whether the holder said it is in its state (reads what it wrote).
-    bool ready() {
+    bool ready() { return said("ready"); }
+    // Whether the holder said that line.
+    bool said(const QByteArray& line) {
         out += proc.readAllStandardOutput();
-        return out.startsWith("ready\n") || out.contains("\nready\n");
+        return out.startsWith(line + '\n') || out.contains('\n' + line + '\n');
+    }
+    // Ends the holder's call that does not return (holdUntilReleased).
+    void release() { proc.closeWriteChannel(); }
+    bool workingFileLeft() const { return QFileInfo::exists(home.filePath(kWorkingFile)); }
+    // The logs of SQLite's write-ahead journal left in the install folder.
+    QStringList journalsLeft() const {
+        return QDir(home.path()).entryList({"*-wal", "*-shm", "*-journal"}, QDir::Files);
     }
     // Where what it wrote after "ready" begins.
     qsizetype afterReady() const { return out.startsWith("ready\n") ? 6 : out.indexOf("\nready\n") + 7; }
@@ -275,7 +316,16 @@ TEST(TerminationTest, SigtermEndsTheProgramWithinTenSecondsInEveryState) {
         EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit) << "ended by the close's watchdog, not by the close";
         EXPECT_FALSE(r.out.mid(seen[i]).contains("box: "))
             << "a box after the signal: " << r.out.mid(seen[i]).toStdString();
+        // A close from inside a box's loop ends the process without the
+        // program's teardown: its databases were closed first, so no log
+        // waits for the next start. Looked at before the check below opens
+        // them, which takes up a log left. (The holder itself has no
+        // teardown after its event loop, unlike the program's main.)
+        if (QString::fromLatin1(cases[i].state) == QLatin1String("box")) {
+            EXPECT_EQ(r.journalsLeft().join(", ").toStdString(), "");
+        }
         r.expectSound();
+        EXPECT_FALSE(r.workingFileLeft());
         if (QString::fromLatin1(cases[i].state) == QLatin1String("import")) {
             // All or nothing; nothing added leaves the delivery for another try.
             const long long n = r.songs();
@@ -384,6 +434,113 @@ TEST(TerminationTest, AProgramStartedWithHangUpsIgnoredOutlivesItsTerminal) {
     EXPECT_FALSE(log.contains("SIGHUP")) << log.toStdString();
 }
 
+// Whether a signal sent to the process waits to be taken (the handler has
+// not begun); false once it has, or when the process is gone.
+bool signalPending(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    const unsigned long long bit = 1ULL << (signal - 1);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:")) &&
+            (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) != 0)
+            return true;
+    return false;
+}
+
+// A termination signal ends the program within its limit whatever its
+// window's thread is doing, and what follows a close that stored everything
+// is never cut by the backstop. The holder's call that does not return is
+// released at the end of each test only: without the backstop armed by the
+// signal itself the program would end only then.
+class SignalLimitTest : public ::testing::Test {
+protected:
+    // Starts the holder in `state`, held as `way` says.
+    void start(HolderRun& r, const char* state, const char* way) {
+        ASSERT_TRUE(r.home.isValid() && r.drives.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert(kHolderWay, QString::fromLatin1(way));
+        r.start(state, env);
+    }
+    // Waits for the holder to end, at most `seconds` (a loaded machine's room
+    // included), then releases it and collects it.
+    bool endsWithin(HolderRun& r, unsigned seconds) {
+        const bool ended = waitReal([&] { return !r.running(); }, static_cast<int>(seconds) * 1000);
+        r.release();
+        if (!r.proc.waitForFinished(60000)) r.proc.kill();
+        r.proc.waitForFinished(5000);
+        return ended;
+    }
+    // What the end of a limit gives a loaded machine besides.
+    static constexpr unsigned kRoomSeconds = 60;
+};
+
+// Held in a call that does not return, the window's thread cannot run the
+// close: the backstop the signal armed ends the process (SIGALRM's default
+// action) within the limit, its working files removed. The edits standing
+// then are lost, as at a kill; the databases stay sound.
+TEST_F(SignalLimitTest, ASignalEndsTheProgramWithinItsLimitWhileTheWindowsThreadIsHeld) {
+    HolderRun r;
+    ASSERT_NO_FATAL_FAILURE(editsLibrary(r));
+    ASSERT_NO_FATAL_FAILURE(start(r, "edits", "block"));
+    ASSERT_TRUE(waitReal([&] { return r.said("blocked") || !r.running(); }, 120000));
+    ASSERT_TRUE(r.running()) << r.failure().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGTERM), 0);
+    EXPECT_TRUE(endsWithin(r, kSignalEndSeconds + kRoomSeconds))
+        << "still running " << kSignalEndSeconds + kRoomSeconds << " s after the signal";
+    EXPECT_EQ(r.proc.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(r.proc.exitCode(), SIGALRM) << "ended by the backstop";
+    EXPECT_FALSE(r.workingFileLeft());
+    r.expectSound();
+}
+
+// A second signal ends the program at once, whatever the first one's close
+// is waiting for: by the signal's own default action, not the backstop's,
+// the working files removed.
+TEST_F(SignalLimitTest, ASecondSignalEndsTheProgramAtOnce) {
+    HolderRun r;
+    ASSERT_NO_FATAL_FAILURE(start(r, "started", "block"));
+    ASSERT_TRUE(waitReal([&] { return r.said("blocked") || !r.running(); }, 120000));
+    ASSERT_TRUE(r.running()) << r.failure().toStdString();
+    const qint64 pid = r.proc.processId();
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    // Taken by its handler: another SIGTERM now is a second one, not the
+    // same one twice.
+    ASSERT_TRUE(waitReal([&] { return !signalPending(pid, SIGTERM); }, 120000));
+    const qint64 secondAfterMs = sinceFirst.elapsed();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    EXPECT_TRUE(endsWithin(r, kSignalEndSeconds + kRoomSeconds));
+    EXPECT_EQ(r.proc.exitStatus(), QProcess::CrashExit);
+    // A machine so loaded that the second signal came after the first one's
+    // limit leaves the end to the backstop.
+    if (secondAfterMs < static_cast<qint64>(kSignalEndSeconds) * 1000) {
+        EXPECT_EQ(r.proc.exitCode(), SIGTERM) << "not ended at once by the second signal";
+    }
+    EXPECT_FALSE(r.workingFileLeft());
+    r.expectSound();
+}
+
+// After a close that stored the edits, a teardown that does not end is not
+// killed by the backstop: it has a limit of its own, at whose end the
+// process ends with status 0, its working files removed.
+TEST_F(SignalLimitTest, ATeardownSlowerThanTheSignalsLimitEndsWithStatusZero) {
+    HolderRun r;
+    ASSERT_NO_FATAL_FAILURE(editsLibrary(r));
+    ASSERT_NO_FATAL_FAILURE(start(r, "edits", "slow teardown"));
+    ASSERT_TRUE(waitReal([&] { return r.ready() || !r.running(); }, 120000));
+    ASSERT_TRUE(r.running()) << r.failure().toStdString();
+    const qsizetype seen = r.afterReady();
+    ASSERT_EQ(::kill(static_cast<pid_t>(r.proc.processId()), SIGTERM), 0);
+    EXPECT_TRUE(endsWithin(r, kSignalEndSeconds + kTeardownSeconds + kRoomSeconds));
+    EXPECT_TRUE(r.said("teardown")) << "the close did not end: " << r.failure().toStdString();
+    EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit) << "killed in its teardown";
+    EXPECT_EQ(r.proc.exitCode(), 0);
+    EXPECT_FALSE(r.workingFileLeft());
+    expectEditsEnded(r, seen, QStringLiteral("a termination signal (SIGTERM)"));
+}
+
 // The display server goes away under the program (the X server ended) with
 // edits standing: what can be stored is, the rest is logged, and the
 // process ends as the toolkit ends it (status 1), without a box.
@@ -401,6 +558,10 @@ TEST_F(DisplayLossTest, TheDisplayServerGoingAwayStoresTheEditsThatCanBeStoredAn
     ASSERT_TRUE(r.proc.waitForFinished(15000));
     EXPECT_EQ(r.proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(r.proc.exitCode(), 1);
+    // The databases were closed before the process ended: no write-ahead log
+    // waits for the next start (looked at before the checks open them).
+    EXPECT_EQ(r.journalsLeft().join(", ").toStdString(), "");
+    EXPECT_FALSE(r.workingFileLeft());
     expectEditsEnded(r, r.afterReady(), QStringLiteral("the display server went away"));
 }
 

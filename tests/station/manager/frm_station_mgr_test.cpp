@@ -386,16 +386,21 @@ protected:
 };
 
 // File > Exit, the window's close box and its Close button store what is
-// typed in every editor of the window before the program ends.
+// typed in every editor of the window before the program ends, the log
+// saying how it closed.
 TEST_F(StandingEditsTest, EveryWayOutOfTheWindowStoresItsEditorsEditsFirst) {
     const struct {
         const char* way;
         const char* mark;
         std::function<void(frmStationMgr&)> run;
+        const char* logged;
     } ways[] = {
-        {"File > Exit", "exit", [](frmStationMgr& w) { w.Exit.action()->trigger(); }},
-        {"the close box", "box", [](frmStationMgr& w) { w.widget()->close(); }},
-        {"Close", "close", [](frmStationMgr& w) { static_cast<QPushButton*>(w.cmdClose.widget())->click(); }},
+        {"File > Exit", "exit", [](frmStationMgr& w) { w.Exit.action()->trigger(); },
+         "End: File > Exit: the program closes"},
+        {"the close box", "box", [](frmStationMgr& w) { w.widget()->close(); },
+         "End: the station manager's window closed: the program closes"},
+        {"Close", "close", [](frmStationMgr& w) { static_cast<QPushButton*>(w.cmdClose.widget())->click(); },
+         "End: the station manager's window closed: the program closes"},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
@@ -403,10 +408,13 @@ TEST_F(StandingEditsTest, EveryWayOutOfTheWindowStoresItsEditorsEditsFirst) {
         const QString mark = QString::fromLatin1(way.mark);
         frmStationMgr& w = typeEdits(mark);
         ScriptedDialogs none;
+        SkipLog log;
         way.run(w);
         EXPECT_TRUE(none.shown().empty());
         EXPECT_EQ(ended.calls, 1);
         EXPECT_EQ(stored(mark), all);
+        EXPECT_EQ(log.entries().filter(QString::fromLatin1(way.logged)).size(), 1)
+            << log.entries().join("\n").toStdString();
         resetAllForms();
     }
 }
@@ -431,12 +439,21 @@ TEST_F(StandingEditsTest, ARecordTheBreakEditorCannotStoreKeepsTheProgramWithThe
         frmStationMgr& w = typeEdits(mark);
         w.Combo5.setText("half past two");
         {
+            // While the box is up: the tab it names in front, and closing
+            // again adds nothing.
+            int tabUnderTheBox = -1;
             ScriptedDialogs boxes;
-            boxes.answerMsgBox(vbOK, "ETime: 'half past two' is not a time (h:mm:ss AM)");
+            boxes.answerMsgBox(vbOK, "ETime: 'half past two' is not a time (h:mm:ss AM)")
+                .whileOpen([&w, &tabUnderTheBox](const auto&) {
+                    tabUnderTheBox = w.SSTab1.Tab();
+                    w.Exit.action()->trigger();
+                    w.widget()->close();
+                });
             way.run(w);
             boxes.verifyDone();
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].title, "Not Saved");
+            EXPECT_EQ(tabUnderTheBox, frmStationMgr::kTabBreakSched);
         }
         EXPECT_EQ(ended.calls, 0);
         ASSERT_TRUE(frmStationMgr::isLoaded());

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "tests/station/manager/web_fixture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/typing.h"
 
 namespace snv {
 namespace {
@@ -160,11 +161,20 @@ TEST_F(SequenceTest, AMissingFileIsAskedAboutOnlyInRunsStartedWithAButton) {
     EXPECT_EQ(boxes.shown()[0].title, "Station Manager Web Update file error! Should I continue anyway?");
     EXPECT_TRUE(boxes.shown()[0].text.contains("The name of the file is: station\\sinfo.htm -- \r\n"));
 
+    // "Press NO to close the program" closes it through its exit: a name
+    // standing in the break editor is stored first, the log says why.
     writeFile(QStringLiteral("web/djstat.txt"), "list");
+    w.Show();
+    testing::typeOver(w.txtFields(1), QStringLiteral("Evening News"));
+    SkipLog log;
     boxes.answerMsgBox(vbNo, QStringLiteral("is missing!")).answerMsgBox(vbOK, QStringLiteral("INFO -- You may still"));
     w.webUpdate().Start_WebUpdate(31, true);
     scheduler.runUntil([&] { return end.calls > 0; }, 60000);
     EXPECT_EQ(end.calls, 1);
+    EXPECT_EQ(stationDb().scalar("SELECT COUNT(*) FROM Schedule WHERE Name = 'Evening News'")->toInt(), 1);
+    EXPECT_EQ(
+        log.entries().filter("End: the web update's \"Press NO to close the program\": the program closes").size(), 1)
+        << log.entries().join("\n").toStdString();
 }
 
 }  // namespace
