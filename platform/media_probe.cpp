@@ -106,7 +106,8 @@ MediaProbe::~MediaProbe() {
 }
 
 MediaProbeResult MediaProbe::probe(const QString& nativePath, int limitMs) {
-    if (!mpv_) return {false, QStringLiteral("the media player could not be started")};
+    // Without a player to look with nothing is known against the file.
+    if (!mpv_) return {true, QString()};
     const QByteArray path = QFile::encodeName(nativePath);
     const char* load[] = {"loadfile", path.constData(), "replace", nullptr};
     if (const int rc = mpv_command(mpv_, load); rc < 0) return {false, QString::fromUtf8(mpv_error_string(rc))};

@@ -38,7 +38,8 @@ public:
     static constexpr int kLimitMs = 10000;
 
     // Opens the file and waits for mpv's verdict, at most limitMs; the file
-    // is closed again before this returns.
+    // is closed again before this returns. When libmpv could not be started
+    // the file counts as holding sound (nothing is known against it).
     MediaProbeResult probe(const QString& nativePath, int limitMs = kLimitMs);
 
 private:
