@@ -34,7 +34,10 @@ constexpr long long kSeekPendingLimitMs = 2000;
 constexpr long long kEndUnpausedLimitMs = 2000;
 
 // An item of no known length that has played this long without leaving its
-// start holds no sound (a stream that has not begun by then is given up too).
+// start, with nothing more to come, holds no sound. Time in which mpv waits
+// for data (a stream that buffers, a file on a path that stalls) or holds
+// data the sound output has not taken yet (a sound server that stalls) does
+// not count: such an item plays when its data or the output comes.
 constexpr long long kNothingHeardLimitMs = 8000;
 
 // How often a playing item's end is looked for when mpv says nothing.
@@ -212,6 +215,7 @@ void MpvMediaPlayer::dropItem(const QString& why) {
     const bool wasLoaded = loaded_;
     loaded_ = false;
     endSinceMs_.reset();
+    resetQuiet();
     readyState_ = media::kReadyUninitialized;
     setOpenState(media::kOpenClosed);
     // An item lost during play reports stopped, so its slot can finish;
@@ -225,11 +229,38 @@ bool MpvMediaPlayer::nothingHeard() {
            doubleProperty("time-pos", 0) <= selStart_ + kNoSoundSeconds;
 }
 
+bool MpvMediaPlayer::nothingToCome() {
+    int waiting = 0;
+    if (mpv_get_property(mpv_, "paused-for-cache", MPV_FORMAT_FLAG, &waiting) >= 0 && waiting) return false;
+    mpv_node cache{};
+    // Without a demuxer's state to read, the time counts as before.
+    if (mpv_get_property(mpv_, "demuxer-cache-state", MPV_FORMAT_NODE, &cache) < 0) return true;
+    bool atEnd = false;
+    long long ahead = 0;
+    if (cache.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list* map = cache.u.list;
+        for (int i = 0; i < map->num; ++i) {
+            const mpv_node& v = map->values[i];
+            if (std::strcmp(map->keys[i], "eof") == 0 && v.format == MPV_FORMAT_FLAG) atEnd = v.u.flag != 0;
+            if (std::strcmp(map->keys[i], "fw-bytes") == 0 && v.format == MPV_FORMAT_INT64) ahead = v.u.int64;
+        }
+    }
+    mpv_free_node_contents(&cache);
+    // The demuxer has read all the item holds and none of it waits ahead.
+    return atEnd && ahead == 0;
+}
+
+void MpvMediaPlayer::resetQuiet() {
+    quietMs_ = 0;
+    quietLookMs_.reset();
+}
+
 void MpvMediaPlayer::checkEnd() {
     // With keep-open mpv pauses by itself at the end of the item or of the
     // range ("end"); nothing else pauses it but this player's own calls.
     if (playState_ != media::kPlaying || !loaded_ || seekPending()) {
         endSinceMs_.reset();
+        resetQuiet();
         return;
     }
     int paused = 0;
@@ -239,17 +270,30 @@ void MpvMediaPlayer::checkEnd() {
         if (mpv_get_property(mpv_, "eof-reached", MPV_FORMAT_FLAG, &atEnd) < 0) atEnd = 0;
         if (!atEnd && !nothingHeard()) {
             endSinceMs_.reset();
+            resetQuiet();
             return;
         }
-        // At the end, not yet paused: the last sound is still being heard,
-        // or there was none and mpv will not pause. Or an item of no known
-        // length has not begun: mpv may hold one with no sound there, neither
-        // at its end nor moving. The end look of play() comes back.
-        if (!endSinceMs_) endSinceMs_ = steadyMs();
-        if (steadyMs() - *endSinceMs_ < (atEnd ? kEndUnpausedLimitMs : kNothingHeardLimitMs)) return;
+        // The end look of play() comes back.
+        if (atEnd) {
+            // At the end, not yet paused: the last sound is still being
+            // heard, or there was none and mpv will not pause.
+            resetQuiet();
+            if (!endSinceMs_) endSinceMs_ = steadyMs();
+            if (steadyMs() - *endSinceMs_ < kEndUnpausedLimitMs) return;
+        } else {
+            // An item of no known length has not begun: mpv may hold one with
+            // no sound there, neither at its end nor moving. Only the time
+            // with nothing more to come counts.
+            endSinceMs_.reset();
+            const long long now = steadyMs();
+            if (quietLookMs_ && nothingToCome()) quietMs_ += now - *quietLookMs_;
+            quietLookMs_ = now;
+            if (quietMs_ < kNothingHeardLimitMs) return;
+        }
         mpv_set_property_string(mpv_, "pause", "yes");
     }
     endSinceMs_.reset();
+    resetQuiet();
     // An item of no known length whose end came before any of it was heard
     // holds no sound: it fails as an item lost during play does, so it is
     // not taken for one that played.
@@ -329,6 +373,8 @@ void MpvMediaPlayer::Open(const QString& file) {
     selStart_ = 0;
     selEnd_ = -1;
     seekTarget_.reset();
+    endSinceMs_.reset();
+    resetQuiet();
     readyState_ = media::kReadyLoading;
     mpv_set_property_string(mpv_, "pause", "yes");
     mpv_set_property_string(mpv_, "end", "none");

@@ -15,8 +15,10 @@
 //   mpv reached without pausing (an item with no sound left to hear) counts
 //   as reached after a moment. An item of no known length (or of a moment)
 //   that ends before any of it was heard, or plays for seconds without
-//   leaving its start, holds no sound: it is closed with the error event, as
-//   an item lost during play is.
+//   leaving its start while nothing more of it is to come, holds no sound:
+//   it is closed with the error event, as an item lost during play is. The
+//   time mpv waits for the item's data, or holds data the sound output has
+//   not taken, does not count: a stream that buffers plays when it comes.
 // - Volume maps exactly onto mpv's cubic volume scale: mpv applies the
 //   amplitude (volume / 100)^3, so a level of L dB is the mpv volume
 //   100 * 10^(L / 60); the value set is the value read back.
@@ -95,6 +97,10 @@ private:
     void checkEnd();
     void dropItem(const QString& why);
     bool nothingHeard();
+    // mpv has all the item holds and none of it waits to be heard: not
+    // paused for data, its demuxer at the end with nothing ahead.
+    bool nothingToCome();
+    void resetQuiet();
     void seekTo(double seconds);
     bool seekPending() const;
     void setPlayState(int state);
@@ -124,8 +130,10 @@ private:
     double rate_ = 1.0;
     std::optional<double> seekTarget_;
     long long seekIssuedMs_ = 0;
-    std::optional<long long> endSinceMs_;  // when mpv was first seen at the end unpaused
-    std::unique_ptr<QTimer> endLook_;      // looks for the end of a playing item
+    std::optional<long long> endSinceMs_;   // when mpv was first seen at the end unpaused
+    long long quietMs_ = 0;                 // nothing heard, with nothing more to come, this long
+    std::optional<long long> quietLookMs_;  // the last look that counted it
+    std::unique_ptr<QTimer> endLook_;       // looks for the end of a playing item
 };
 
 }  // namespace snv

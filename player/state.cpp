@@ -26,6 +26,7 @@ void SlotTable::clear(int slot) {
     Sl_FadeOut[slot] = false;
     Sl_Skipped[slot] = false;
     Sl_Len[slot] = 0;
+    Sl_Req[slot] = false;
 }
 
 void SlotTable::copyItem(int from, int to) {
@@ -42,6 +43,7 @@ void SlotTable::copyItem(int from, int to) {
     Sl_FadeOut[to] = Sl_FadeOut[from];
     Sl_Skipped[to] = Sl_Skipped[from];
     Sl_Len[to] = Sl_Len[from];
+    Sl_Req[to] = Sl_Req[from];
 }
 
 void SlotTable::copySlotFrom(const SlotTable& other, int slot) {
@@ -61,6 +63,7 @@ void SlotTable::copySlotFrom(const SlotTable& other, int slot) {
     Sl_FadeOut[slot] = other.Sl_FadeOut[slot];
     Sl_Skipped[slot] = other.Sl_Skipped[slot];
     Sl_Len[slot] = other.Sl_Len[slot];
+    Sl_Req[slot] = other.Sl_Req[slot];
 }
 
 void SlotTable::clearAll() {

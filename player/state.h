@@ -3,8 +3,10 @@
 // program's procedures use. A single instance is reached through state();
 // tests call resetState() to start from the start values.
 
+#include <QHash>
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "shared/break_order.h"
 
@@ -38,11 +40,14 @@ struct SlotTable {
     // its own mix-out lead, and no longer rises through its intro.
     std::array<bool, kSlots + 1> Sl_Skipped{};
     std::array<double, kSlots + 1> Sl_Len{};  // play length as a date-time duration
+    // The item was chosen for an open request of a listener or of the
+    // jukebox page (the engine's request stage; a playlist's songs are none).
+    std::array<bool, kSlots + 1> Sl_Req{};
 
     // Empties one slot to its start values.
     void clear(int slot);
     // Copies the item of slot `from` into slot `to`: its file, title, row,
-    // volume, play range, mix points, fade flags and length. The slot's role
+    // volume, play range, mix points, fade flags, length and request mark. The slot's role
     // (Sl_Special) and its state (Sl_Done, Sl_State) are the caller's.
     void copyItem(int from, int to);
     // Copies everything of slot `slot` of `other` into the same slot here:
@@ -146,12 +151,16 @@ struct Snv1State {
     int Cue_Wait = 0;
     // The display size the video of the player on air is being tried at (2, 0, 1, 6; 8 ends the search).
     int Vid_Size = 0;
-    // Ticks the load cycle has waited for the player it opened last to leave
-    // the closed state; at frmViewer::kOpenTicks the item is replaced.
+    // Ticks the load cycle has waited at its end for a first item of the set
+    // to be ready; at frmViewer::kOpenTicks the items still opening are replaced.
     int Open_Wait = 0;
     // The player (1..7) whose item could not be opened, reported by its error
-    // event; the load cycle replaces that slot's item at once. 0 for none.
+    // event. 0 for none.
     int Ld_Failed = 0;
+    // Players 1..6 whose item the load cycle opened but could not cue (it was
+    // still opening when the cycle ended): each is cued once its item is
+    // ready, and passed over when its turn comes while it is still opening.
+    std::array<bool, 7> Cue_Late{};
     // The on-air window's counts: seconds to the mix point of the item on
     // air, and the talk or voice-over seconds shown.
     double Mix_Left = 0, Air_Count = 0;
@@ -248,6 +257,18 @@ struct Snv1State {
 
     // Requests and jukebox page
     int Req_Cnt = 0, Req_Pend = 0, Req_Hold = 0, Pl_Mode = 0, Pl_Rand = 0, Pl_Found = 0;
+    // The words of the listener's request the intake took in last for each
+    // song, by its RecID (kept for this run): a request whose song cannot be
+    // played is said with them.
+    QHash<long long, QString> Req_Asked;
+    // Requests whose song could not be played, oldest first (the last
+    // kUnplayedKept): the words they are said with and when (a date-time).
+    struct UnplayedRequest {
+        QString title;
+        double at = 0;
+    };
+    std::vector<UnplayedRequest> Req_Unplayed;
+    static constexpr std::size_t kUnplayedKept = 10;
     // Entering playlist mode switched the playout tick off: ending it switches
     // the tick back on. Kept here, so that a reload of the jukebox page in
     // between (an import) neither forgets it nor leaves the players stopped.

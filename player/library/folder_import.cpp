@@ -99,6 +99,11 @@ QString fileProblem(const QString& nativePath) {
     return songadd::readProblem(nativePath);
 }
 
+bool regularFile(const QString& nativePath) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(nativePath).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 QString countMessage(int count) { return Str(count) + QStringLiteral(" Records were ADDED from this Folder"); }
 
 QString countBox(const PassCount& pass) {
@@ -114,20 +119,31 @@ QString countBox(const PassCount& pass) {
                      QStringLiteral(
                          " other Names in this Folder lead to Files ADDED from it, and were not added again");
     if (!pass.skipped.isEmpty()) lines << skippedMessage(pass.skipped);
+    if (!pass.unreadable.isEmpty()) lines << unreadableMessage(pass.unreadable);
     if (pass.passedOver > 0)
         lines << Str(pass.passedOver) +
                      QStringLiteral(" other Files in this Folder were passed over as hidden or not media");
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString skippedMessage(const QStringList& skipped) {
-    if (skipped.isEmpty()) return QString();
-    const qsizetype n = skipped.size();
-    QString text = QString::number(n) +
-                   (n == 1 ? QStringLiteral(" file skipped: ") : QStringLiteral(" files skipped: ")) +
-                   skipped.mid(0, kSkippedShown).join(QStringLiteral(", "));
+namespace {
+// "n file(s) <what>: a, b, c and 3 more (the log names each)".
+QString namedFiles(const QStringList& names, const QString& one, const QString& many) {
+    if (names.isEmpty()) return QString();
+    const qsizetype n = names.size();
+    QString text = QString::number(n) + (n == 1 ? one : many) + names.mid(0, kSkippedShown).join(QStringLiteral(", "));
     if (n > kSkippedShown) text += QStringLiteral(" and %1 more (the log names each)").arg(n - kSkippedShown);
     return text;
+}
+}  // namespace
+
+QString skippedMessage(const QStringList& skipped) {
+    return namedFiles(skipped, QStringLiteral(" file skipped: "), QStringLiteral(" files skipped: "));
+}
+
+QString unreadableMessage(const QStringList& unreadable) {
+    return namedFiles(unreadable, QStringLiteral(" file holds no sound the players can play and was not added: "),
+                      QStringLiteral(" files hold no sound the players can play and were not added: "));
 }
 
 QString addAllQuestion() {

@@ -53,6 +53,10 @@ private:
 // read (songadd::readProblem; a link leading nowhere or to itself).
 QString fileProblem(const QString& nativePath);
 
+// Whether a native path leads to a regular file (its links followed): the
+// files the players are asked to look into; a pipe named like a song is not.
+bool regularFile(const QString& nativePath);
+
 // " 3 Records were ADDED from this Folder".
 QString countMessage(int count);
 
@@ -67,6 +71,8 @@ struct PassCount {
     int secondNames = 0;
     // "name (reason)" of each file that could not be added.
     QStringList skipped;
+    // "name (reason)" of each file the players cannot play (MediaProbe): not added.
+    QStringList unreadable;
     // Names that are no media file of the kinds loaded, hidden ones among them.
     int passedOver = 0;
 };
@@ -74,6 +80,7 @@ struct PassCount {
 //  " 16 Files were ALREADY in your database, 16 of them reached here through a link"
 //  " 2 other Names in this Folder lead to Files ADDED from it, and were not added again"
 //  "2 files skipped: ..." (skippedMessage)
+//  "2 files hold no sound the players can play and were not added: ..." (unreadableMessage)
 //  " 3 other Files in this Folder were passed over as hidden or not media"
 QString countBox(const PassCount& pass);
 // The files a pass did not add because their names have no stored form,
@@ -81,6 +88,9 @@ QString countBox(const PassCount& pass);
 // name), ..."; the first kSkippedShown are named. "" for none.
 QString skippedMessage(const QStringList& skipped);
 constexpr int kSkippedShown = 20;
+// The files a pass did not add because the players find no sound in them,
+// each "name (reason)", the first kSkippedShown named. "" for none.
+QString unreadableMessage(const QStringList& unreadable);
 
 // The questions and messages of the import.
 QString addAllQuestion();

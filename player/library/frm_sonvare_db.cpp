@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 #include "platform/datetime.h"
@@ -19,6 +20,7 @@
 #include "platform/logging.h"
 #include "platform/readonly_table.h"
 #include "platform/media.h"
+#include "platform/media_probe.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/worker.h"
@@ -1223,6 +1225,22 @@ void frmSonvareDb::Speed_Load() {
         Notice(QStringLiteral("Auto Load Wizard: ") + native + QStringLiteral(" skipped: ") + problem);
         pass.skipped << name + QStringLiteral(" (") + problem + QLatin1Char(')');
     };
+    // Each new file is opened as the players would open it, on a worker
+    // thread while the players and the windows go on: one in which they find
+    // no sound (random bytes named like a song, a WAV of only its header) is
+    // named, not added. Made at the first new file.
+    std::unique_ptr<MediaProbe> probe;
+    const auto holdsSound = [&](const QString& native, const QString& name) {
+        if (!folderimport::regularFile(native)) return true;
+        if (!probe) probe = std::make_unique<MediaProbe>();
+        MediaProbeResult found;
+        RunBesideEvents([&] { found = probe->probe(native); });
+        if (found.sound) return true;
+        Notice(QStringLiteral("Auto Load Wizard: ") + native +
+               QStringLiteral(" not added: the players find no sound in it (") + found.why + QLatin1Char(')'));
+        pass.unreadable << name + QStringLiteral(" (") + found.why + QLatin1Char(')');
+        return false;
+    };
     // The folder's names of every pattern first: a file reached by its own
     // name and through a link in one pass keeps its own name, whichever
     // sorts first (the names that are no link go in a first round, the
@@ -1272,6 +1290,10 @@ void frmSonvareDb::Speed_Load() {
                     skip(native, name, problem);
                     continue;
                 }
+                const bool sound = holdsSound(native, name);
+                if (programEnded()) return;
+                if (!wiz.Visible()) break;
+                if (!sound) continue;
                 st.Auto_Mode = 1;
                 Screen::SetBusy(false);
                 if (askEach) {

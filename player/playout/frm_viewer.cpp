@@ -154,23 +154,14 @@ void frmViewer::Load_It() {
     SlotTable& t = st.Sl_Table;
     st.Ld_Busy = 1;
 
-    // The player opened last must have left the closed state before the next one opens.
-    if (st.Ply_Ld < 7) {
-        if (Met("Load_It: closed", [&] { return Ply_Objs(st.Ply_Ld).PlayState() == media::kClosed; })) {
-            // An item that does not open at all would hold the cycle for good:
-            // after a while the slot gets another item, at once when the
-            // player has reported that it cannot play it.
-            const bool failed = st.Ld_Failed == st.Ply_Ld;
-            if (!failed && ++st.Open_Wait < kOpenTicks) return;
-            st.Open_Wait = 0;
-            st.Ld_Failed = 0;
-            Skip("Load_It: replacement", [] { FillSlot(); });
-            if (!Load_Wavs()) stopCycle();
-            return;
-        }
-        st.Open_Wait = 0;
-        ++st.Ply_Ld;
+    // An item that could not be opened gets another at once. One that is
+    // slow to open holds nothing up: the next player opens on the next tick
+    // all the same, and the set starts with the first item that is ready.
+    if (!replaceFailedItems()) {
+        stopCycle();
+        return;
     }
+    if (st.Ply_Ld < 7) ++st.Ply_Ld;
     if (st.Ply_Ld < 6) st.Ply_Now = st.Ply_Ld;
     if (st.Ply_Ld < 7) {
         if (t.Sl_State[st.Ply_Ld] != kSlCued) {
@@ -189,10 +180,26 @@ void frmViewer::Load_It() {
             st.Ply_Ld = 8;
         }
     }
-    if (st.Ply_Ld == 8) ++st.Cue_Wait;
+    if (st.Ply_Ld == 8 && st.Cue_Wait < 6) ++st.Cue_Wait;
     if (st.Ply_Ld == 8 && st.Cue_Wait == 6) {
+        // Not one item of the set is ready yet: the cycle waits for the first.
+        bool ready = false;
+        Skip("Load_It: ready", [&] { ready = setReady(); });
+        if (!ready) {
+            if (st.Ld_Busy == 0) stopCycle();  // the loader gave up the start
+            return;
+        }
         Cue_Set();
         st.Ply_Now = 1;
+        // The set starts with its first item that is ready; those before it
+        // that are still opening are passed over.
+        for (int n = 1; n <= 6; ++n) {
+            if (!st.Cue_Late[n]) {
+                for (int k = 1; k < n; ++k) passOverSlowItem(k);
+                st.Ply_Now = n;
+                break;
+            }
+        }
         for (int k = 1; k <= 6; ++k) ClrCue(k).setVisible(false);
         st.Ld_Busy = 0;
         setCaption(QStringLiteral("Next: ") + t.Sl_Title[2]);
@@ -204,7 +211,7 @@ void frmViewer::Load_It() {
         // starts before player 1 would.
         Skip("Load_It: break", [] { Brk_StartBeforePlay(); });
         if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
-            Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
+            Skip("Load_It: start player 1", [&st] { Ply_Objs(st.Ply_Now).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
         }
         // The seventh item still plays (in "S7" the next set is cued under
@@ -225,6 +232,70 @@ void frmViewer::Load_It() {
         TimerViewer.setEnabled(true);
     }
     Screen::SetBusy(false);
+}
+
+namespace {
+
+// The item opened in the player could not be opened, or was lost since.
+bool holdsNothing(MediaPlayer& p) { return p.ReadyState() == media::kReadyUninitialized; }
+
+}  // namespace
+
+bool frmViewer::replaceFailedItems() {
+    Snv1State& st = state();
+    // An error that has come is told first (Item_Failed names the file the
+    // slot holds now), before the slot gets its next item.
+    Skip("Load_It: player events", [] { DeliverPlayerEvents(); });
+    for (int n = 1; n <= std::min(st.Ply_Ld, 6); ++n) {
+        if (!Met("Load_It: failed", [n] { return holdsNothing(Ply_Objs(n)); })) continue;
+        if (!replaceItem(n)) return false;
+    }
+    return true;
+}
+
+bool frmViewer::replaceItem(int n) {
+    Snv1State& st = state();
+    const int loading = st.Ply_Ld;
+    if (st.Ld_Failed == n) st.Ld_Failed = 0;
+    st.Ply_Ld = n;
+    Skip("Load_It: replacement", [] { FillSlot(); });
+    bool opened = false;
+    Skip("Load_It: open replacement", [&] { opened = Load_Wavs(); });
+    if (!opened) return false;
+    st.Ply_Ld = loading;
+    st.Sl_Table.Sl_State[n] = kSlCued;
+    return true;
+}
+
+bool frmViewer::setReady() {
+    Snv1State& st = state();
+    for (int n = 1; n <= 6; ++n)
+        if (Met("Load_It: set ready", [n] { return Ply_Objs(n).ReadyState() == media::kReadyComplete; })) {
+            st.Open_Wait = 0;
+            return true;
+        }
+    // Items that never open would hold the cycle for good: after a while
+    // each slot whose item is still opening gets another.
+    if (++st.Open_Wait < kOpenTicks) return false;
+    st.Open_Wait = 0;
+    for (int n = 1; n <= 6; ++n) {
+        if (Met("Load_It: failed", [n] { return holdsNothing(Ply_Objs(n)); })) continue;
+        passOverSlowItem(n);
+        if (!replaceItem(n)) return false;
+    }
+    return false;
+}
+
+bool frmViewer::cueLate(int n) {
+    Snv1State& st = state();
+    if (n < 1 || n > 6 || !st.Cue_Late[n]) return true;
+    if (!Met("Late cue: ready", [n] { return Ply_Objs(n).ReadyState() == media::kReadyComplete; })) return false;
+    st.Cue_Late[n] = false;
+    Notice("Late cue", QStringLiteral("player %1 opened %2 after its set started; it plays in its turn")
+                           .arg(QString::number(n), st.Sl_Table.Sl_File[n]));
+    // Another player may be on air: no silent start, which would be heard.
+    cueItem(n, false);
+    return true;
 }
 
 void frmViewer::stopCycle() {
@@ -251,44 +322,54 @@ void frmViewer::Cue_Set() {
         st.Ply_Ld = k;
         panel3(QStringLiteral("Loading P") + Str(k));
         MediaPlayer& p = Ply_Objs(k);
-        if (Met("Cue_Set: ready", [&] { return p.ReadyState() == media::kReadyComplete; })) {
-            Skip("Cue_Set: end", [&] {
-                if (t.Sl_End[k] <= 0) t.Sl_End[k] = p.Duration();
-            });
-            Skip("Cue_Set: start", [&] {
-                if (p.SelectionStart() != t.Sl_Start[k]) p.setSelectionStart(t.Sl_Start[k]);
-            });
-            Skip("Cue_Set: position", [&] {
-                if (p.CurrentPosition() < t.Sl_Start[k]) {
-                    panel3(QStringLiteral("LgFile"));
-                    p.setCurrentPosition(t.Sl_Start[k]);
-                    panel3(CDateText(st.Q_End));
-                }
-            });
-            Skip("Cue_Set: range end", [&] {
-                const cue::EndCue end = cue::endCue(t.Sl_End[k], p.Duration(), p.SelectionEnd());
-                if (end.selectionEnd) p.setSelectionEnd(*end.selectionEnd);
-                t.Sl_End[k] = end.slotEnd;
-            });
-            // Its range is empty: the player stops as soon as it starts, and the next item follows.
-            if (t.Sl_End[k] > 0 && t.Sl_Start[k] >= t.Sl_End[k])
-                Skip("Cue_Set: start past end", [&] { Log_Now(StartPastEndLine(Now(), t.Sl_File[k], t.Sl_Title[k])); });
-            if (Met("Cue_Set: playing", [&] { return p.PlayState() != media::kPlaying; }) &&
-                cue::preRolls(st.Anti_Skip)) {
-                Skip("Cue_Set: pre-roll volume", [&] { p.setVolume(cue::kPreRollVolume); });
-                Skip("Cue_Set: pre-roll play", [&] { p.play(); });
-                Skip("Cue_Set: pre-roll pause", [&] { p.pause(); });
-            }
-            Skip("Cue_Set: start volume", [&] { p.setVolume(cue::startVolume(t.Sl_FadeIn[k], t.Sl_Vol[k])); });
+        // One that is not ready is cued when it comes (cueLate).
+        st.Cue_Late[k] = !Met("Cue_Set: ready", [&] { return p.ReadyState() == media::kReadyComplete; });
+        if (!st.Cue_Late[k]) {
+            cueItem(k, true);
             st.Ply_Now = k;
-            t.Sl_State[k] = kSlCued;
-            t.Sl_Done[k] = 0;
-            showCued(k);
         }
         const int wait = cue::antiSkipWaitSeconds(st.Anti_Skip);
         if (wait > 0) BKWait(wait);
     }
     panel3(CDateText(st.Q_End));
+}
+
+void frmViewer::cueItem(int k, bool preRoll) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    const auto panel3 = [](const QString& text) { SetStatusPanelText(3, text); };
+    MediaPlayer& p = Ply_Objs(k);
+    Skip("Cue_Set: end", [&] {
+        if (t.Sl_End[k] <= 0) t.Sl_End[k] = p.Duration();
+    });
+    Skip("Cue_Set: start", [&] {
+        if (p.SelectionStart() != t.Sl_Start[k]) p.setSelectionStart(t.Sl_Start[k]);
+    });
+    Skip("Cue_Set: position", [&] {
+        if (p.CurrentPosition() < t.Sl_Start[k]) {
+            panel3(QStringLiteral("LgFile"));
+            p.setCurrentPosition(t.Sl_Start[k]);
+            panel3(CDateText(st.Q_End));
+        }
+    });
+    Skip("Cue_Set: range end", [&] {
+        const cue::EndCue end = cue::endCue(t.Sl_End[k], p.Duration(), p.SelectionEnd());
+        if (end.selectionEnd) p.setSelectionEnd(*end.selectionEnd);
+        t.Sl_End[k] = end.slotEnd;
+    });
+    // Its range is empty: the player stops as soon as it starts, and the next item follows.
+    if (t.Sl_End[k] > 0 && t.Sl_Start[k] >= t.Sl_End[k])
+        Skip("Cue_Set: start past end", [&] { Log_Now(StartPastEndLine(Now(), t.Sl_File[k], t.Sl_Title[k])); });
+    if (preRoll && Met("Cue_Set: playing", [&] { return p.PlayState() != media::kPlaying; }) &&
+        cue::preRolls(st.Anti_Skip)) {
+        Skip("Cue_Set: pre-roll volume", [&] { p.setVolume(cue::kPreRollVolume); });
+        Skip("Cue_Set: pre-roll play", [&] { p.play(); });
+        Skip("Cue_Set: pre-roll pause", [&] { p.pause(); });
+    }
+    Skip("Cue_Set: start volume", [&] { p.setVolume(cue::startVolume(t.Sl_FadeIn[k], t.Sl_Vol[k])); });
+    t.Sl_State[k] = kSlCued;
+    t.Sl_Done[k] = 0;
+    showCued(k);
 }
 
 void frmViewer::showCued(int n) {

@@ -24,8 +24,9 @@ public:
     static constexpr Color kLightBlue = 16744576;  // &HFF8080
     static constexpr Color kLightGreen = snv::kLightGreen;
     static constexpr Color kGrey = 12632256;  // &HC0C0C0
-    // Ticks (30 s) the load cycle waits for an item to open before it asks
-    // for another item for that slot.
+    // Ticks (30 s) the load cycle waits at its end for a first item of the
+    // set to be ready before it asks for other items for the slots whose
+    // items are still opening.
     static constexpr int kOpenTicks = 100;
 
     frmViewer();
@@ -37,8 +38,14 @@ public:
     void TimerViewer_Timer();
 
     // One step of the load cycle: opens the players of a set one per tick,
-    // then cues them and starts player 1. Runs while Ld_Busy is 1.
+    // then cues those that are ready and starts the first of them; the items
+    // before it that are still opening are passed over, those after it are
+    // cued when they come (cueLate). An item that could not be opened gets
+    // another at once. Runs while Ld_Busy is 1.
     void Load_It();
+    // Player n (1..6) whose item came after the load cycle ended: cued now
+    // when it is ready. True when the player is cued (or never waited).
+    bool cueLate(int n);
     // Holds the user-interface thread for the given seconds (the anti-skip wait).
     void BKWait(double seconds);
 
@@ -81,6 +88,17 @@ public:
 private:
     // The cueing pass over players 1 to 6.
     void Cue_Set();
+    // Cues player k's ready item: play range, start position, pre-roll (when
+    // asked and the anti-skip mode has one), start volume, captions.
+    void cueItem(int k, bool preRoll);
+    // The items of the players opened so far that could not be opened (or
+    // were lost since) get others. False when the loader gave up the start.
+    bool replaceFailedItems();
+    // Another item for slot n, opened in player n. False when the loader gave up.
+    bool replaceItem(int n);
+    // Whether an item of the set is ready to start it; while none is, after
+    // kOpenTicks ticks the items still opening are replaced.
+    bool setReady();
     // Ends a load cycle whose start the item loader gave up.
     void stopCycle();
     // The title line of player n: "DJ" n " " title.

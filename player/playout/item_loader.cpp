@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/player_set.h"
+#include "player/playout/playout_link.h"
 #include "player/playout/status_line.h"
 #include "player/settings/log_lines.h"
 #include "player/schedule/main_window_calls.h"
@@ -29,7 +30,9 @@ bool isStream(const QString& file) { return file.startsWith(QLatin1String("http"
 
 bool itemExists(const QString& file) {
     if (isStream(file)) return true;  // a stream is never tested
-    return !file.isEmpty() && QFileInfo(MapPath(file)).isFile();
+    // Anything there but a folder: a pipe that a program feeds plays too.
+    const QFileInfo info(MapPath(file));
+    return !file.isEmpty() && info.exists() && !info.isDir();
 }
 
 // Ten missing files in a row: the start is given up cleanly. The players stop
@@ -75,6 +78,7 @@ bool Load_Wavs() {
         // that cannot be written must not keep the music from starting.
         Skip("Load_Wavs: log", [&] { Log_Now(MissingFileLine(Now(), t.Sl_File[n], t.Sl_Title[n])); });
         Skip("Load_Wavs: count", [] { SetStatusPanelText(7, Str(Val(StatusPanelText(7)) + 1)); });
+        requestNotPlayed(n);
         if (++misses >= kMaxMisses) {
             giveUp();
             return false;
@@ -90,12 +94,45 @@ bool Load_Wavs() {
     return true;
 }
 
+void requestNotPlayed(int slot) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    if (slot < 1 || slot > SlotTable::kSlots || !t.Sl_Req[slot]) return;
+    t.Sl_Req[slot] = false;
+    const QString title = st.Req_Asked.value(t.Sl_RecId[slot], t.Sl_Title[slot]);
+    st.Req_Unplayed.push_back({title, Now()});
+    if (st.Req_Unplayed.size() > Snv1State::kUnplayedKept) st.Req_Unplayed.erase(st.Req_Unplayed.begin());
+    Notice("Requests", QStringLiteral("the request for \"%1\" could not be played: its file %2 cannot be played")
+                           .arg(title, t.Sl_File[slot]));
+    Skip("Requests: intake window", [&title] { playoutLinkHooks().requestNotPlayed(title); });
+}
+
+void passOverSlowItem(int player) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    if (player < 1 || player > 6) return;
+    st.Cue_Late[player] = false;
+    t.Sl_Done[player] = 1;
+    const bool opening = Met("Pass over: opening", [player] {
+        const int ready = Ply_Objs(player).ReadyState();
+        return ready != media::kReadyUninitialized && ready != media::kReadyComplete;
+    });
+    if (!opening) return;
+    requestNotPlayed(player);
+    Notice("Load cycle", QStringLiteral("player %1 is still opening %2; it is passed over")
+                             .arg(QString::number(player), t.Sl_File[player]));
+    Skip("Pass over: log", [&] { Log_Now(SlowFileLine(Now(), t.Sl_File[player], t.Sl_Title[player])); });
+    if (frmViewer::isLoaded())
+        frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(QStringLiteral("Passed over: still opening"));
+}
+
 void Item_Failed(int player, const QString& description) {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
     const int slot = PlayerSlot(player);
     Warning(QStringLiteral("Player %1: %2").arg(QString::number(player), description));
     Skip("Item_Failed: log", [&] { Log_Now(UnplayableFileLine(Now(), t.Sl_File[slot], t.Sl_Title[slot])); });
+    requestNotPlayed(slot);
     st.Ld_Failed = player;
     if (frmViewer::isLoaded()) frmViewer::instance().Label1(StatusLabelOf(player)).setCaption(description);
 }

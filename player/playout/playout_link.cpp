@@ -16,6 +16,7 @@ PlayoutLinkHooks programHooks() {
     h.hideNotice = [] {};
     h.saveIntakeSettings = [] {};
     h.setSeventhPlayerBox = [](bool) {};
+    h.requestNotPlayed = [](const QString&) {};
     return h;
 }
 

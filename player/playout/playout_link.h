@@ -2,7 +2,8 @@
 // What the playout reaches above it: the request page (the jukebox window
 // `Request`: its Break / Resume and Hold buttons, its stand-by title line,
 // its list, its notice and its place on the screen), the request intake
-// window's settings and the setup window's seventh-player box. Start-up
+// window's settings and its word on a request that could not be played, and
+// the setup window's seventh-player box. Start-up
 // installs the program's windows (startup/subsystem_hooks.h); tests may set
 // stand-ins (platform/hooks.h). Until start-up installs them there is no
 // request page (not loaded) and the calls change nothing.
@@ -41,10 +42,14 @@ struct PlayoutLinkHooks {
     // The setup window's seventh-player box follows the button; setting it
     // runs the box's click handler there, as the operator's click does.
     std::function<void(bool ticked)> setSeventhPlayerBox;
+    // A request whose song could not be played, said in the request intake
+    // window while it is loaded (this never loads it), with the words it is
+    // said with (the listener's).
+    std::function<void(const QString& title)> requestNotPlayed;
 
     auto tie() {
         return std::tie(requestPage, pressBreak, showBreak, setHoldLit, setStandby, refreshList, showNotice, hideNotice,
-                        saveIntakeSettings, setSeventhPlayerBox);
+                        saveIntakeSettings, setSeventhPlayerBox, requestNotPlayed);
     }
 };
 

@@ -144,7 +144,15 @@ void startNextPlayer(frmViewer& viewer) {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
     if (st.Brk_Phase == kBrkOn && !st.Sm_SetEnd) return;
-    const int n = ++st.Ply_Now;
+    int n = ++st.Ply_Now;
+    // An item the load cycle could not cue is cued now if it has come; one
+    // still opening (or lost) is passed over, and the next of the set that is
+    // ready starts at this mix point. The last of the set waits for the item
+    // on air to end (the resume scan passes it over then).
+    while (n < 6 && !viewer.cueLate(n)) {
+        passOverSlowItem(n);
+        n = ++st.Ply_Now;
+    }
     MediaPlayer& p = Ply_Objs(n);
     Skip("Mix-out: unmute", [&] { p.setMute(false); });
     if (st.Anti_Skip > 2 && st.Anti_Skip < 5) {
@@ -311,6 +319,12 @@ void resumeScan(frmViewer& viewer) {
             // done before the slot is taken for a stalled one.
             Skip("Resume scan: player events", [] { DeliverPlayerEvents(); });
             if (t.Sl_Done[n] == 1) continue;
+            // An item the load cycle could not cue: cued if it has come,
+            // passed over while it is still opening.
+            if (!viewer.cueLate(n)) {
+                passOverSlowItem(n);
+                continue;
+            }
             // Its item was refused or lost after the load cycle opened it:
             // asked to play at every tick, it would hold the chain silent
             // for good. It counts as done, and the next player starts now.
@@ -355,6 +369,9 @@ void PlayoutTick(frmViewer& viewer) {
     // otherwise the resume scan takes a finished item for a stalled one and
     // plays it again (an item with a mix-out lead of 0 ends between ticks).
     Skip("Tick: player events", [] { DeliverPlayerEvents(); });
+    // Items that came after their set started are cued as they come.
+    for (int n = 1; n <= 6; ++n)
+        if (st.Cue_Late[n]) Skip("Tick: late cue", [&viewer, n] { viewer.cueLate(n); });
     if (st.Log_Mode == kLogWaiting) Skip("Tick: log line", [] { Log_One(); });
     if (st.Ply_Now > 6) st.Ply_Now = 6;
     Skip("Tick: background fill", [] { Fill_Check(); });

@@ -264,6 +264,8 @@ struct IntakeRun::Work {
             if (!requests::addRequest(rs, st, requests::ListenerRequest{now})) Fail(rs.lastError());
         }
         if (!commitLine(db, p.n) || !tx.commit()) Fail(db.lastError());
+        // A song that then cannot be played is said with the listener's words.
+        if (match) st.Req_Asked.insert(match->recId, p.req);
         st.Dir_Line = p.n;
         st.Dir_LineSaved = p.n;
         view.label12 = NumText(p.n);

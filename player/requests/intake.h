@@ -21,7 +21,8 @@
 // A found song's request is the jukebox page's request step
 // (requests::addRequest) with what a listener's request adds (AccessDate at
 // the first open request). Every title is an ordinary request, "zhot
-// request" too.
+// request" too. The request's words are kept by the song (Req_Asked): a
+// request whose song then cannot be played is said with them.
 
 #include <QString>
 #include <QStringList>

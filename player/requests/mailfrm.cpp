@@ -11,6 +11,7 @@
 #include "platform/layout.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "player/requests/status_out.h"
 #include "player/settings/snviis_ini.h"
 #include "player/state.h"
 
@@ -227,6 +228,18 @@ void Mailfrm::Command6_Click() {
                               "information only - Continue?"),
                vbYesNo) == vbYes)
         Label14.setCaption(QStringLiteral("0"));
+}
+
+void Mailfrm::requestNotPlayed(const QString& title) {
+    const QString line = requests::UnplayedRequestLine(title, Now());
+    // A check under way shows its own copy of the report when it ends.
+    if (check_) {
+        check_->view.report += QStringLiteral("\r\n") + line;
+        check_->view.history << line;
+        return;
+    }
+    Report.setText(Report.Text() + QStringLiteral("\r\n") + line);
+    List1.AddItem(line);
 }
 
 IntakeView Mailfrm::view() const {

@@ -24,6 +24,9 @@ public:
     void SNVi_ini();
     // Writes all 13 items of the settings file anew. A failure is silent.
     void SNVi_Sav();
+    // A request whose song could not be played: its line (UnplayedRequestLine)
+    // goes into the error report and the history list.
+    void requestNotPlayed(const QString& title);
 
     void Check1_Click();
     void Check2_Click();

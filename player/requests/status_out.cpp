@@ -14,14 +14,38 @@ namespace snv {
 
 namespace requests {
 
-QString StatusLineText(const QString& caption, const Snv1State& st) {
-    if (st.Req_Pend != 0)
-        return caption + QStringLiteral(" ** We have ") + Str(st.Req_Cnt) +
-               QStringLiteral(" Requests in our cue. We Are Playing Back your request right now!");
-    if (st.TwoFor_On)
-        return caption + QStringLiteral(" ** We are in the middle of a SNVMS Exclusive Block Party playing ") +
-               Str(st.Blk_Songs) + QStringLiteral(" in a row by your favorite artist!");
-    return caption;
+namespace {
+
+// The word on the requests that could not be played within the last hour.
+QString unplayedNote(const Snv1State& st, double now) {
+    QStringList titles;
+    for (auto it = st.Req_Unplayed.rbegin(); it != st.Req_Unplayed.rend() && titles.size() < kUnplayedShown; ++it)
+        if (now - it->at <= kUnplayedShownDays && !titles.contains(it->title)) titles << it->title;
+    if (titles.isEmpty()) return QString();
+    for (QString& t : titles) t = QLatin1Char('\'') + t + QLatin1Char('\'');
+    return (titles.size() == 1 ? QStringLiteral(" ** Sorry, we could not play your request for %1: its file cannot "
+                                                "be played")
+                               : QStringLiteral(" ** Sorry, we could not play your requests for %1: their files "
+                                                "cannot be played"))
+        .arg(titles.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+QString StatusLineText(const QString& caption, const Snv1State& st, double now) {
+    QString line = caption;
+    if (st.Req_Pend != 0) {
+        line += QStringLiteral(" ** We have ") + Str(st.Req_Cnt) +
+                QStringLiteral(" Requests in our cue. We Are Playing Back your request right now!");
+    } else if (st.TwoFor_On) {
+        line += QStringLiteral(" ** We are in the middle of a SNVMS Exclusive Block Party playing ") +
+                Str(st.Blk_Songs) + QStringLiteral(" in a row by your favorite artist!");
+    }
+    return line + unplayedNote(st, now);
+}
+
+QString UnplayedRequestLine(const QString& title, double now) {
+    return title + QStringLiteral(" - CANNOT BE PLAYED - ") + CDateText(now);
 }
 
 int StatusOnAirPlayer(const Snv1State& st, bool seventhPlaying) {
@@ -41,7 +65,7 @@ void moveOn(Snv1State& st, const QString& entry) {
 
 StatusList TakeStartedSong(Snv1State& st, const QString& caption, const QString& timeOfDay, int previousPlayer) {
     StatusList list;
-    list.statusLine = StatusLineText(caption, st);
+    list.statusLine = StatusLineText(caption, st, Now());
     // The seventh item that started since the last write: taken here, whether
     // it is on air now or another item followed it before a write could.
     const QString seventh = st.Stat_Seventh;

@@ -20,8 +20,18 @@ constexpr const char* kHoldNotice = "A L L  R E Q U E S T S  A R E  O N  H O L D
 
 // Line 1 of the status list: the page's status caption, then the note on
 // the open requests (while the selection engine sees some) or else on the
-// Block Party (while it is on).
-QString StatusLineText(const QString& caption, const Snv1State& st);
+// Block Party (while it is on), then, for an hour after it, the word on each
+// request whose song could not be played (the last three), with the words
+// of the request: " ** Sorry, we could not play your request for 'Title':
+// its file cannot be played". `now` is the current date-time.
+QString StatusLineText(const QString& caption, const Snv1State& st, double now);
+// How long the status page says a request could not be played, in days.
+constexpr double kUnplayedShownDays = 1.0 / 24;
+constexpr int kUnplayedShown = 3;
+
+// The request intake window's line on a request whose song could not be
+// played: its words, " - CANNOT BE PLAYED - " and the date and time.
+QString UnplayedRequestLine(const QString& title, double now);
 
 // The player whose item the status list shows as on air: player 7 while
 // the seventh item plays after player 6 (Ply_Now stays 6 meanwhile), else

@@ -14,7 +14,13 @@ void SelectionEngine::judge(const SongRow& row) {
     // Restarted counters and the used-up request go to the row at once.
     if (!out.edits.empty() && svc_.songs) svc_.songs->writeFields(recId, out.edits);
     if (out.countRequest) bumpPanel(8);
-    if (s_.Sel_Found == 1) acceptRow(recId);
+    if (s_.Sel_Found == 1) {
+        // Taken for an open request of a listener or of the page: the filter
+        // used one up. A playlist's songs (queued from 1000 on) are none.
+        const auto sel = numOf(row[song::Sel]);
+        pickedRequest_ = s_.Qry_Mode == kQryRequest && s_.Pl_Mode == 0 && sel && *sel > 0 && *sel < 1000;
+        acceptRow(recId);
+    }
 }
 
 void SelectionEngine::acceptRow(long long recId) {

@@ -78,6 +78,8 @@ private:
     // The cursor Data3: its record source and the rows of its last run.
     QString data3Source_;
     std::unique_ptr<StageRows> data3Rows_;
+    // The row being accepted was taken for an open request (its slot's Sl_Req).
+    bool pickedRequest_ = false;
 };
 
 }  // namespace snv::selection

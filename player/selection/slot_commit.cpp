@@ -76,6 +76,8 @@ void SelectionEngine::Load_AmTemps(long long recId) {
     if (slot < 1 || slot > SlotTable::kSlots) return;
     s_.Sel_File = path;
     fillSlot(slot, row);
+    s_.Sl_Table.Sl_Req[slot] = pickedRequest_;
+    pickedRequest_ = false;
     if (!row[song::Length].isNull()) s_.Q_Ahead += s_.Sl_Table.Sl_Len[slot];
 
     if (special) return;
@@ -112,6 +114,7 @@ void SelectionEngine::fillSlot(int slot, const SongRow& row) {
     t.Sl_FadeIn[slot] = flagOf(row[song::FadeIn]).value_or(false);
     t.Sl_FadeOut[slot] = flagOf(row[song::FadeOut]).value_or(false);
     t.Sl_Skipped[slot] = false;
+    t.Sl_Req[slot] = false;
 }
 
 void SelectionEngine::Check_Lead() {

@@ -51,6 +51,7 @@ void SelectionEngine::auto_run() {
 }
 
 void SelectionEngine::GetNew() {
+    pickedRequest_ = false;
     s_.Blk_Done = 0;
     s_.Blk_State = 0;
     s_.Sel_Found = 0;

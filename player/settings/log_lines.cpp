@@ -39,6 +39,10 @@ QString UnplayableFileLine(double dateTime, const QString& file, const QString& 
     return errorLine("ERROR FILE CANNOT BE PLAYED", dateTime, file, title);
 }
 
+QString SlowFileLine(double dateTime, const QString& file, const QString& title) {
+    return errorLine("ERROR FILE TOO SLOW TO OPEN", dateTime, file, title);
+}
+
 QString StartPastEndLine(double dateTime, const QString& file, const QString& title) {
     return errorLine("ERROR START PAST END", dateTime, file, title);
 }

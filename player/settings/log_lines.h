@@ -25,6 +25,11 @@ QString MissingFileLine(double dateTime, const QString& file, const QString& tit
 // player could not open (or lost) a slot's file that is there.
 QString UnplayableFileLine(double dateTime, const QString& file, const QString& title);
 
+// "ERROR FILE TOO SLOW TO OPEN >> " & time & "  " & file & " " & title: a
+// slot's item was still opening when its turn came (or the load cycle gave
+// up waiting for it), and was passed over.
+QString SlowFileLine(double dateTime, const QString& file, const QString& title);
+
 // "ERROR START PAST END >> " & time & "  " & file & " " & title: an item
 // whose start point lies at or past the end of its range is skipped.
 QString StartPastEndLine(double dateTime, const QString& file, const QString& title);

@@ -75,6 +75,9 @@ PlayoutLinkHooks playoutLink() {
         if (Mailfrm::isLoaded() && Mailfrm::instance().Visible()) Mailfrm::instance().SNVi_Sav();
     };
     h.setSeventhPlayerBox = [](bool ticked) { frmSetup::instance().chkFields(10).setValue(ticked ? 1 : 0); };
+    h.requestNotPlayed = [](const QString& title) {
+        if (Mailfrm::isLoaded()) Mailfrm::instance().requestNotPlayed(title);
+    };
     return h;
 }
 

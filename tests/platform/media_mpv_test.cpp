@@ -15,6 +15,7 @@
 
 #include "platform/media_mpv.h"
 #include "platform/wav.h"
+#include "tests/support/held_feed.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/real_time.h"
 
@@ -331,6 +332,49 @@ TEST_F(MpvMediaTest, ADamagedFileThatOpensPlaysWhatItHoldsOrFailsAndNeverPlaysOn
                 EXPECT_THROW(player->play(), MediaError);
             }
         }
+    }
+}
+
+// Items slow to come: a stream whose server holds its answer, and a file on
+// a path that stalls after its first 8 KB (a named pipe). Each holds until
+// the test lets it go; meanwhile the player reads opening, raises nothing and
+// refuses to play. Once the data comes the item opens and plays: nothing is
+// given up for the time it waited.
+TEST_F(MpvMediaTest, AnItemSlowToComeOpensAndPlaysWhenItsDataComes) {
+    struct Case {
+        const char* name;
+        bool stream;
+    };
+    for (const Case c : {Case{"a stream held before its first byte", true}, Case{"a pipe held after 8 KB", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString pipePath = dir.filePath(QStringLiteral("held%1.wav").arg(c.stream));
+        std::unique_ptr<testing::HeldFeed> feed;
+        QString item = pipePath;
+        if (c.stream) {
+            auto server = std::make_unique<testing::HeldStreamServer>(testing::liveToneWav(3), 0);
+            ASSERT_TRUE(server->listening());
+            item = server->url();
+            feed = std::move(server);
+        } else {
+            auto pipe = std::make_unique<testing::HeldPipe>(pipePath, testing::liveToneWav(3), 8192);
+            ASSERT_TRUE(pipe->made());
+            feed = std::move(pipe);
+        }
+        errors = 0;
+        player->Open(item);
+        ASSERT_TRUE(waitReal([&] { return feed->holding(); }));
+        EXPECT_EQ(player->PlayState(), media::kClosed);
+        EXPECT_EQ(player->ReadyState(), media::kReadyLoading);
+        EXPECT_THROW(player->play(), MediaError);
+        EXPECT_EQ(errors, 0);
+
+        feed->release();
+        ASSERT_TRUE(waitReal([&] { return player->ReadyState() == media::kReadyComplete || errors > 0; }));
+        ASSERT_EQ(errors, 0) << player->ErrorDescription().toStdString();
+        player->play();
+        EXPECT_TRUE(waitReal([&] { return player->CurrentPosition() >= 1.0 || errors > 0; }));
+        EXPECT_EQ(errors, 0) << player->ErrorDescription().toStdString();
+        player->Stop();
     }
 }
 

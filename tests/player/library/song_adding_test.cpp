@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +42,7 @@
 #include "player/startup/dj_main.h"
 #include "player/state.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/library_editor_fixture.h"
 #include "tests/support/music_db_fixture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -488,6 +490,50 @@ TEST_F(FolderImportTest, EveryFileOfAFolderWithOddNamesIsAddedOnceOrNamedAsSkipp
     again.verifyDone();
     EXPECT_TRUE(again.shown()[1].text.contains("2 files skipped: "));
     EXPECT_EQ(longTitles(), stored);
+}
+
+// Files named like songs in which the players find no sound (random bytes,
+// the first bytes of an MP3, a WAV of only its header, a picture) are not
+// added: the closing box counts and names each, and the log names each; the
+// songs beside them, a WAV named .mp3 among them, go in as ever.
+TEST_F(FolderImportTest, FilesThePlayersCannotReadAreNamedAndNotAdded) {
+    wav("mixed/A - Good.wav");
+    wav("mixed/B - Wav Named.mp3");
+    QByteArray noise;
+    for (int i = 0; i < 4000; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
+    QByteArray headerOnly;
+    {
+        const QString full = drives.filePath("tone.wav");
+        ASSERT_TRUE(writeToneWav(full, 1));
+        QFile f(full);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        headerOnly = f.read(44);
+    }
+    ASSERT_TRUE(WriteBytes(drives.filePath("d/mixed/C - Noise.mp3"), noise));
+    ASSERT_TRUE(
+        WriteBytes(drives.filePath("d/mixed/D - Seven Bytes.mp3"), QByteArray("\xff\xfb\x90\x44\x00\x00\x00", 7)));
+    ASSERT_TRUE(WriteBytes(drives.filePath("d/mixed/E - Header Only.wav"), headerOnly));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(drives.filePath("d/mixed/F - Picture.mp3"), "PNG"));
+
+    start("d:\\mixed");
+    testing::LogCapture log;
+    ScriptedDialogs boxes;
+    answerOneFolder(boxes, countOf(2), "We have moved you to the last record added.");
+    AdWiz::instance().Command1_Click();
+    boxes.verifyDone();
+    const QStringList lines = boxes.shown()[1].text.split("\r\n");
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[1].startsWith("4 files hold no sound the players can play and were not added: "))
+        << lines[1].toStdString();
+    for (const char* name : {"C - Noise.mp3 (", "D - Seven Bytes.mp3 (", "E - Header Only.wav (it holds no sound)",
+                             "F - Picture.mp3 (it holds no sound)"})
+        EXPECT_TRUE(lines[1].contains(QLatin1String(name))) << name << ": " << lines[1].toStdString();
+    EXPECT_EQ(longTitles(), (QStringList{"d:\\mixed\\A - Good.wav", "d:\\mixed\\B - Wav Named.mp3"}));
+    for (const char* name : {"C - Noise.mp3", "D - Seven Bytes.mp3", "E - Header Only.wav", "F - Picture.mp3"})
+        EXPECT_EQ(log.containing(QLatin1String(name)).size(), 1)
+            << name << ": " << log.lines().join(u'\n').toStdString();
 }
 
 // A folder whose own name the program's form cannot hold is not entered:

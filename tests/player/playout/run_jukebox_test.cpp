@@ -493,25 +493,31 @@ TEST_F(RunJukeBoxTest, ItemStartingPastItsEndIsSkippedWithALogLine) {
     EXPECT_LE(sched.nowMs() - twoStarted, 600);
 }
 
-// An item that never opens does not hold the load cycle for good: after 30 s
-// its slot gets another item and the cycle goes on.
-TEST_F(RunJukeBoxTest, ItemThatNeverOpensIsReplacedAfterAWhile) {
+// Items that never open do not hold the load cycle for good: when no item of
+// the set has opened by its end, the cycle waits 30 s for a first one, then
+// each slot whose item is still opening gets another, named in the log.
+TEST_F(RunJukeBoxTest, ItemsThatNeverOpenAreReplacedAfterAWhileWhenNoneOfTheSetIsReady) {
     makeLibrary(plainSongs(50));
     SimMediaItem slow;
     slow.openLatencyMs = 3'600'000;
-    SimMediaPlayer::catalogue().add(songs[2].file, slow);
+    for (int i = 0; i < 6; ++i) SimMediaPlayer::catalogue().add(songs[static_cast<std::size_t>(i)].file, slow);
     const long long t0 = sched.nowMs();
     DJMain::instance().mnu_File_Run_Click();
 
-    sched.runFor(300 * (2 + frmViewer::kOpenTicks) - 10);
+    // Opened one per tick; the end of the cycle (tick 11) finds none ready
+    // and waits a tick at a time.
+    const long long giveUp = t0 + 300 * (10 + frmViewer::kOpenTicks);
+    sched.runFor(giveUp - t0 - 10);
     EXPECT_EQ(player(3).FileName(), songs[2].file);
-    EXPECT_EQ(state().Ply_Ld, 3);
-    sched.runFor(10);  // the tick that gives up on it
+    EXPECT_EQ(state().Ld_Busy, 1);
+    sched.runFor(10);  // the tick that gives up on them
     const SlotTable& t = state().Sl_Table;
-    EXPECT_EQ(t.Sl_Title[3], "Song 7 - Band");
-    EXPECT_EQ(player(3).FileName(), songs[6].file);
-    EXPECT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 12));
-    EXPECT_EQ(callTime(4, "Open "), t0 + 300 * (3 + frmViewer::kOpenTicks));
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(t.Sl_Title[n], slotTitle(songs[static_cast<std::size_t>(n + 5)])) << n;
+        EXPECT_EQ(callTime(n, "Open " + songs[static_cast<std::size_t>(n + 5)].file), giveUp) << n;
+    }
+    EXPECT_EQ(logFile().count("ERROR FILE TOO SLOW TO OPEN >> 12:00:3"), 6) << logFile().toStdString();
+    EXPECT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 2));
 }
 
 // An item its player cannot play (a damaged file, a text file named .mp3):
@@ -527,7 +533,9 @@ TEST_F(RunJukeBoxTest, UnplayableItemIsLoggedAndReplacedOnTheNextTick) {
     const long long t0 = sched.nowMs();
     DJMain::instance().mnu_File_Run_Click();
 
-    sched.runFor(300 * 3);  // tick 2 opens player 3, its error comes 50 ms later, tick 3 replaces it
+    // Tick 2 opens player 3, its error comes 50 ms later, tick 3 replaces it
+    // and opens player 4.
+    sched.runFor(300 * 3);
     const SlotTable& t = state().Sl_Table;
     EXPECT_EQ(t.Sl_Title[3], "Song 7 - Band");
     EXPECT_EQ(player(3).FileName(), songs[6].file);
@@ -535,7 +543,7 @@ TEST_F(RunJukeBoxTest, UnplayableItemIsLoggedAndReplacedOnTheNextTick) {
                                         songs[2].file.toUtf8() + QByteArray(" Song 3 - Band\r\n"))
                                            .toStdString());
     EXPECT_TRUE(sched.runUntil([this] { return player(1).PlayState() == media::kPlaying; }, 300 * 12));
-    EXPECT_EQ(callTime(4, "Open "), t0 + 300 * 4);
+    EXPECT_EQ(callTime(4, "Open "), t0 + 300 * 3);
     boxes.verifyDone();
 }
 

@@ -52,7 +52,41 @@ TEST(StatusRules, LineOneTexts) {
         st.Req_Cnt = c.reqCnt;
         st.TwoFor_On = c.blockParty;
         st.Blk_Songs = c.blkSongs;
-        EXPECT_EQ(StatusLineText(QString::fromLatin1(c.caption), st), QString::fromLatin1(c.line));
+        EXPECT_EQ(StatusLineText(QString::fromLatin1(c.caption), st, 45458.5), QString::fromLatin1(c.line));
+    }
+}
+
+// Requests whose song could not be played are said after the notes, for an
+// hour after each, the three newest, a title said once however often it failed.
+TEST(StatusRules, RequestsThatCouldNotBePlayedAreSaidForAnHour) {
+    const double now = 45458.5;
+    const double minute = TimeSerial(0, 1, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, double>> unplayed;  // title, minutes before now
+        int reqPend;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, "Q"},
+        {"one a minute ago, after the note on the queue",
+         {{"A", 1}},
+         1,
+         "Q ** We have  2 Requests in our cue. We Are Playing Back your request right now! ** Sorry, we could not play "
+         "your request for 'A': its file cannot be played"},
+        {"one more than an hour ago", {{"A", 61}}, 0, "Q"},
+        {"four, one of them twice: the three newest titles, newest first",
+         {{"A", 50}, {"B", 40}, {"C", 30}, {"B", 20}, {"D", 10}},
+         0,
+         "Q ** Sorry, we could not play your requests for 'D', 'B', 'C': their files cannot be played"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snv1State st;
+        st.Req_Pend = c.reqPend;
+        st.Req_Cnt = 2;
+        for (const auto& [title, ago] : c.unplayed) st.Req_Unplayed.push_back({title, now - ago * minute});
+        EXPECT_EQ(StatusLineText(QStringLiteral("Q"), st, now).toStdString(), c.line);
     }
 }
 

@@ -1,0 +1,154 @@
+// The load cycle with the real players (libmpv on the null audio output) on
+// real time, where two items of the first set are slow to open: the first, a
+// stream whose server holds its answer, and the third, a file on a path that
+// stalls after its first 8 KB (a named pipe). Both hold until the test lets
+// them go: the set starts with the second song while they hold; the stream
+// is passed over with a line in the daily log, and the pipe, let go before
+// its turn, plays in it and is not taken for an item that holds no sound.
+// The test waits for states, each wait bounded generously.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <algorithm>
+#include <vector>
+
+#include "platform/database.h"
+#include "platform/datetime.h"
+#include "platform/form.h"
+#include "platform/media_mpv.h"
+#include "platform/wav.h"
+#include "player/library/schema.h"
+#include "player/playout/frm_viewer.h"
+#include "player/playout/player_set.h"
+#include "player/requests/request.h"
+#include "player/selection/selection_call.h"
+#include "player/settings/log_lines.h"
+#include "player/startup/dj_main.h"
+#include "player/state.h"
+#include "tests/support/held_feed.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/real_time.h"
+#include "tests/support/temp_home.h"
+
+namespace snv::testing {
+namespace {
+
+class RealPlayersSlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(stream.listening());
+        ASSERT_TRUE(pipe.made());
+        resetState();
+        setMediaPlayerFactory([](QWidget* host) { return std::make_unique<MpvMediaPlayer>(host, "null"); });
+        setAutoRun([this] { engineFill(); });
+        Snv1State& st = state();
+        st.Run_Mode = 0;
+        st.First_Run = 0;
+        st.Log_Mode = 0;
+        st.Log_Path = LogFileName(Now());
+        st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
+        QString error;
+        ASSERT_TRUE(CreateMusicDatabase(st.DB_Path, &error)) << error.toStdString();
+        Database db = Database::open(st.DB_Path);
+        for (int i = 1; i <= 50; ++i) {
+            const QString file = home.filePath(QStringLiteral("tone%1.wav").arg(i));
+            ASSERT_TRUE(writeToneWav(file, 3, 300.0 + 10 * i));
+            ASSERT_TRUE(db.executeNative(
+                QStringLiteral("INSERT INTO Recordings1 (Title, Artist, \"Long title\") VALUES (?1, 'Band', ?2)"),
+                {Value(QStringLiteral("Tone %1").arg(i)), Value(file)}));
+            files.push_back(file);
+        }
+        Request::instance();
+    }
+    void TearDown() override {
+        resetAllForms();
+        setAutoRun({});
+        setMediaPlayerFactory({});
+        resetState();
+    }
+
+    // The first set: the stream, a tone, the pipe, tones; then tones.
+    void engineFill() {
+        Snv1State& st = state();
+        SlotTable& t = st.Sl_Table;
+        const int slot = st.Ply_Ld;
+        const int pick = picks++;
+        QString file = files[static_cast<std::size_t>(pick % static_cast<int>(files.size()))];
+        QString title = QStringLiteral("Tone %1 - Band").arg(pick + 1);
+        if (pick == 0) file = stream.url(), title = QStringLiteral("Held Stream - Band");
+        if (pick == 2) file = pipePath, title = QStringLiteral("Held Pipe - Band");
+        t.Sl_File[slot] = file;
+        t.Sl_Title[slot] = title;
+        t.Sl_RecId[slot] = pick + 1;
+        t.Sl_Start[slot] = 0;
+        t.Sl_End[slot] = -1;
+        t.Sl_MixIn[slot] = 0;
+        t.Sl_MixOut[slot] = 0;
+        t.Sl_State[slot] = kSlChosen;
+        t.Sl_Done[slot] = 0;
+        st.Sel_File = file;
+    }
+
+    bool playing(int n) { return Ply_Objs(n).PlayState() == media::kPlaying; }
+    // Notes each title as its player starts playing it, and how far player 3 played.
+    void observe() {
+        for (int n = 1; n <= 6; ++n) {
+            const bool now = playing(n);
+            if (now && !wasPlaying[n]) started << state().Sl_Table.Sl_Title[n];
+            if (now && n == 3) furthest3 = std::max(furthest3, Ply_Objs(3).CurrentPosition());
+            wasPlaying[n] = now;
+        }
+    }
+    QByteArray dailyLog() const {
+        QFile f(home.filePath(LogFileName(Now()).mid(QStringLiteral("C:\\ktrvsnv\\").size())));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    TempHome home;
+    QString pipePath = home.filePath(QStringLiteral("held.wav"));
+    HeldStreamServer stream{liveToneWav(3), 0};
+    HeldPipe pipe{pipePath, liveToneWav(2, 660), 8192};
+    std::vector<QString> files;
+    int picks = 0;
+    bool wasPlaying[7] = {};
+    double furthest3 = 0;
+    QStringList started;
+};
+
+TEST_F(RealPlayersSlowTest, TheSetStartsWhileItsSlowItemsHoldAndOneThatComesBeforeItsTurnPlaysInIt) {
+    LogCapture log;
+    DJMain::instance().mnu_File_Run_Click();
+    const auto run = [&](const std::function<bool()>& until) {
+        return waitReal(
+            [&] {
+                observe();
+                return until();
+            },
+            120'000);
+    };
+    // The second song plays while the stream and the pipe still hold.
+    ASSERT_TRUE(run([&] { return playing(2); })) << started.join(u'|').toStdString();
+    EXPECT_TRUE(stream.holding());
+    EXPECT_TRUE(pipe.holding());
+    EXPECT_EQ(started, QStringList{"Tone 2 - Band"});
+    EXPECT_EQ(state().Sl_Table.Sl_File[1], stream.url()) << "the slow item was not replaced";
+    EXPECT_TRUE(dailyLog().contains("ERROR FILE TOO SLOW TO OPEN")) << dailyLog().toStdString();
+    EXPECT_TRUE(dailyLog().contains(stream.url().toUtf8())) << dailyLog().toStdString();
+
+    // The pipe's data comes before its turn: it plays in it.
+    pipe.release();
+    ASSERT_TRUE(run([&] { return playing(3); })) << started.join(u'|').toStdString();
+    EXPECT_EQ(started, (QStringList{"Tone 2 - Band", "Held Pipe - Band"}));
+    ASSERT_TRUE(run([&] { return playing(4); })) << started.join(u'|').toStdString();
+    // Heard, and never given up as holding no sound. (How much of it: mpv
+    // cannot seek in a pipe and tells as its length what it has read ahead
+    // when the item is cued, which the cue takes for its end.)
+    EXPECT_GT(furthest3, 0.3);
+    EXPECT_FALSE(dailyLog().contains(pipePath.toUtf8())) << dailyLog().toStdString();
+    EXPECT_TRUE(log.containing(QStringLiteral("holds no sound")).isEmpty()) << log.lines().join(u'\n').toStdString();
+    stream.release();
+}
+
+}  // namespace
+}  // namespace snv::testing
