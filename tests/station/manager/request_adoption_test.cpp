@@ -117,6 +117,16 @@ TEST(RequestAdoption, ANextPartGoesOnWhereTheLastEndedOrUndoesTheAdoption) {
         EXPECT_EQ(a.more, c.more);
         EXPECT_EQ(a.broken, c.broken);
     }
+    // A new live file made by an empty append (no "None" first line) counts
+    // nothing beside a next part, as beside a first part: the "A" among the
+    // held file's lines is an earlier file's post (its "None A B" drained
+    // after the held file's first part), not the new file's.
+    const QByteArray appended = "None\r\nB\r\nNone\r\nA\r\nB\r\nC\r\n";
+    const station::ReqAdoption firstPart = station::AdoptHeldFirst("None\r\nB\r\n", "A\r\n", appended, {.more = true});
+    ASSERT_TRUE(firstPart.more);
+    const station::ReqAdoption nextPart = station::AdoptHeldNext("C\r\n", "A\r\n", appended, {}, firstPart.place);
+    EXPECT_EQ(nextPart.held, 3);
+    EXPECT_EQ(nextPart.live, 0);
 }
 
 // Without its state file the live file's first lines count as taken where
