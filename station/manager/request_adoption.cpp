@@ -353,7 +353,10 @@ ReqLineCounts AdoptHeldNextLines(const ReqLines& f, ReqHeldPart part, ReqPartPla
     ReqLineCounts c;
     if (r.fewestHeld >= 0) {
         c.held = r.fewestHeld;
-        c.live = part.more ? -1 : r.fewestLive;
+        // As beside the first part: a live file that does not begin with the
+        // server's "None" counts nothing.
+        const bool liveCounts = !f.live.empty() && f.live[0] == f.none;
+        c.live = part.more ? -1 : liveCounts ? r.fewestLive : 0;
     } else if (r.more.next >= 0) {
         c.held = static_cast<int>(f.held.size());
         c.more = true;

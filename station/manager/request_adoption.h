@@ -81,7 +81,9 @@ ReqAdoption AdoptHeldFirst(const QByteArray& heldLines, const QByteArray& liveLi
                            ReqHeldPart part);
 // The going on of a held file's next part, at the place where the last part
 // ended: each file counts the fewest lines of the runs from there that end
-// items (the live file not found out while more follows); else all of the
+// items (the live file not found out while more follows, and counting
+// nothing where it does not begin with "None", as beside the first part);
+// else all of the
 // part there with items after it goes on (more); else, or where the part's
 // posts cannot all be its own (a "None" in it, a title twice in it or in the
 // live file, or in items before the place), the adoption is broken (the

@@ -8,9 +8,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
-#include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "station/manager/request_adoption.h"
@@ -117,6 +116,16 @@ TEST(RequestAdoption, ANextPartGoesOnWhereTheLastEndedOrUndoesTheAdoption) {
         EXPECT_EQ(a.more, c.more);
         EXPECT_EQ(a.broken, c.broken);
     }
+    // A new live file made by an empty append (no "None" first line) counts
+    // nothing beside a next part, as beside a first part: the "A" among the
+    // held file's lines is an earlier file's post (its "None A B" drained
+    // after the held file's first part), not the new file's.
+    const QByteArray appended = "None\r\nB\r\nNone\r\nA\r\nB\r\nC\r\n";
+    const station::ReqAdoption firstPart = station::AdoptHeldFirst("None\r\nB\r\n", "A\r\n", appended, {.more = true});
+    ASSERT_TRUE(firstPart.more);
+    const station::ReqAdoption nextPart = station::AdoptHeldNext("C\r\n", "A\r\n", appended, {}, firstPart.place);
+    EXPECT_EQ(nextPart.held, 3);
+    EXPECT_EQ(nextPart.live, 0);
 }
 
 // Without its state file the live file's first lines count as taken where
@@ -320,16 +329,19 @@ TEST(RequestAdoption, AnAdoptionLosesNoPostAndTakesDistinctPostsOnce) {
 // what it can see (the files on the host, newreq.snf), fetching a held file
 // larger than one fetch by parts, as the exchange does.
 //
-// Counting too many loses a post (never played), too few takes one twice
-// (played again). Each history is judged against the classes this system
-// says it has (the README's list of what the system does not do): a loss
-// only where newreq.snf's last posts are other files' posts of the very
-// titles, in the same order, that wait on the host (lostAsSaid), and a post
-// asked once (its title in no other line of the history) taken twice only
-// in the cases twiceAsSaid names.
+// Counting too many loses a post (never played), too few takes one again
+// (played twice). Each history is judged against the cases this system says
+// it has (the README's list of what the system does not do): a loss only
+// where newreq.snf's last posts are other files' posts of the very titles,
+// in the same order, that wait on the host (lostAsSaid), and a post taken
+// again only where a case of againCases covers its file. The posts taken
+// again are counted by case, and apart in the histories whose adopted posts
+// are all distinct (each title asked once in the history, "None" only
+// first): there the content shows what was taken, only the cases of where
+// the lines stand apply, and a rule that takes everything again fails.
 namespace history {
 
-constexpr int kNone = 0;  // the line "None"; titles are 1, 2, 3
+constexpr int kNone = 0;  // the line "None"; titles are 1, 2, 3, 4
 
 enum class Whose : char { Earlier, Held, Live, Fresh };
 struct Line {
@@ -387,6 +399,7 @@ void everyTiming(const Files& f, int part, Check check) {
               q = static_cast<int>(f.live.size());
     // The held file's round, from newreq.snf as its hold found it (each once).
     std::vector<std::pair<Newreq, int>> rounds;
+    rounds.reserve(static_cast<std::size_t>((m + 1) * ((m + 1) * (e + 1) + m)));
     const auto round = [&](const Newreq& before, int k0) {
         for (const auto& [n, k] : rounds)
             if (k == k0 && n.fresh == before.fresh && n.size == before.size &&
@@ -466,35 +479,90 @@ std::vector<int> localOf(const Files& f, const Newreq& n) {
 // The adoption's counts of the held and the live file's first lines, as the
 // exchange makes them: a held file larger than one fetch by parts of `part`
 // lines, the first found out beside the live file, each next one where the
-// last ended; the live file not found out counts none.
-std::pair<int, int> adopt(Seen seen, const Files& f, const std::vector<int>& local, int part) {
-    station::ReqLines lines;
-    lines.none = kNone;
-    lines.local = local;
-    if (seen == Seen::Live) {
-        lines.live = f.live;
-        return {0, std::max(station::AdoptedLineCount(lines), 0)};
+// last ended; the live file not found out counts none. Its lines are kept
+// from call to call (the model calls it millions of times).
+class Adoption {
+public:
+    std::pair<int, int> operator()(Seen seen, const Files& f, const Newreq& n, int part) {
+        station::ReqLines& lines = lines_;
+        lines.none = kNone;
+        lines.local.clear();
+        for (int x = 0; x < n.size; ++x) lines.local.push_back(titleOf(f, n.at(x)));
+        lines.held.clear();
+        lines.live.clear();
+        if (seen == Seen::Live) {
+            lines.live = f.live;
+            return {0, std::max(station::AdoptedLineCount(lines), 0)};
+        }
+        if (seen == Seen::Both) lines.live = f.live;
+        const int m = static_cast<int>(f.held.size());
+        if (part == 0 || m <= part) {
+            lines.held = f.held;
+            const station::ReqLineCounts c = station::AdoptHeldFirstLines(lines, {.more = false, .whole = true});
+            return {c.held, std::max(c.live, 0)};
+        }
+        station::ReqLineCounts c;
+        for (int at = 0; at < m; at += part) {
+            const int to = std::min(m, at + part);
+            lines.held.assign(f.held.begin() + at, f.held.begin() + to);
+            const bool more = to < m;
+            c = at == 0 ? station::AdoptHeldFirstLines(lines, {.more = more, .whole = false})
+                        : station::AdoptHeldNextLines(lines, {.more = more}, c.place);
+            // Undone: the held file is taken again from its start, the live file too.
+            if (c.broken) return {0, 0};
+            if (!c.more) return {at + c.held, std::max(c.live, 0)};
+        }
+        return {m, 0};
     }
-    if (seen == Seen::Both) lines.live = f.live;
-    const int m = static_cast<int>(f.held.size());
-    if (part == 0 || m <= part) {
-        lines.held = f.held;
-        const station::ReqLineCounts c = station::AdoptHeldFirstLines(lines, {.more = false, .whole = true});
-        return {c.held, std::max(c.live, 0)};
+
+private:
+    station::ReqLines lines_;
+};
+
+// The adoption's counts per observation of one content (which files the
+// station manager finds and newreq.snf's titles, as one number): histories
+// that look the same get the same counts. An open table kept from content to
+// content, whose stamp leaves out the entries of the contents before.
+class CountsSeen {
+public:
+    template <typename Count>
+    std::pair<int, int> of(quint64 key, Count count) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        std::size_t i = slotOf(key);
+        for (; slots_[i].stamp == stamp_; i = (i + 1) & (slots_.size() - 1))
+            if (slots_[i].key == key) return slots_[i].counts;
+        slots_[i] = {key, stamp_, count()};
+        ++used_;
+        return slots_[i].counts;
     }
-    station::ReqLineCounts c;
-    for (int at = 0; at < m; at += part) {
-        const int to = std::min(m, at + part);
-        lines.held.assign(f.held.begin() + at, f.held.begin() + to);
-        const bool more = to < m;
-        c = at == 0 ? station::AdoptHeldFirstLines(lines, {.more = more, .whole = false})
-                    : station::AdoptHeldNextLines(lines, {.more = more}, c.place);
-        // Undone: the held file is taken again from its start, the live file too.
-        if (c.broken) return {0, 0};
-        if (!c.more) return {at + c.held, std::max(c.live, 0)};
+    void nextContent() {
+        ++stamp_;
+        used_ = 0;
     }
-    return {m, 0};
-}
+
+private:
+    struct Slot {
+        quint64 key = 0;
+        quint32 stamp = 0;
+        std::pair<int, int> counts;
+    };
+    std::size_t slotOf(quint64 key) const { return (key * 0x9E3779B97F4A7C15ULL) >> (64 - bits_); }
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        ++bits_;
+        for (const Slot& s : old) {
+            if (s.stamp != stamp_) continue;
+            std::size_t i = slotOf(s.key);
+            while (slots_[i].stamp == stamp_) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+        }
+    }
+    int bits_ = 12;
+    std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << 12);
+    quint32 stamp_ = 1;
+    std::size_t used_ = 0;
+};
 
 // One history after the stop: what was taken of the adopted files and what
 // the adoption counted of them.
@@ -579,61 +647,103 @@ bool lostAsSaid(const Judged& j) {
     return false;
 }
 
-// Where a post asked once may be taken twice: nothing in what the station
-// manager sees proves the adopted files' lines taken, so they are taken
-// again from their start.
-bool twiceAsSaid(const Judged& j) {
+// Why posts of an adopted file taken before the stop may be taken again (the
+// README's cases): what the station manager finds cannot show them taken.
+// Each case covers the posts of the files it names; the first that covers a
+// post counts it.
+enum Again : std::size_t {
+    kSameTitles,   // a title twice in the adopted files, a listener's "None" in them, or a title of theirs that
+                   // newreq.snf shows as another file's post: both files
+    kNoNoneFirst,  // a file without a "None" first line (made by an empty append): that file; an empty held file:
+                   // both
+    kOthersAfter,  // another file's line after one of theirs in newreq.snf: both files
+    kFreshStart,   // lines taken of them that newreq.snf no longer holds (the main program's fresh start): both files
+    kLiveFirst,    // a line of the new file before one of the held file's: both files
+    kPartsBeside,  // the held file larger than one fetch, lines of the new file taken beside it: both files
+    kPartsNoPost,  // the held file larger than one fetch, its first part holding no post: the held file
+    kAgainCases
+};
+constexpr std::array<const char*, kAgainCases> kAgainNames = {"SameTitles", "NoNoneFirst", "OthersAfter", "FreshStart",
+                                                              "LiveFirst",  "PartsBeside", "PartsNoPost"};
+
+// The cases that cover each adopted file's posts, as bits.
+struct Cover {
+    unsigned held = 0, live = 0;
+};
+
+Cover againCases(const Judged& j) {
     const bool held = j.heldAdopted(), live = j.liveAdopted();
-    const std::vector<const std::vector<int>*> adopted = held && live ? std::vector{&j.f.held, &j.f.live}
-                                                         : held       ? std::vector{&j.f.held}
-                                                                      : std::vector{&j.f.live};
-    // A title twice in the adopted files, or a listener's "None" (one after a file's first line).
+    Cover c;
+    const auto both = [&](Again why) {
+        c.held |= 1U << why;
+        c.live |= 1U << why;
+    };
+    // A title twice in the adopted files, a listener's "None" (one after a
+    // file's first line); a file without a "None" first line (an empty held
+    // file shows nothing of the new file either).
     std::array<int, 8> uses{};
-    for (const std::vector<int>* file : adopted)
-        for (std::size_t i = 0; i < file->size(); ++i) {
-            const int t = (*file)[i];
-            if (t == kNone && i == 0) continue;
-            if (t == kNone || uses[static_cast<std::size_t>(t)]++ > 0) return true;
-        }
-    // An adopted file made by an empty append: no "None" first line.
-    for (const std::vector<int>* file : adopted)
-        if (file->empty() || (*file)[0] != kNone) return true;
-    // A title of theirs in newreq.snf as another file's post (an earlier file's, the deleted held file's).
-    for (int x = 0; x < j.n.size; ++x) {
-        const int t = titleOf(j.f, j.n.at(x));
-        if (!j.own(j.n.at(x)) && t != kNone && uses[static_cast<std::size_t>(t)] > 0) return true;
-    }
-    // Their taken lines do not end newreq.snf: another file's lines after them
-    // (the earlier file drained after the held file's first ones, the held
-    // file's after the live file's when it was deleted).
-    bool ownSeen = false;
-    for (int x = 0; x < j.n.size; ++x) {
-        if (j.own(j.n.at(x))) ownSeen = true;
-        else if (ownSeen) return true;
-    }
-    // Lines taken of them that newreq.snf no longer holds (the main program's fresh start of a reset round).
-    for (const auto& [whose, taken, is] :
-         {std::tuple{Whose::Held, j.heldTaken, held}, std::tuple{Whose::Live, j.liveTaken, live}}) {
+    bool same = false;
+    for (const auto& [whose, is] : {std::pair{Whose::Held, held}, std::pair{Whose::Live, live}}) {
         if (!is) continue;
-        for (int i = 0; i < taken; ++i) {
-            bool there = false;
-            for (int x = 0; x < j.n.size && !there; ++x) there = j.n.at(x) == Line{whose, static_cast<char>(i)};
-            if (!there) return true;
+        const std::vector<int>& lines = j.f.of(whose);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int t = lines[i];
+            if (t == kNone && i == 0) continue;
+            same = same || t == kNone || uses[static_cast<std::size_t>(t)]++ > 0;
+        }
+        if (lines.empty() && whose == Whose::Held) both(kNoNoneFirst);
+        else if (lines.empty() || lines[0] != kNone) (whose == Whose::Held ? c.held : c.live) |= 1U << kNoNoneFirst;
+    }
+    // In newreq.snf: a title of theirs as another file's post (an earlier
+    // file's, the deleted held file's); another file's line after one of
+    // theirs (the earlier file drained after the held file's first lines, the
+    // held file's after the new file's when it was deleted); fewer of a
+    // file's lines than were taken (the main program's fresh start of a reset
+    // round took the others away); a line of the new file before one of the
+    // held file's (taken while the drain was refused, the drain after them).
+    int firstOwn = -1, lastOther = -1, heldThere = 0, liveThere = 0, firstLive = -1, lastHeld = -1;
+    for (int x = 0; x < j.n.size; ++x) {
+        const Line& l = j.n.at(x);
+        const int t = titleOf(j.f, l);
+        if (!j.own(l)) {
+            same = same || (t != kNone && uses[static_cast<std::size_t>(t)] > 0);
+            lastOther = x;
+            continue;
+        }
+        if (firstOwn < 0) firstOwn = x;
+        if (l.whose == Whose::Held) {
+            ++heldThere;
+            lastHeld = x;
+        } else {
+            ++liveThere;
+            if (firstLive < 0) firstLive = x;
         }
     }
-    // The live file's lines before the held file's (taken while the drain was refused, the drain after them).
-    bool liveSeen = false;
-    for (int x = 0; x < j.n.size && held && live; ++x) {
-        if (j.n.at(x).whose == Whose::Live) liveSeen = true;
-        if (j.n.at(x).whose == Whose::Held && liveSeen) return true;
-    }
-    // A held file larger than one fetch whose first part holds no post, or beside which live lines were taken.
+    if (same) both(kSameTitles);
+    if (firstOwn >= 0 && firstOwn < lastOther) both(kOthersAfter);
+    if ((held && heldThere < j.heldTaken) || (live && liveThere < j.liveTaken)) both(kFreshStart);
+    if (held && live && firstLive >= 0 && firstLive < lastHeld) both(kLiveFirst);
+    // A held file larger than one fetch: its first part holding no post, or
+    // the new file's lines taken beside it.
     if (held && j.part > 0 && static_cast<int>(j.f.held.size()) > j.part) {
-        if (postsIn(j.f.held, 0, j.part) == 0) return true;
-        for (int x = 0; x < j.n.size && live; ++x)
-            if (j.n.at(x).whose == Whose::Live) return true;
+        if (postsIn(j.f.held, 0, j.part) == 0) c.held |= 1U << kPartsNoPost;
+        if (live && liveThere > 0) both(kPartsBeside);
     }
-    return false;
+    return c;
+}
+
+// Whether the adopted files' posts are all distinct: each file begins with
+// "None" and holds no other, and each of its titles is asked once in the
+// whole history (asked: how often each title stands in the three files).
+bool distinctPosts(const Judged& j, const std::array<int, 8>& asked) {
+    for (const auto& [whose, is] : {std::pair{Whose::Held, j.heldAdopted()}, std::pair{Whose::Live, j.liveAdopted()}}) {
+        if (!is) continue;
+        const std::vector<int>& lines = j.f.of(whose);
+        if (lines.empty() || lines[0] != kNone) return false;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if (lines[i] == kNone || asked[static_cast<std::size_t>(lines[i])] > 1) return false;
+    }
+    return true;
 }
 
 QString textOf(const std::vector<int>& lines) {
@@ -657,9 +767,16 @@ QString historyText(const Judged& j, Stop stop) {
 
 struct Outcome {
     long long histories = 0;
-    long long lost = 0;   // histories in which the adoption loses a post
-    long long twice = 0;  // in which it takes a post asked once twice
-    QStringList outside;  // the first few of either outside its class
+    long long lost = 0;                          // histories in which the adoption loses a post
+    int lostMost = 0;                            // the most posts it loses in one history
+    long long lostMostHistories = 0;             // the histories in which it loses that many
+    long long twice = 0;                         // histories in which it takes a post again
+    std::array<long long, kAgainCases> again{};  // the posts it takes again, by the first case that covers them
+    long long distinct = 0;                      // histories whose adopted posts are all distinct
+    long long distinctTwice = 0;                 // of those, the histories in which it takes a post again
+    long long distinctAgain = 0;                 // and the posts it takes again in them
+    long long outsideHistories = 0;              // histories outside the named classes
+    QStringList outside;                         // the first few of them
 };
 
 // Every history whose three files hold maxLines lines or fewer, of `titles`
@@ -669,43 +786,57 @@ Outcome everyHistory(int maxLines, int titles, int part) {
     Outcome out;
     std::vector<int> seq;
     Files f;
+    Adoption adoption;
+    CountsSeen counted;
     const auto content = [&] {
-        // The counts per observation (the same for histories that look the
-        // same): which files are seen and newreq.snf's lines, as one number.
-        std::unordered_map<quint64, std::pair<int, int>> counted;
+        counted.nextContent();
         std::array<int, 8> asked{};
         for (const std::vector<int>* file : {&f.earlier, &f.held, &f.live})
             for (const int l : *file) ++asked[static_cast<std::size_t>(l)];
         everyTiming(f, part, [&](Stop stop, const Newreq& n, int heldTaken, int liveTaken) {
             ++out.histories;
             const Seen seen = seenAt(stop);
+            // What the station manager finds, as one number: the files seen,
+            // then three bits a line of newreq.snf.
             quint64 key = static_cast<quint64>(seen) + 1;
-            for (int x = 0; x < n.size; ++x) key = key * 5 + static_cast<quint64>(titleOf(f, n.at(x))) + 1;
-            auto it = counted.find(key);
-            if (it == counted.end()) it = counted.emplace(key, adopt(seen, f, localOf(f, n), part)).first;
-            const Judged j{f, n, seen, part, heldTaken, liveTaken, it->second.first, it->second.second};
-            // A file's lost posts (more counted than taken: its server's
-            // "None" first line is no post) and its posts asked once taken twice.
-            const auto lost = [&](const std::vector<int>& file, int taken, int count) {
-                return postsIn(file, taken, std::max(taken, count)) > 0;
+            for (int x = 0; x < n.size; ++x) key = key * 8 + static_cast<quint64>(titleOf(f, n.at(x))) + 1;
+            const auto [heldCounted, liveCounted] = counted.of(key, [&] { return adoption(seen, f, n, part); });
+            const Judged j{f, n, seen, part, heldTaken, liveTaken, heldCounted, liveCounted};
+            bool outside = false;
+            const auto note = [&](const char* what) {
+                if (!outside && out.outside.size() < 5) out.outside << QLatin1String(what) + historyText(j, stop);
+                outside = true;
             };
-            const auto onceTwice = [&](const std::vector<int>& file, int taken, int count) {
-                for (int i = count; i < taken; ++i)
-                    if (file[static_cast<std::size_t>(i)] != kNone &&
-                        asked[static_cast<std::size_t>(file[static_cast<std::size_t>(i)])] == 1)
-                        return true;
-                return false;
-            };
-            const bool lostOne = (j.heldAdopted() && lost(f.held, heldTaken, j.heldCounted)) ||
-                                 (j.liveAdopted() && lost(f.live, liveTaken, j.liveCounted));
-            const bool twiceOne = (j.heldAdopted() && onceTwice(f.held, heldTaken, j.heldCounted)) ||
-                                  (j.liveAdopted() && onceTwice(f.live, liveTaken, j.liveCounted));
-            out.lost += lostOne ? 1 : 0;
-            out.twice += twiceOne ? 1 : 0;
-            if (out.outside.size() < 5 && lostOne && !lostAsSaid(j))
-                out.outside << QStringLiteral("lost: ") + historyText(j, stop);
-            if (out.outside.size() < 5 && twiceOne && !twiceAsSaid(j))
-                out.outside << QStringLiteral("twice: ") + historyText(j, stop);
+            // A file's posts lost (counted, not taken) and taken again (taken,
+            // not counted); its server's "None" first line is no post.
+            const int heldLost = j.heldAdopted() ? postsIn(f.held, heldTaken, std::max(heldTaken, heldCounted)) : 0;
+            const int liveLost = j.liveAdopted() ? postsIn(f.live, liveTaken, std::max(liveTaken, liveCounted)) : 0;
+            const int heldAgain = j.heldAdopted() ? postsIn(f.held, heldCounted, std::max(heldCounted, heldTaken)) : 0;
+            const int liveAgain = j.liveAdopted() ? postsIn(f.live, liveCounted, std::max(liveCounted, liveTaken)) : 0;
+            if (const int lost = heldLost + liveLost; lost > 0) {
+                ++out.lost;
+                if (lost > out.lostMost) {
+                    out.lostMost = lost;
+                    out.lostMostHistories = 0;
+                }
+                if (lost == out.lostMost) ++out.lostMostHistories;
+                if (!lostAsSaid(j)) note("lost: ");
+            }
+            if (heldAgain + liveAgain > 0) {
+                ++out.twice;
+                const Cover c = againCases(j);
+                for (const auto& [again, cases] : {std::pair{heldAgain, c.held}, std::pair{liveAgain, c.live}}) {
+                    if (again == 0) continue;
+                    if (cases == 0) note("again: ");
+                    else out.again[static_cast<std::size_t>(std::countr_zero(cases))] += again;
+                }
+            }
+            if (distinctPosts(j, asked)) {
+                ++out.distinct;
+                out.distinctTwice += heldAgain + liveAgain > 0 ? 1 : 0;
+                out.distinctAgain += heldAgain + liveAgain;
+            }
+            out.outsideHistories += outside ? 1 : 0;
         });
     };
     // The lines in every order, titles numbered by first use (the adoption
@@ -730,19 +861,35 @@ Outcome everyHistory(int maxLines, int titles, int part) {
 
 }  // namespace history
 
-// Every history of a few lines ("None" and two titles, and "None" and three
-// titles) spread over an earlier file, the held file and the new live file,
-// with a stop at every point of the held file's round: each loss is of the
-// one class the README names, each post asked once taken twice of the
-// classes twiceAsSaid names. The counts go to the test's record.
+// Every history of a few lines spread over an earlier file, the held file
+// and the new live file, with a stop at every point of the held file's round:
+// each loss is of the one class the README names, each post taken again of a
+// case that covers its file. The counts go to the test's record: the
+// histories, those that lose a post, the most posts lost in one of them and
+// how many lose that many, those that take a post again, the posts taken
+// again by case, and the histories of distinct posts, those of them that take
+// a post again and the posts taken again there.
 void expectOnlyTheNamedClasses(int maxLines, int titles, int part, long long atLeast) {
     const history::Outcome o = history::everyHistory(maxLines, titles, part);
     EXPECT_GT(o.histories, atLeast);
-    EXPECT_TRUE(o.outside.isEmpty()) << o.outside.join('\n').toStdString();
+    // The part where a rule that takes everything again fails.
+    EXPECT_GT(o.distinct, 0);
+    EXPECT_TRUE(o.outside.isEmpty()) << o.outsideHistories << " histories outside the named classes, the first:\n"
+                                     << o.outside.join('\n').toStdString();
     const std::string at = std::to_string(maxLines) + "x" + std::to_string(titles) + "/" + std::to_string(part);
-    ::testing::Test::RecordProperty("histories" + at, std::to_string(o.histories));
-    ::testing::Test::RecordProperty("lost" + at, std::to_string(o.lost));
-    ::testing::Test::RecordProperty("twice" + at, std::to_string(o.twice));
+    const auto record = [&](const std::string& name, long long value) {
+        ::testing::Test::RecordProperty(name + at, std::to_string(value));
+    };
+    record("histories", o.histories);
+    record("lost", o.lost);
+    record("lostMost", o.lostMost);
+    record("lostMostHistories", o.lostMostHistories);
+    record("twice", o.twice);
+    for (std::size_t c = 0; c < history::kAgainCases; ++c)
+        record(std::string("again") + history::kAgainNames[c], o.again[c]);
+    record("distinct", o.distinct);
+    record("distinctTwice", o.distinctTwice);
+    record("distinctAgain", o.distinctAgain);
 }
 
 TEST(RequestAdoption, EveryHistoryOfSevenLinesOfTwoTitlesLosesAndRepeatsOnlyInTheNamedClasses) {
@@ -753,12 +900,19 @@ TEST(RequestAdoption, EveryHistoryOfSixLinesOfThreeTitlesLosesAndRepeatsOnlyInTh
     expectOnlyTheNamedClasses(6, 3, 0, 2'000'000);
 }
 
-// A held file larger than one fetch, drained and adopted by parts of one,
-// two and three lines.
+// A held file larger than one fetch, drained and adopted by parts: of one,
+// two and three lines at six lines of two titles, and of two lines at seven
+// lines of up to four titles (those of up to three among them), where a next
+// part's reading once counted a new live file without a "None" first line.
 TEST(RequestAdoption, EveryHistoryOfAHeldFileByPartsLosesAndRepeatsOnlyInTheNamedClasses) {
-    for (const int part : {1, 2, 3}) {
-        SCOPED_TRACE(part);
-        expectOnlyTheNamedClasses(6, 2, part, 1'000'000);
+    const struct Size {
+        int lines, titles, part;
+        long long atLeast;
+    } sizes[] = {{6, 2, 1, 1'000'000}, {6, 2, 2, 1'000'000}, {6, 2, 3, 1'000'000}, {7, 4, 2, 26'000'000}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.lines) + " lines, " + std::to_string(s.titles) + " titles, parts of " +
+                     std::to_string(s.part));
+        expectOnlyTheNamedClasses(s.lines, s.titles, s.part, s.atLeast);
     }
 }
 
