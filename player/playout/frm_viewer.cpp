@@ -203,7 +203,9 @@ void frmViewer::Load_It() {
         // A break whose start has come (the program started inside it)
         // starts before player 1 would.
         Skip("Load_It: break", [] { Brk_StartBeforePlay(); });
-        if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
+        // Nor while the chain holds at player 1 (Pause At End or Break after
+        // player 6 or the seventh item): the pause point keeps it at its start.
+        if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn && st.Ply_Pause != 1) {
             Skip("Load_It: start player 1", [] { Ply_Objs(1).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
         }
