@@ -354,7 +354,15 @@ void resumeScan(frmViewer& viewer) {
 void PlayoutTick(frmViewer& viewer) {
     Snv1State& st = state();
     if (runStep(breakSteps().get().timeStep, "Tick: break times")) return;
-    if (runStep(breakSteps().get().pauseStep, "Tick: pause point")) return;
+    if (runStep(breakSteps().get().pauseStep, "Tick: pause point")) {
+        // The chain stands at its pause point: what still plays (the song
+        // before the held player, a song a break fades out) is faded,
+        // reported and logged as on any tick.
+        Skip("Tick: player events", [] { DeliverPlayerEvents(); });
+        if (st.Log_Mode == kLogWaiting) Skip("Tick: log line", [] { Log_One(); });
+        Skip("Tick: fader", [] { Amovie_fader(); });
+        return;
+    }
     refreshButtons(viewer);
     if (st.Ld_Busy > 0) return;
 

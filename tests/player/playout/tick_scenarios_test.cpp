@@ -212,8 +212,9 @@ TEST_F(TickScenarioTest, OrderIsTakenAtTheNextTickBreaksAtItsStartPausesAtTheMar
 // A break with Fade Out skips the song on air; the song fades from the skip,
 // however long it had played: two breaks a moment apart (the song Resume
 // started at the first one's end is skipped about a second in, in its intro
-// or not) as a break in the middle of a song, and a song with less than ten
-// seconds left fades over what is left. Judged by the skipped player's
+// or not) as a break in the middle of a song, a song with less than ten
+// seconds left fades over what is left, and a song fades so while the chain
+// holds the next player at its start ("End Of Set"). Judged by the skipped player's
 // volume tick by tick: lower within a second of the break's start, never
 // rising again, heard a while and faded out (not cut at a level), and silent
 // ten seconds on.
@@ -224,11 +225,13 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
         int gap;       // seconds from the first break's end to the second's start
         double length = 180;
         long long heardMs = 3'000;  // at least, while it fades
+        bool setEnd = false;        // the chain goes on to the next player, which it holds at its start
     } cases[] = {
         {"a second into its play", 0, 2},
         {"a second into its play, in a 10-s intro", 10, 2},
         {"in its middle", 0, 90},
         {"with four seconds left", 0, 2, 5, 1'500},
+        {"in its middle, the next player held meanwhile", 0, 90, 180, 3'000, true},
     };
     int hour = 12;
     for (const auto& c : cases) {
@@ -245,14 +248,21 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
         const double first = today(hour, 0, 10), second = today(hour, 0, 20 + c.gap);
         BreakOrder o = order(first, today(hour, 0, 20));
         o.Sm_Fade = true;
+        o.Sm_SetEnd = c.setEnd;
         ASSERT_TRUE(WriteBreakOrder(o));
         ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
         o = order(second, second + 30 / kDaySeconds);
         o.Sm_Fade = true;
+        o.Sm_SetEnd = c.setEnd;
         ASSERT_TRUE(WriteBreakOrder(o));  // waits while the first is held
         ASSERT_TRUE(run(200'000, [&] { return st.Brk_Phase == 2 && st.Sm_BrkStartAt == second; }));
         const long long breakMs = sched.nowMs();
-        const int skipped = st.Ply_Now;
+        // The song skipped (with End Of Set the next player has started, muted, to be held).
+        int skipped = st.Ply_Now;
+        for (int n = 1; n <= 6; ++n) {
+            if (st.Sl_Table.Sl_Skipped[n] && Ply_Objs(n).PlayState() == media::kPlaying && !Ply_Objs(n).Mute())
+                skipped = n;
+        }
         MediaPlayer& p = Ply_Objs(skipped);
         ASSERT_EQ(p.PlayState(), media::kPlaying);
         EXPECT_NEAR(p.CurrentPosition(), c.gap - 1, 0.5) << "played so long when skipped";
