@@ -77,6 +77,11 @@ constexpr int kBreakOff = 0;  // no Break stands
 constexpr int kBreakOperator = 1;
 constexpr int kBreakScheduled = 2;  // a scheduled break pressed it at its start: the pause is the break's own
 
+// Ply_Pause beyond the six players of a set: the chain holds after player 6,
+// before the seventh item that waits to follow it (nothing after player 6
+// starts, not the next set either, until Resume).
+constexpr int kPauseSeventh = 7;
+
 // Log_Mode: the daily log's hand-over.
 constexpr int kLogIdle = 0;     // logging on, no line waiting
 constexpr int kLogWaiting = 1;  // a composed line waits in Log_Line for the playout tick
@@ -137,9 +142,14 @@ struct Snv1State {
     // for the titles of a new disc (nothing may switch the playout tick on).
     long long CD_Id = 0;
     int CD_Entry = 0;
-    // The player the operator's Pause (File > Pause) paused, 0 when none: the
-    // seventh player's timer leaves the playout tick off while it stays paused.
-    int Ply_Held = 0;
+    // The players (1..7) the operator's Pause (File > Pause) paused, none
+    // while it holds nothing: the seventh player's timer leaves the playout
+    // tick off while one of them stays paused, the resume scan starts none of
+    // them, and only File > Pause or the hold's Resume plays them again.
+    // Held_Tick: the playout tick ran when they were paused (File > Pause
+    // gives it back as it found it).
+    std::array<bool, 8> Ply_Held{};
+    bool Held_Tick = false;
     int Anti_Skip = 0;
     int Ply7_MixIni = 7;
     double Ply7_Mix = 7;

@@ -4,6 +4,7 @@
 
 #include "platform/datetime.h"
 #include "platform/color.h"
+#include "platform/dialogs.h"
 #include "platform/end.h"
 #include "platform/errors.h"
 #include "platform/itemfile.h"
@@ -12,8 +13,11 @@
 #include "player/playout/form1.h"
 #include "player/playout/frm_on_air.h"
 #include "player/playout/frm_viewer.h"
+#include "player/playout/mp_fm.h"
+#include "player/playout/operator_pause.h"
 #include "player/playout/player_set.h"
 #include "player/playout/playout_tick.h"
+#include "player/playout/seventh_player.h"
 #include "player/settings/bp_ini.h"
 #include "player/playout/playout_link.h"
 #include "player/playout/video_window.h"
@@ -446,19 +450,86 @@ void ShowHold() {
     if (FrmOnAir::isLoaded()) Skip("Hold: on-air window", [] { FrmOnAir::instance().showHold(); });
 }
 
+QString HoldRefusal() {
+    const Snv1State& st = state();
+    const QString notYet = QStringLiteral("Sorry, Not Yet");
+    if (!frmViewer::isLoaded() || !frmViewer::instance().Visible()) return notYet;
+    // A CD track in the mix: the CD panel hands back to the players itself.
+    if (st.Brk_Phase < kBrkOn && st.CD_Mix == kCdMixPlaying) return notYet;
+    return {};
+}
+
+int HoldPlayer() {
+    const Snv1State& st = state();
+    // A set being loaded (after player 6 or the seventh item): its player 1
+    // is what the chain starts next.
+    if (st.Ld_Busy == 1) return 1;
+    if (st.Ply_Now < 6) return st.Ply_Now + 1;
+    // Player 6 or the seventh item on air (the seventh player leaves Ply_Now at 6).
+    const bool seventhOnAir = Met("Hold: seventh on air", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+    if (!seventhOnAir && Met("Hold: seventh due", [] { return Ply7_Due(); })) return kPauseSeventh;
+    return 1;
+}
+
 void HoldAtEnd() {
     Snv1State& st = state();
     if (!breakStands()) {
         // The operator's, unless a scheduled break's start pressed it (it
         // says so after the press).
         st.Brk_Pressed = kBreakOperator;
-        st.Ply_Pause = st.Ply_Now + 1;
-        // After player 6, and after the seventh player, the chain goes on
-        // with player 1 of the next set.
-        if (st.Ply_Pause >= 7) st.Ply_Pause = 1;
+        st.Ply_Pause = HoldPlayer();
     }
     ShowHold();
 }
+
+void PressHoldAtEnd() {
+    // The scheduled break's press comes from the tick, and is never refused:
+    // a break has started, and its playout window is shown.
+    const QString refusal = HoldRefusal();
+    if (!refusal.isEmpty()) {
+        MsgBox(refusal, vbOKOnly);
+        return;
+    }
+    HoldAtEnd();
+}
+
+bool ChainStands() {
+    const Snv1State& st = state();
+    if (st.Brk_Phase == kBrkOn) return true;
+    if (st.Ply_Pause < 1) return false;
+    if (st.Ply_Pause == st.Ply_Now) return true;
+    return st.Ply_Pause == kPauseSeventh && st.Sl_Table.Sl_Done[6] == 1;
+}
+
+namespace {
+
+// The seventh item plays with the playout tick off (in "M7" to its stop, in
+// "S7" to its mix point): its own timer switches the tick on again.
+bool seventhHoldsTick(frmViewer& viewer) {
+    return !viewer.TimerViewer.Enabled() && MpFm7::isLoaded() && MpFm7::instance().APlayer7.Enabled() &&
+           Met("Resume: seventh playing", [] { return Ply_Objs(7).PlayState() == media::kPlaying; });
+}
+
+// What the hold stopped for plays: the item on air, unless it is over.
+void playOnAfterHold(frmViewer& viewer) {
+    Snv1State& st = state();
+    const int n = st.Ply_Now;
+    if (n < 1 || n > 6) return;
+    MediaPlayer& onAir = Ply_Objs(n);
+    const int playState = onAir.PlayState();
+    // A faded item (skipped, or faded out by a break) is over: never played
+    // again from where it stands. One still fading goes on fading.
+    const bool over = st.Sl_Table.Sl_Skipped[n];
+    if (playState == media::kPlaying || (playState == media::kPaused && !over)) {
+        onAir.play();
+        NameLetGoPlayer(viewer);
+        return;
+    }
+    if (playState == media::kPaused) Skip("Resume: stop the faded item", [&onAir] { onAir.Stop(); });
+    StartNextAfterBreak(viewer);
+}
+
+}  // namespace
 
 void ResumeHold() {
     Snv1State& st = state();
@@ -470,14 +541,9 @@ void ResumeHold() {
     st.Ply_Pause = 0;
     ShowHold();
     frmViewer& viewer = frmViewer::instance();
-    MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
-    if (onAir.PlayState() != media::kStopped) {
-        onAir.play();
-        NameLetGoPlayer(viewer);
-    } else if (st.Ply_Now < 6) {
-        StartNextAfterBreak(viewer);
-    }
-    viewer.TimerViewer.setEnabled(true);
+    Skip("Resume: File > Pause", [] { LetPauseGo(); });
+    playOnAfterHold(viewer);
+    if (!seventhHoldsTick(viewer)) viewer.TimerViewer.setEnabled(true);
     // A scheduled break held but not started stays held and starts at its
     // time: the operator's Resume ends the operator's own pause, and only a
     // scheduled break that has started.
@@ -500,6 +566,12 @@ void ResumeHold() {
 
 bool Brk_PauseStep() {
     Snv1State& st = state();
+    if (st.Ply_Pause == kPauseSeventh && !Met("Pause point: seventh due", [] { return Ply7_Due(); })) {
+        st.Ply_Pause = 1;
+        Notice("Brk_PauseStep", QStringLiteral("the seventh item no longer waits to follow player 6: the chain holds "
+                                               "at the next set's player 1"));
+        ShowHold();
+    }
     if (st.Ply_Pause < 1 || st.Ply_Pause != st.Ply_Now) return false;
     const int n = st.Ply_Now;
     Skip("Pause point: pause", [n] {

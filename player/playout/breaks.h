@@ -84,23 +84,56 @@ void LetGoRestart(const QString& why);
 // alike by the request page's Break and Resume and the on-air window's
 // Pause At End and Resume; a scheduled break presses the page's button at
 // its start and end. The page's button and the on-air window show it.
+//
+// Both windows take a hold by one rule (PressHoldAtEnd): wherever the chain
+// can stop before the item after the one on air, the press is taken and the
+// hold kept, whatever that item is (the next player, the seventh item, the
+// next set's player 1); where it cannot, both refuse it with the same words.
 
-// Holds the chain at the end of the item on air: the player after the one
-// on air pauses at its start when the chain reaches it (Ply_Pause; after
-// player 6 or the seventh, player 1 of the next set). The hold is the
+// Why the chain cannot hold at the end of the item on air now, in the words
+// both windows refuse a press with; empty when it can. Refused: before the
+// jukebox has run (its playout window is not shown), and while a CD track
+// plays in the mix, unless a scheduled break has started.
+QString HoldRefusal();
+
+// The player the chain holds at for a hold taken now: the one after the
+// player on air; after player 6 the seventh item when one waits to follow it
+// (kPauseSeventh), else player 1 of the next set, as during the seventh
+// item and while a set is being loaded.
+int HoldPlayer();
+
+// Holds the chain at the end of the item on air: the player HoldPlayer
+// names pauses at its start when the chain reaches it (Ply_Pause), or, held
+// before the seventh item, nothing after player 6 starts. The hold is the
 // operator's (kBreakOperator) unless the start of a scheduled break says it
 // pressed it. A break that starts while it stands keeps it as the
 // operator's. Nothing but the showing when a hold stands already.
 void HoldAtEnd();
 
-// Lets the hold go: the player on air plays on where it stands (a paused
-// one plays, a playing one goes on), or, when it has finished, the next one
-// of the set starts; the tick runs again. A scheduled break that has
-// started (or is over) ends now: its restart or reboot, if it has not yet
-// ended the program, is let go (LetGoRestart), and the order of the next
-// is taken (SM_Check). A scheduled break held but not started stays held
-// and starts at its time.
+// Either window's press that takes a hold (the page's Break, the on-air
+// window's Pause At End): refused with HoldRefusal's words in a box, else
+// HoldAtEnd.
+void PressHoldAtEnd();
+
+// Lets the hold go: what the chain stopped for plays, one item: the player
+// held at its start plays; the item on air plays on where it stands (a
+// paused one plays, a playing one goes on); one that has finished, or was
+// faded out (a skip, a break's fade), is never played again: it is stopped
+// and the next one of the set starts (after player 6 the tick hands over to
+// the seventh item or the next set). The players File > Pause paused go on
+// with it (LetPauseGo). The tick runs again, unless the seventh item plays
+// with the tick off (its timer gives the tick back at its mix point or
+// stop). A scheduled break that has started (or is over) ends now: its
+// restart or reboot, if it has not yet ended the program, is let go
+// (LetGoRestart), and the order of the next is taken (SM_Check). A
+// scheduled break held but not started stays held and starts at its time.
 void ResumeHold();
+
+// The chain stands still for a break or the operator's hold: a scheduled
+// break has started, or the chain has reached the hold (the player it pauses
+// at is on air, held at its start, or player 6 has finished before the
+// seventh item held back). Nothing of the chain plays by itself then.
+bool ChainStands();
 
 // The request page's button and the on-air window show the hold as it stands.
 void ShowHold();
@@ -170,12 +203,15 @@ constexpr int kOrderPollTicks = 150;
 bool Brk_TimeStep();
 
 // The pause point: when Ply_Pause names the player on air (Ply_Now), that
-// player (started muted by the mix-out scan) is paused, unmuted and set back
-// to its slot's start point, and the tick ends: true. The tick stays on, so
-// that a break order is taken and a break starts and ends at its times while
-// the chain is held (the hold stands: HoldAtEnd); the player is held so on
-// the following ticks (commands it already obeys are not sent again) until
-// Resume. False when the chain does not pause here.
+// player (started muted by the mix-out scan, or not started at all by the
+// load cycle) is paused, unmuted and set back to its slot's start point, and
+// the tick ends: true. The tick stays on, so that a break order is taken and
+// a break starts and ends at its times while the chain is held (the hold
+// stands: HoldAtEnd); the player is held so on the following ticks (commands
+// it already obeys are not sent again) until Resume. False when the chain
+// does not pause here. A hold before the seventh item whose item no longer
+// waits to follow player 6 (the seventh player switched off, its item lost)
+// becomes a hold at the next set's player 1.
 bool Brk_PauseStep();
 
 }  // namespace snv

@@ -157,7 +157,11 @@ void Amovie_fader() {
         const double position = showProgress(n, p, status, bar);
         if (n == 7) continue;
         if (Ply_Objs(7).PlayState() == media::kPlaying) status.setCaption(QStringLiteral(" Cue In Progress"));
-        shapeVolume(n, p, position);
+        // A paused item (held at its start for a break, paused by File >
+        // Pause) keeps its level: it neither rises through its intro nor fades
+        // while it stands still.
+        if (Met("Amovie_fader: playing", [&p] { return p.PlayState() == media::kPlaying; }))
+            shapeVolume(n, p, position);
     }
 }
 

@@ -70,9 +70,9 @@ bool Compose_HandOver();
 void Report_Completion(int n);
 // One fader pass over players 1 to 7: status lines, progress bars, the
 // completion line for the daily log (Log_Line, Log_Mode 0 -> 1), the intro
-// rise and the fade-out. Reads and writes the playout window's Label1 and
-// ProgressBar1, the slot table, Fade_Step, Fade_Vol and Ply_Scan; every
-// failing statement is skipped and the pass goes on.
+// rise and the fade-out of a playing item. Reads and writes the playout
+// window's Label1 and ProgressBar1, the slot table, Fade_Step, Fade_Vol and
+// Ply_Scan; every failing statement is skipped and the pass goes on.
 void Amovie_fader();
 
 }  // namespace snv

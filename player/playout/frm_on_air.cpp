@@ -89,7 +89,7 @@ void FrmOnAir::showPauseNotice() {
     Label13.setCaption(QStringLiteral("Plyr") + Str(state().Ply_Pause) + QStringLiteral(" will pause, Press"));
 }
 
-void FrmOnAir::Command1_Click() { HoldAtEnd(); }
+void FrmOnAir::Command1_Click() { PressHoldAtEnd(); }
 
 // Clears the pending pause even when the tick has not reached the marked
 // player yet; telling a playing player to play leaves it playing.

@@ -2,11 +2,12 @@
 // The on-air window: a small window for a live presenter. It shows what
 // plays now and the next three items, counts the seconds to the next mix
 // point and through the next intro, and offers "Pause At End" (the chain
-// pauses at the player after the one on air) and, once a pause is pending,
+// holds before the item after the one on air) and, once a hold stands,
 // "Resume". The playout tick opens, fills and unloads it around the mix
-// points (on_air_tick.h); the pause itself happens in the tick when the
-// marked player is reached. Its two buttons set and clear the same hold as
-// the request page's Break and Resume (HoldAtEnd and ResumeHold, breaks.h).
+// points (on_air_tick.h), and leaves it on screen while a hold stands; the
+// pause itself happens in the tick when the marked player is reached. Its
+// two buttons set and clear the same hold as the request page's Break and
+// Resume, by the same rule (PressHoldAtEnd and ResumeHold, breaks.h).
 
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -24,7 +25,8 @@ public:
     // Shows the button that fits the hold (showHold).
     void Form_Load() override;
 
-    // "Pause At End": the operator's hold (HoldAtEnd).
+    // "Pause At End": the operator's hold, or the refusal the request page's
+    // Break gives at the same moment (PressHoldAtEnd).
     void Command1_Click();
     // "Resume": lets the hold go (ResumeHold).
     void Command2_Click();

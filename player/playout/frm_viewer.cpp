@@ -210,7 +210,12 @@ void frmViewer::Load_It() {
         // A break whose start has come (the program started inside it)
         // starts before player 1 would.
         Skip("Load_It: break", [] { Brk_StartBeforePlay(); });
-        if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn) {
+        // Nor while the chain holds at the set's first item (Pause At End or
+        // Break after player 6 or the seventh item): the pause point keeps it
+        // at its start. Where player 1 was passed over as slow, the hold moves
+        // on to the item the set starts with.
+        if (st.Ply_Pause == 1 && st.Ply_Now > 1) st.Ply_Pause = st.Ply_Now;
+        if (st.CD_Mix != kCdMixPlaying && st.Brk_Phase != kBrkOn && st.Ply_Pause != st.Ply_Now) {
             Skip("Load_It: start player 1", [&st] { Ply_Objs(st.Ply_Now).play(); });
             Skip("Load_It: captions", [this] { P_view(); });
         }

@@ -103,7 +103,9 @@ void OnAirTick() {
         }
     }
 
-    if (st.Air_State == 0 && onAirShown()) Forms::unload<FrmOnAir>();
+    // While a hold stands the window stays: it offers its Resume.
+    const bool held = st.Brk_Pressed != kBreakOff || st.Ply_Pause != 0;
+    if (st.Air_State == 0 && onAirShown() && !held) Forms::unload<FrmOnAir>();
     st.Air_State = 1;
 }
 

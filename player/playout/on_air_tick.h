@@ -14,7 +14,8 @@
 // A due window is loaded and shown (beside the request page when that is on
 // screen, else at the left edge), its titles filled with the item on air and
 // the next three (the seventh item in its place when Ply7_On is 1). A
-// window that is no longer due is unloaded. Air_State is 1 again at the end.
+// window that is no longer due is unloaded, unless a hold stands (it offers
+// its Resume then). Air_State is 1 again at the end.
 // Counts are whole seconds rounded half to even; the big word changes colour
 // each time the count it goes with changes.
 

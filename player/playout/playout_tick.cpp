@@ -10,6 +10,7 @@
 #include "player/playout/frm_viewer.h"
 #include "player/playout/next_set.h"
 #include "player/playout/on_air_tick.h"
+#include "player/playout/operator_pause.h"
 #include "player/playout/player_set.h"
 #include "player/playout/seventh_player.h"
 #include "player/playout/frm_loding.h"
@@ -94,7 +95,10 @@ namespace {
 
 bool onAirLoaded() { return FrmOnAir::isLoaded(); }
 
+// The on-air window stays while a hold stands: it offers its Resume.
 void hideOnAir() {
+    const Snv1State& st = state();
+    if (st.Brk_Pressed != kBreakOff || st.Ply_Pause != 0) return;
     if (onAirLoaded()) FrmOnAir::instance().setVisible(false);
 }
 
@@ -194,7 +198,9 @@ bool handOverAfterSix(frmViewer& viewer) {
     // The seventh player's timer runs the fader while the tick is off.
     setPly7FaderStep([] { Amovie_fader(); });
     if (Ply7_Start()) return true;
-    if (st.Ply7_On == 0 && st.Ply_Now == 6 && Met("Hand-over: CD", [] { return Form1::TrackWaiting(); })) {
+    // A hold at player 6's end keeps the CD track back too: it waits for the next set's player 6.
+    if (st.Ply7_On == 0 && st.Ply_Now == 6 && st.Ply_Pause == 0 &&
+        Met("Hand-over: CD", [] { return Form1::TrackWaiting(); })) {
         Skip("Hand-over: CD track", [] { Form1::instance().PlayInMix(); });
         Compose_HandOver();
         st.CD_Mix = kCdMixPlaying;
@@ -243,7 +249,8 @@ enum class SetChange { NotDue, Waiting, Done, GaveUp };
 SetChange setChange(frmViewer& viewer) {
     Snv1State& st = state();
     SlotTable& t = st.Sl_Table;
-    if (t.Sl_Done[6] != 1 || st.Brk_Phase == kBrkOn) return SetChange::NotDue;
+    // A break, or the hold before the seventh item, holds the old set until it ends.
+    if (t.Sl_Done[6] != 1 || st.Brk_Phase == kBrkOn || st.Ply_Pause == kPauseSeventh) return SetChange::NotDue;
 
     Skip("Set change: hide player 6", [] { Ply_Forms(6).Hide(); });
     // A fill still due completes the next set first.
@@ -297,7 +304,10 @@ void resumeScan(frmViewer& viewer) {
     Snv1State& st = state();
     const SlotTable& t = st.Sl_Table;
     st.Ld_End = 1;
-    if (st.CD_Mix == kCdMixPlaying || st.Brk_Phase == kBrkOn) {
+    // Nothing is started while a break or the hold before the seventh item
+    // stands, nor while File > Pause holds a player it paused.
+    if (st.CD_Mix == kCdMixPlaying || st.Brk_Phase == kBrkOn || st.Ply_Pause == kPauseSeventh ||
+        Met("Resume scan: paused by the operator", [] { return PausedByOperator(); })) {
         st.Ld_End = 0;
         return;
     }
@@ -358,7 +368,15 @@ void resumeScan(frmViewer& viewer) {
 void PlayoutTick(frmViewer& viewer) {
     Snv1State& st = state();
     if (runStep(breakSteps().get().timeStep, "Tick: break times")) return;
-    if (runStep(breakSteps().get().pauseStep, "Tick: pause point")) return;
+    if (runStep(breakSteps().get().pauseStep, "Tick: pause point")) {
+        // The chain stands at its pause point: what still plays (the song
+        // before the held player, a song a break fades out) is faded,
+        // reported and logged as on any tick.
+        Skip("Tick: player events", [] { DeliverPlayerEvents(); });
+        if (st.Log_Mode == kLogWaiting) Skip("Tick: log line", [] { Log_One(); });
+        Skip("Tick: fader", [] { Amovie_fader(); });
+        return;
+    }
     refreshButtons(viewer);
     if (st.Ld_Busy > 0) return;
 

@@ -4,8 +4,10 @@
 //
 //   2  break times (start and end tests, the program's own end at a restart
 //      or reboot break, the break order poll)   - may end the tick
-//   3  the pause point of a break               - may end the tick, timer off
-//   4  every eleventh tick the seventh-player and skip buttons
+//   3  the pause point of a break               - may end the tick (the
+//      player events, the log line and the fader pass run first)
+//   4  every eleventh tick the seventh-player and skip buttons (the on-air
+//      window hidden with the seventh player or a CD, unless a hold stands)
 //   5  while a set is being opened and cued: nothing more (timer stays on)
 //   6  timer off for the rest of the body; the waiting events of players
 //      1 to 6 run (a stop marks its slot done before the scans look)

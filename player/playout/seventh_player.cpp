@@ -8,6 +8,7 @@
 #include "player/playout/item_loader.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/mp_fm.h"
+#include "player/playout/operator_pause.h"
 #include "player/playout/player_set.h"
 #include "player/settings/log_lines.h"
 #include "player/state.h"
@@ -23,12 +24,10 @@ std::function<void()>& faderStep() {
     return step;
 }
 
-// The operator's Pause (File > Pause) holds the player it paused for as long
-// as that player stays paused; once anything plays it on, the hold is over.
+// The operator's Pause (File > Pause) holds the players it paused for as
+// long as one stays paused; once anything plays them on, the hold is over.
 bool operatorPaused() {
-    const Snv1State& st = state();
-    if (st.Ply_Held < 1 || st.Ply_Held > 6) return false;
-    return Met("Player 7: paused on air", [&] { return Ply_Objs(st.Ply_Held).PlayState() == media::kPaused; });
+    return Met("Player 7: paused by the operator", [] { return PausedByOperator(); });
 }
 
 // The next seventh item, chosen by a fill while this turn went on, takes
@@ -111,6 +110,15 @@ void Ply7_KickOut() {
     switchTickOnIfOff();
 }
 
+bool Ply7_Due() {
+    const Snv1State& st = state();
+    const SlotTable& t = st.Sl_Table;
+    if (st.Ply7_On != 1 || t.Sl_State[14] == kSlEmpty || t.Sl_State[14] == kSlPlaying || t.Sl_File[14].isEmpty())
+        return false;
+    MediaPlayer& p = Ply_Objs(7);
+    return p.PlayState() != media::kPlaying && HoldsItem(p);
+}
+
 void APlayer7_Timer() {
     Snv1State& st = state();
     if (st.Ply7_Busy == 1) return;
@@ -159,7 +167,9 @@ bool Ply7_Start() {
             if (t.Sl_End[14] <= 0 || p.SelectionEnd() != end) p.setSelectionEnd(end);
         });
     }
-    if (st.Brk_Phase == kBrkOn) return false;
+    // A break, or a hold at player 6's end, keeps the seventh item back: it
+    // plays at Resume (the late hand-over).
+    if (st.Brk_Phase == kBrkOn || st.Ply_Pause == kPauseSeventh || st.Ply_Pause == 1) return false;
 
     st.Ply_Now = 7;
     Skip("Player 7: play", [&] { p.play(); });

@@ -68,15 +68,22 @@ void APlayer7_Timer();
 void Ply7_KickOut();
 
 // Whether the seventh player may switch the playout tick on now: the
-// playout window is open, the operator's Pause does not hold the player on
-// air, and the CD title prompts are not open.
+// playout window is open, the operator's Pause does not hold a player it
+// paused, and the CD title prompts are not open.
 bool Ply7_TickMayRun();
+
+// A seventh item waits to follow player 6: Ply7_On 1, player 7 not playing,
+// slot 14 holding an item that has not played yet (not emptied by the end of
+// a turn), open in player 7.
+bool Ply7_Due();
 
 // The playout tick's hand-over after player 6, called at player 6's mix
 // point (Ply_Now 6) in place of everything else the tick would do there.
 // With Ply7_On 1, player 7 not playing, slot 14 holding an item that has not
 // played yet (not emptied by the end of a turn), its item open (not refused
-// or lost by its player: such an item is passed over) and no break running:
+// or lost by its player: such an item is passed over), no break running and
+// no hold standing at player 6's end (Ply_Pause kPauseSeventh, or 1: the
+// next set's player 1, when no seventh item waited at the press):
 // cues player 7 to slot 14, switches APlayer7 on, starts player 7, composes
 // player 6's "Complete at:" log line (Log_Mode 0; not when player 6 has
 // already ended, its completion being the fader's), sets the captions, marks

@@ -1171,14 +1171,9 @@ void Request::Command7_Click() {
         ResumeHold();
         return;
     }
-    // Player 6, the seventh player or a CD track on air: the chain cannot
-    // pause after it, unless a scheduled break has started.
-    if (st.Brk_Phase < kBrkOn &&
-        (st.Ply_Now > 5 || Ply_Objs(7).PlayState() == media::kPlaying || st.CD_Mix == kCdMixPlaying)) {
-        MsgBox(QStringLiteral("Sorry, Not Yet"), vbOKOnly);
-        return;
-    }
-    HoldAtEnd();
+    // The on-air window's Pause At End takes a hold by the same rule, and
+    // refuses it with the same words.
+    PressHoldAtEnd();
 }
 
 void Request::Command8_Click() {

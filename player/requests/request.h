@@ -48,18 +48,18 @@ public:
 
     // Break / Resume, as Brk_Pressed says (the button shows it): the one
     // hold of the chain, which the on-air window's Pause At End and Resume
-    // set and clear alike (breaks.h). Break (no hold stands) marks the
-    // player after the one on air: the chain pauses when it reaches it
-    // (HoldAtEnd); the hold is the operator's. Resume lets any hold go
+    // set and clear alike (breaks.h). Break (no hold stands) holds the
+    // chain at the end of the item on air, by the rule the on-air window's
+    // Pause At End follows (PressHoldAtEnd); the hold is the operator's.
+    // Resume lets any hold go
     // (ResumeHold): it plays on, ends a scheduled break that has started (a
     // restart or reboot break that has not yet ended the program lets its
     // restart go, recorded so for the station manager) and lets the next
     // break order be read; a scheduled break held but not started stays held
     // and starts at its time. The playout tick presses it at a scheduled
     // break's start and end, choosing by Brk_Pressed. Refused ("Sorry, Not
-    // Yet") before the jukebox runs, and a Break while player 6, the seventh
-    // player or a CD track is on air unless a scheduled break has started.
-    // Failures go to the caller.
+    // Yet") before the jukebox runs, and a Break where the chain cannot
+    // hold (HoldRefusal). Failures go to the caller.
     void Command7_Click();
     // Command7 shows Brk_Pressed: "Resume" in yellow while a hold stands,
     // else "Break" in its ready colour. Called by the playout when the hold

@@ -33,7 +33,8 @@ public:
     void AdBrowse_Click();
     // Normal state at the default bounds, which fit an 800x600 screen.
     void Fit_Wind_Click();
-    // Pauses or resumes the player on air.
+    // File > Pause: pauses the players that play, or plays on those it
+    // paused, and says in the status line what it did (operator_pause.h).
     void Ply_Pse();
     // "Run Juke Box".
     void mnu_File_Run_Click();

@@ -7,13 +7,13 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
-#include "platform/media.h"
 #include "platform/recordset.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "player/playout/form1.h"
 #include "player/playout/frm_viewer.h"
 #include "player/playout/item_loader.h"
+#include "player/playout/operator_pause.h"
 #include "player/playout/player_set.h"
 #include "player/startup/dj_main.h"
 #include "player/playout/frm_loding.h"
@@ -188,24 +188,17 @@ void DJMain::runJukebox(bool unattended) {
 }
 
 void DJMain::Ply_Pse() {
-    Snv1State& st = state();
     if (!frmViewer::isLoaded() || !frmViewer::instance().Visible()) return;
-    frmViewer& viewer = frmViewer::instance();
-    MediaPlayer& onAir = Ply_Objs(st.Ply_Now);
-    if (onAir.PlayState() == media::kPlaying) {
+    // A pause of its own stands: the press plays on what it paused (or,
+    // while a break or hold stands, keeps it paused) without a question.
+    if (!PauseHolds() && AnyPlayerPlays()) {
         const MsgBoxResult answer = MsgBox(
             QStringLiteral("This Will PAUSE the Wave Players! Are You Sure you want to do this?"),
             vbOKCancel + vbExclamation + vbDefaultButton2, QStringLiteral("I Hate It When The Music Stops WARNING"));
-        if (answer == vbOK) {
-            viewer.TimerViewer.setEnabled(false);
-            Skip("Pause", [&] { onAir.pause(); });
-            st.Ply_Held = st.Ply_Now;
-        }
-        return;
+        if (answer != vbOK) return;
     }
-    st.Ply_Held = 0;
-    viewer.TimerViewer.setEnabled(true);
-    onAir.play();
+    const PauseDone done = PressPause();
+    StatusBar1.Panels(3).setText(PauseDoneText(done));
 }
 
 }  // namespace snv

@@ -34,6 +34,7 @@ TEST_F(OnAirTest, PauseAtEndMarksThePlayerAfterTheOneOnAir) {
         int plyNow, pauseAt;
         const char* notice;
     } cases[] = {{2, 3, "Plyr 3 will pause, Press"}, {6, 1, "Plyr 1 will pause, Press"}};
+    frmViewer::instance().Show();  // the jukebox runs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plyNow);
         state().Ply_Pause = 0;
@@ -92,6 +93,7 @@ TEST_F(OnAirTest, PauseAtEndAndResumeAreTheSameHoldAsTheRequestPagesBreakAndResu
 
 TEST_F(OnAirTest, ResumePlaysThePausedPlayerAndSwitchesTheTickOn) {
     Snv1State& st = state();
+    frmViewer::instance().Show();  // the jukebox runs
     st.Ply_Now = 3;
     MediaPlayer& paused = playerIn(3, media::kPaused);
     FrmOnAir& w = FrmOnAir::instance();

@@ -7,6 +7,7 @@
 
 #include "platform/media.h"
 #include "player/playout/mp_fm.h"
+#include "player/playout/operator_pause.h"
 #include "player/startup/dj_main.h"
 #include "tests/player/playout/jukebox_fixture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -314,7 +315,7 @@ TEST_F(SeventhPlayerTest, TheOperatorsPauseStaysPaused) {
 
     DJMain::instance().mnu_File_Pause_Click();  // resume
     EXPECT_TRUE(tick().Enabled());
-    EXPECT_EQ(state().Ply_Held, 0);
+    EXPECT_FALSE(PauseHolds());
 
     // Something other than the Pause (a break's pause point) switches the tick
     // off: the timer switches it on again within a second.

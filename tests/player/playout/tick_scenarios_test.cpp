@@ -8,6 +8,8 @@
 #include <QFile>
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <string>
 #include <QRegularExpression>
 
 #include "platform/datetime.h"
@@ -210,8 +212,9 @@ TEST_F(TickScenarioTest, OrderIsTakenAtTheNextTickBreaksAtItsStartPausesAtTheMar
 // A break with Fade Out skips the song on air; the song fades from the skip,
 // however long it had played: two breaks a moment apart (the song Resume
 // started at the first one's end is skipped about a second in, in its intro
-// or not) as a break in the middle of a song, and a song with less than ten
-// seconds left fades over what is left. Judged by the skipped player's
+// or not) as a break in the middle of a song, a song with less than ten
+// seconds left fades over what is left, and a song fades so while the chain
+// holds the next player at its start ("End Of Set"). Judged by the skipped player's
 // volume tick by tick: lower within a second of the break's start, never
 // rising again, heard a while and faded out (not cut at a level), and silent
 // ten seconds on.
@@ -222,11 +225,13 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
         int gap;       // seconds from the first break's end to the second's start
         double length = 180;
         long long heardMs = 3'000;  // at least, while it fades
+        bool setEnd = false;        // the chain goes on to the next player, which it holds at its start
     } cases[] = {
         {"a second into its play", 0, 2},
         {"a second into its play, in a 10-s intro", 10, 2},
         {"in its middle", 0, 90},
         {"with four seconds left", 0, 2, 5, 1'500},
+        {"in its middle, the next player held meanwhile", 0, 90, 180, 3'000, true},
     };
     int hour = 12;
     for (const auto& c : cases) {
@@ -243,14 +248,21 @@ TEST_F(TickScenarioTest, ABreakFadesTheSongOnAirOverTenSecondsHoweverLongItHadPl
         const double first = today(hour, 0, 10), second = today(hour, 0, 20 + c.gap);
         BreakOrder o = order(first, today(hour, 0, 20));
         o.Sm_Fade = true;
+        o.Sm_SetEnd = c.setEnd;
         ASSERT_TRUE(WriteBreakOrder(o));
         ASSERT_TRUE(run(1'000, [&] { return st.Brk_Phase == 1; }));
         o = order(second, second + 30 / kDaySeconds);
         o.Sm_Fade = true;
+        o.Sm_SetEnd = c.setEnd;
         ASSERT_TRUE(WriteBreakOrder(o));  // waits while the first is held
         ASSERT_TRUE(run(200'000, [&] { return st.Brk_Phase == 2 && st.Sm_BrkStartAt == second; }));
         const long long breakMs = sched.nowMs();
-        const int skipped = st.Ply_Now;
+        // The song skipped (with End Of Set the next player has started, muted, to be held).
+        int skipped = st.Ply_Now;
+        for (int n = 1; n <= 6; ++n) {
+            if (st.Sl_Table.Sl_Skipped[n] && Ply_Objs(n).PlayState() == media::kPlaying && !Ply_Objs(n).Mute())
+                skipped = n;
+        }
         MediaPlayer& p = Ply_Objs(skipped);
         ASSERT_EQ(p.PlayState(), media::kPlaying);
         EXPECT_NEAR(p.CurrentPosition(), c.gap - 1, 0.5) << "played so long when skipped";
@@ -999,6 +1011,319 @@ TEST_F(TickScenarioTest, ShortSongsWithTheSeventhPlayerPlayOnSetAfterSetEachSeve
             if (p.endMs >= 0) played << QStringLiteral("DJ %1 > %2").arg(p.player).arg(p.title);
         EXPECT_EQ(completedLines().join(u'\n').toStdString(), played.join(u'\n').toStdString());
     }
+}
+
+// ---- Every hold button in every moment
+
+// What the listener hears whatever the operator presses: each button (File >
+// Pause, the request page's Break or Resume, the on-air window's Pause At End
+// or Resume, as each reads then) pressed in each moment of the chain. Judged
+// by what is audible (a player playing, not muted, above the floor): nothing
+// while a break or hold stands; after its release exactly one song, the next
+// one, from its start, never one heard before. File > Pause where nothing
+// holds the chain pauses what plays and plays on exactly that.
+class HoldScenarioTest : public TickScenarioTest {
+protected:
+    enum class Moment {
+        BreakFade,       // a break with Fade Out, 3 s into its fade of the song on air
+        Break,           // the same break, its fade over: the chain stands
+        RestartBreak,    // a restart break, a second into its fade
+        OperatorsHold,   // the page's Break has held the chain at player 2
+        PlayerSix,       // player 6 on air, no seventh player
+        SixBeforeSeven,  // player 6 on air, a seventh item (S7) to follow it
+        SeventhS7,       // the seventh item on air, change-over "S7"
+        SeventhM7,       // the seventh item on air, change-over "M7"
+        Mix,             // players 1 and 2 both heard, at player 1's mix point
+    };
+    enum class Button { FilePause, Page, OnAir };
+    struct Case {
+        Moment moment;
+        Button button;
+    };
+
+    static const char* nameOf(Moment m) {
+        switch (m) {
+        case Moment::BreakFade: return "a break's fade";
+        case Moment::Break: return "a break";
+        case Moment::RestartBreak: return "a restart break";
+        case Moment::OperatorsHold: return "the operator's hold";
+        case Moment::PlayerSix: return "player 6";
+        case Moment::SixBeforeSeven: return "player 6 before a seventh item";
+        case Moment::SeventhS7: return "the seventh item, S7";
+        case Moment::SeventhM7: return "the seventh item, M7";
+        case Moment::Mix: return "a mix";
+        }
+        return "";
+    }
+    static const char* nameOf(Button b) {
+        switch (b) {
+        case Button::FilePause: return "File > Pause";
+        case Button::Page: return "the page's button";
+        case Button::OnAir: return "the on-air window's button";
+        }
+        return "";
+    }
+    static bool breakMoment(Moment m) {
+        return m == Moment::BreakFade || m == Moment::Break || m == Moment::RestartBreak;
+    }
+
+    // The players (1..7) heard at some time within [fromMs, toMs).
+    static std::set<int> heard(long long fromMs, long long toMs) {
+        std::set<int> out;
+        for (SimMediaPlayer* p : SimMediaPlayer::audibleDuring(fromMs, toMs))
+            for (int n = 1; n <= 7; ++n)
+                if (p == &Ply_Objs(n)) out.insert(n);
+        return out;
+    }
+    static SimMediaPlayer& simPlayer(int n) { return static_cast<SimMediaPlayer&>(Ply_Objs(n)); }
+    static std::string text(const std::set<int>& players) {
+        std::string out = "{";
+        for (int n : players) out += " " + std::to_string(n);
+        return out + " }";
+    }
+
+    // The press of one button as it reads now; false when it is not offered.
+    bool press(Button b) {
+        switch (b) {
+        case Button::FilePause: {
+            // It asks before it pauses what plays; not before it plays on.
+            ScriptedDialogs boxes;
+            bool plays = false;
+            for (int n = 1; n <= 7; ++n) plays = plays || Ply_Objs(n).PlayState() == media::kPlaying;
+            if (plays && !filePaused) boxes.answerMsgBox(vbOK, "PAUSE");
+            DJMain::instance().mnu_File_Pause_Click();
+            boxes.verifyDone();
+            filePaused = filePaused || plays;
+            return true;
+        }
+        case Button::Page: page().Command7.setValue(true); return true;
+        case Button::OnAir: {
+            FrmOnAir& w = FrmOnAir::instance();
+            w.Show();
+            CommandButton& button = w.Command1.Visible() ? w.Command1 : w.Command2;
+            if (!button.Visible()) {
+                ADD_FAILURE() << "the on-air window offers no button";
+                return false;
+            }
+            button.setValue(true);
+            return true;
+        }
+        }
+        return false;
+    }
+    // The Resume of the window that took the hold, as that window offers it.
+    bool release(Button b) {
+        if (b == Button::Page) {
+            EXPECT_EQ(page().Command7.Caption(), "Resume");
+            page().Command7.setValue(true);
+            return true;
+        }
+        if (!FrmOnAir::isLoaded() || !FrmOnAir::instance().Visible() || !FrmOnAir::instance().Command2.Visible()) {
+            ADD_FAILURE() << "the on-air window no longer offers Resume";
+            return false;
+        }
+        FrmOnAir::instance().Command2.setValue(true);
+        return true;
+    }
+
+    // Brings a station of its own to the moment; its break, if any, starts
+    // 20 s after the run. breakMs and fadeEndMs are set for a break.
+    bool reach(Moment m) {
+        Snv1State& st = state();
+        st.Air_State = 1;  // the on-air window comes up around the mix points
+        const bool seventh = m == Moment::SixBeforeSeven || m == Moment::SeventhS7 || m == Moment::SeventhM7;
+        st.Ply7_On = seventh ? 1 : 0;
+        st.Ply7_Mode = m != Moment::SeventhM7;
+        // Songs over a minute: the next set, and its seventh item, are chosen
+        // while player 6 plays (20 s into it).
+        library(60, m == Moment::Mix ? 40 : 70);
+        startJukebox();
+        const auto until = [&](long long ms, const std::function<bool()>& what, const char* name) {
+            if (run(ms, what)) return true;
+            ADD_FAILURE() << "the moment was not reached: " << name;
+            return false;
+        };
+        if (breakMoment(m)) {
+            const double start = today(hour, 0, 20);
+            BreakOrder o = order(start, start + 60 / kDaySeconds);
+            o.Sm_Fade = true;
+            o.Sm_Restart = m == Moment::RestartBreak;
+            if (!WriteBreakOrder(o) || !until(
+                                           300'000, [&] { return st.Brk_Phase == kBrkOn; }, "the break"))
+                return false;
+            breakMs = sched.nowMs();
+            fadeEndMs = breakMs + 10'000 + kTickMs;
+            run(m == Moment::Break ? 15'000 : m == Moment::BreakFade ? 3'000 : 1'000);
+            return true;
+        }
+        switch (m) {
+        case Moment::OperatorsHold:
+            run(10'000);
+            page().Command7.setValue(true);  // Break
+            if (!until(
+                    300'000, [&] { return plays.size() == 2 && plays[0].endMs >= 0; }, "the hold"))
+                return false;
+            run(5'000);
+            return true;
+        case Moment::PlayerSix:
+        case Moment::SixBeforeSeven:
+            if (!until(
+                    900'000, [&] { return st.Ply_Now == 6 && Ply_Objs(6).PlayState() == media::kPlaying; }, "player 6"))
+                return false;
+            run(20'000);
+            return true;
+        case Moment::SeventhS7:
+        case Moment::SeventhM7:
+            if (!until(
+                    900'000, [&] { return Ply_Objs(7).PlayState() == media::kPlaying; }, "the seventh item"))
+                return false;
+            run(5'000);
+            return true;
+        case Moment::Mix:
+            return until(
+                300'000, [&] { return heard(sched.nowMs() - 1, sched.nowMs() + 1).size() == 2; }, "a mix");
+        default: return false;
+        }
+    }
+    // The player that plays next after this moment's hold.
+    static int nextPlayer(Moment m) {
+        switch (m) {
+        case Moment::PlayerSix:
+        case Moment::SeventhS7:
+        case Moment::SeventhM7: return 1;  // the next set's first
+        case Moment::SixBeforeSeven: return 7;
+        case Moment::Mix: return 3;  // after player 2, which the mix started
+        default: return 2;
+        }
+    }
+
+    // After the release at releaseMs: exactly one song heard (besides a song a
+    // break faded, until its fade is over), `next`, started at the release
+    // from its start, and not one heard before.
+    void judgeNext(long long releaseMs, int next) {
+        const long long from = std::max(releaseMs, fadeEndMs);
+        run(from + 3'000 - sched.nowMs());
+        EXPECT_EQ(text(heard(from, sched.nowMs())), text({next})) << "heard after the release";
+        const auto last = std::find_if(plays.rbegin(), plays.rend(), [&](const Play& p) { return p.player == next; });
+        ASSERT_NE(last, plays.rend()) << "player " << next << " never played";
+        EXPECT_GE(last->startMs, releaseMs) << "it played before the release";
+        EXPECT_LE(last->startMs, releaseMs + 2 * kTickMs) << "it came late";
+        EXPECT_NEAR(Ply_Objs(next).CurrentPosition(), static_cast<double>(sched.nowMs() - last->startMs) / 1000, 0.5)
+            << "not from its start";
+        // (A player the chain started muted, to be held at its start, was not heard.)
+        for (auto p = plays.begin(); p != std::prev(last.base()); ++p) {
+            const long long endMs = p->endMs < 0 ? sched.nowMs() : p->endMs;
+            if (p->title == last->title && simPlayer(p->player).audibleMs(p->startMs, endMs) > 0)
+                ADD_FAILURE() << "heard again: " << p->title.toStdString();
+        }
+    }
+
+    void holdCase(const Case& c) {
+        SCOPED_TRACE(::testing::Message() << nameOf(c.button) << " in " << nameOf(c.moment));
+        stationOfItsOwn(hour);
+        fadeEndMs = 0;
+        filePaused = false;
+        TestProgramEnd ended;
+        const bool reached = reach(c.moment);
+        ++hour;
+        if (!reached) return;
+        Snv1State& st = state();
+        const bool heldBefore = st.Brk_Pressed != kBreakOff || st.Brk_Phase == kBrkOn;
+        // The chain stands still for a break or the operator's hold.
+        const bool stands = breakMoment(c.moment) || c.moment == Moment::OperatorsHold;
+        const std::set<int> before = heard(sched.nowMs() - 1, sched.nowMs() + 1);
+        double positions[8] = {};
+        for (int n : before) positions[n] = Ply_Objs(n).CurrentPosition();
+        const long long pressMs = sched.nowMs();
+        if (!press(c.button)) return;
+
+        if (c.button == Button::FilePause && !stands) {
+            // Nothing holds the chain: File > Pause pauses what plays, and
+            // plays on exactly that from where it stood.
+            ASSERT_FALSE(before.empty());
+            run(10'000);
+            EXPECT_EQ(text(heard(pressMs, sched.nowMs())), text({})) << "heard while paused";
+            if (!press(c.button)) return;
+            run(kTickMs);
+            EXPECT_EQ(text(heard(sched.nowMs() - 1, sched.nowMs() + 1)), text(before)) << "played on";
+            for (int n : before) {
+                EXPECT_NEAR(Ply_Objs(n).CurrentPosition(), positions[n] + kTickMs / 1000.0, 0.05) << "player " << n;
+            }
+            return;
+        }
+        if (c.button == Button::FilePause) {
+            // Inside a break or hold it plays nothing, pressed once or twice.
+            run(5'000);
+            if (!press(c.button)) return;
+            run(5'000);
+            EXPECT_EQ(text(heard(pressMs, sched.nowMs())), text({})) << "heard inside the hold";
+            if (c.moment == Moment::RestartBreak) {
+                EXPECT_TRUE(run(60'000, [&] { return ended.calls > 0; })) << "the restart did not run";
+                EXPECT_EQ(text(heard(pressMs, sched.nowMs())), text({})) << "heard inside the break";
+                return;
+            }
+            if (c.moment == Moment::OperatorsHold) {
+                run(20'000);
+                page().Command7.setValue(true);  // Resume
+            } else {
+                ASSERT_TRUE(run(120'000, [&] { return st.Brk_Phase != kBrkOn; })) << "the break did not end";
+            }
+            const long long releaseMs = sched.nowMs();
+            EXPECT_EQ(text(heard(pressMs, releaseMs)), text({})) << "heard inside the hold";
+            judgeNext(releaseMs, nextPlayer(c.moment));
+            return;
+        }
+        if (heldBefore) {
+            // The window's button reads Resume: the release.
+            judgeNext(pressMs, nextPlayer(c.moment));
+            EXPECT_EQ(ended.calls, 0) << "the program ended itself";
+            return;
+        }
+        // Break or Pause At End: the songs heard play out, then nothing is
+        // heard until the same window's Resume.
+        EXPECT_EQ(page().Command7.Caption(), "Resume");
+        ASSERT_TRUE(run(300'000, [&] { return heard(sched.nowMs() - kTickMs, sched.nowMs()).empty(); }))
+            << "the chain did not stop";
+        const long long quietMs = sched.nowMs();
+        for (const Play& p : plays) {
+            if (p.startMs > pressMs) {
+                EXPECT_LT(p.startMs, quietMs) << "started after the press: player " << p.player;
+            }
+        }
+        run(30'000);
+        EXPECT_EQ(text(heard(quietMs, sched.nowMs())), text({})) << "heard under the hold";
+        const long long releaseMs = sched.nowMs();
+        if (!release(c.button)) return;
+        judgeNext(releaseMs, nextPlayer(c.moment));
+    }
+    void holdCases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) holdCase(c);
+    }
+
+    int hour = 6;
+    long long breakMs = 0, fadeEndMs = 0;
+    bool filePaused = false;  // File > Pause paused something in this case
+};
+
+TEST_F(HoldScenarioTest, InABreakOrTheOperatorsHoldNothingIsHeardUntilItsEndOrResumeThenTheNextSongAlone) {
+    std::vector<Case> cases;
+    for (Moment m : {Moment::BreakFade, Moment::Break, Moment::RestartBreak, Moment::OperatorsHold})
+        for (Button b : {Button::FilePause, Button::Page, Button::OnAir}) cases.push_back({m, b});
+    holdCases(cases);
+}
+
+TEST_F(HoldScenarioTest, BreakAndPauseAtEndHoldAfterTheSongOnAirWhateverComesNext) {
+    std::vector<Case> cases;
+    for (Moment m : {Moment::PlayerSix, Moment::SixBeforeSeven, Moment::SeventhS7, Moment::SeventhM7, Moment::Mix})
+        for (Button b : {Button::Page, Button::OnAir}) cases.push_back({m, b});
+    holdCases(cases);
+}
+
+TEST_F(HoldScenarioTest, FilePauseWhereNothingHoldsTheChainPausesWhatPlaysAndPlaysOnOnlyThat) {
+    std::vector<Case> cases;
+    for (Moment m : {Moment::PlayerSix, Moment::SeventhS7, Moment::SeventhM7, Moment::Mix})
+        cases.push_back({m, Button::FilePause});
+    holdCases(cases);
 }
 
 }  // namespace

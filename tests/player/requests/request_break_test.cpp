@@ -107,19 +107,26 @@ TEST_F(RequestBreakTest, ResumeTellsThePlayerOnAirOrElseTheNextOneToPlay) {
     }
 }
 
-TEST_F(RequestBreakTest, SorryNotYetWhileThePauseCannotBeMarked) {
+// Break and the on-air window's Pause At End take the hold by one rule,
+// wherever the chain can stop after the item on air, player 6 and the
+// seventh item included, and both say "Sorry, Not Yet" where it cannot:
+// before the jukebox runs, and under a CD track in the mix.
+TEST_F(RequestBreakTest, BreakAndPauseAtEndTakeTheHoldByOneRuleAndSaySorryNotYetAlikeWhereTheyCannot) {
     const struct {
         const char* name;
         int viewer;  // 0 not loaded, 1 loaded hidden, 2 shown
         int plyNow, brkPhase, cdMix;
         bool seventhPlaying;
         int pauseAt;  // Ply_Pause after the press; -1: refused
+        bool seventhDue = false;
     } cases[] = {
         {"jukebox not run", 0, 2, 0, 0, false, -1},
         {"playout window hidden", 1, 2, 2, 0, false, -1},
-        {"player 6 on air", 2, 6, 0, 0, false, -1},
-        {"player 6 on air, break armed", 2, 6, 1, 0, false, -1},
-        {"seventh player playing", 2, 2, 0, 0, true, -1},
+        {"player 6 on air: the next set's first", 2, 6, 0, 0, false, 1},
+        {"player 6 on air, a seventh item to follow: before it", 2, 6, 0, 0, false, kPauseSeventh, true},
+        {"player 6 on air, break armed", 2, 6, 1, 0, false, 1},
+        {"the seventh item on air (the seventh player leaves Ply_Now at 6)", 2, 6, 0, 0, true, 1},
+        {"the seventh item's end under the next set's player 2", 2, 2, 0, 0, true, 3},
         {"CD track on air", 2, 2, 1, 2, false, -1},
         {"player 6 on air in a break: the next set's first", 2, 6, 2, 0, false, 1},
         {"CD track on air after a break", 2, 2, 3, 2, false, 3},
@@ -127,34 +134,49 @@ TEST_F(RequestBreakTest, SorryNotYetWhileThePauseCannotBeMarked) {
         {"the seventh player on air in a break: the next set's first", 2, 7, 2, 0, true, 1},
         {"player 5 on air", 2, 5, 0, 1, false, 6},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        resetAllForms();
-        resetState();
-        Snv1State& st = state();
-        if (c.viewer >= 1) frmViewer::instance();
-        if (c.viewer == 2) frmViewer::instance().Show();
-        st.Ply_Now = c.plyNow;
-        st.Brk_Phase = c.brkPhase;
-        st.CD_Mix = c.cdMix;
-        st.Ply_Pause = 0;
-        if (c.seventhPlaying) playerIn(7, media::kPlaying);
+    for (const bool onAirWindow : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (onAirWindow ? "Pause At End, " : "Break, ") << c.name);
+            resetAllForms();
+            resetState();
+            Snv1State& st = state();
+            if (c.viewer >= 1) frmViewer::instance();
+            if (c.viewer == 2) frmViewer::instance().Show();
+            st.Ply_Now = c.plyNow;
+            st.Brk_Phase = c.brkPhase;
+            st.CD_Mix = c.cdMix;
+            st.Ply_Pause = 0;
+            if (c.seventhPlaying) playerIn(7, media::kPlaying);
+            if (c.seventhDue) {
+                st.Ply7_On = 1;
+                st.Sl_Table.Sl_File[14] = QStringLiteral("song.mp3");
+                st.Sl_Table.Sl_State[14] = kSlCued;
+                openPlayer(7);
+            }
 
-        ScriptedDialogs boxes;
-        if (c.pauseAt < 0) boxes.answerMsgBox(vbOK, QStringLiteral("Sorry, Not Yet"));
-        press();
-        boxes.verifyDone();
-        if (c.pauseAt < 0) {
-            ASSERT_EQ(boxes.shown().size(), 1u);
-            EXPECT_EQ(boxes.shown()[0].title, "Sonvare Music System");
-            EXPECT_EQ(boxes.shown()[0].style, vbOKOnly);
-            EXPECT_EQ(page().Command7.Caption(), "Break");
-            EXPECT_EQ(page().Command7.BackColor(), Request::kBreakReady);
-            EXPECT_EQ(st.Ply_Pause, 0);
-        } else {
-            EXPECT_TRUE(boxes.shown().empty());
-            EXPECT_EQ(page().Command7.Caption(), "Resume");
-            EXPECT_EQ(st.Ply_Pause, c.pauseAt);
+            ScriptedDialogs boxes;
+            if (c.pauseAt < 0) boxes.answerMsgBox(vbOK, QStringLiteral("Sorry, Not Yet"));
+            if (onAirWindow) {
+                FrmOnAir::instance().Command1.setValue(true);
+            } else {
+                press();
+            }
+            boxes.verifyDone();
+            if (c.pauseAt < 0) {
+                ASSERT_EQ(boxes.shown().size(), 1u);
+                EXPECT_EQ(boxes.shown()[0].text, "Sorry, Not Yet");
+                EXPECT_EQ(boxes.shown()[0].title, "Sonvare Music System");
+                EXPECT_EQ(boxes.shown()[0].style, vbOKOnly);
+                EXPECT_EQ(page().Command7.Caption(), "Break");
+                EXPECT_EQ(page().Command7.BackColor(), Request::kBreakReady);
+                EXPECT_EQ(st.Ply_Pause, 0);
+                EXPECT_TRUE(FrmOnAir::instance().Command1.Visible());
+            } else {
+                EXPECT_TRUE(boxes.shown().empty());
+                EXPECT_EQ(page().Command7.Caption(), "Resume");
+                EXPECT_EQ(st.Ply_Pause, c.pauseAt);
+                EXPECT_TRUE(FrmOnAir::instance().Command2.Visible());
+            }
         }
     }
 }
@@ -178,11 +200,11 @@ TEST_F(RequestBreakTest, ResumeLetsAStandingHoldGoWhateverIsOnAir) {
         frmViewer::instance().Show();
         Snv1State& st = state();
         st.Ply_Now = c.plyNow;
-        st.CD_Mix = c.cdMix;
         playerIn(c.plyNow, media::kPlaying);
         if (c.seventhPlaying) playerIn(7, media::kPlaying);
         FrmOnAir::instance().Command1.setValue(true);  // Pause At End
         ASSERT_EQ(page().Command7.Caption(), "Resume");
+        st.CD_Mix = c.cdMix;  // the CD track went on air after the press
 
         ScriptedDialogs boxes;  // no "Sorry, Not Yet"
         press();
@@ -195,7 +217,8 @@ TEST_F(RequestBreakTest, ResumeLetsAStandingHoldGoWhateverIsOnAir) {
 }
 
 // Break pressed during player 5 holds the chain at player 6: Resume lets it
-// go there too (player 6 on air refuses only a new Break).
+// go there too, and a new Break with player 6 on air holds the next set's
+// player 1.
 TEST_F(RequestBreakTest, ABreakPressedDuringPlayerFiveIsResumedAtPlayerSix) {
     Snv1State& st = state();
     for (int n = 5; n <= 7; ++n) st.Sl_Table.Sl_Title[n] = QStringLiteral("Song %1 - Band").arg(n);
@@ -222,11 +245,10 @@ TEST_F(RequestBreakTest, ABreakPressedDuringPlayerFiveIsResumedAtPlayerSix) {
     EXPECT_EQ(DJMain::instance().Caption(), OnAirMainCaption("Song 6 - Band"));
     EXPECT_EQ(frmViewer::instance().Caption(), NextUpCaption("Song 7 - Band"));
 
-    // A new Break with player 6 on air is still refused.
-    boxes.answerMsgBox(vbOK, QStringLiteral("Sorry, Not Yet"));
     press();
     boxes.verifyDone();
-    EXPECT_EQ(page().Command7.Caption(), "Break");
+    EXPECT_EQ(page().Command7.Caption(), "Resume");
+    EXPECT_EQ(st.Ply_Pause, 1);
 }
 
 TEST_F(RequestBreakTest, HoldTogglesTheRequestHold) {
