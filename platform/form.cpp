@@ -148,6 +148,18 @@ void Form::windowResized() {
     if (loaded_) runEvent([this] { Form_Resize(); });
 }
 
+namespace {
+
+// The headless platforms used without a screen have no stacking order to
+// change, and say so on every raise: there is nothing to bring forward.
+void bringForward(QWidget* window) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    window->raise();
+}
+
+}  // namespace
+
 void Form::Show() {
     if (!loaded_) {
         Warning(QStringLiteral("Show on an unloaded window"));
@@ -155,7 +167,7 @@ void Form::Show() {
     }
     followMainWindow();
     window_->show();
-    window_->raise();
+    bringForward(window_);
     window_->activateWindow();
 }
 
@@ -171,7 +183,7 @@ void Form::showWithoutFocus() {
     QWindow* own = window_->windowHandle();
     if (own) own->setProperty("_q_showWithoutActivating", true);
     window_->show();
-    window_->raise();
+    bringForward(window_);
     if (own) own->setProperty("_q_showWithoutActivating", QVariant());
 }
 
