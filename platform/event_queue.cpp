@@ -115,6 +115,13 @@ std::size_t EventQueue::pending() {
     return shared().queue.size();
 }
 
+std::size_t EventQueue::pendingFrom(const void* source) {
+    const std::lock_guard<std::mutex> lock(shared().mutex);
+    const auto& q = shared().queue;
+    return static_cast<std::size_t>(
+        std::count_if(q.begin(), q.end(), [&](const Waiting& w) { return w.source == source; }));
+}
+
 void EventQueue::setManualDelivery(bool on) {
     Shared& s = shared();
     std::size_t waiting = 0;

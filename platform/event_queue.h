@@ -34,6 +34,8 @@ public:
     // `limit` events, which means handlers keep raising events without end.
     static int deliverAll(int limit = 100000);
     static std::size_t pending();
+    // How many waiting events a source raised.
+    static std::size_t pendingFrom(const void* source);
     // Runs, oldest first, the waiting events whose source `from` accepts,
     // including those posted meanwhile; other events keep their places.
     // Returns how many ran (the same limit as deliverAll).

@@ -16,7 +16,9 @@
 //                     that still wait in the queue, nor any later one, reaches
 //                     the handler, and the caller never waits for its
 //                     session (which goes within about a second, its
-//                     connection with it). Cancelling an idle control does
+//                     connection with it). On an idle control it drops the
+//                     events of the last request that still wait (an end not
+//                     yet handled never arrives); with none waiting it does
 //                     nothing.
 //   ResponseCode      of the last request: 0 when it succeeded, else the FTP
 //                     reply code of the command that failed, else (no reply,

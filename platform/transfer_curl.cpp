@@ -121,7 +121,7 @@ public:
     }
     // Takes a request (state 1 queued).
     void start(const TransferRequest& request);
-    // Gives up the running request; the serial given up, 0 when none ran.
+    // Gives up the running request, if one runs; the serial of the last request taken (0: none).
     long long cancel();
     long code() const {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -376,7 +376,7 @@ void CurlTransfer::Worker::start(const TransferRequest& request) {
 
 long long CurlTransfer::Worker::cancel() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (!running_) return 0;
+    if (!running_) return serial_;
     running_ = false;
     abandonedUpTo_ = serial_;
     commands_.push_back({true, serial_, {}});
@@ -877,8 +877,6 @@ void CurlTransfer::Execute(const TransferRequest& request) {
     worker_->start(request);
 }
 
-void CurlTransfer::Cancel() {
-    if (const long long serial = worker_->cancel()) dropUpTo_ = serial;
-}
+void CurlTransfer::Cancel() { dropUpTo_ = worker_->cancel(); }
 
 }  // namespace snv

@@ -53,9 +53,9 @@ void SimTransfer::finish() {
 }
 
 void SimTransfer::Cancel() {
+    dropUpTo_ = serial_;
     if (!running_) return;
     ++cancels;
-    dropUpTo_ = serial_;
     hold_.setEnabled(false);
     running_ = false;
 }

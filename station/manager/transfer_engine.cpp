@@ -4,6 +4,7 @@
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/event_queue.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -89,6 +90,11 @@ TransferControl& TransferEngine::Inet1() {
         inet1_->StateChanged = [this](int s) { Inet1_StateChanged(s); };
     }
     return *inet1_;
+}
+
+bool TransferEngine::busy() {
+    TransferControl& c = Inet1();
+    return c.StillExecuting() || (running_ && EventQueue::pendingFrom(&c) > 0);
 }
 
 void TransferEngine::dropRunning() {

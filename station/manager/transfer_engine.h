@@ -85,7 +85,11 @@ public:
 
     // The transfer control, made on first use.
     TransferControl& Inet1();
-    bool busy() { return Inet1().StillExecuting(); }
+    // The control runs a request, or the end of ours still waits in the
+    // event queue (the control runs beside the window: a request may end
+    // while a handler of the window runs on). A request started then would
+    // take that end for its own.
+    bool busy();
 
     enum class Started { Nothing, File, Folder };
     // Snd_Stat: makes the station's folder on the next account while Mk_Dir

@@ -1,10 +1,11 @@
 // The station manager against a web host that keeps it waiting, with the
 // real transfer control and the test FTP server on loopback: a reset round's
 // swap whose rename or delete the server holds, while the main tick goes on
-// and orders a break that comes due meanwhile; and a whole swap on a host
-// 20 s late on every rename and delete, the window's thread free throughout
-// and each slow request said once. Listeners post all along; every post is
-// taken exactly once.
+// and orders a break that comes due meanwhile; a request that ends while a
+// handler of the window runs on; and a whole swap on a host 20 s late on
+// every rename and delete, the window's thread free throughout and each slow
+// request said once. Listeners post all along; every post is taken exactly
+// once.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -241,6 +242,51 @@ TEST_F(HostWaitRealTest, TheTickOrdersABreakWhileTheHostHoldsASwapsRenameOrDelet
         listeners = {};
         main = {};
     }
+}
+
+// The control runs beside the window, so a request may end while one
+// handler of the window runs on: a send started then, before that end has
+// come through the state handler, would take the end for its own. The end
+// still on its way counts as busy: the next send is "nothing this time", and
+// each send's completion gets its own outcome.
+TEST_F(HostWaitRealTest, ARequestsEndStillOnItsWayHoldsTheNextSendBack) {
+    // The program's own control, whose events the engine sees waiting.
+    ScopedTransferHooks plain{{[] { return std::make_unique<CurlTransfer>(transferSettings()); }}};
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    frmStationMgr& w = startOn(server);
+    ASSERT_FALSE(HasFatalFailure());
+    station::TransferEngine& t = w.transfer();
+    station::SnvstState& st = station::state();
+    writeFile(QStringLiteral("snvstat.txt"), statusList());
+    st.Snd_File = QStringLiteral("snvstat.txt");
+    st.Rmt_Name = QStringLiteral("snvstat.txt");
+    std::vector<std::pair<char, station::TransferOutcome>> ends;
+    const auto record = [&](char which) {
+        return [&ends, which](const station::TransferOutcome& o) { ends.emplace_back(which, o); };
+    };
+    // The first send goes to a folder the host does not have (550). Its end
+    // is held in the queue: the window's handler is still running.
+    EventQueue::setManualDelivery(true);
+    st.Rmt_Dir = QStringLiteral("nofolder/");
+    ASSERT_EQ(t.Snd_Stat(record('A')), station::TransferEngine::Started::File);
+    ASSERT_TRUE(testing::waitReal([&] { return !t.Inet1().StillExecuting(); }, kSettleMs));
+    EXPECT_TRUE(t.busy());
+    st.Rmt_Dir = QStringLiteral("FM53749/");
+    EXPECT_EQ(t.Snd_Stat(record('B')), station::TransferEngine::Started::Nothing);
+    EventQueue::setManualDelivery(false);
+    settle(w, [] {});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first, 'A');
+    EXPECT_FALSE(ends[0].second.ok);
+    EXPECT_EQ(ends[0].second.code, 550);
+    // Handled, the next send goes, with its own outcome.
+    ASSERT_EQ(t.Snd_Stat(record('B')), station::TransferEngine::Started::File);
+    settle(w, [] {});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[1].first, 'B');
+    EXPECT_TRUE(ends[1].second.ok) << ends[1].second.text.toStdString();
+    EXPECT_EQ(FileBytes(server.folderA() + QStringLiteral("/FM53749/snvstat.txt")), statusList());
 }
 
 class SlowHostRealTest : public HostWaitTest {};
