@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <stdexcept>
 
 namespace snv {
@@ -16,57 +16,75 @@ struct Waiting {
     EventQueue::Event event;
 };
 
-std::deque<Waiting>& queue() {
-    static std::deque<Waiting> q;
-    return q;
+// The queue and the delivery mode, shared by every thread that posts; only
+// the user-interface thread takes events off and runs them.
+struct Shared {
+    std::mutex mutex;
+    std::deque<Waiting> queue;
+    bool manual = false;
+};
+
+Shared& shared() {
+    static Shared s;
+    return s;
 }
 
-bool g_manual = false;
-
 // One queued invocation per posted event: it runs the oldest waiting event.
+// Qt takes it from any thread and runs it on the application's thread.
 void scheduleQtDelivery() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(
         app,
         [] {
-            if (!g_manual) EventQueue::deliverNext();
+            if (!EventQueue::manualDelivery()) EventQueue::deliverNext();
         },
         Qt::QueuedConnection);
+}
+
+// Takes the first waiting event whose source `from` accepts off the queue; false when there is none.
+bool take(const std::function<bool(const void*)>& from, EventQueue::Event& event) {
+    Shared& s = shared();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = from ? std::find_if(s.queue.begin(), s.queue.end(), [&](const Waiting& w) { return from(w.source); })
+                   : s.queue.begin();
+    if (it == s.queue.end()) return false;
+    event = std::move(it->event);
+    s.queue.erase(it);
+    return true;
 }
 
 }  // namespace
 
 void EventQueue::post(const void* source, Event event) {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-    queue().push_back({source, std::move(event)});
-    if (!g_manual) scheduleQtDelivery();
+    Shared& s = shared();
+    bool schedule = false;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.queue.push_back({source, std::move(event)});
+        schedule = !s.manual;
+    }
+    if (schedule) scheduleQtDelivery();
 }
 
 void EventQueue::discard(const void* source) {
-    auto& q = queue();
-    for (auto it = q.begin(); it != q.end();) {
-        if (it->source == source) {
-            it = q.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    Shared& s = shared();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [&](const Waiting& w) { return w.source == source; }),
+                  s.queue.end());
 }
 
 bool EventQueue::deliverNext() {
-    auto& q = queue();
-    if (q.empty()) return false;
-    // Taken off the queue before it runs: the handler may post or discard events.
-    Event e = std::move(q.front().event);
-    q.pop_front();
+    // Taken off the queue before it runs, outside the lock: the handler may post or discard events.
+    Event e;
+    if (!take({}, e)) return false;
     if (e) e();
     return true;
 }
 
 int EventQueue::deliverAll(int limit) {
     int n = 0;
-    while (!queue().empty()) {
+    while (pending() > 0) {
         if (n >= limit) throw std::runtime_error("event handlers keep raising events");
         deliverNext();
         ++n;
@@ -77,32 +95,52 @@ int EventQueue::deliverAll(int limit) {
 int EventQueue::deliverFrom(const std::function<bool(const void*)>& from, int limit) {
     int n = 0;
     while (true) {
-        auto& q = queue();
-        auto it = std::find_if(q.begin(), q.end(), [&](const Waiting& w) { return from(w.source); });
-        if (it == q.end()) return n;
-        if (n >= limit) throw std::runtime_error("event handlers keep raising events");
+        if (n >= limit) {
+            const std::lock_guard<std::mutex> lock(shared().mutex);
+            const auto& q = shared().queue;
+            if (std::none_of(q.begin(), q.end(), [&](const Waiting& w) { return from(w.source); })) return n;
+            throw std::runtime_error("event handlers keep raising events");
+        }
         // Taken off the queue before it runs, as deliverNext does. The Qt
         // invocation scheduled for it later finds another event or none.
-        Event e = std::move(it->event);
-        q.erase(it);
+        Event e;
+        if (!take(from, e)) return n;
         if (e) e();
         ++n;
     }
 }
 
-std::size_t EventQueue::pending() { return queue().size(); }
-
-void EventQueue::setManualDelivery(bool on) {
-    if (on == g_manual) return;
-    g_manual = on;
-    if (!on) {
-        // Invocations scheduled before manual delivery may already have been
-        // spent; one per waiting event keeps the count right (extra ones find
-        // the queue empty and do nothing).
-        for (std::size_t i = 0; i < queue().size(); ++i) scheduleQtDelivery();
-    }
+std::size_t EventQueue::pending() {
+    const std::lock_guard<std::mutex> lock(shared().mutex);
+    return shared().queue.size();
 }
 
-bool EventQueue::manualDelivery() { return g_manual; }
+std::size_t EventQueue::pendingFrom(const void* source) {
+    const std::lock_guard<std::mutex> lock(shared().mutex);
+    const auto& q = shared().queue;
+    return static_cast<std::size_t>(
+        std::count_if(q.begin(), q.end(), [&](const Waiting& w) { return w.source == source; }));
+}
+
+void EventQueue::setManualDelivery(bool on) {
+    Shared& s = shared();
+    std::size_t waiting = 0;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        if (on == s.manual) return;
+        s.manual = on;
+        waiting = s.queue.size();
+    }
+    // Invocations scheduled before manual delivery may already have been
+    // spent; one per waiting event keeps the count right (extra ones find the
+    // queue empty and do nothing). An event posted from here on schedules its own.
+    if (!on)
+        for (std::size_t i = 0; i < waiting; ++i) scheduleQtDelivery();
+}
+
+bool EventQueue::manualDelivery() {
+    const std::lock_guard<std::mutex> lock(shared().mutex);
+    return shared().manual;
+}
 
 }  // namespace snv

@@ -1,7 +1,8 @@
 #pragma once
-// The queue through which platform objects (the media players) hand events
-// to the program's handlers. An event is posted on the user-interface thread
-// and runs later, between handlers, never inside the call that raised it.
+// The queue through which platform objects (the media players, the transfer
+// control) hand events to the program's handlers. An event runs later on the
+// user-interface thread, between handlers, never inside the call that raised
+// it.
 //
 // In the program each posted event schedules one queued invocation on the Qt
 // event loop, which runs the oldest waiting event; so events keep their order
@@ -9,8 +10,9 @@
 // scheduler (scheduler.h) delivery is manual: nothing runs until the
 // scheduler (or a test) calls deliverNext()/deliverAll().
 //
-// Only the user-interface thread may post; other threads (libmpv's) first
-// hop to it with a queued invocation of their own.
+// Any thread may post (the transfer control's own thread does); the events
+// of one thread run in the order it posted them. Only the user-interface
+// thread delivers, discards or switches the delivery.
 
 #include <cstddef>
 #include <functional>
@@ -32,6 +34,8 @@ public:
     // `limit` events, which means handlers keep raising events without end.
     static int deliverAll(int limit = 100000);
     static std::size_t pending();
+    // How many waiting events a source raised.
+    static std::size_t pendingFrom(const void* source);
     // Runs, oldest first, the waiting events whose source `from` accepts,
     // including those posted meanwhile; other events keep their places.
     // Returns how many ran (the same limit as deliverAll).

@@ -1,7 +1,9 @@
 #pragma once
 // The internet transfer control: one FTP request at a time, run in the
 // background, its progress reported as state events on the user-interface
-// thread. The station manager sends every file through one of these.
+// thread. The station manager sends every file through one of these. No call
+// waits on the server: every command of a request goes off the
+// user-interface thread, whatever the server takes to answer.
 //
 // Members, as the windows rely on them:
 //   Execute(request)  starts a request and returns at once. Throws
@@ -12,13 +14,21 @@
 //   StillExecuting    true from Execute until the final state event is queued.
 //   Cancel            ends the running request at once; none of its events
 //                     that still wait in the queue, nor any later one, reaches
-//                     the handler. Cancelling an idle control does nothing.
+//                     the handler, and the caller never waits for its
+//                     session (which goes within about a second, its
+//                     connection with it). On an idle control it drops the
+//                     events of the last request that still wait (an end not
+//                     yet handled never arrives); with none waiting it does
+//                     nothing.
 //   ResponseCode      of the last request: 0 when it succeeded, else the FTP
 //                     reply code of the command that failed, else (no reply,
 //                     as for a host that cannot be reached) curl's code.
 //   ResponseInfo      the reason in words ("" after success). Never holds the
 //                     password.
 //   GetChunk          the response body: always empty for these verbs.
+//   SlowestReply      of the last request, valid with ResponseCode when its
+//                     final state event runs: the command the server was
+//                     slowest to answer and how long it took (below).
 //   StateChanged      the state event: the states 1 to 10 that the request
 //                     passes, in rising order (a failure skips the rest), then
 //                     exactly one of 11 (error) or 12 (response completed).
@@ -115,6 +125,16 @@ struct TransferRequest {
     long long capExtra = 0;  // Get: bytes it may fetch beyond the cap (bytes fetched again to check them)
 };
 
+// How long the server took to answer one command: from the command sent to
+// the first line of its reply. `command` is the command's verb alone ("RNTO",
+// "DELE", "STOR"), never its argument. A reply that did not come (the reply
+// limit ran out, the request was cut) is not timed, nor is the reply that
+// follows an upload's or a download's data; {} when no reply was timed.
+struct TransferReply {
+    QString command;
+    long long ms = 0;
+};
+
 class TransferControl {
 public:
     TransferControl() = default;
@@ -128,6 +148,8 @@ public:
     virtual long ResponseCode() const = 0;
     virtual QString ResponseInfo() const = 0;
     QString GetChunk(int size) { return {}; }
+    // A control that times no reply gives {}.
+    virtual TransferReply SlowestReply() const { return {}; }
 
     std::function<void(int state)> StateChanged;
 };

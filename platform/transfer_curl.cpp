@@ -1,14 +1,23 @@
 #include "platform/transfer_curl.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "platform/event_queue.h"
 #include "platform/file_replace.h"
@@ -17,15 +26,19 @@ namespace snv {
 
 namespace {
 
-// How often curl is moved on while a request runs.
+// How often, at most, the control's thread looks at a running request (its
+// states, its overall limit) between curl's own wake-ups.
 constexpr int kPollMs = 10;
+// How long the thread sleeps with nothing to do: any work wakes it at once.
+constexpr int kIdleMs = 60000;
+// How long the control's end lets the sessions close politely (a QUIT
+// answered) before it shuts their sockets.
+constexpr auto kCloseGrace = std::chrono::milliseconds(1000);
 // The cleanup of a failed send gives up sooner.
 constexpr long kCleanupTimeoutMs = 5000;
 // The reply a probe reports when the server gave neither size nor time but
 // refused nothing (its SIZE and MDTM not implemented).
 constexpr long kNoSizeReply = 502;
-
-CURLM* multiOf(void* m) { return static_cast<CURLM*>(m); }
 
 void curlOnce() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -57,9 +70,13 @@ bool fetches(TransferVerb v) { return v == TransferVerb::Get || v == TransferVer
 // renames at all, before the live file may go.
 QString sideName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".new"); }
 
-bool uploads(CurlTransfer::Phase phase) {
-    return phase == CurlTransfer::Phase::Main || phase == CurlTransfer::Phase::Store;
-}
+// The sessions of a request: a send's probe first (SendIfAbsent), the
+// request's own, then where a send's rename over its live name was refused
+// the rename to the side name, the replace or the store; and the removal of
+// a send's temporary, which nothing reports.
+enum class Phase { Probe, Main, Rename, Replace, Store, Cleanup };
+
+bool uploads(Phase phase) { return phase == Phase::Main || phase == Phase::Store; }
 
 // Whether a session that ended in curlCode leaves its connection in step with
 // the server: every reply it asked for read, nothing more on its way. A reply
@@ -85,7 +102,124 @@ bool leavesConnectionInStep(int curlCode, bool stoppedOnPurpose) {
 
 }  // namespace
 
-struct CurlTransfer::Job {
+// Everything of curl, run by the control's own thread. The user-interface
+// thread reaches it only through start, cancel and the shared values below
+// (under mutex_); the sessions and the request's progress are the thread's
+// alone.
+class CurlTransfer::Worker {
+public:
+    Worker(CurlTransfer* owner, TransferSettings settings);
+    // Ends the thread: the sessions are given up (their sockets shut after kCloseGrace).
+    ~Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // The user-interface thread's side.
+    bool running() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return running_;
+    }
+    // Takes a request (state 1 queued).
+    void start(const TransferRequest& request);
+    // Gives up the running request, if one runs; the serial of the last request taken (0: none).
+    long long cancel();
+    long code() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return code_;
+    }
+    QString info() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return info_;
+    }
+    TransferReply slowest() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return slowest_;
+    }
+
+private:
+    struct Job;
+    struct Command {
+        bool cancel = false;
+        long long serial = 0;
+        TransferRequest request;
+    };
+
+    // The control's thread.
+    void run();
+    void begin(const Command& c);
+    // The running request given up: nothing more of it is reported; its
+    // session goes, with the connection it leaves.
+    void abandon();
+    bool abandoned(long long serial) const { return serial > 0 && serial <= abandonedUpTo_; }
+    void startJob(Phase phase);
+    // After each step of curl: the running request's states and limit, and the sessions that ended.
+    void look();
+    void finishJob(Job* job, int curlCode);
+    void post(long long serial, int state);
+    void advanceTo(int state);
+    void endRequest(bool ok, long code, const QString& info);
+    void startCleanup() { startJob(Phase::Cleanup); }
+    // The running request's overall limit, for a get that has fetched (or was announced) so many bytes.
+    long long limitMs(long long fetched) const;
+    static QString limitText(long long limitMs);
+    // How long after a session left its connection out of step no cached connection is used.
+    long long settleMs() const;
+    // Ends the running request when it passed its limit or a get its cap.
+    void overLimit();
+    // Shuts every socket curl has open (any thread); curl opens none after.
+    void shutSockets();
+
+    // curl's callbacks, on the control's thread.
+    static int progress(void* job, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int debug(CURL*, curl_infotype type, char* data, size_t size, void* job);
+    static curl_socket_t openSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
+    static int closeSocket(void* self, curl_socket_t socket);
+
+    CurlTransfer* const owner_;
+    const TransferSettings settings_;
+    CURLM* multi_ = nullptr;
+
+    // Shared with the user-interface thread.
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    std::deque<Command> commands_;
+    bool closing_ = false;   // the thread is to end
+    bool finished_ = false;  // it has let go of curl
+    bool running_ = false;   // StillExecuting
+    long long serial_ = 0;   // of the request Execute took last
+    long code_ = 0;
+    QString info_;
+    TransferReply slowest_;
+    // Read by the progress callback.
+    std::atomic<long long> abandonedUpTo_{0};
+    std::atomic<bool> ending_{false};
+    // The sockets curl has open, so that the control's end can shut them.
+    std::mutex socketsMutex_;
+    std::set<curl_socket_t> sockets_;
+    bool socketsShut_ = false;
+
+    // The control's thread only.
+    std::unique_ptr<Job> job_;      // the phase of the running request
+    std::unique_ptr<Job> cleanup_;  // removes a failed send's temporary; not reported
+    TransferRequest request_;
+    long long requestSerial_ = 0;
+    bool active_ = false;       // the request is not yet ended or given up
+    QString localTemp_;         // a get's local temporary
+    bool atSide_ = false;       // a send's temporary was moved to its side name
+    bool restRefused_ = false;  // the server refused to restart a download at an offset: gets read the start away
+    bool stored_ = false;       // a send was stored under its live name: its cleanup removes the side file too
+    long long sentBytes_ = 0;   // the bytes of the uploads the running send started
+    QElapsedTimer clock_;       // since the running request started
+    QElapsedTimer outOfStep_;   // since a session last left its connection out of step (invalid: never)
+    int state_ = 0;             // highest state reported for the running request
+    TransferReply slowestNow_;  // the running request's slowest reply so far
+
+    std::thread thread_;  // last: it starts once everything above is made
+};
+
+struct CurlTransfer::Worker::Job {
+    Worker* worker = nullptr;
+    long long serial = 0;  // of the request; 0 for a cleanup, which only the control's end gives up
     Phase phase = Phase::Main;
     CURL* easy = nullptr;
     curl_slist* commands = nullptr;
@@ -99,6 +233,10 @@ struct CurlTransfer::Job {
     long long skip = 0, cap = -1, written = 0;
     bool capped = false;
     long refusal = 0;  // the server's last refusing reply (400 to 599), 0 none
+    // The command whose reply is awaited: its verb and when it went.
+    QByteArray verb;
+    std::chrono::steady_clock::time_point sent;
+    bool awaiting = false;
 
     // Each of the server's replies: the last refusal is kept (a QUIT's reply
     // after it, where the connection is not used again, must not hide it).
@@ -138,45 +276,181 @@ struct CurlTransfer::Job {
     }
 };
 
-CurlTransfer::CurlTransfer(TransferSettings settings) : settings_(std::move(settings)) {
+// curl calls it about once a second while it waits for a reply, also inside
+// the commands it sends after a transfer: a session given up ends there.
+int CurlTransfer::Worker::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const Job* j = static_cast<const Job*>(self);
+    return j->worker->ending_ || j->worker->abandoned(j->serial) ? 1 : 0;
+}
+
+// Times each reply from its command (see the header); keeps the verb alone.
+int CurlTransfer::Worker::debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    Job* j = static_cast<Job*>(self);
+    switch (type) {
+    case CURLINFO_HEADER_OUT: {
+        size_t n = 0;
+        while (n < size && n < 8 && std::isalpha(static_cast<unsigned char>(data[n]))) ++n;
+        j->verb = QByteArray(data, static_cast<qsizetype>(n)).toUpper();
+        j->sent = std::chrono::steady_clock::now();
+        j->awaiting = true;
+        break;
+    }
+    case CURLINFO_HEADER_IN:
+        if (j->awaiting && size >= 3 && std::isdigit(static_cast<unsigned char>(data[0])) &&
+            std::isdigit(static_cast<unsigned char>(data[1])) && std::isdigit(static_cast<unsigned char>(data[2]))) {
+            j->awaiting = false;
+            const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - j->sent)
+                                     .count();
+            TransferReply& slowest = j->worker->slowestNow_;
+            if (j->serial > 0 && (slowest.command.isEmpty() || ms > slowest.ms))
+                slowest = {QString::fromLatin1(j->verb), ms};
+        }
+        break;
+    case CURLINFO_DATA_IN:
+    case CURLINFO_DATA_OUT: j->awaiting = false; break;
+    default: break;
+    }
+    return 0;
+}
+
+curl_socket_t CurlTransfer::Worker::openSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    Worker* w = static_cast<Worker*>(self);
+    const std::lock_guard<std::mutex> lock(w->socketsMutex_);
+    if (w->socketsShut_) return CURL_SOCKET_BAD;
+    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s != CURL_SOCKET_BAD) w->sockets_.insert(s);
+    return s;
+}
+
+int CurlTransfer::Worker::closeSocket(void* self, curl_socket_t socket) {
+    Worker* w = static_cast<Worker*>(self);
+    // Closed under the lock: no number the system hands out again meanwhile is shut.
+    const std::lock_guard<std::mutex> lock(w->socketsMutex_);
+    w->sockets_.erase(socket);
+    return ::close(socket);
+}
+
+void CurlTransfer::Worker::shutSockets() {
+    const std::lock_guard<std::mutex> lock(socketsMutex_);
+    socketsShut_ = true;
+    for (curl_socket_t s : sockets_) ::shutdown(s, SHUT_RDWR);
+}
+
+CurlTransfer::Worker::Worker(CurlTransfer* owner, TransferSettings settings)
+    : owner_(owner), settings_(std::move(settings)) {
     curlOnce();
     multi_ = curl_multi_init();
-    timer_ = new QTimer;
-    timer_->setInterval(kPollMs);
-    QObject::connect(timer_, &QTimer::timeout, [this] { poll(); });
+    thread_ = std::thread([this] { run(); });
 }
 
-CurlTransfer::~CurlTransfer() {
-    EventQueue::discard(this);
-    delete timer_;
-    for (std::unique_ptr<Job>* j : {&job_, &cleanup_}) {
-        if (*j) curl_multi_remove_handle(multiOf(multi_), (*j)->easy);
-        j->reset();
+CurlTransfer::Worker::~Worker() {
+    ending_ = true;
+    {
+        // The thread lets go of curl only after it has seen this (it takes the lock first).
+        const std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+        curl_multi_wakeup(multi_);
     }
-    curl_multi_cleanup(multiOf(multi_));
+    bool finished = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished = done_.wait_for(lock, kCloseGrace, [this] { return finished_; });
+    }
+    // A server still to answer (a QUIT, a reply curl waits for) is not waited for.
+    if (!finished) shutSockets();
+    thread_.join();
 }
 
-void CurlTransfer::Execute(const TransferRequest& request) {
-    if (running_) throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
-    CheckTransferRequest(request);
-    if (uploadsFile(request.verb) && !QFileInfo(request.localPath).isFile())
-        throw TransferError(0, QStringLiteral("The file to send does not exist"));
-    request_ = request;
-    ++serial_;
+void CurlTransfer::Worker::start(const TransferRequest& request) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     running_ = true;
-    state_ = inet_state::None;
+    ++serial_;
     code_ = 0;
     info_.clear();
+    slowest_ = {};
+    post(serial_, inet_state::Resolving);
+    commands_.push_back({false, serial_, request});
+    curl_multi_wakeup(multi_);
+}
+
+long long CurlTransfer::Worker::cancel() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) return serial_;
+    running_ = false;
+    abandonedUpTo_ = serial_;
+    commands_.push_back({true, serial_, {}});
+    curl_multi_wakeup(multi_);
+    return serial_;
+}
+
+void CurlTransfer::Worker::run() {
+    for (;;) {
+        std::deque<Command> taken;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (closing_) break;
+            taken.swap(commands_);
+        }
+        for (const Command& c : taken) {
+            if (!c.cancel) begin(c);
+            else if (active_ && c.serial == requestSerial_) abandon();
+        }
+        if (job_ || cleanup_) {
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            look();
+        }
+        curl_multi_poll(multi_, nullptr, 0, job_ || cleanup_ ? kPollMs : kIdleMs, nullptr);
+    }
+    // The end: the sessions under way go (their connections closed, no cleanup started).
+    if (active_ && fetches(request_.verb)) QFile::remove(localTemp_);
+    for (std::unique_ptr<Job>* j : {&job_, &cleanup_}) {
+        if (*j) curl_multi_remove_handle(multi_, (*j)->easy);
+        j->reset();
+    }
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    done_.notify_all();
+}
+
+void CurlTransfer::Worker::begin(const Command& c) {
+    if (active_) abandon();
+    request_ = c.request;
+    requestSerial_ = c.serial;
+    active_ = true;
+    state_ = inet_state::Resolving;  // queued by Execute
     atSide_ = false;
     stored_ = false;
     sentBytes_ = 0;
+    slowestNow_ = {};
     clock_.start();
-    advanceTo(inet_state::Resolving);
-    startJob(request.verb == TransferVerb::SendIfAbsent ? Phase::Probe : Phase::Main);
+    startJob(request_.verb == TransferVerb::SendIfAbsent ? Phase::Probe : Phase::Main);
 }
 
-void CurlTransfer::startJob(Phase phase) {
+void CurlTransfer::Worker::abandon() {
+    active_ = false;
+    if (job_) {
+        // A session that ended while its request was being given up left its
+        // connection in curl's cache, maybe with a reply still to come: it is
+        // shut. (One still running is closed by its removal.)
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(job_->easy, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
+            ::shutdown(s, SHUT_RDWR);
+        curl_multi_remove_handle(multi_, job_->easy);
+        outOfStep_.start();
+        job_.reset();
+    }
+    if (fetches(request_.verb)) QFile::remove(localTemp_);
+    if (sends(request_.verb)) startCleanup();
+}
+
+void CurlTransfer::Worker::startJob(Phase phase) {
     auto job = std::make_unique<Job>();
+    job->worker = this;
+    job->serial = phase == Phase::Cleanup ? 0 : requestSerial_;
     job->phase = phase;
     const QString folder = folderOf(request_.remotePath);
     const QString name = nameOf(request_.remotePath);
@@ -318,7 +592,17 @@ void CurlTransfer::startJob(Phase phase) {
     curl_easy_setopt(e, CURLOPT_USERNAME, job->user.constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, job->password.constData());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 0L);
+    // The replies timed (debug), a session given up ended while it waits (progress), the sockets known.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Worker::debug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, job.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, job.get());
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Worker::openSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Worker::closeSocket);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->error);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, cleanup ? kCleanupTimeoutMs : settings_.connectTimeoutMs);
@@ -340,7 +624,7 @@ void CurlTransfer::startJob(Phase phase) {
     if (!job->caFile.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, job->caFile.constData());
 
     std::unique_ptr<Job>& slot = cleanup ? cleanup_ : job_;
-    if (slot) curl_multi_remove_handle(multiOf(multi_), slot->easy);
+    if (slot) curl_multi_remove_handle(multi_, slot->easy);
     if (((phase == Phase::Main && (uploadsFile(request_.verb) || fetches(request_.verb))) || phase == Phase::Store) &&
         !job->file) {
         slot.reset();
@@ -350,14 +634,11 @@ void CurlTransfer::startJob(Phase phase) {
         return;
     }
     slot = std::move(job);
-    curl_multi_add_handle(multiOf(multi_), slot->easy);
-    if (!timer_->isActive()) timer_->start();
+    curl_multi_add_handle(multi_, slot->easy);
 }
 
-void CurlTransfer::poll() {
-    int active = 0;
-    curl_multi_perform(multiOf(multi_), &active);
-    if (job_ && running_) {
+void CurlTransfer::Worker::look() {
+    if (job_ && active_) {
         curl_off_t lookup = 0, connect = 0, pre = 0, start = 0, up = 0, down = 0;
         curl_easy_getinfo(job_->easy, CURLINFO_NAMELOOKUP_TIME_T, &lookup);
         curl_easy_getinfo(job_->easy, CURLINFO_CONNECT_TIME_T, &connect);
@@ -372,18 +653,24 @@ void CurlTransfer::poll() {
         overLimit();
     }
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
+        // Read before anything changes the handle (the message goes with it).
+        const int result = m->data.result;
         Job* job = job_ && job_->easy == m->easy_handle           ? job_.get()
                    : cleanup_ && cleanup_->easy == m->easy_handle ? cleanup_.get()
                                                                   : nullptr;
-        if (job) finishJob(job, m->data.result);
+        if (job) finishJob(job, result);
     }
-    stopTimerWhenIdle();
 }
 
-void CurlTransfer::finishJob(Job* job, int curlCode) {
-    curl_multi_remove_handle(multiOf(multi_), job->easy);
+void CurlTransfer::Worker::finishJob(Job* job, int curlCode) {
+    // A session whose request is being given up (the cancel on its way here, curl's wait cut by it).
+    if (job == job_.get() && abandoned(requestSerial_)) {
+        abandon();
+        return;
+    }
+    curl_multi_remove_handle(multi_, job->easy);
     if (!leavesConnectionInStep(curlCode, curlCode == CURLE_WRITE_ERROR && job->capped)) outOfStep_.start();
     if (job == cleanup_.get()) {
         cleanup_.reset();
@@ -508,11 +795,11 @@ void CurlTransfer::finishJob(Job* job, int curlCode) {
     if (sends(request_.verb) && phase != Phase::Probe && reachedServer) startCleanup();
 }
 
-QString CurlTransfer::limitText(long long limitMs) {
+QString CurlTransfer::Worker::limitText(long long limitMs) {
     return QStringLiteral("The transfer took longer than %1 s").arg((limitMs + 999) / 1000);
 }
 
-long long CurlTransfer::settleMs() const {
+long long CurlTransfer::Worker::settleMs() const {
     // curl drops a cached connection once it was idle for more whole seconds
     // than the searching session allows: the most any session here allows,
     // one second to pass it and one more, as curl counts the idle time from a
@@ -520,18 +807,18 @@ long long CurlTransfer::settleMs() const {
     return (maxIdleSeconds(std::max(settings_.responseTimeoutMs, kCleanupTimeoutMs)) + 2) * 1000LL;
 }
 
-long long CurlTransfer::limitMs(long long fetched) const {
+long long CurlTransfer::Worker::limitMs(long long fetched) const {
     const long long bytes = fetches(request_.verb) ? fetched : sentBytes_;
     return settings_.floorMs + bytes * 1000 / std::max<long long>(settings_.minRate, 1);
 }
 
-void CurlTransfer::overLimit() {
+void CurlTransfer::Worker::overLimit() {
     curl_off_t down = 0, announced = -1;
     curl_easy_getinfo(job_->easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
     curl_easy_getinfo(job_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     const long long limit = limitMs(std::max<long long>(down, announced));
     if (clock_.elapsed() <= limit) return;
-    curl_multi_remove_handle(multiOf(multi_), job_->easy);
+    curl_multi_remove_handle(multi_, job_->easy);
     outOfStep_.start();
     job_.reset();
     const bool get = fetches(request_.verb);
@@ -541,49 +828,55 @@ void CurlTransfer::overLimit() {
     if (sends(request_.verb) && reachedServer) startCleanup();
 }
 
-void CurlTransfer::advanceTo(int state) {
-    while (state_ < state) {
-        const int s = ++state_;
-        const long long serial = serial_;
-        EventQueue::post(this, [this, serial, s] {
-            if (serial <= dropUpTo_) return;
-            if (StateChanged) StateChanged(s);
-        });
-    }
+void CurlTransfer::Worker::post(long long serial, int state) {
+    EventQueue::post(owner_, [owner = owner_, serial, state] {
+        if (serial <= owner->dropUpTo_) return;
+        if (owner->StateChanged) owner->StateChanged(state);
+    });
 }
 
-void CurlTransfer::endRequest(bool ok, long code, const QString& info) {
-    code_ = code;
-    info_ = info;
+void CurlTransfer::Worker::advanceTo(int state) {
+    while (state_ < state) post(requestSerial_, ++state_);
+}
+
+void CurlTransfer::Worker::endRequest(bool ok, long code, const QString& info) {
     if (ok) advanceTo(inet_state::Disconnected);
     const int last = ok ? inet_state::Completed : inet_state::Error;
-    const long long serial = serial_;
     state_ = last;
-    EventQueue::post(this, [this, serial, last] {
-        if (serial <= dropUpTo_) return;
-        if (StateChanged) StateChanged(last);
-    });
+    active_ = false;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    // A request given up meanwhile says nothing more.
+    if (!running_ || serial_ != requestSerial_) return;
+    code_ = code;
+    info_ = info;
+    slowest_ = slowestNow_;
+    post(requestSerial_, last);
     running_ = false;
 }
 
-void CurlTransfer::Cancel() {
-    if (!running_) return;
-    dropUpTo_ = serial_;
-    running_ = false;
-    if (job_) {
-        curl_multi_remove_handle(multiOf(multi_), job_->easy);
-        outOfStep_.start();
-        job_.reset();
-    }
-    if (fetches(request_.verb)) QFile::remove(localTemp_);
-    if (sends(request_.verb)) startCleanup();
-    stopTimerWhenIdle();
+// ---- The control, on the user-interface thread
+
+CurlTransfer::CurlTransfer(TransferSettings settings) : worker_(std::make_unique<Worker>(this, std::move(settings))) {}
+
+CurlTransfer::~CurlTransfer() {
+    worker_.reset();
+    EventQueue::discard(this);
 }
 
-void CurlTransfer::startCleanup() { startJob(Phase::Cleanup); }
+bool CurlTransfer::StillExecuting() const { return worker_->running(); }
+long CurlTransfer::ResponseCode() const { return worker_->code(); }
+QString CurlTransfer::ResponseInfo() const { return worker_->info(); }
+TransferReply CurlTransfer::SlowestReply() const { return worker_->slowest(); }
 
-void CurlTransfer::stopTimerWhenIdle() {
-    if (!job_ && !cleanup_) timer_->stop();
+void CurlTransfer::Execute(const TransferRequest& request) {
+    if (StillExecuting())
+        throw TransferError(TransferError::kStillExecuting, QStringLiteral("Still executing last request"));
+    CheckTransferRequest(request);
+    if (uploadsFile(request.verb) && !QFileInfo(request.localPath).isFile())
+        throw TransferError(0, QStringLiteral("The file to send does not exist"));
+    worker_->start(request);
 }
+
+void CurlTransfer::Cancel() { dropUpTo_ = worker_->cancel(); }
 
 }  // namespace snv

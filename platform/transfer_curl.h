@@ -1,7 +1,16 @@
 #pragma once
-// The real transfer control on libcurl's multi interface, driven from the
-// user-interface thread: while a request runs a Qt timer lets curl move it on
-// every few milliseconds; nothing blocks and no thread of its own runs.
+// The real transfer control on libcurl's multi interface, run by a thread of
+// its own: that thread alone touches curl, so a command whose reply curl waits
+// for without returning (the deletes and renames a session sends after its
+// transfer, the reply after an upload) holds that thread, never the
+// user-interface thread. Execute and Cancel hand it their work and return at
+// once; the states it reaches go through the event queue (event_queue.h) and
+// run on the user-interface thread, in order. A request given up (Cancel, the
+// control destroyed) has its session ended by curl's progress callback, which
+// curl calls about once a second while it waits for a reply; the connection
+// it leaves is shut, so the server carries out nothing more of it. The
+// control's destructor waits for its thread that long at most (the sockets are
+// shut after a second, so no reply is waited for).
 //
 // Every connection is passive and binary. The user name and password go to
 // curl as options of their own, never inside a URL; nothing is logged. TLS
@@ -28,14 +37,16 @@
 // session cut short). The states come from curl's progress: the host
 // resolved, the connection made, the commands sent (login and folder
 // changes), the data moving, the end.
+//
+// Each reply is timed for SlowestReply by curl's debug callback: the command
+// line going out, the reply's first line coming in. Only the command's verb
+// is kept (the line may be the password's); data in between (an upload's, a
+// download's) ends the timing, as the reply after it waits for the data too.
 
-#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
 #include "platform/transfer.h"
-
-class QTimer;
 
 namespace snv {
 
@@ -44,53 +55,18 @@ public:
     explicit CurlTransfer(TransferSettings settings = transferSettings());
     ~CurlTransfer() override;
 
-    bool StillExecuting() const override { return running_; }
+    bool StillExecuting() const override;
     void Execute(const TransferRequest& request) override;
     void Cancel() override;
-    long ResponseCode() const override { return code_; }
-    QString ResponseInfo() const override { return info_; }
+    long ResponseCode() const override;
+    QString ResponseInfo() const override;
+    TransferReply SlowestReply() const override;
 
 private:
-    struct Job;
-
-public:
-    enum class Phase { Probe, Main, Rename, Replace, Store, Cleanup };
-
-private:
-    void startJob(Phase phase);
-    void poll();
-    void finishJob(Job* job, int curlCode);
-    void advanceTo(int state);
-    void endRequest(bool ok, long code, const QString& info);
-    void startCleanup();
-    void stopTimerWhenIdle();
-    // The running request's overall limit, for a get that has fetched (or was announced) so many bytes.
-    long long limitMs(long long fetched) const;
-    static QString limitText(long long limitMs);
-    // How long after a session left its connection out of step no cached connection is used.
-    long long settleMs() const;
-    // Ends the running request when it passed its limit or a get its cap.
-    void overLimit();
-
-    TransferSettings settings_;
-    void* multi_ = nullptr;
-    QTimer* timer_ = nullptr;
-    std::unique_ptr<Job> job_;      // the phase of the running request
-    std::unique_ptr<Job> cleanup_;  // removes a failed send's temporary; not reported
-    TransferRequest request_;
-    QString localTemp_;         // a get's local temporary
-    bool atSide_ = false;       // a send's temporary was moved to its side name
-    bool restRefused_ = false;  // the server refused to restart a download at an offset: gets read the start away
-    bool stored_ = false;       // a send was stored under its live name: its cleanup removes the side file too
-    long long sentBytes_ = 0;   // the bytes of the uploads the running send started
-    QElapsedTimer clock_;       // since the running request started
-    QElapsedTimer outOfStep_;   // since a session last left its connection out of step (invalid: never)
-    bool running_ = false;
-    int state_ = 0;           // highest state reported for the running request
-    long long serial_ = 0;    // of the running request
-    long long dropUpTo_ = 0;  // events of requests up to this serial are dropped
-    long code_ = 0;
-    QString info_;
+    class Worker;
+    std::unique_ptr<Worker> worker_;
+    // User-interface thread only: the events of requests up to this serial are dropped.
+    long long dropUpTo_ = 0;
 };
 
 }  // namespace snv

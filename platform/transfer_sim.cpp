@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/event_queue.h"
 
 namespace snv {
@@ -29,6 +30,8 @@ void SimTransfer::Execute(const TransferRequest& request) {
     state_ = inet_state::None;
     code_ = 0;
     info_.clear();
+    slowest_ = {};
+    startedMs_ = clock().monotonicMs();
     const int hold = current_.code != 0 ? std::min(current_.holdState, current_.failAfterState) : current_.holdState;
     for (int s = inet_state::Resolving; s <= std::max(hold, 1); ++s) post(s);
     if (current_.holdMs >= 0) {
@@ -42,6 +45,7 @@ void SimTransfer::finish() {
     if (!running_) return;
     code_ = current_.code;
     info_ = current_.info;
+    if (!current_.replyTo.isEmpty()) slowest_ = {current_.replyTo, clock().monotonicMs() - startedMs_};
     const int last = code_ == 0 ? inet_state::Disconnected : current_.failAfterState;
     for (int s = state_ + 1; s <= last; ++s) post(s);
     post(code_ == 0 ? inet_state::Completed : inet_state::Error);
@@ -49,9 +53,9 @@ void SimTransfer::finish() {
 }
 
 void SimTransfer::Cancel() {
+    dropUpTo_ = serial_;
     if (!running_) return;
     ++cancels;
-    dropUpTo_ = serial_;
     hold_.setEnabled(false);
     running_ = false;
 }

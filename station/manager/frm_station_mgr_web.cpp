@@ -392,6 +392,7 @@ TransferView frmStationMgr::transferView() {
     v.serverLabel = [this](const QString& text) { Label10.setCaption(text); };
     v.stateLabel = [this](const QString& text) { Label15.setCaption(text); };
     v.lamp = [this](int lamp, Color colour) { Datcom(lamp).setBackColor(colour); };
+    v.statusLabel = [this](const QString& text) { Label12.setCaption(text); };
     v.cannotSend = [this] { webUpdate_.cannotSend(); };
     v.folderEnded = [this](const TransferOutcome& o) { webUpdate_.folderEnded(o); };
     return v;

@@ -4,6 +4,7 @@
 
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/event_queue.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -31,6 +32,41 @@ Lamp lampOf(int state) {
 
 }  // namespace
 
+QString SlowReplyText(const TransferReply& reply) {
+    struct Kind {
+        const char* verb;
+        const char* words;
+    };
+    static const Kind kinds[] = {{"RNFR", "a rename"},
+                                 {"RNTO", "a rename"},
+                                 {"DELE", "a delete"},
+                                 {"STOR", "an upload"},
+                                 {"APPE", "an append"},
+                                 {"RETR", "a download"},
+                                 {"REST", "a download"},
+                                 {"NLST", "a list"},
+                                 {"LIST", "a list"},
+                                 {"SIZE", "a question for a file's size"},
+                                 {"MDTM", "a question for a file's time"},
+                                 {"MKD", "a new folder"},
+                                 {"CWD", "a change of folder"},
+                                 {"PWD", "a question for its folder"},
+                                 {"USER", "the login"},
+                                 {"PASS", "the login"},
+                                 {"AUTH", "the login"},
+                                 {"PBSZ", "the login"},
+                                 {"PROT", "the login"},
+                                 {"PASV", "the opening of a data connection"},
+                                 {"EPSV", "the opening of a data connection"},
+                                 {"TYPE", "a transfer's setting"},
+                                 {"QUIT", "the end of a session"}};
+    QString words = QStringLiteral("the command ") + reply.command;
+    for (const Kind& k : kinds)
+        if (reply.command == QLatin1String(k.verb)) words = QLatin1String(k.words);
+    return QStringLiteral("The web host took ") + QString::number((reply.ms + 500) / 1000) +
+           QStringLiteral(" s to answer ") + words;
+}
+
 QString AccountFailureText(const TransferOutcome& o) {
     static const QRegularExpression waited(QStringLiteral(" after \\d+ ms"));
     return QStringLiteral("ErrorCode: ") + NumText(static_cast<long long>(o.code)) + QStringLiteral(" : ") +
@@ -54,6 +90,11 @@ TransferControl& TransferEngine::Inet1() {
         inet1_->StateChanged = [this](int s) { Inet1_StateChanged(s); };
     }
     return *inet1_;
+}
+
+bool TransferEngine::busy() {
+    TransferControl& c = Inet1();
+    return c.StillExecuting() || (running_ && EventQueue::pendingFrom(&c) > 0);
 }
 
 void TransferEngine::dropRunning() {
@@ -253,6 +294,8 @@ void TransferEngine::Inet1_StateChanged(int State) {
     // A final state that no request of ours reported (none runs): nothing ends.
     if (!running_ || queue_.empty()) return;
 
+    // The host's slowest reply, the control's own for this request (the completion may start the next).
+    const TransferReply slowest = c.SlowestReply();
     // The end of the running request: its completion.
     Request ended = std::move(queue_.front());
     queue_.pop_front();
@@ -280,6 +323,13 @@ void TransferEngine::Inet1_StateChanged(int State) {
     } else {
         if (ended.done) ended.done(o);
         if (ended.folder && view_.folderEnded) view_.folderEnded(o);
+    }
+    if (slowest.ms > kSlowReplyMs) {
+        // Said after the completion, whose own words would hide it.
+        const QString said = SlowReplyText(slowest);
+        if (view_.statusLabel) view_.statusLabel(said);
+        Notice("Inet1_StateChanged", said + QStringLiteral(" (") + ended.request.account.host + QStringLiteral(", ") +
+                                         ended.request.remotePath + QStringLiteral(")"));
     }
     Skip("Inet1_StateChanged: next request", [this] { startNext(); });
 }

@@ -17,6 +17,11 @@
 // green); a new request turns all four black. The state label shows the
 // state number.
 //
+// A request whose host was slower than kSlowReplyMs to answer one of its
+// commands is said once when it ends, by its slowest reply, in the web status
+// line and the log ("The web host took 20 s to answer a rename"); the control
+// runs its commands off the window's thread, so nothing waits meanwhile.
+//
 // The passwords go to the control as account values only; no label, caption
 // or log line holds them.
 
@@ -45,6 +50,11 @@ struct TransferOutcome {
 };
 using TransferDone = std::function<void(const TransferOutcome&)>;
 
+// The longest a host may take to answer a command before it is said.
+constexpr long long kSlowReplyMs = 5000;
+// How a slow reply is said: "The web host took 20 s to answer a rename".
+QString SlowReplyText(const TransferReply& reply);
+
 // Why a request failed, in words that stay the same while the reason does
 // ("ErrorCode: 7 : Failed to connect to ftp.example port 21: Connection
 // refused"; the time curl waited is left out).
@@ -56,6 +66,7 @@ struct TransferView {
     std::function<void(const QString&)> serverLabel;  // the server's answer or the engine's reason
     std::function<void(const QString&)> stateLabel;   // the state number
     std::function<void(int lamp, Color colour)> lamp;
+    std::function<void(const QString&)> statusLabel;  // the web status line (a slow host said)
     // Nothing can be sent at all (no station id, the host cannot be reached).
     std::function<void()> cannotSend;
     // A station folder request ended, whichever send it stood in for.
@@ -74,7 +85,11 @@ public:
 
     // The transfer control, made on first use.
     TransferControl& Inet1();
-    bool busy() { return Inet1().StillExecuting(); }
+    // The control runs a request, or the end of ours still waits in the
+    // event queue (the control runs beside the window: a request may end
+    // while a handler of the window runs on). A request started then would
+    // take that end for its own.
+    bool busy();
 
     enum class Started { Nothing, File, Folder };
     // Snd_Stat: makes the station's folder on the next account while Mk_Dir

@@ -78,6 +78,12 @@ Modes:
 
 Several modes combine as a comma-separated list ("norename,quota").
 
+A host slow to answer: --slow VERBS (a comma-separated list, "DELE,RNFR,RNTO")
+has every command of those verbs answered --slow-seconds late (default 20):
+logged "SLOW VERB NAME" as its wait begins and "ANSWERING VERB NAME" as it
+ends, when it is carried out; one whose client left meanwhile is never
+carried out ("ABANDONED VERB NAME"). It works beside any mode.
+
 Held requests: the process that started the server holds and lets go
 requests through its standard input, one command a line; the server answers
 each on its standard output with "DONE n" (n counting the lines) once it
@@ -209,6 +215,8 @@ def main():
     p.add_argument("--cert", default="")
     p.add_argument("--quota", type=int, default=0)
     p.add_argument("--seed", type=int, default=None)
+    p.add_argument("--slow", default="")
+    p.add_argument("--slow-seconds", type=float, default=20)
     a = p.parse_args()
     modes = set(a.mode.split(","))
 
@@ -583,6 +591,28 @@ def main():
     base_respond = Handler.respond
     if modes & {"lostlate", "lostdrop"}:
         Handler = LostReplyHandler
+
+    # ---- slow: commands answered late ----
+    slow_verbs = set(v.strip().upper() for v in a.slow.split(",") if v.strip())
+
+    class SlowHandler(Handler):
+        def pre_process_command(self, line, cmd, arg):
+            if cmd not in slow_verbs:
+                return super().pre_process_command(line, cmd, arg)
+            what = cmd + " " + os.path.basename(arg)
+            log.write("SLOW " + what + "\n")
+
+            def answer():
+                if self._closed:
+                    log.write("ABANDONED " + what + "\n")
+                    return
+                log.write("ANSWERING " + what + "\n")
+                super(SlowHandler, self).pre_process_command(line, cmd, arg)
+            self.ioloop.call_later(a.slow_seconds, answer)
+
+    if slow_verbs:
+        Handler = SlowHandler
+    # ---- end of slow ----
 
     if "throttle" in modes:
         Handler.dtp_handler = Throttled

@@ -43,7 +43,8 @@ public:
     // "norenameall", "quota", "trickle", "inuse", "nodelete", "nolist", "list450", "nosize", "nosize550",
     // "nolistright", "busy", "noappend", "emptylist", "announce", "norest", "lostlate", "lostdrop";
     // several joined by commas), with the
-    // script's further options in extra ("--quota", "1000"); false when it did
+    // script's further options in extra ("--quota", "1000"; "--slow", "DELE,RNTO"
+    // for a host slow to answer them); false when it did
     // not come up. A port that another program took between its pick and the
     // server's bind is no failure: the server starts again on another one.
     bool start(const QString& mode = QStringLiteral("normal"), const QStringList& extra = {}) {
