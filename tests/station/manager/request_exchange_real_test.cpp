@@ -645,29 +645,20 @@ TEST_F(ExchangeRealTest, APostLongerThanTheFetchCapIsSkippedAndLoggedAndThePosts
 
 // A rename onto the held name and a delete of it that the host carries out
 // and then answers late (past the reply limit) or never (the connection
-// dropped), and the station manager stopped while such a reply is on its
-// way, on hosts where nothing proves a name absent (listings refused and no
-// SIZE or MDTM, no list right), one of them refusing a rename onto an
-// existing name: every post is taken once, the swaps end and the rounds
-// complete.
+// dropped), and the station manager stopped before it has seen how such a
+// request ended, on hosts where nothing proves a name absent (listings
+// refused and no SIZE or MDTM, no list right), one of them refusing a rename
+// onto an existing name: every post is taken once, the swaps end and the
+// rounds complete.
 TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
     struct Case {
         const char* mode;
-        bool stop;  // stopped while the late reply is on its way
+        bool stop;  // stopped before the late reply's request is seen to end
     };
-    const TransferSettings shortTimes = transferSettings();
     for (const Case& c : {Case{"nolist,nosize,lostlate", false}, Case{"nolistright,lostdrop", false},
                           Case{"nolist,nosize,norename,lostdrop", false}, Case{"nolist,nosize,norename,lostlate", true},
                           Case{"nolistright,lostlate", true}}) {
         SCOPED_TRACE(c.mode);
-        // Where the case stops, the station waits for the late reply until
-        // the stop (the reply limit only a backstop); the start after it has
-        // a control of its own with the short limits.
-        if (c.stop) {
-            TransferSettings patient = shortTimes;
-            patient.responseTimeoutMs = patient.floorMs;
-            setTransferSettings(patient);
-        }
         TestFtpServer server;
         const QString folder = startWithPages(server, c.mode);
         ASSERT_FALSE(HasFatalFailure());
@@ -676,29 +667,45 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
         MainStandIn main;
         testing::LogCapture log;
         bool stopped = false;
-        // The pass's transfers to their end; where the case stops, the first
-        // late reply's wait (the server's record "LATE" with the request
-        // still waiting) is cut by a stop and a start (its login cycle run).
+        // The pass's transfers to their end. Where the case stops, the
+        // transfers' events are delivered one at a time until the server
+        // holds a reply back (its record "LATE"); the station then stops
+        // before it has seen that request end, whether the request still
+        // waits for its reply or its reply limit ended the wait and its end
+        // waits in the queue, and starts again with a control of its own
+        // (its login cycle run).
         const auto settleOrStop = [&] {
             for (int i = 0; i < 2; ++i) {
+                const bool stepping = c.stop && !stopped;
+                if (stepping) EventQueue::setManualDelivery(true);
                 bool stopNow = false;
+                const auto lateUnseen = [&] {
+                    return server.records(QStringLiteral("LATE")) > 0 &&
+                           (w.transfer().Inet1().StillExecuting() || EventQueue::pending() > 0);
+                };
                 const bool done = testing::waitReal(
                     [&] {
                         if (w.requests().exchange().swapping()) poster.post();
                         else if (poster.burst)
                             for (int k = 0; k < 4; ++k) poster.post();
-                        if (c.stop && !stopped && w.transfer().busy() && server.records(QStringLiteral("LATE")) > 0) {
-                            stopNow = true;
-                            return true;
+                        for (bool more = stepping; more; more = EventQueue::deliverNext()) {
+                            if (lateUnseen()) {
+                                stopNow = true;
+                                return true;
+                            }
                         }
                         return !w.transfer().busy() && EventQueue::pending() == 0;
                     },
                     kSettleMs);
-                if (!stopNow) return ended(done, w);
+                if (!stopNow) {
+                    if (stepping) EventQueue::setManualDelivery(false);
+                    return ended(done, w);
+                }
                 stopped = true;
                 startedAgain(w);
-                setTransferSettings(shortTimes);
+                // The stopped control's events go with it.
                 replies.control->renew();
+                EventQueue::setManualDelivery(false);
                 ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
                 w.Web_Check();
             }
@@ -711,8 +718,8 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
         }
         expectEveryPostTakenOnce(w, poster, main, folder, true, false);
         EXPECT_GE(main.resets, 2);
-        EXPECT_EQ(stopped, c.stop) << "the late reply's wait was not met: " << server.records(QStringLiteral("LATE"))
-                                   << " replies held back";
+        EXPECT_EQ(stopped, c.stop) << "no reply was held back while the station looked: "
+                                   << server.records(QStringLiteral("LATE")) << " replies held back";
         // Both steps were carried out with their replies lost.
         const QStringList said = server.log();
         EXPECT_EQ(said.count(QStringLiteral("LATE")) + said.count(QStringLiteral("LOST")), 2);
@@ -720,7 +727,6 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
             << log.lines().join(QLatin1Char('\n')).toStdString();
         std::cout << "[ mode " << c.mode << (c.stop ? " stopped" : "") << " ] passes " << pass << ", posts "
                   << poster.accepted.size() << ", resets " << main.resets << ", refused " << poster.refused << "\n";
-        setTransferSettings(shortTimes);
         endCase();
     }
 }
