@@ -12,6 +12,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <unistd.h>
 
@@ -472,6 +473,31 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
     }
 }
 
+// A host of the table below: its server modes, whether it renames, and
+// whether the install is new (no request file on the server yet).
+struct QuietHost {
+    const char* mode;
+    bool renames;
+    bool newInstall;
+};
+
+// Server modes as a part of a test's name: "nolist,nosize550" is "NolistNosize550".
+std::string modesName(const char* modes) {
+    std::string name;
+    bool first = true;
+    for (const char* c = modes; *c; ++c) {
+        if (*c == ',') {
+            first = true;
+            continue;
+        }
+        name += first ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        first = false;
+    }
+    return name;
+}
+
+class ExchangeRealHostTest : public ExchangeRealTest, public ::testing::WithParamInterface<QuietHost> {};
+
 // Hosts that say little about their files, each also holding its request
 // files open at random moments ("in use" to a download, an append or the
 // live file's rename): listings refused with SIZE and MDTM not served (502)
@@ -483,68 +509,65 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
 // after every pass (but for one pass after a stop between the renames),
 // every accepted post is taken exactly once, and where renames work the
 // reset rounds complete.
-TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndTakeEveryPostOnce) {
-    struct Case {
-        const char* mode;
-        bool renames;
-        bool newInstall;
-    };
-    for (const Case& c :
-         {Case{"nolist,nosize,busy", true, false}, Case{"nolist,nosize550,busy", true, false},
-          Case{"nolistright,busy", true, true}, Case{"nolist,nosize,busy,norenameall", false, false},
-          Case{"nolist,nosize550,busy,norenameall", false, false}, Case{"nolistright,busy,norenameall", false, true}}) {
-        SCOPED_TRACE(c.mode);
-        TestFtpServer server;
-        ASSERT_TRUE(server.start(QString::fromLatin1(c.mode), {QStringLiteral("--seed"), QStringLiteral("50")}));
-        const QString folder = startWithPages(server, nullptr);
-        ASSERT_FALSE(HasFatalFailure());
-        if (c.newInstall) {
-            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
-        }
-        frmStationMgr& w = frmStationMgr::instance();
-        Poster poster{folder + QStringLiteral("/newreq.txt")};
-        MainStandIn main;
-        QSet<int> stoppedAt;
-        int firstPasses = 0;
-        if (c.newInstall) {
-            // The first complete web update brings the request file.
-            ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
-            // (Each refusal at random costs a pass: several may come in a row.)
-            for (; firstPasses < 30 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
-            ASSERT_TRUE(QFile::exists(poster.file));
-            // Listeners met an error page until then.
-            poster.refused = poster.run = poster.longestRun = 0;
-            poster.longestRunMs = 0;
-        }
-        int missingAfterPass = 0, pass = 0;
-        const int resets = c.renames ? 2 : 0;
-        for (; pass < 200 && (main.resets < resets || pass < 40); ++pass) {
-            // Quiet spells let a round start (a pass that finds "need" and nothing new); where
-            // no swap can end, the listeners come back after each.
-            poster.burst = main.line <= 255 || (!c.renames && pass % 8 >= 4);
-            stationPass(w, poster, [&] { settleStopping(w, poster, stoppedAt, main.resets == 0); });
-            if (!QFile::exists(poster.file)) ++missingAfterPass;
-            main.check(home.path());
-        }
-        expectEveryPostTakenOnce(w, poster, main, folder, c.renames, false);
-        EXPECT_GT(poster.accepted.size(), 100);
-        EXPECT_GE(main.resets, resets);
-        EXPECT_LE(missingAfterPass, 1);
-        EXPECT_TRUE(QFile::exists(poster.file));
-        EXPECT_TRUE(server.log().contains(QStringLiteral("BUSY")));
-        if (c.renames) {
-            EXPECT_GE(stoppedAt.size(), 4u);
-        } else {
-            EXPECT_EQ(main.resets, 0);
-        }
-        std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
-                  << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", resets "
-                  << main.resets << ", stopped at " << stoppedAt.size() << " steps, refused " << poster.refused
-                  << ", longest refused run " << poster.longestRunMs << " ms / " << poster.longestRunTransfers
-                  << " transfers\n";
-        endCase();
+TEST_P(ExchangeRealHostTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndTakeEveryPostOnce) {
+    const QuietHost& c = GetParam();
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QString::fromLatin1(c.mode), {QStringLiteral("--seed"), QStringLiteral("50")}));
+    const QString folder = startWithPages(server, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.newInstall) {
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
     }
+    frmStationMgr& w = frmStationMgr::instance();
+    Poster poster{folder + QStringLiteral("/newreq.txt")};
+    MainStandIn main;
+    QSet<int> stoppedAt;
+    int firstPasses = 0;
+    if (c.newInstall) {
+        // The first complete web update brings the request file.
+        ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+        // (Each refusal at random costs a pass: several may come in a row.)
+        for (; firstPasses < 30 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
+        ASSERT_TRUE(QFile::exists(poster.file));
+        // Listeners met an error page until then.
+        poster.refused = poster.run = poster.longestRun = 0;
+        poster.longestRunMs = 0;
+    }
+    int missingAfterPass = 0, pass = 0;
+    const int resets = c.renames ? 2 : 0;
+    for (; pass < 200 && (main.resets < resets || pass < 40); ++pass) {
+        // Quiet spells let a round start (a pass that finds "need" and nothing new); where
+        // no swap can end, the listeners come back after each.
+        poster.burst = main.line <= 255 || (!c.renames && pass % 8 >= 4);
+        stationPass(w, poster, [&] { settleStopping(w, poster, stoppedAt, main.resets == 0); });
+        if (!QFile::exists(poster.file)) ++missingAfterPass;
+        main.check(home.path());
+    }
+    expectEveryPostTakenOnce(w, poster, main, folder, c.renames, false);
+    EXPECT_GT(poster.accepted.size(), 100);
+    EXPECT_GE(main.resets, resets);
+    EXPECT_LE(missingAfterPass, 1);
+    EXPECT_TRUE(QFile::exists(poster.file));
+    EXPECT_TRUE(server.log().contains(QStringLiteral("BUSY")));
+    if (c.renames) {
+        EXPECT_GE(stoppedAt.size(), 4u);
+    } else {
+        EXPECT_EQ(main.resets, 0);
+    }
+    std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
+              << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", resets " << main.resets
+              << ", stopped at " << stoppedAt.size() << " steps, refused " << poster.refused << ", longest refused run "
+              << poster.longestRunMs << " ms / " << poster.longestRunTransfers << " transfers\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExchangeRealHostTest,
+                         ::testing::Values(QuietHost{"nolist,nosize,busy", true, false},
+                                           QuietHost{"nolist,nosize550,busy", true, false},
+                                           QuietHost{"nolistright,busy", true, true},
+                                           QuietHost{"nolist,nosize,busy,norenameall", false, false},
+                                           QuietHost{"nolist,nosize550,busy,norenameall", false, false},
+                                           QuietHost{"nolistright,busy,norenameall", false, true}),
+                         [](const ::testing::TestParamInfo<QuietHost>& i) { return modesName(i.param.mode); });
 
 // Passes with a pause longer than the reply limit before each (2 s here, 30
 // s in use; a request pass comes about a minute after the last): the take,
