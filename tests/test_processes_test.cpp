@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
@@ -47,20 +50,28 @@ struct HolderRun {
     QString output;
 };
 
-// The holders the filter selects, each in its own process (forkEach) or all in one.
-HolderRun runHolders(const QString& filter, bool forkEach = true) {
-    QProcess p;
+// A run of the holders the filter selects, each in its own process
+// (forkEach) or all in one, started: each start loads the whole sanitized
+// test program again, so a test starts its runs side by side and then
+// collects them (finished).
+std::unique_ptr<QProcess> startHolders(const QString& filter, bool forkEach = true) {
+    auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ASAN_OPTIONS", "detect_leaks=1");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
     QStringList args{"--gtest_also_run_disabled_tests", "--gtest_filter=" + filter};
     if (forkEach) args.prepend("--snv_fork_each");
-    p.start(QCoreApplication::applicationFilePath(), args);
+    p->start(QCoreApplication::applicationFilePath(), args);
+    return p;
+}
+// How a started run ended and what it said.
+HolderRun finished(QProcess& p) {
     // A generous limit for the run to happen at all, not a measure of speed.
     EXPECT_TRUE(p.waitForFinished(300000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
+HolderRun runHolders(const QString& filter, bool forkEach = true) { return finished(*startHolders(filter, forkEach)); }
 
 TEST(TestProcessesTest, EachWayATestCanFailFailsTheRunAndIsNamed) {
     struct Case {
@@ -80,9 +91,13 @@ TEST(TestProcessesTest, EachWayATestCanFailFailsTheRunAndIsNamed) {
          "[  FAILED  ] DISABLED_TestProcessesHolder.StartsAProgramThenEndsItsProcess (ended its process before its "
          "end"},
     };
-    for (const Case& c : cases) {
+    // Each case a run of its own, the runs side by side.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const Case& c : cases) runs.push_back(startHolders(QStringLiteral("DISABLED_TestProcessesHolder.") + c.test));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.test);
-        const HolderRun run = runHolders(QStringLiteral("DISABLED_TestProcessesHolder.") + c.test);
+        const HolderRun run = finished(*runs[i]);
         EXPECT_EQ(run.exitCode == 0, c.passes) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QLatin1String(c.said))) << run.output.toStdString();
     }
@@ -91,9 +106,11 @@ TEST(TestProcessesTest, EachWayATestCanFailFailsTheRunAndIsNamed) {
 // A filter that matches no test (a misspelt name, a renamed test) fails the
 // run, in a process for each test and in one alike.
 TEST(TestProcessesTest, ARunThatSelectsNoTestFails) {
+    std::unique_ptr<QProcess> runs[] = {startHolders("DISABLED_TestProcessesHolder.NoSuchTest", true),
+                                        startHolders("DISABLED_TestProcessesHolder.NoSuchTest", false)};
     for (const bool forkEach : {true, false}) {
         SCOPED_TRACE(forkEach ? "a process for each test" : "one process");
-        const HolderRun run = runHolders("DISABLED_TestProcessesHolder.NoSuchTest", forkEach);
+        const HolderRun run = finished(*runs[forkEach ? 0 : 1]);
         EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains("no test matches the filter")) << run.output.toStdString();
     }

@@ -38,6 +38,32 @@ std::chrono::seconds limitOf(const std::string& suite) {
 }
 std::chrono::seconds limitOfTest(const std::string& name) { return limitOf(name.substr(0, name.find('.'))); }
 
+// Sanitizer options a suite's ctest group adds to those of the environment
+// (ASAN_OPTIONS), "" none. The day of play makes some 37 million
+// allocations, and the address sanitizer keeps the stack each was made from:
+// at its default 30 frames, the frames through the libraries built without
+// frame pointers make almost 4 million different stacks, whose store (over
+// 200 MB) costs a third of the day's time. Two frames a stack find the same
+// faults and leaks (a report names where the memory was made and its
+// caller); a run by hand has the whole stacks.
+std::string sanitizerOptionsOf(const std::string& suite) {
+    if (suite == "PlayoutSoakTest") return "malloc_context_size=2";
+    return {};
+}
+
+// How many of a suite's tests one ctest group runs. The request exchange's
+// tests against the test FTP server (the suites of the fixtures named
+// ExchangeReal... and RequestFlow..., a parameterized one as
+// "Modes/ExchangeRealHostTest") take up to a minute each, most of it waiting
+// for the server and the transfer control: each test is a group of its own,
+// so that ctest runs them side by side and no group runs for minutes.
+std::size_t testsPerGroupOf(const std::string& suite, std::size_t perGroup) {
+    const std::string fixture = suite.substr(suite.rfind('/') + 1);
+    for (const char* alone : {"ExchangeReal", "RequestFlow"})
+        if (fixture.rfind(alone, 0) == 0) return 1;
+    return perGroup;
+}
+
 std::vector<std::string> split(const std::string& text, char by) {
     std::vector<std::string> parts;
     std::string::size_type from = 0;
@@ -176,33 +202,37 @@ if(EXISTS /proc/self/cmdline)
     endif()
   endwhile()
 endif()
-function(snv_tests_run name limit)
+function(snv_tests_run name limit sanitizer)
   list(JOIN ARGN ":" filter)
   list(LENGTH ARGN count)
   math(EXPR timeout "${count} * ${limit} + 60")
   add_test(${name} ${snv_tests_exe} --snv_fork_each --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout})
+  if(NOT sanitizer STREQUAL "")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${sanitizer}")
+  endif()
 endfunction()
-function(snv_tests_group name limit)
+function(snv_tests_group name limit sanitizer)
   if(snv_tests_regex STREQUAL "" OR name MATCHES "${snv_tests_regex}")
-    snv_tests_run(${name} ${limit} ${ARGN})
+    snv_tests_run(${name} ${limit} "${sanitizer}" ${ARGN})
   else()
     foreach(test IN LISTS ARGN)
       if(test MATCHES "${snv_tests_regex}")
-        snv_tests_run(${test} ${limit} ${test})
+        snv_tests_run(${test} ${limit} "${sanitizer}" ${test})
       endif()
     endforeach()
   endif()
 endfunction()
 )";
     for (const auto& [suite, names] : registeredTests(false)) {
-        const size_t groups = (names.size() + group - 1) / group;
+        const size_t size = testsPerGroupOf(suite, group);
+        const size_t groups = (names.size() + size - 1) / size;
         for (size_t g = 0; g < groups; ++g) {
             // Groups of even size: a suite of 9 runs as 5 and 4, not 8 and 1.
             const size_t from = names.size() * g / groups;
             const size_t to = names.size() * (g + 1) / groups;
             out << "snv_tests_group([==[" << (groups == 1 ? suite : suite + "/" + std::to_string(g + 1)) << "]==] "
-                << limitOf(suite).count();
+                << limitOf(suite).count() << " [==[" << sanitizerOptionsOf(suite) << "]==]";
             for (size_t i = from; i < to; ++i) out << " [==[" << names[i] << "]==]";
             out << ")\n";
         }

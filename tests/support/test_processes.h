@@ -33,7 +33,9 @@ TestProcessMode takeTestProcessFlags(int& argc, char** argv);
 
 // Writes the ctest script that runs the registered tests (after
 // InitGoogleTest): one ctest test a group of up to `perGroup` tests of one
-// suite, named after the suite ("Suite", or "Suite/2" for its second group),
+// suite (one test a group for the request exchange's real-server suites,
+// whose tests take up to a minute each), named after the suite ("Suite", or
+// "Suite/2" for its second group),
 // each run with --snv_fork_each. When ctest's -R picks tests by name and a
 // group's name does not match it, each test of the group whose own name
 // ("Suite.Test") matches is a ctest test of its own, under that name. 0

@@ -12,6 +12,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <unistd.h>
 
@@ -472,6 +473,31 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
     }
 }
 
+// A host of the table below: its server modes, whether it renames, and
+// whether the install is new (no request file on the server yet).
+struct QuietHost {
+    const char* mode;
+    bool renames;
+    bool newInstall;
+};
+
+// Server modes as a part of a test's name: "nolist,nosize550" is "NolistNosize550".
+std::string modesName(const char* modes) {
+    std::string name;
+    bool first = true;
+    for (const char* c = modes; *c; ++c) {
+        if (*c == ',') {
+            first = true;
+            continue;
+        }
+        name += first ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        first = false;
+    }
+    return name;
+}
+
+class ExchangeRealHostTest : public ExchangeRealTest, public ::testing::WithParamInterface<QuietHost> {};
+
 // Hosts that say little about their files, each also holding its request
 // files open at random moments ("in use" to a download, an append or the
 // live file's rename): listings refused with SIZE and MDTM not served (502)
@@ -483,68 +509,65 @@ TEST_F(ExchangeRealTest, HostsRefusingListingsOrRenamesGetTheirRequestFileAndEve
 // after every pass (but for one pass after a stop between the renames),
 // every accepted post is taken exactly once, and where renames work the
 // reset rounds complete.
-TEST_F(ExchangeRealTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndTakeEveryPostOnce) {
-    struct Case {
-        const char* mode;
-        bool renames;
-        bool newInstall;
-    };
-    for (const Case& c :
-         {Case{"nolist,nosize,busy", true, false}, Case{"nolist,nosize550,busy", true, false},
-          Case{"nolistright,busy", true, true}, Case{"nolist,nosize,busy,norenameall", false, false},
-          Case{"nolist,nosize550,busy,norenameall", false, false}, Case{"nolistright,busy,norenameall", false, true}}) {
-        SCOPED_TRACE(c.mode);
-        TestFtpServer server;
-        ASSERT_TRUE(server.start(QString::fromLatin1(c.mode), {QStringLiteral("--seed"), QStringLiteral("50")}));
-        const QString folder = startWithPages(server, nullptr);
-        ASSERT_FALSE(HasFatalFailure());
-        if (c.newInstall) {
-            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
-        }
-        frmStationMgr& w = frmStationMgr::instance();
-        Poster poster{folder + QStringLiteral("/newreq.txt")};
-        MainStandIn main;
-        QSet<int> stoppedAt;
-        int firstPasses = 0;
-        if (c.newInstall) {
-            // The first complete web update brings the request file.
-            ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
-            // (Each refusal at random costs a pass: several may come in a row.)
-            for (; firstPasses < 30 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
-            ASSERT_TRUE(QFile::exists(poster.file));
-            // Listeners met an error page until then.
-            poster.refused = poster.run = poster.longestRun = 0;
-            poster.longestRunMs = 0;
-        }
-        int missingAfterPass = 0, pass = 0;
-        const int resets = c.renames ? 2 : 0;
-        for (; pass < 200 && (main.resets < resets || pass < 40); ++pass) {
-            // Quiet spells let a round start (a pass that finds "need" and nothing new); where
-            // no swap can end, the listeners come back after each.
-            poster.burst = main.line <= 255 || (!c.renames && pass % 8 >= 4);
-            stationPass(w, poster, [&] { settleStopping(w, poster, stoppedAt, main.resets == 0); });
-            if (!QFile::exists(poster.file)) ++missingAfterPass;
-            main.check(home.path());
-        }
-        expectEveryPostTakenOnce(w, poster, main, folder, c.renames, false);
-        EXPECT_GT(poster.accepted.size(), 100);
-        EXPECT_GE(main.resets, resets);
-        EXPECT_LE(missingAfterPass, 1);
-        EXPECT_TRUE(QFile::exists(poster.file));
-        EXPECT_TRUE(server.log().contains(QStringLiteral("BUSY")));
-        if (c.renames) {
-            EXPECT_GE(stoppedAt.size(), 4u);
-        } else {
-            EXPECT_EQ(main.resets, 0);
-        }
-        std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
-                  << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", resets "
-                  << main.resets << ", stopped at " << stoppedAt.size() << " steps, refused " << poster.refused
-                  << ", longest refused run " << poster.longestRunMs << " ms / " << poster.longestRunTransfers
-                  << " transfers\n";
-        endCase();
+TEST_P(ExchangeRealHostTest, HostsThatSayLittleAboutTheirFilesKeepTheRequestFileAndTakeEveryPostOnce) {
+    const QuietHost& c = GetParam();
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QString::fromLatin1(c.mode), {QStringLiteral("--seed"), QStringLiteral("50")}));
+    const QString folder = startWithPages(server, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.newInstall) {
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/newreq.txt")));
     }
+    frmStationMgr& w = frmStationMgr::instance();
+    Poster poster{folder + QStringLiteral("/newreq.txt")};
+    MainStandIn main;
+    QSet<int> stoppedAt;
+    int firstPasses = 0;
+    if (c.newInstall) {
+        // The first complete web update brings the request file.
+        ASSERT_TRUE(webUpdate(w, poster)) << w.Label10.Caption().toStdString();
+        // (Each refusal at random costs a pass: several may come in a row.)
+        for (; firstPasses < 30 && !QFile::exists(poster.file); ++firstPasses) stationPass(w, poster);
+        ASSERT_TRUE(QFile::exists(poster.file));
+        // Listeners met an error page until then.
+        poster.refused = poster.run = poster.longestRun = 0;
+        poster.longestRunMs = 0;
+    }
+    int missingAfterPass = 0, pass = 0;
+    const int resets = c.renames ? 2 : 0;
+    for (; pass < 200 && (main.resets < resets || pass < 40); ++pass) {
+        // Quiet spells let a round start (a pass that finds "need" and nothing new); where
+        // no swap can end, the listeners come back after each.
+        poster.burst = main.line <= 255 || (!c.renames && pass % 8 >= 4);
+        stationPass(w, poster, [&] { settleStopping(w, poster, stoppedAt, main.resets == 0); });
+        if (!QFile::exists(poster.file)) ++missingAfterPass;
+        main.check(home.path());
+    }
+    expectEveryPostTakenOnce(w, poster, main, folder, c.renames, false);
+    EXPECT_GT(poster.accepted.size(), 100);
+    EXPECT_GE(main.resets, resets);
+    EXPECT_LE(missingAfterPass, 1);
+    EXPECT_TRUE(QFile::exists(poster.file));
+    EXPECT_TRUE(server.log().contains(QStringLiteral("BUSY")));
+    if (c.renames) {
+        EXPECT_GE(stoppedAt.size(), 4u);
+    } else {
+        EXPECT_EQ(main.resets, 0);
+    }
+    std::cout << "[ mode " << c.mode << (c.newInstall ? " new install" : "") << " ] passes to the request file "
+              << firstPasses << ", then " << pass << ", posts " << poster.accepted.size() << ", resets " << main.resets
+              << ", stopped at " << stoppedAt.size() << " steps, refused " << poster.refused << ", longest refused run "
+              << poster.longestRunMs << " ms / " << poster.longestRunTransfers << " transfers\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExchangeRealHostTest,
+                         ::testing::Values(QuietHost{"nolist,nosize,busy", true, false},
+                                           QuietHost{"nolist,nosize550,busy", true, false},
+                                           QuietHost{"nolistright,busy", true, true},
+                                           QuietHost{"nolist,nosize,busy,norenameall", false, false},
+                                           QuietHost{"nolist,nosize550,busy,norenameall", false, false},
+                                           QuietHost{"nolistright,busy,norenameall", false, true}),
+                         [](const ::testing::TestParamInfo<QuietHost>& i) { return modesName(i.param.mode); });
 
 // Passes with a pause longer than the reply limit before each (2 s here, 30
 // s in use; a request pass comes about a minute after the last): the take,
@@ -645,29 +668,20 @@ TEST_F(ExchangeRealTest, APostLongerThanTheFetchCapIsSkippedAndLoggedAndThePosts
 
 // A rename onto the held name and a delete of it that the host carries out
 // and then answers late (past the reply limit) or never (the connection
-// dropped), and the station manager stopped while such a reply is on its
-// way, on hosts where nothing proves a name absent (listings refused and no
-// SIZE or MDTM, no list right), one of them refusing a rename onto an
-// existing name: every post is taken once, the swaps end and the rounds
-// complete.
+// dropped), and the station manager stopped before it has seen how such a
+// request ended, on hosts where nothing proves a name absent (listings
+// refused and no SIZE or MDTM, no list right), one of them refusing a rename
+// onto an existing name: every post is taken once, the swaps end and the
+// rounds complete.
 TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
     struct Case {
         const char* mode;
-        bool stop;  // stopped while the late reply is on its way
+        bool stop;  // stopped before the late reply's request is seen to end
     };
-    const TransferSettings shortTimes = transferSettings();
     for (const Case& c : {Case{"nolist,nosize,lostlate", false}, Case{"nolistright,lostdrop", false},
                           Case{"nolist,nosize,norename,lostdrop", false}, Case{"nolist,nosize,norename,lostlate", true},
                           Case{"nolistright,lostlate", true}}) {
         SCOPED_TRACE(c.mode);
-        // Where the case stops, the station waits for the late reply until
-        // the stop (the reply limit only a backstop); the start after it has
-        // a control of its own with the short limits.
-        if (c.stop) {
-            TransferSettings patient = shortTimes;
-            patient.responseTimeoutMs = patient.floorMs;
-            setTransferSettings(patient);
-        }
         TestFtpServer server;
         const QString folder = startWithPages(server, c.mode);
         ASSERT_FALSE(HasFatalFailure());
@@ -676,29 +690,45 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
         MainStandIn main;
         testing::LogCapture log;
         bool stopped = false;
-        // The pass's transfers to their end; where the case stops, the first
-        // late reply's wait (the server's record "LATE" with the request
-        // still waiting) is cut by a stop and a start (its login cycle run).
+        // The pass's transfers to their end. Where the case stops, the
+        // transfers' events are delivered one at a time until the server
+        // holds a reply back (its record "LATE"); the station then stops
+        // before it has seen that request end, whether the request still
+        // waits for its reply or its reply limit ended the wait and its end
+        // waits in the queue, and starts again with a control of its own
+        // (its login cycle run).
         const auto settleOrStop = [&] {
             for (int i = 0; i < 2; ++i) {
+                const bool stepping = c.stop && !stopped;
+                if (stepping) EventQueue::setManualDelivery(true);
                 bool stopNow = false;
+                const auto lateUnseen = [&] {
+                    return server.records(QStringLiteral("LATE")) > 0 &&
+                           (w.transfer().Inet1().StillExecuting() || EventQueue::pending() > 0);
+                };
                 const bool done = testing::waitReal(
                     [&] {
                         if (w.requests().exchange().swapping()) poster.post();
                         else if (poster.burst)
                             for (int k = 0; k < 4; ++k) poster.post();
-                        if (c.stop && !stopped && w.transfer().busy() && server.records(QStringLiteral("LATE")) > 0) {
-                            stopNow = true;
-                            return true;
+                        for (bool more = stepping; more; more = EventQueue::deliverNext()) {
+                            if (lateUnseen()) {
+                                stopNow = true;
+                                return true;
+                            }
                         }
                         return !w.transfer().busy() && EventQueue::pending() == 0;
                     },
                     kSettleMs);
-                if (!stopNow) return ended(done, w);
+                if (!stopNow) {
+                    if (stepping) EventQueue::setManualDelivery(false);
+                    return ended(done, w);
+                }
                 stopped = true;
                 startedAgain(w);
-                setTransferSettings(shortTimes);
+                // The stopped control's events go with it.
                 replies.control->renew();
+                EventQueue::setManualDelivery(false);
                 ScriptedDialogs boxes;  // a start asks nothing: the stored answer holds
                 w.Web_Check();
             }
@@ -711,8 +741,8 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
         }
         expectEveryPostTakenOnce(w, poster, main, folder, true, false);
         EXPECT_GE(main.resets, 2);
-        EXPECT_EQ(stopped, c.stop) << "the late reply's wait was not met: " << server.records(QStringLiteral("LATE"))
-                                   << " replies held back";
+        EXPECT_EQ(stopped, c.stop) << "no reply was held back while the station looked: "
+                                   << server.records(QStringLiteral("LATE")) << " replies held back";
         // Both steps were carried out with their replies lost.
         const QStringList said = server.log();
         EXPECT_EQ(said.count(QStringLiteral("LATE")) + said.count(QStringLiteral("LOST")), 2);
@@ -720,7 +750,6 @@ TEST_F(ExchangeRealTest, AStepTheHostCarriedOutWhoseReplyWasLostCostsNoPost) {
             << log.lines().join(QLatin1Char('\n')).toStdString();
         std::cout << "[ mode " << c.mode << (c.stop ? " stopped" : "") << " ] passes " << pass << ", posts "
                   << poster.accepted.size() << ", resets " << main.resets << ", refused " << poster.refused << "\n";
-        setTransferSettings(shortTimes);
         endCase();
     }
 }

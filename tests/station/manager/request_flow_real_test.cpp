@@ -33,6 +33,9 @@ using station::frmStationMgr;
 using testing::TestFtpServer;
 namespace fx = selection::fixtures;
 
+// How the two programs are stopped and restarted from their files.
+enum class Stop { Never, StationEachThirdPass, StationEndUnseen, MainMidCheck };
+
 class RequestFlowTest : public testing::WebTest {
 protected:
     testing::ShortTransferTimes times;
@@ -150,8 +153,6 @@ protected:
         s.responseTimeoutMs = s.floorMs;
         setTransferSettings(s);
     }
-    // How the two programs are stopped and restarted from their files.
-    enum class Stop { Never, StationEachThirdPass, StationEndUnseen, MainMidCheck };
     // A request pass of the station manager's web cycle, its transfer run to
     // its end (after the status cycle that comes between two passes).
     void stationPass(frmStationMgr& w, Stop stop = Stop::Never) {
@@ -370,65 +371,82 @@ TEST_F(RequestFlowTest, EveryPostIsTakenOnceOverResetRoundsAndAWebUpdateAndHosti
     EXPECT_TRUE(m->Unload());
 }
 
+// A case of the table below: the server's mode and how the programs stop.
+struct StopCase {
+    const char* name;
+    const char* serverMode;
+    Stop stop;
+};
+
+class RequestFlowStopTest : public RequestFlowTest, public ::testing::WithParamInterface<StopCase> {};
+
 // Stops of either program at its recorded steps (restarted from its files
 // with its memory dropped, a transfer's end unseen) and a server that drops
 // downloads or stops between a rename's two commands: every post is still
 // taken exactly once.
-TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
-    struct Case {
-        const char* name;
-        const char* serverMode;
-        Stop stop;
-    };
-    for (const Case& c : {Case{"station restarts", "normal", Stop::StationEachThirdPass},
-                          Case{"station restarts, transfer end unseen", "normal", Stop::StationEndUnseen},
-                          Case{"main program stops mid-check", "normal", Stop::MainMidCheck},
-                          Case{"downloads dropped", "dropget", Stop::Never},
-                          Case{"renames cut between their commands", "droprename", Stop::Never}}) {
-        SCOPED_TRACE(c.name);
-        TestFtpServer server;
-        ASSERT_TRUE(server.start(QString::fromLatin1(c.serverMode)));
-        frmStationMgr& w = newStationOn(server);
-        ASSERT_FALSE(HasFatalFailure());
-        Mailfrm* m = &Mailfrm::instance();
-        std::map<QString, int> posted;
-        int next = 0, resets = 0;
-        passes = checks = stopped = 0;
-        for (int round = 0; round < 80; ++round) {
-            if (round < 36) {
-                for (int i = 0; i < 8; ++i) {
-                    const char* title = kSongs[next % 8];
-                    if (post(server, title)) {
-                        ++posted[QString::fromLatin1(title)];
-                        ++next;
-                    }
+TEST_P(RequestFlowStopTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
+    const StopCase& c = GetParam();
+    TestFtpServer server;
+    ASSERT_TRUE(server.start(QString::fromLatin1(c.serverMode)));
+    frmStationMgr& w = newStationOn(server);
+    ASSERT_FALSE(HasFatalFailure());
+    Mailfrm* m = &Mailfrm::instance();
+    std::map<QString, int> posted;
+    int next = 0, resets = 0;
+    for (int round = 0; round < 80; ++round) {
+        if (round < 36) {
+            for (int i = 0; i < 8; ++i) {
+                const char* title = kSongs[next % 8];
+                if (post(server, title)) {
+                    ++posted[QString::fromLatin1(title)];
+                    ++next;
                 }
             }
-            // A complete web update (a server that cuts renames fails some of its files).
-            if (round == 20) webUpdate(w);
-            const int before = Val(m->Label12.Caption());
-            stationPass(w, c.stop);
-            m = &mainCheck(*m, c.stop);
-            stationPass(w, c.stop);
-            m = &mainCheck(*m, c.stop);
-            if (Val(m->Label12.Caption()) < before) ++resets;
         }
-        for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
-            stationPass(w, c.stop);
-            m = &mainCheck(*m, c.stop);
-        }
-        const std::string where = whereTheyStand(w, *m);
-        for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
-        EXPECT_GE(resets, 1) << where;
-        if (c.stop == Stop::MainMidCheck) {
-            EXPECT_GT(stopped, 0);
-        }
-        if (QByteArray(c.serverMode) != "normal") {
-            EXPECT_TRUE(server.log().contains(QStringLiteral("DROPPED")));
-        }
-        endCase(*m);
+        // A complete web update (a server that cuts renames fails some of its files).
+        if (round == 20) webUpdate(w);
+        const int before = Val(m->Label12.Caption());
+        stationPass(w, c.stop);
+        m = &mainCheck(*m, c.stop);
+        stationPass(w, c.stop);
+        m = &mainCheck(*m, c.stop);
+        if (Val(m->Label12.Caption()) < before) ++resets;
     }
+    for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
+        stationPass(w, c.stop);
+        m = &mainCheck(*m, c.stop);
+    }
+    const std::string where = whereTheyStand(w, *m);
+    for (const char* t : kSongs) EXPECT_EQ(requests(t), posted[QString::fromLatin1(t)]) << t << " " << where;
+    EXPECT_GE(resets, 1) << where;
+    if (c.stop == Stop::MainMidCheck) {
+        EXPECT_GT(stopped, 0);
+    }
+    if (QByteArray(c.serverMode) != "normal") {
+        EXPECT_TRUE(server.log().contains(QStringLiteral("DROPPED")));
+    }
+    endCase(*m);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, RequestFlowStopTest,
+                         ::testing::Values(StopCase{"StationRestarts", "normal", Stop::StationEachThirdPass},
+                                           StopCase{"StationRestartsTransferEndUnseen", "normal",
+                                                    Stop::StationEndUnseen},
+                                           StopCase{"MainProgramStopsMidCheck", "normal", Stop::MainMidCheck},
+                                           StopCase{"DownloadsDropped", "dropget", Stop::Never},
+                                           StopCase{"RenamesCutBetweenTheirCommands", "droprename", Stop::Never}),
+                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+// A case of the table below: where the station stops and what the listeners ask for.
+struct DrainStop {
+    const char* name;
+    int phase;            // the step the stop comes in
+    const char* command;  // the held file's command the stop comes in or after
+    bool held;            // the server holds the command (else the stop comes after it, its end unseen)
+    bool ownSongs;        // every post asks for a song no other post asks for
+};
+
+class RequestFlowDrainStopTest : public RequestFlowTest, public ::testing::WithParamInterface<DrainStop> {};
 
 // The station manager stopped inside a reset round's drain or delete of the
 // held file (the drain's fetch held by the server, the delete carried out
@@ -438,88 +456,81 @@ TEST_F(RequestFlowTest, StopsOfEitherProgramAndServerDropsTakeEveryPostOnce) {
 // have every request counted once; listeners asking for the same few songs
 // over and over lose none (what newreq.snf holds cannot tell a repeated
 // post taken from one not taken, so such a post may count twice).
-TEST_F(RequestFlowTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEveryRequestOnce) {
-    struct Case {
-        const char* name;
-        int phase;            // the step the stop comes in
-        const char* command;  // the held file's command the stop comes in or after
-        bool held;            // the server holds the command (else the stop comes after it, its end unseen)
-        bool ownSongs;        // every post asks for a song no other post asks for
-    };
+TEST_P(RequestFlowDrainStopTest, AStopInTheDrainOrTheDeleteWithTheStateFileLostCountsEveryRequestOnce) {
+    const DrainStop& c = GetParam();
     constexpr int kOwnSongs = 400;
     for (int i = 0; i < kOwnSongs; ++i) {
         selection::SongRow r;
         r[song::Title] = Value(QStringLiteral("Own %1").arg(i));
         ASSERT_GT(fx::addSong(db, r), 0);
     }
-    const Case cases[] = {
-        {"in the drain, each post its own song", station::req_phase::Drain, "RETR newreq.hld", true, true},
-        {"after the delete, each post its own song", station::req_phase::Drop, "DELE newreq.hld", false, true},
-        {"in the drain, eight songs over and over", station::req_phase::Drain, "RETR newreq.hld", true, false},
-    };
     patientTransfers();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        db.execute(QStringLiteral("UPDATE Recordings1 SET RTW = 0"));
-        TestFtpServer server;
-        ASSERT_TRUE(server.start());
-        frmStationMgr& w = newStationOn(server);
-        ASSERT_FALSE(HasFatalFailure());
-        Mailfrm* m = &Mailfrm::instance();
-        std::map<QString, int> posted;
-        int next = 0;
-        const auto postSome = [&](int n) {
-            for (int i = 0; i < n && next < kOwnSongs; ++i) {
-                const QString title = c.ownSongs ? QStringLiteral("Own %1").arg(next)
-                                                 : QString::fromLatin1(kSongs[next % 8]);
-                if (post(server, title.toLatin1())) {
-                    ++posted[title];
-                    ++next;
-                }
+    TestFtpServer server;
+    ASSERT_TRUE(server.start());
+    frmStationMgr& w = newStationOn(server);
+    ASSERT_FALSE(HasFatalFailure());
+    Mailfrm* m = &Mailfrm::instance();
+    std::map<QString, int> posted;
+    int next = 0;
+    const auto postSome = [&](int n) {
+        for (int i = 0; i < n && next < kOwnSongs; ++i) {
+            const QString title = c.ownSongs ? QStringLiteral("Own %1").arg(next)
+                                             : QString::fromLatin1(kSongs[next % 8]);
+            if (post(server, title.toLatin1())) {
+                ++posted[title];
+                ++next;
             }
-        };
-        // Posts come after the last take, then the station stops and the
-        // state file goes with it.
-        const auto stop = [&] {
-            postSome(5);
-            stopLosingTheStateFile(w);
-        };
-        if (c.held) stopInside(server, c.command, c.phase, stop);
-        else stopAfter(server, c.command, c.phase, stop);
-        ASSERT_FALSE(HasFatalFailure());
-        int resets = 0;
-        for (int round = 0; round < 70; ++round) {
-            if (round < 36) postSome(8);
-            const int before = Val(m->Label12.Caption());
-            stationPass(w);
-            m = &mainCheck(*m);
-            stationPass(w);
-            m = &mainCheck(*m);
-            if (Val(m->Label12.Caption()) < before) ++resets;
         }
-        for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
-            stationPass(w);
-            m = &mainCheck(*m);
-        }
-        const std::string where = whereTheyStand(w, *m);
-        EXPECT_EQ(inside.stops, 1) << "the station never stopped " << (c.held ? "inside " : "after ") << c.command
-                                   << " in phase " << c.phase << " (" << inside.looked << " held requests let go); "
-                                   << where;
-        inside = {};
-        EXPECT_GE(resets, 1) << where;
-        for (const auto& [title, times] : posted) {
-            if (c.ownSongs)
-                EXPECT_EQ(requests(title.toLatin1().constData()), times) << title.toStdString() << " " << where;
-            else EXPECT_GE(requests(title.toLatin1().constData()), times) << title.toStdString() << " " << where;
-        }
-        if (c.ownSongs) {
-            EXPECT_EQ(takenTotal(), total(posted)) << where;
-            EXPECT_EQ(Val(m->Label14.Caption()), total(posted)) << where;
-        }
-        EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
-        endCase(*m);
+    };
+    // Posts come after the last take, then the station stops and the
+    // state file goes with it.
+    const auto stop = [&] {
+        postSome(5);
+        stopLosingTheStateFile(w);
+    };
+    if (c.held) stopInside(server, c.command, c.phase, stop);
+    else stopAfter(server, c.command, c.phase, stop);
+    ASSERT_FALSE(HasFatalFailure());
+    int resets = 0;
+    for (int round = 0; round < 70; ++round) {
+        if (round < 36) postSome(8);
+        const int before = Val(m->Label12.Caption());
+        stationPass(w);
+        m = &mainCheck(*m);
+        stationPass(w);
+        m = &mainCheck(*m);
+        if (Val(m->Label12.Caption()) < before) ++resets;
     }
+    for (int extra = 0; extra < 60 && takenTotal() < total(posted); ++extra) {
+        stationPass(w);
+        m = &mainCheck(*m);
+    }
+    const std::string where = whereTheyStand(w, *m);
+    EXPECT_EQ(inside.stops, 1) << "the station never stopped " << (c.held ? "inside " : "after ") << c.command
+                               << " in phase " << c.phase << " (" << inside.looked << " held requests let go); "
+                               << where;
+    inside = {};
+    EXPECT_GE(resets, 1) << where;
+    for (const auto& [title, times] : posted) {
+        if (c.ownSongs) EXPECT_EQ(requests(title.toLatin1().constData()), times) << title.toStdString() << " " << where;
+        else EXPECT_GE(requests(title.toLatin1().constData()), times) << title.toStdString() << " " << where;
+    }
+    if (c.ownSongs) {
+        EXPECT_EQ(takenTotal(), total(posted)) << where;
+        EXPECT_EQ(Val(m->Label14.Caption()), total(posted)) << where;
+    }
+    EXPECT_FALSE(QFile::exists(server.folderB() + QStringLiteral("/FM53749/newreq.hld")));
+    endCase(*m);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, RequestFlowDrainStopTest,
+                         ::testing::Values(DrainStop{"InTheDrainEachPostItsOwnSong", station::req_phase::Drain,
+                                                     "RETR newreq.hld", true, true},
+                                           DrainStop{"AfterTheDeleteEachPostItsOwnSong", station::req_phase::Drop,
+                                                     "DELE newreq.hld", false, true},
+                                           DrainStop{"InTheDrainEightSongsOverAndOver", station::req_phase::Drain,
+                                                     "RETR newreq.hld", true, false}),
+                         [](const ::testing::TestParamInfo<DrainStop>& i) { return std::string(i.param.name); });
 
 // A quiet station: a listener asks for a song and the station manager takes
 // it; a complete web update puts a fresh request file, another song is asked
