@@ -18,7 +18,9 @@
 // Behaviour common to both implementations:
 // - Open returns at once; the player reads PlayState 6 until the item can be
 //   used, then 0 (stopped) at position 0 with the selection 0 .. Duration
-//   (-1 when the length is unknown, as for a live stream: play to the end).
+//   (-1 when the length is unknown, as for a live stream or an item that
+//   cannot be seeked in and was not read to its end when it opened: Duration
+//   then reads 0, and the item plays until its end).
 //   Nothing starts by itself.
 // - play starts or resumes at CurrentPosition; pause holds the position (also
 //   from stopped); Stop stops and moves the position back to SelectionStart.

@@ -150,6 +150,7 @@ void MpvMediaPlayer::pump() {
         if (!e || e->event_id == MPV_EVENT_NONE) break;
         handle(*e);
     }
+    if (loaded_ && !lengthKnown_ && !playedSinceOpen_) settleLength();
     resumeAfterStop();
     // While the item is put back after a stop, an end mpv reached too early waits.
     if (!resumingAfterStop()) checkEnd();
@@ -173,8 +174,8 @@ void MpvMediaPlayer::handle(const mpv_event& e) {
         loaded_ = true;
         readyState_ = media::kReadyComplete;
         selStart_ = 0;
-        const double d = doubleProperty("duration", 0);
-        selEnd_ = d > 0 ? d : -1;
+        selEnd_ = -1;
+        settleLength();
         setPlayState(media::kStopped);
         setOpenState(media::kOpenOpen);
         break;
@@ -227,6 +228,33 @@ void MpvMediaPlayer::dropItem(const QString& why) {
 bool MpvMediaPlayer::nothingHeard() {
     return doubleProperty("duration", 0) <= kNoSoundSeconds &&
            doubleProperty("time-pos", 0) <= selStart_ + kNoSoundSeconds;
+}
+
+bool MpvMediaPlayer::lengthSettled() {
+    int seekable = 0;
+    if (mpv_get_property(mpv_, "seekable", MPV_FORMAT_FLAG, &seekable) >= 0 && seekable) return true;
+    // An item read as it comes (a stream with no length or no ranges, a pipe)
+    // tells as its duration what its demuxer has read so far: only once the
+    // demuxer has read to its end is that its length.
+    mpv_node cache{};
+    if (mpv_get_property(mpv_, "demuxer-cache-state", MPV_FORMAT_NODE, &cache) < 0) return false;
+    bool atEnd = false;
+    if (cache.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list* map = cache.u.list;
+        for (int i = 0; i < map->num; ++i) {
+            const mpv_node& v = map->values[i];
+            if (std::strcmp(map->keys[i], "eof") == 0 && v.format == MPV_FORMAT_FLAG) atEnd = v.u.flag != 0;
+        }
+    }
+    mpv_free_node_contents(&cache);
+    return atEnd && doubleProperty("duration", 0) > 0;
+}
+
+void MpvMediaPlayer::settleLength() {
+    if (!lengthSettled()) return;
+    lengthKnown_ = true;
+    const double d = doubleProperty("duration", 0);
+    if (!selEndSet_ && d > 0) selEnd_ = d;
 }
 
 bool MpvMediaPlayer::nothingToCome() {
@@ -370,6 +398,9 @@ void MpvMediaPlayer::Open(const QString& file) {
     programStops().forget(this);
     fileName_ = file;
     loaded_ = false;
+    lengthKnown_ = false;
+    playedSinceOpen_ = false;
+    selEndSet_ = false;
     selStart_ = 0;
     selEnd_ = -1;
     seekTarget_.reset();
@@ -400,6 +431,7 @@ void MpvMediaPlayer::play() {
     requireLoaded();
     if (playState_ == media::kPlaying) return;
     setProperty("pause", "no");
+    playedSinceOpen_ = true;
     setPlayState(media::kPlaying);
     // An item with no sound may reach its end with no event of mpv's to
     // say so (its end was reached before play and never left): while it
@@ -462,7 +494,7 @@ double MpvMediaPlayer::CurrentPosition() {
 
 void MpvMediaPlayer::setCurrentPosition(double seconds) {
     requireLoaded();
-    const double d = doubleProperty("duration", 0);
+    const double d = Duration();
     if (seconds < 0 || (d > 0 && seconds > d)) {
         throw MediaError(QStringLiteral("Position %1 is outside the item").arg(seconds));
     }
@@ -473,7 +505,7 @@ void MpvMediaPlayer::setCurrentPosition(double seconds) {
 
 double MpvMediaPlayer::Duration() {
     pump();
-    return loaded_ ? doubleProperty("duration", 0) : 0;
+    return loaded_ && lengthKnown_ ? doubleProperty("duration", 0) : 0;
 }
 
 double MpvMediaPlayer::SelectionStart() {
@@ -497,6 +529,7 @@ void MpvMediaPlayer::setSelectionEnd(double seconds) {
     requireLoaded();
     setProperty("end", seconds > 0 ? number(seconds) : QByteArray("none"));
     selEnd_ = seconds;
+    selEndSet_ = true;
 }
 
 int MpvMediaPlayer::Volume() { return volume_; }

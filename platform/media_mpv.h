@@ -9,6 +9,12 @@
 //   sound card, and the first player that finds so says it once in the log (snv.platform).
 // - The item is loaded paused and kept open at its end, so a player that
 //   reached its end can play its range again without reopening.
+// - An item mpv cannot seek in (a stream whose server gives no length or no
+//   ranges, a pipe) tells as its duration only what mpv has read of it so
+//   far, which grows as its data comes. Unless mpv has read all of it before
+//   it is first played, its length is unknown until it is opened again:
+//   Duration reads 0 and SelectionEnd -1, and it plays until mpv reaches its
+//   end. So the length a playing item tells never changes.
 // - SelectionEnd is mpv's "end" option, so mpv itself stops at the end of the
 //   range, even while the user-interface thread is held; mpv pauses there,
 //   and the player reports stopped and moves back to SelectionStart. An end
@@ -97,6 +103,12 @@ private:
     void checkEnd();
     void dropItem(const QString& why);
     bool nothingHeard();
+    // The item's length is known: mpv can seek in it, or its demuxer has
+    // read all it holds.
+    bool lengthSettled();
+    // Takes the length as known once it is settled, up to the item's first
+    // play; the selection then ends there unless an end was set.
+    void settleLength();
     // mpv has all the item holds and none of it waits to be heard: not
     // paused for data, its demuxer at the end with nothing ahead.
     bool nothingToCome();
@@ -118,6 +130,9 @@ private:
     QString audioOutput_;
 
     bool loaded_ = false;
+    bool lengthKnown_ = false;      // Duration tells the item's length (settleLength)
+    bool playedSinceOpen_ = false;  // the item has been played: its length is settled for good
+    bool selEndSet_ = false;        // SelectionEnd was set since the item was opened
     long long wantedEntry_ = -1;
     long long startedEntry_ = -1;
     int playState_ = media::kClosed;

@@ -112,7 +112,7 @@ void SimMediaPlayer::noteDisplayCall(const QString& call, bool refused) { log(ca
 
 double SimMediaPlayer::effectiveEnd() const {
     if (readyState_ != media::kReadyComplete || !item_) return -1;
-    const double d = item_->duration;
+    const double d = item_->duration > 0 ? item_->duration : item_->endsAfter;
     if (selEnd_ > 0) return d > 0 ? std::min(selEnd_, d) : selEnd_;
     return d > 0 ? d : -1;
 }
@@ -120,7 +120,10 @@ double SimMediaPlayer::effectiveEnd() const {
 double SimMediaPlayer::positionAt(long long ms) const {
     if (playState_ != media::kPlaying || (item_ && item_->holdsNoSound)) return position_;
     double p = position_ + static_cast<double>(ms - anchorMs_) / 1000.0 * rate_;
-    if (readyState_ == media::kReadyComplete && item_ && item_->duration > 0) p = std::min(p, item_->duration);
+    if (readyState_ == media::kReadyComplete && item_) {
+        const double d = item_->duration > 0 ? item_->duration : item_->endsAfter;
+        if (d > 0) p = std::min(p, d);
+    }
     return p;
 }
 

@@ -49,6 +49,9 @@ struct SimMediaItem {
     // an item lost during play is.
     bool holdsNoSound = false;
     static constexpr int kNoSoundEndMs = 2000;
+    // For an item of unknown duration, the seconds it plays before it ends
+    // (a stream or a pipe that tells no length); 0: it never ends by itself.
+    double endsAfter = 0;
 };
 
 // Path (or URL) to item, exact match. With probing on (demonstrations), a

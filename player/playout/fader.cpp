@@ -21,7 +21,7 @@ RiseStep IntroRise(int volume, double introLength, double prevStep) {
 }
 
 bool QuietStartDue(bool fadeIn, int volume, double position, double mixIn, double end, double lead) {
-    return fadeIn && volume < 0 && position > mixIn && position < end - lead;
+    return fadeIn && volume < 0 && position > mixIn && (end <= 0 || position < end - lead);
 }
 
 int QuietStartVolume(int slVol) { return slVol > 1 ? 0 : slVol; }

@@ -30,7 +30,8 @@ RiseStep IntroRise(int volume, double introLength, double prevStep);
 
 // The quiet start's jump to the start volume is due: the slot starts quietly,
 // the player is attenuated, and the position lies past the intro and before
-// the item's mix-out region (end - lead).
+// the item's mix-out region (end - lead), which an item without a known end
+// (end 0 or below) does not have.
 bool QuietStartDue(bool fadeIn, int volume, double position, double mixIn, double end, double lead);
 // The start volume a quiet start jumps to: a stored value above 1 becomes 0.
 int QuietStartVolume(int slVol);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/busy_wait.h"
 #include "platform/datetime.h"
@@ -461,9 +462,11 @@ void frmViewer::Skip_One() {
     MediaPlayer& p = Ply_Objs(player);
     Skip("Skip_One: shorten", [&] {
         if (p.PlayState() != media::kPlaying) return;
-        if (p.SelectionEnd() < 1) p.setSelectionEnd(p.Duration());
+        if (p.SelectionEnd() < 1 && p.Duration() > 0) p.setSelectionEnd(p.Duration());
         const double position = p.CurrentPosition();
-        const double left = p.SelectionEnd() - position;
+        // An item whose end is not known (a stream) has more than ten seconds left.
+        const double end = p.SelectionEnd();
+        const double left = end > 0 ? end - position : std::numeric_limits<double>::infinity();
         if (left <= 0) return;
         if (left > 10) {
             p.setSelectionEnd(position + 10);

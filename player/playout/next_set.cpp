@@ -18,7 +18,7 @@ namespace snv {
 
 FillDecision fillDecision(double end, double mixOut, double mixIn, double position, int ldPend) {
     FillDecision d;
-    if (end - mixOut - mixIn <= kShortItemSeconds) {
+    if (end > 0 && end - mixOut - mixIn <= kShortItemSeconds) {
         d.shortSel = 1;
         return d;
     }

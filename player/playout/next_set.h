@@ -30,7 +30,8 @@ struct FillDecision {
 };
 
 // The fill step for an item with the given end, mix-out lead and mix-in
-// (seconds) at `position`, with `ldPend` 1 when a fill is due.
+// (seconds) at `position`, with `ldPend` 1 when a fill is due. An item whose
+// end is not known (0 or below) is not a short one.
 FillDecision fillDecision(double end, double mixOut, double mixIn, double position, int ldPend);
 
 // The last slot a pass fills (its Ld_End) for Ply_Ld on entry: Ply_Ld itself,

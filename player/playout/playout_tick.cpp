@@ -24,7 +24,9 @@ namespace snv {
 
 double PlayRangeEnd(double selectionEnd, double duration) { return selectionEnd > 0 ? selectionEnd : duration; }
 
-bool MixPointReached(double rangeEnd, double position, double lead) { return rangeEnd - position <= lead; }
+bool MixPointReached(double rangeEnd, double position, double lead) {
+    return rangeEnd > 0 && rangeEnd - position <= lead;
+}
 
 double BoundedLead(double lead, double length) { return length > 0 && lead > length ? 0 : lead; }
 

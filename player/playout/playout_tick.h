@@ -46,7 +46,9 @@ struct SlotTable;
 double PlayRangeEnd(double selectionEnd, double duration);
 
 // The item has reached its mix point: at most `lead` seconds are left
-// between `position` and the end of its play range.
+// between `position` and the end of its play range. An item whose end is not
+// known (0 or less: a stream or a pipe that tells no length) has none: it
+// plays until it stops, and the next item starts then.
 bool MixPointReached(double rangeEnd, double position, double lead);
 
 // The lead an item mixes out with: its slot's lead, or none (0) when that

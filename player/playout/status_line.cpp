@@ -50,10 +50,13 @@ void arrowFor(QChar digit, QString* before, QString* after) {
 }  // namespace
 
 QString ProgressLine(int n, double position, double end, int playState) {
+    const bool known = end > 0;
     const double left = end - position;
     const QString posText = ClockHMS(position);
-    const QString line = StateWord(playState, left) + QStringLiteral("   (T)") + posText + QStringLiteral("   (E)") +
-                         ClockHMS(end) + QStringLiteral("   (R)") + ClockHMS(left);
+    const QString line = StateWord(playState, known ? left : std::numeric_limits<double>::infinity()) +
+                         QStringLiteral("   (T)") + posText + QStringLiteral("   (E)") +
+                         (known ? ClockHMS(end) : QString()) + QStringLiteral("   (R)") +
+                         (known ? ClockHMS(left) : QString());
     QString before, after;
     arrowFor(posText.isEmpty() ? QChar('0') : posText.back(), &before, &after);
     return QStringLiteral("DJ") + Str(n) + before + line + after;

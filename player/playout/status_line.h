@@ -19,7 +19,8 @@ QString StateWord(int playState, double secondsLeft);
 // The progress line of player n: "DJ" & n (with its leading blank) & the
 // decorated line state word "   (T)" position "   (E)" end "   (R)" left,
 // times as h:mm:ss. position is in whole seconds. The arrow around the line
-// moves one step with each second of the position text's last digit.
+// moves one step with each second of the position text's last digit. An end
+// that is not known (0 or below: a stream) shows no end and no time left.
 QString ProgressLine(int n, double position, double end, int playState);
 
 // The status line of a finished item: "Complete At: " & the time of day.

@@ -378,4 +378,60 @@ TEST_F(MpvMediaTest, AnItemSlowToComeOpensAndPlaysWhenItsDataComes) {
     }
 }
 
+// Items mpv cannot seek in, slow to come: a pipe that holds after its first
+// 8 KB (mpv has read less than a second of it when it opens) and a stream
+// whose server gives no length and holds the same way (mpv has read all of
+// it when it opens). Neither tells a part of it as its length: the pipe's is
+// unknown, the stream's its whole. Each plays to its real end and stops there.
+TEST_F(MpvMediaTest, AnItemThatCannotBeSeekedTellsNoPartOfItAsItsLengthAndPlaysToItsEnd) {
+    constexpr double kSeconds = 6;
+    struct Case {
+        const char* name;
+        bool stream;
+        bool lengthKnown;
+    };
+    for (const Case c : {Case{"a pipe", false, false}, Case{"a stream with no length", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString pipePath = dir.filePath(QStringLiteral("unseekable%1.wav").arg(c.stream));
+        std::unique_ptr<testing::HeldFeed> feed;
+        QString item = pipePath;
+        if (c.stream) {
+            auto server = std::make_unique<testing::HeldStreamServer>(testing::liveToneWav(kSeconds), 8192);
+            ASSERT_TRUE(server->listening());
+            item = server->url();
+            feed = std::move(server);
+        } else {
+            auto pipe = std::make_unique<testing::HeldPipe>(pipePath, testing::liveToneWav(kSeconds), 8192);
+            ASSERT_TRUE(pipe->made());
+            feed = std::move(pipe);
+        }
+        errors = 0;
+        player->Open(item);
+        ASSERT_TRUE(waitReal([&] { return feed->holding(); }));
+        feed->release();
+        ASSERT_TRUE(waitReal([&] { return player->ReadyState() == media::kReadyComplete || errors > 0; }));
+        ASSERT_EQ(errors, 0) << player->ErrorDescription().toStdString();
+        if (c.lengthKnown) {
+            // Known once mpv has read it to its end.
+            ASSERT_TRUE(waitReal([&] { return player->Duration() > 0; }));
+            EXPECT_NEAR(player->Duration(), kSeconds, 0.05);
+            EXPECT_NEAR(player->SelectionEnd(), kSeconds, 0.05);
+        } else {
+            EXPECT_EQ(player->Duration(), 0.0);
+            EXPECT_EQ(player->SelectionEnd(), -1.0);
+        }
+        player->play();
+        double furthest = 0;
+        ASSERT_TRUE(waitReal(
+            [&] {
+                furthest = std::max(furthest, player->CurrentPosition());
+                return player->PlayState() != media::kPlaying || errors > 0;
+            },
+            60'000));
+        EXPECT_EQ(errors, 0) << player->ErrorDescription().toStdString();
+        EXPECT_EQ(player->PlayState(), media::kStopped);
+        EXPECT_GT(furthest, kSeconds - 0.5);
+    }
+}
+
 }  // namespace snv

@@ -89,6 +89,9 @@ TEST(FaderArithmeticTest, QuietStartJumpsBetweenIntroAndMixOutRegion) {
     for (const auto& c : cases) {
         EXPECT_EQ(QuietStartDue(c.fadeIn, c.volume, c.position, 10, 200, 8), c.due) << c.position;
     }
+    // An item whose end is not known has no mix-out region: due once past the intro.
+    EXPECT_TRUE(QuietStartDue(true, -1500, 300, 10, 0, 8));
+    EXPECT_FALSE(QuietStartDue(true, -1500, 10, 10, 0, 8));
     EXPECT_EQ(QuietStartVolume(5), 0);
     EXPECT_EQ(QuietStartVolume(1), 1);
     EXPECT_EQ(QuietStartVolume(-300), -300);

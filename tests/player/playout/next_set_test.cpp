@@ -47,6 +47,8 @@ TEST(FillDecision, CaseTable) {
         // Nothing due: no fill; Short_Sel still follows the length.
         {180, 1, 5, 100, 0, 0, false},
         {60, 1, 5, 30, 0, 1, false},
+        // No end known (a stream that tells no length): not short; filled as any other.
+        {0, 1, 5, 15.3, 1, 0, true},
     };
     for (const TriggerCase& c : cases) {
         const FillDecision d = fillDecision(c.end, c.mixOut, c.mixIn, c.position, c.ldPend);

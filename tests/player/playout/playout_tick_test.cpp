@@ -45,8 +45,17 @@ TEST(MixPointReached, AtMostTheLeadLeft) {
         bool reached;
     };
     const Case cases[] = {
-        {200, 194.5, 5, false}, {200, 195, 5, true},    {200, 195.5, 5, true},   {200, 199, 5, true},
-        {200, 200, 0, true},    {200, 199.9, 0, false}, {180, 179.5, 0.5, true},
+        {200, 194.5, 5, false},
+        {200, 195, 5, true},
+        {200, 195.5, 5, true},
+        {200, 199, 5, true},
+        {200, 200, 0, true},
+        {200, 199.9, 0, false},
+        {180, 179.5, 0.5, true},
+        // An end not known (a stream that tells no length): no mix point.
+        {0, 0, 0, false},
+        {0, 30, 5, false},
+        {-1, 30, 5, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MixPointReached(c.end, c.position, c.lead), c.reached)

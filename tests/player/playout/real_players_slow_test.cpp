@@ -35,6 +35,10 @@ namespace {
 
 class RealPlayersSlowTest : public ::testing::Test {
 protected:
+    // mpv reads less than a second of the pipe ahead of what it plays, so
+    // the pipe's length is not known when it opens.
+    static constexpr double kPipeSeconds = 6;
+
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(stream.listening());
@@ -91,11 +95,13 @@ protected:
     }
 
     bool playing(int n) { return Ply_Objs(n).PlayState() == media::kPlaying; }
-    // Notes each title as its player starts playing it, and how far player 3 played.
+    // Notes each title as its player starts playing it, how far player 3
+    // played, and whether another player played while player 3 did.
     void observe() {
         for (int n = 1; n <= 6; ++n) {
             const bool now = playing(n);
             if (now && !wasPlaying[n]) started << state().Sl_Table.Sl_Title[n];
+            if (now && n != 3 && playing(3)) heardWith3 << n;
             if (now && n == 3) furthest3 = std::max(furthest3, Ply_Objs(3).CurrentPosition());
             wasPlaying[n] = now;
         }
@@ -108,11 +114,12 @@ protected:
     TempHome home;
     QString pipePath = home.filePath(QStringLiteral("held.wav"));
     HeldStreamServer stream{liveToneWav(3), 0};
-    HeldPipe pipe{pipePath, liveToneWav(2, 660), 8192};
+    HeldPipe pipe{pipePath, liveToneWav(kPipeSeconds, 660), 8192};
     std::vector<QString> files;
     int picks = 0;
     bool wasPlaying[7] = {};
     double furthest3 = 0;
+    QList<int> heardWith3;
     QStringList started;
 };
 
@@ -141,11 +148,37 @@ TEST_F(RealPlayersSlowTest, TheSetStartsWhileItsSlowItemsHoldAndOneThatComesBefo
     ASSERT_TRUE(run([&] { return playing(3); })) << started.join(u'|').toStdString();
     EXPECT_EQ(started, (QStringList{"Tone 2 - Band", "Held Pipe - Band"}));
     ASSERT_TRUE(run([&] { return playing(4); })) << started.join(u'|').toStdString();
-    // Heard, and never given up as holding no sound. (How much of it: mpv
-    // cannot seek in a pipe and tells as its length what it has read ahead
-    // when the item is cued, which the cue takes for its end.)
+    // Heard, and never given up as holding no sound.
     EXPECT_GT(furthest3, 0.3);
     EXPECT_FALSE(dailyLog().contains(pipePath.toUtf8())) << dailyLog().toStdString();
+    EXPECT_TRUE(log.containing(QStringLiteral("holds no sound")).isEmpty()) << log.lines().join(u'\n').toStdString();
+    stream.release();
+}
+
+// The pipe tells no length (mpv cannot seek in it and has read less than a
+// second of it when it is cued): it plays to its end, with nothing under it,
+// and the next song starts once it has ended.
+TEST_F(RealPlayersSlowTest, AnItemOfUnknownLengthPlaysToItsEndBeforeTheNextStarts) {
+    LogCapture log;
+    DJMain::instance().mnu_File_Run_Click();
+    const auto run = [&](const std::function<bool()>& until) {
+        return waitReal(
+            [&] {
+                observe();
+                return until();
+            },
+            120'000);
+    };
+    ASSERT_TRUE(run([&] { return playing(2); })) << started.join(u'|').toStdString();
+    ASSERT_TRUE(pipe.holding());
+    pipe.release();
+    ASSERT_TRUE(run([&] { return playing(3); })) << started.join(u'|').toStdString();
+    EXPECT_EQ(Ply_Objs(3).Duration(), 0.0);
+    ASSERT_TRUE(run([&] { return playing(4); })) << started.join(u'|').toStdString();
+    EXPECT_EQ(started, (QStringList{"Tone 2 - Band", "Held Pipe - Band", "Tone 4 - Band"}));
+    EXPECT_GT(furthest3, kPipeSeconds - 0.5);
+    // Nothing starts under the pipe.
+    EXPECT_FALSE(heardWith3.contains(4)) << "player 4 started while the pipe played";
     EXPECT_TRUE(log.containing(QStringLiteral("holds no sound")).isEmpty()) << log.lines().join(u'\n').toStdString();
     stream.release();
 }

@@ -157,5 +157,56 @@ TEST_F(SlowItemTest, TheSetStartsWithItsFirstReadyItemAndASlowOneIsPassedOverOrP
     }
 }
 
+// An item that tells no length (a stream whose server gives none, a pipe)
+// plays until it ends by itself, with no mix point: the next item starts
+// only then, and it is not faded before its end. The other songs mix as
+// their leads say.
+TEST_F(SlowItemTest, AnItemOfUnknownLengthPlaysToItsEndAndTheNextStartsOnlyThen) {
+    constexpr long long kEndsAfterMs = 45'000;
+    struct Case {
+        const char* name;
+        int song;         // 0-based, the item of unknown length (player song + 1)
+        long long gapMs;  // the silence after it, at most
+    };
+    const Case cases[] = {
+        {"in the middle of the set", 2, kTickMs},
+        {"the last of the set: the set change follows, as after any last item", 5, kFirstSoundMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllForms();
+        resetState();
+        SimMediaPlayer::catalogue().clear();
+        heard.clear();
+        nextSong = 0;
+        Snv1State& st = state();
+        st.Run_Mode = 0;
+        st.First_Run = 0;
+        st.Log_Mode = 0;
+        st.Log_Path = LogFileName(clock.now());
+        st.DB_Path = home.filePath(QStringLiteral("unknown%1.mdb").arg(c.song));
+        auto list = plainSongs(50);
+        for (FixtureSong& s : list) s.duration = 30, s.mixOut = 3;
+        makeLibrary(list);
+        SimMediaItem stream;
+        stream.duration = 0;
+        stream.endsAfter = kEndsAfterMs / 1000.0;
+        SimMediaPlayer::catalogue().add(songs[static_cast<std::size_t>(c.song)].file, stream);
+
+        playFirstSet();
+        ASSERT_EQ(heardTitles().join(u'|').toStdString(), setTitles({0, 1, 2, 3, 4, 5, 6}).join(u'|').toStdString());
+        const Heard& item = heard[static_cast<std::size_t>(c.song)];
+        const Heard& next = heard[static_cast<std::size_t>(c.song + 1)];
+        SimMediaPlayer& itemPlayer = player(c.song + 1);
+        // Heard to its end, at its level (no fade before it).
+        EXPECT_EQ(itemPlayer.audibleMs(item.fromMs, item.fromMs + 2 * kEndsAfterMs), kEndsAfterMs);
+        // Nothing under it: the next starts once it has ended.
+        EXPECT_EQ(itemPlayer.audibleMs(next.fromMs, next.fromMs + kEndsAfterMs), 0);
+        EXPECT_LE(next.fromMs - (item.fromMs + kEndsAfterMs), c.gapMs);
+        // The song before it mixed into it as its lead says.
+        EXPECT_LT(item.fromMs, heard[static_cast<std::size_t>(c.song - 1)].toMs);
+    }
+}
+
 }  // namespace
 }  // namespace snv::testing

@@ -25,6 +25,8 @@ TEST(StatusLineTest, ProgressLineShowsStateTimesAndTheArrowOfTheLastDigit) {
         // Fewer than 2 s left: stopped, whatever the player says.
         {4, 229, 230.4, 2, "DJ 4  > Stopped   (T)0:03:49   (E)0:03:50   (R)0:00:01   >"},
         {7, 3727, 4000, 2, "DJ 7>   Playing   (T)1:02:07   (E)1:06:40   (R)0:04:33 >  "},
+        // No end known (a stream that tells no length): no end, no time left, and playing.
+        {2, 125, 0, 2, "DJ 2 >  Playing   (T)0:02:05   (E)   (R)  > "},
     };
     for (const LineCase& c : cases) {
         EXPECT_EQ(ProgressLine(c.player, c.position, c.end, c.playState), QString::fromLatin1(c.line))
