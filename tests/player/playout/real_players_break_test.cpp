@@ -37,6 +37,7 @@
 #include "tests/support/real_time.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_home.h"
+#include "tests/player/playout/tone_library.h"
 
 namespace snv::testing {
 namespace {
@@ -162,17 +163,10 @@ protected:
         st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
 
         QString error;
-        ASSERT_TRUE(CreateMusicDatabase(st.DB_Path, &error)) << error.toStdString();
-        Database db = Database::open(st.DB_Path);
-        for (int i = 1; i <= kSongs; ++i) {
-            // The first two are heard; the others wait in the players.
-            const QString file = home.filePath(QStringLiteral("tone%1.wav").arg(i));
-            ASSERT_TRUE(writeToneWav(file, i <= 2 ? 40.0 : 5.0, pitchOf(i), 8000));
-            ASSERT_TRUE(db.executeNative(
-                QStringLiteral("INSERT INTO Recordings1 (Title, Artist, \"Long title\") VALUES (?1, 'Band', ?2)"),
-                {Value(QStringLiteral("Tone %1").arg(i)), Value(file)}));
-            files.push_back(file);
-        }
+        // The first two are heard; the others wait in the players.
+        files = makeToneLibrary(
+            st.DB_Path, QDir(home.path()), kSongs, [](int i) { return i <= 2 ? 40.0 : 5.0; }, pitchOf, 8000, &error);
+        ASSERT_FALSE(files.empty()) << error.toStdString();
         Request::instance();
     }
     void TearDown() override {

@@ -29,6 +29,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/real_time.h"
 #include "tests/support/temp_home.h"
+#include "tests/player/playout/tone_library.h"
 
 namespace snv::testing {
 namespace {
@@ -53,16 +54,10 @@ protected:
         st.Log_Path = LogFileName(Now());
         st.DB_Path = home.filePath(QStringLiteral("dj1.mdb"));
         QString error;
-        ASSERT_TRUE(CreateMusicDatabase(st.DB_Path, &error)) << error.toStdString();
-        Database db = Database::open(st.DB_Path);
-        for (int i = 1; i <= 50; ++i) {
-            const QString file = home.filePath(QStringLiteral("tone%1.wav").arg(i));
-            ASSERT_TRUE(writeToneWav(file, 3, 300.0 + 10 * i));
-            ASSERT_TRUE(db.executeNative(
-                QStringLiteral("INSERT INTO Recordings1 (Title, Artist, \"Long title\") VALUES (?1, 'Band', ?2)"),
-                {Value(QStringLiteral("Tone %1").arg(i)), Value(file)}));
-            files.push_back(file);
-        }
+        files = makeToneLibrary(
+            st.DB_Path, QDir(home.path()), 50, [](int) { return 3.0; }, [](int i) { return 300.0 + 10 * i; }, 44100,
+            &error);
+        ASSERT_FALSE(files.empty()) << error.toStdString();
         Request::instance();
     }
     void TearDown() override {
