@@ -180,20 +180,8 @@ protected:
 
     // The next tone into slot Ply_Ld, in library order.
     void engineFill() {
-        Snv1State& st = state();
-        SlotTable& t = st.Sl_Table;
-        const int slot = st.Ply_Ld;
         const int i = nextSong++ % kSongs;
-        t.Sl_File[slot] = files[static_cast<std::size_t>(i)];
-        t.Sl_Title[slot] = QStringLiteral("Tone %1 - Band").arg(i + 1);
-        t.Sl_RecId[slot] = i + 1;
-        t.Sl_Start[slot] = 0;
-        t.Sl_End[slot] = -1;
-        t.Sl_MixIn[slot] = 0;
-        t.Sl_MixOut[slot] = 0;
-        t.Sl_State[slot] = kSlChosen;
-        t.Sl_Done[slot] = 0;
-        st.Sel_File = t.Sl_File[slot];
+        chooseForLoadingSlot(files[static_cast<std::size_t>(i)], QStringLiteral("Tone %1 - Band").arg(i + 1), i + 1);
     }
 
     TempHome home;

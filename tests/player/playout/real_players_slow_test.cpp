@@ -69,24 +69,12 @@ protected:
 
     // The first set: the stream, a tone, the pipe, tones; then tones.
     void engineFill() {
-        Snv1State& st = state();
-        SlotTable& t = st.Sl_Table;
-        const int slot = st.Ply_Ld;
         const int pick = picks++;
         QString file = files[static_cast<std::size_t>(pick % static_cast<int>(files.size()))];
         QString title = QStringLiteral("Tone %1 - Band").arg(pick + 1);
         if (pick == 0) file = stream.url(), title = QStringLiteral("Held Stream - Band");
         if (pick == 2) file = pipePath, title = QStringLiteral("Held Pipe - Band");
-        t.Sl_File[slot] = file;
-        t.Sl_Title[slot] = title;
-        t.Sl_RecId[slot] = pick + 1;
-        t.Sl_Start[slot] = 0;
-        t.Sl_End[slot] = -1;
-        t.Sl_MixIn[slot] = 0;
-        t.Sl_MixOut[slot] = 0;
-        t.Sl_State[slot] = kSlChosen;
-        t.Sl_Done[slot] = 0;
-        st.Sel_File = file;
+        chooseForLoadingSlot(file, title, pick + 1);
     }
 
     bool playing(int n) { return Ply_Objs(n).PlayState() == media::kPlaying; }

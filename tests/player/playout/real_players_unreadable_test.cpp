@@ -65,23 +65,14 @@ protected:
     // The next tone into slot Ply_Ld; the second seventh item's file turns
     // unreadable once chosen.
     void engineFill() {
-        Snv1State& st = state();
-        SlotTable& t = st.Sl_Table;
-        const int slot = st.Ply_Ld;
+        const int slot = state().Ply_Ld;
         const int i = nextSong++ % static_cast<int>(files.size());
-        t.Sl_File[slot] = files[static_cast<std::size_t>(i)];
-        t.Sl_Title[slot] = QStringLiteral("Tone %1 - Band").arg(i + 1);
-        t.Sl_RecId[slot] = i + 1;
-        t.Sl_Start[slot] = 0;
-        t.Sl_End[slot] = -1;
-        t.Sl_MixIn[slot] = 0;
-        t.Sl_MixOut[slot] = 0;
-        t.Sl_State[slot] = kSlChosen;
-        t.Sl_Done[slot] = 0;
-        st.Sel_File = t.Sl_File[slot];
+        const QString file = files[static_cast<std::size_t>(i)];
+        const QString title = QStringLiteral("Tone %1 - Band").arg(i + 1);
+        chooseForLoadingSlot(file, title, i + 1);
         if (slot == 14 && ++seventhPicks == 2) {
-            broken = t.Sl_File[slot];
-            brokenTitle = t.Sl_Title[slot];
+            broken = file;
+            brokenTitle = title;
             brokenInSet = sets;
             QFile f(broken);
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write("not a sound, a note about one");

@@ -11,6 +11,7 @@
 #include "platform/database.h"
 #include "platform/wav.h"
 #include "player/library/schema.h"
+#include "player/state.h"
 
 namespace snv::testing {
 
@@ -34,6 +35,24 @@ inline std::vector<QString> makeToneLibrary(const QString& dbPath, const QDir& f
         files.push_back(file);
     }
     return files;
+}
+
+// Puts an item into the slot being loaded (Ply_Ld) as the selection does:
+// chosen, whole, without mix points.
+inline void chooseForLoadingSlot(const QString& file, const QString& title, long long recId) {
+    Snv1State& st = state();
+    SlotTable& t = st.Sl_Table;
+    const int slot = st.Ply_Ld;
+    t.Sl_File[slot] = file;
+    t.Sl_Title[slot] = title;
+    t.Sl_RecId[slot] = recId;
+    t.Sl_Start[slot] = 0;
+    t.Sl_End[slot] = -1;
+    t.Sl_MixIn[slot] = 0;
+    t.Sl_MixOut[slot] = 0;
+    t.Sl_State[slot] = kSlChosen;
+    t.Sl_Done[slot] = 0;
+    st.Sel_File = file;
 }
 
 }  // namespace snv::testing
